@@ -1,0 +1,9 @@
+// The engine coroutine's entry and its banner.
+#pragma once
+
+// The engine's entry: options, connection, tables, banner, state file, command loop. Never
+// returns.
+void EngineMain();
+void PrintBanner();
+// Called when the frame closes; nothing to do.
+void EngineShutdownHook();

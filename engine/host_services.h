@@ -1,0 +1,42 @@
+// Host services used by all engine code: memory blocks, files, time, directory, environment.
+//
+// File handles are small table indexes (never 0, never raw descriptors); -1 means failure and
+// callers that keep handles in 16-bit words test for 0xFFFF. Time comes from the installed host
+// clock, so tests run on virtual time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+void* AllocHostMemory(size_t bytes);
+void FreeHostMemory(void* block);
+
+// mode: 0 read (others may read), 1 write, 2 read and write; other modes fail.
+int32_t OpenHostFile(const char* name, int mode);
+int32_t CreateNewFile(const char* name);
+int32_t CloseFile(int32_t handle);
+int32_t RemoveFile(const char* name);
+int32_t ReadFileBytes(int32_t handle, void* buffer, uint32_t count);
+// Writes the whole count (never cut to 16 bits); returns it or -1.
+int32_t WriteFileBytes(int32_t handle, const void* buffer, uint32_t count);
+// origin 0 start, 1 current, 2 end; returns the new position or -1.
+int32_t SeekFile(int32_t handle, int32_t distance, int origin);
+
+uint32_t TickCount();
+void DelayMs(uint16_t ms);
+
+int ChangeDirectory(const char* path);
+// Fills a 256-byte buffer; -1 (and an empty buffer) when the path does not fit.
+int GetWorkingDirectory(char* buffer);
+char** GetEnvironmentBlock();
+
+// TIME: prints the local time and the lap time since the reference point; a nonzero
+// `restart` (TIME CLR) sets the reference point to now.
+void PrintTimeStamp(int restart);
+
+// Copies at most 1023 characters into PendingInputBuffer; with `activate` the engine then reads
+// them as typed keys.
+void SetPendingInput(const char* text, int activate);
+
+// Register-group hooks of the R and NDP commands: no extra group on this board.
+int ExtraRegisterGroupHook();
+int CoprocessorRegisterHook();

@@ -1,0 +1,177 @@
+// Messages, errors and status words.
+#include "engine/messages.h"
+
+#include <cstring>
+
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/shared_buffers.h"
+#include "resources/string_tables.h"
+#include "target/target_state.h"
+
+char MessageText[kMessageTextSize] = {};
+int16_t CommandError = 0;
+uint16_t ErrorBoxMode = 0;
+uint16_t StatusMessageCode = 0;
+uint16_t SuppressBeep = 0;
+uint16_t ExitRequest = 0;
+uint16_t CommandPhase = 0;
+uint16_t MemoUnavailable = 0;
+
+namespace {
+
+void NoBox(const char*, const char*, int) {}
+void NoBeep() {}
+
+constexpr int kStatusWaitYields = 1000;
+
+void CopyToMessageText(std::string_view text) {
+  size_t n = text.size() < kMessageTextSize - 1 ? text.size() : kMessageTextSize - 1;
+  if (n) std::memcpy(MessageText, text.data(), n);
+  MessageText[n] = '\0';
+}
+
+// Skips one leading line feed and the blanks behind it (how boxes and the status bar show a
+// console message).
+const char* SkipLeadingLineFeed(const char* text) {
+  if (*text == '\n') {
+    ++text;
+    while (*text == ' ') ++text;
+  }
+  return text;
+}
+
+void BeepUnlessSuppressed() {
+  if (!SuppressBeep) RingBell();
+  SuppressBeep = 0;
+}
+
+}  // namespace
+
+WindowSideServices WindowSide = {NoBox, NoBeep};
+
+std::string StringText(unsigned id) { return std::string(EngineStringResource(id)); }
+
+const char* LoadMessageText(int n) {
+  CopyToMessageText(n >= -1 ? EngineStringResource(static_cast<unsigned>(n + 1))
+                            : std::string_view{});
+  return MessageText;
+}
+
+void PrintErrorMessage(int16_t n) {
+  if (EngineActive == 0) {
+    PendingErrorId = static_cast<uint16_t>(n + 1);
+  } else if (ErrorBoxMode) {
+    // Error 0 has a text of its own (string 1); the box's n = 0 form would show the internal
+    // error text instead, so hand the text over explicitly.
+    if (n == 0) {
+      std::string text(EngineStringResource(1));
+      ShowErrorBox(0, text.c_str());
+    } else {
+      ShowErrorBox(static_cast<uint16_t>(n), nullptr);
+    }
+  } else if (n == -1) {
+    ConsolePutChar('\n');
+    ConsolePutString(TargetMessage);
+  } else {
+    ConsolePutString(LoadMessageText(n));
+  }
+  CommandError = 1;
+}
+
+void PrintMessage(int n) {
+  if (EngineActive) ConsolePutString(LoadMessageText(n));
+}
+
+void ShowErrorBox(uint16_t n, const char* text) {
+  if (n == 0xFFFF) {
+    char copy[kTargetMessageSize];
+    CopyText(copy, sizeof copy, TargetMessage);
+    CopyToMessageText(copy);
+  } else if (n != 0) {
+    CopyToMessageText(EngineStringResource(n + 1u));
+  } else if (text) {
+    if (text != MessageText) CopyToMessageText(text);
+  } else {
+    CopyToMessageText(EngineStringResource(115));
+  }
+  if (EngineActive) {
+    RaiseGuiRequest(kGuiErrorBox);
+    return;
+  }
+  WindowSide.ShowMessageBox("VANTREL ERROR", SkipLeadingLineFeed(MessageText), 0);
+}
+
+void PostStatusMessage(uint16_t n, int16_t kind) {
+  switch (kind) {
+    case 0: StatusMessageCode = static_cast<uint16_t>(n + 1); break;
+    case 1: StatusMessageCode = static_cast<uint16_t>(n + 0x8015); break;
+    case 3:
+      StatusMessageCode = static_cast<uint16_t>(n + 0x2001);
+      SuppressBeep = 0;
+      return;
+    case 4: StatusMessageCode = n; break;
+    case 5:
+      LoadMessageText(720 + n);
+      StatusMessageCode = static_cast<uint16_t>(n + 0x4015);
+      break;
+    case 2:
+    case 6: {
+      if (EngineActive == 0) {
+        StatusMessageCode = 0x801D;
+        break;
+      }
+      StatusMessageCode = 0x4000;
+      uint16_t wait_state = kind == 2 ? 9 : 1;
+      for (int i = 0; i < kStatusWaitYields && StatusMessageCode == 0x4000; ++i) {
+        EngineWaitState = wait_state;
+        YieldToGui();
+      }
+      EngineWaitState = 0;
+      if (StatusMessageCode == 0x4000) StatusMessageCode = 0;
+      SuppressBeep = 0;
+      return;
+    }
+    default: break;
+  }
+  BeepUnlessSuppressed();
+}
+
+void RingBell() {
+  if (EngineActive) {
+    // The window side plays it when it next gets control; the engine never calls window code.
+    ++BeepPending;
+    return;
+  }
+  WindowSide.Beep();
+}
+
+int RequireTargetStopped() {
+  if ((TargetRunState & 1) == 0) return 1;
+  PostStatusMessage(7, 1);
+  return 0;
+}
+
+int IsMemoUnavailable() { return MemoUnavailable == 1; }
+
+DecodedStatusMessage DecodeStatusMessage(uint16_t code) {
+  DecodedStatusMessage out;
+  if (code == 0) return out;
+  if (code & 0x8000) {
+    out.text = StringText(700u + (code & 0x7FFFu));
+  } else if (code & 0x4000) {
+    out.text = MessageText;
+    out.alert = true;
+  } else if (code == 0x1000) {
+    out.text = TargetMessage;
+  } else {
+    std::string text = StringText(code & 0x0FFFu);
+    size_t start = 0;
+    if (start < text.size() && text[start] == '\n') ++start;
+    while (start < text.size() && text[start] == ' ') ++start;
+    out.text = text.substr(start);
+  }
+  if (code & 0x2000) out.alert = true;
+  return out;
+}

@@ -1,0 +1,165 @@
+// The headless window side.
+#include "frontend/console/headless_host.h"
+
+#include <cstring>
+
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/engine_main.h"
+#include "engine/gui_request.h"
+#include "engine/messages.h"
+#include "engine/shared_buffers.h"
+
+namespace {
+
+HeadlessHost* g_active_host = nullptr;
+
+std::string SkipLeadingLineFeed(const std::string& text) {
+  size_t start = 0;
+  if (start < text.size() && text[start] == '\n') {
+    ++start;
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+  return text.substr(start);
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost() = default;
+
+HeadlessHost::~HeadlessHost() {
+  DestroyEngineCoroutine();
+  if (g_active_host == this) {
+    g_active_host = nullptr;
+    WindowSide.ShowMessageBox = [](const char*, const char*, int) {};
+  }
+}
+
+void HeadlessHost::Start(const StartOptions& options, void (*entry)()) {
+  g_active_host = this;
+  WindowSide.ShowMessageBox = [](const char*, const char* text, int) {
+    if (g_active_host) g_active_host->ShowBox(text);
+  };
+  WindowSide.Beep = [] {
+    if (g_active_host) ++g_active_host->beeps_;
+  };
+  std::string text = " " + options.option_line + " " + options.command_tail + " ";
+  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
+  CreateEngineCoroutine(entry ? entry : EngineMain);
+  RunUntilWaiting();
+}
+
+void HeadlessHost::ShowBox(const std::string& cp932_text) {
+  std::string utf8 = vplatform::Cp932ToUtf8(SkipLeadingLineFeed(cp932_text));
+  error_boxes_.push_back(utf8);
+  if (on_error_box) on_error_box(utf8);
+}
+
+void HeadlessHost::DrainConsole() {
+  std::string bytes = TakeConsoleStream();
+  if (bytes.empty()) return;
+  // The colour escapes (255 and a code, 254) select attributes; a text console drops them.
+  std::string plain;
+  plain.reserve(bytes.size());
+  for (unsigned char c : bytes) {
+    if (escape_pending_) {
+      escape_pending_ = false;
+      if (c >= 1 && c <= 7) continue;
+    }
+    if (c == 255) {
+      escape_pending_ = true;
+      continue;
+    }
+    if (c == 254) continue;
+    plain.push_back(static_cast<char>(c));
+  }
+  std::string utf8 = decoder_.Feed(plain);
+  if (utf8.empty()) return;
+  pending_output_ += utf8;
+  all_output_ += utf8;
+  if (on_output) on_output(utf8);
+}
+
+void HeadlessHost::Serve() {
+  DrainConsole();
+  beeps_ += BeepPending;
+  BeepPending = 0;
+  if (StatusMessageCode != 0) {
+    DecodedStatusMessage message = DecodeStatusMessage(StatusMessageCode);
+    StatusMessageCode = 0;
+    status_messages_.push_back(vplatform::Cp932ToUtf8(message.text));
+  }
+  if (PendingErrorId != 0) {
+    ShowBox(StringText(PendingErrorId));
+    PendingErrorId = 0;
+  }
+  uint16_t request = GuiRequest;
+  if (request == 0) return;
+  requests_.push_back(request);
+  switch (request) {
+    case kGuiErrorBox:
+      ShowBox(MessageText);
+      break;
+    case kGuiEngineFinished:
+      finished_ = true;
+      break;
+    default:
+      // Requests for windows this host does not have: served by doing nothing, as a window
+      // side whose window is absent would.
+      break;
+  }
+  GuiRequest = 0;
+}
+
+void HeadlessHost::ResumeAndServe() {
+  if (finished_ || !EngineCoroutineAlive()) return;
+  ResumeEngine();
+  Serve();
+}
+
+void HeadlessHost::RunUntilWaiting() {
+  do {
+    ResumeAndServe();
+  } while (!Finished() && (EngineWaitState & 1) == 0);
+}
+
+void HeadlessHost::Type(uint8_t character) { PressKey(0, 0, character); }
+
+void HeadlessHost::TypeText(std::string_view text) {
+  for (char c : text) Type(c == '\n' ? 13 : static_cast<uint8_t>(c));
+}
+
+void HeadlessHost::PressKey(uint16_t key_code, uint16_t shift_bits, uint8_t character) {
+  if (Finished()) return;
+  KeyEventRecord.Character = character;
+  KeyEventRecord.KeyCode = key_code;
+  KeyEventRecord.ShiftBits = shift_bits;
+  RunUntilWaiting();
+}
+
+void HeadlessHost::SendWindowCommand(uint16_t code, uint16_t thumb, uint16_t sender_kind) {
+  if (Finished()) return;
+  KeyEventRecord.KeyCode = code;
+  KeyEventRecord.ThumbPosition = thumb;
+  KeyEventRecord.SenderKind = sender_kind;
+  RunUntilWaiting();
+}
+
+void HeadlessHost::Tick() {
+  if (Finished()) return;
+  RunUntilWaiting();
+}
+
+bool HeadlessHost::AtCommandLine() const { return !Finished() && EngineWaitState == 1; }
+
+bool HeadlessHost::Busy() const { return !Finished() && (EngineWaitState & 8) != 0; }
+
+bool HeadlessHost::Finished() const {
+  return finished_ || !EngineCoroutineAlive() || ExitRequest != 0;
+}
+
+std::string HeadlessHost::TakeOutput() {
+  std::string out;
+  out.swap(pending_output_);
+  return out;
+}

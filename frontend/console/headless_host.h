@@ -1,0 +1,76 @@
+// A window side with no windows: runs the real engine coroutine under a text console.
+//
+// It does what the frame and the engine windows do for the engine, minus the painting: it puts
+// the option text where the engine expects it, resumes the engine until it waits, hands it keys
+// and window commands, serves its requests (an error box becomes a text; requests that need a
+// window are answered as a window side without that window would), takes status messages and
+// shows pending errors. Tests drive it as a library; vantrel-console drives it from a terminal.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_encoding.h"
+
+class HeadlessHost {
+ public:
+  struct StartOptions {
+    std::string option_line;   // the project file's option line (none here)
+    std::string command_tail;  // the program's arguments, joined by blanks
+  };
+
+  HeadlessHost();
+  ~HeadlessHost();
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+  // Starts the engine at `entry` and resumes it until it first waits for a key.
+  void Start(const StartOptions& options, void (*entry)() = nullptr);
+
+  // ProcessKey: hands one key to the engine and resumes it until it waits again.
+  void Type(uint8_t character);
+  // Types each byte of a CP932 text; a line feed is typed as Enter (13).
+  void TypeText(std::string_view text);
+  void PressKey(uint16_t key_code, uint16_t shift_bits = 0, uint8_t character = 0);
+  void SendWindowCommand(uint16_t code, uint16_t thumb = 0, uint16_t sender_kind = 11);
+  // One heartbeat tick: resumes the engine once (then until it waits).
+  void Tick();
+
+  bool AtCommandLine() const;   // waiting for a key at the command line
+  bool Busy() const;            // a command runs and polls
+  bool Finished() const;        // the engine asked to close, ended, or the program must end
+
+  // UTF-8 text the engine wrote to its console since the last call.
+  std::string TakeOutput();
+  const std::string& all_output() const { return all_output_; }
+  // Error boxes (UTF-8), in the order they were shown.
+  const std::vector<std::string>& error_boxes() const { return error_boxes_; }
+  // Status-bar messages (UTF-8) taken from the engine.
+  const std::vector<std::string>& status_messages() const { return status_messages_; }
+  // Requests served (codes), in order.
+  const std::vector<uint16_t>& requests() const { return requests_; }
+  int beeps() const { return beeps_; }
+
+  // Called with each piece of output (UTF-8) and each error box (UTF-8).
+  std::function<void(const std::string&)> on_output;
+  std::function<void(const std::string&)> on_error_box;
+
+ private:
+  void ResumeAndServe();
+  void RunUntilWaiting();
+  void Serve();
+  void DrainConsole();
+  void ShowBox(const std::string& cp932_text);
+
+  vplatform::Cp932StreamDecoder decoder_;
+  bool escape_pending_ = false;
+  bool finished_ = false;
+  std::string pending_output_;
+  std::string all_output_;
+  std::vector<std::string> error_boxes_;
+  std::vector<std::string> status_messages_;
+  std::vector<uint16_t> requests_;
+  int beeps_ = 0;
+};

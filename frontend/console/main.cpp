@@ -1,0 +1,88 @@
+// vantrel-console: the debugger's engine under a plain text console.
+//
+// The program's arguments are the engine's command tail. The bytes of standard input are typed
+// as keys (a line feed as Enter, DEL as backspace); what the engine writes to its console
+// appears on standard output as UTF-8; error boxes go to standard error. The program ends with
+// status 0 when its input has ended and the engine waits at the command line, or when the
+// engine closes (EXIT).
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/messages.h"
+#include "frontend/console/headless_host.h"
+
+namespace {
+
+constexpr int kHeartbeatMs = 55;
+
+struct TerminalMode {
+  bool changed = false;
+  termios saved{};
+  void MakeRaw() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    changed = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  ~TerminalMode() {
+    if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  }
+};
+
+uint8_t KeyFromInputByte(unsigned char c) {
+  if (c == '\n') return 13;
+  if (c == 127) return 8;
+  return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+
+  TerminalMode terminal;
+  terminal.MakeRaw();
+
+  HeadlessHost host;
+  host.on_output = [](const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  };
+  host.on_error_box = [](const std::string& text) {
+    std::fprintf(stderr, "\n[VANTREL ERROR] %s\n", text.c_str());
+    std::fflush(stderr);
+  };
+  host.Start({"", tail});
+
+  bool input_ended = false;
+  while (!host.Finished()) {
+    if (input_ended && host.AtCommandLine()) break;
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    int timeout = host.Busy() || input_ended ? 0 : kHeartbeatMs;
+    int ready = input_ended ? 0 : poll(&pfd, 1, timeout);
+    if (ready > 0) {
+      unsigned char buffer[256];
+      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        input_ended = true;
+        continue;
+      }
+      for (ssize_t i = 0; i < n && !host.Finished(); ++i) host.Type(KeyFromInputByte(buffer[i]));
+    } else {
+      host.Tick();
+      if (input_ended && host.Busy()) usleep(1000);
+    }
+  }
+  std::fputc('\n', stdout);
+  return ExitRequest != 0 ? 1 : 0;
+}

@@ -1,0 +1,46 @@
+// Host file layer under the engine's file services.
+//
+// Handles given to engine code are small indexes into a table of this layer, never 0 and never
+// raw descriptors, so that a stale or forged handle can be checked and cannot reach a descriptor
+// the process reused. Names may use '\' as a separator, and a name that is not found as written
+// is looked up case-insensitively, component by component, since the system's names were
+// written for a case-insensitive file system.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace vplatform {
+
+constexpr int kMaxHostFiles = 64;
+
+// Maps a system file name to a host path ('\' to '/', case-insensitive fallback).
+// With `for_create`, only the directory part must exist; the last component is kept as written
+// unless a file of that name in another case already exists.
+std::string ResolveHostPath(const std::string& name, bool for_create = false);
+
+// Opens an existing file: mode 0 read, 1 write, 2 read and write. Returns a handle >= 1 or -1.
+int HostOpenFile(const std::string& name, int mode);
+// Creates or truncates a file for reading and writing. Returns a handle >= 1 or -1.
+int HostCreateFile(const std::string& name);
+// Creates a file only when no file of that name exists. Returns a handle >= 1 or -1.
+int HostCreateExclusive(const std::string& name);
+int HostCloseFile(int handle);
+// Returns the bytes read (0 at the end) or -1.
+long HostReadFile(int handle, void* buffer, size_t count);
+// Writes all `count` bytes; returns count or -1.
+long HostWriteFile(int handle, const void* buffer, size_t count);
+// Returns the new position or -1. origin: 0 start, 1 current, 2 end.
+int64_t HostSeekFile(int handle, int64_t distance, int origin);
+int HostRemoveFile(const std::string& name);
+// Atomically replaces `to` with `from`. Returns 0 or -1.
+int HostRenameFile(const std::string& from, const std::string& to);
+bool HostFileExists(const std::string& name);
+// True when the handle names an open file of this layer.
+bool HostHandleValid(int handle);
+
+// Writes `data` to `name` through a temporary file in the same directory and a rename, so a
+// failure in the middle leaves the old file as it was. Returns 0 or -1.
+int HostWriteFileAtomically(const std::string& name, const void* data, size_t size);
+
+}  // namespace vplatform

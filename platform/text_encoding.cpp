@@ -1,0 +1,84 @@
+// CP932 <-> UTF-8 conversion through iconv.
+#include "platform/text_encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace vplatform {
+namespace {
+
+// Converts with iconv, replacing each unconvertible input unit (one byte, or two for a CP932
+// pair) with `replacement`.
+std::string Convert(const char* to, const char* from, std::string_view in,
+                    std::string_view replacement, bool from_cp932) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
+  std::string out;
+  char buffer[1024];
+  char* in_ptr = const_cast<char*>(in.data());
+  size_t in_left = in.size();
+  while (in_left > 0) {
+    char* out_ptr = buffer;
+    size_t out_left = sizeof buffer;
+    size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    out.append(buffer, static_cast<size_t>(out_ptr - buffer));
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: skip one unit of input and emit the replacement.
+      size_t skip = 1;
+      if (from_cp932 && in_left >= 2 && IsCp932LeadByte(static_cast<unsigned char>(*in_ptr)))
+        skip = 2;
+      else if (!from_cp932) {
+        unsigned char lead = static_cast<unsigned char>(*in_ptr);
+        skip = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (skip > in_left) skip = in_left;
+      }
+      in_ptr += skip;
+      in_left -= skip;
+      out.append(replacement);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::string Cp932ToUtf8(std::string_view cp932) {
+  return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", true);
+}
+
+std::string Utf8ToCp932(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", false); }
+
+std::string Cp932StreamDecoder::Feed(std::string_view bytes) {
+  std::string text = pending_;
+  text.append(bytes);
+  pending_.clear();
+  // Hold back a trailing lead byte that has no trail byte yet.
+  size_t i = 0;
+  size_t keep_from = text.size();
+  while (i < text.size()) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(text[i]))) {
+      if (i + 1 >= text.size()) {
+        keep_from = i;
+        break;
+      }
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  pending_ = text.substr(keep_from);
+  text.resize(keep_from);
+  return Cp932ToUtf8(text);
+}
+
+std::string Cp932StreamDecoder::Finish() {
+  std::string rest = Cp932ToUtf8(pending_);
+  pending_.clear();
+  return rest;
+}
+
+}  // namespace vplatform

@@ -1,0 +1,33 @@
+// CP932 (Shift-JIS) <-> UTF-8 at the boundary between the engine and the host's text.
+//
+// The engine works in CP932 bytes, as its console cells do; everything the user sees on Linux is
+// UTF-8. Conversion goes through glibc's iconv. Bytes with no Unicode form become U+FFFD, so a
+// damaged text never stops the output.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vplatform {
+
+std::string Cp932ToUtf8(std::string_view cp932);
+// Characters with no CP932 form become '?'.
+std::string Utf8ToCp932(std::string_view utf8);
+
+// True for a CP932 lead byte (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsCp932LeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Converts a CP932 byte stream that arrives in pieces: a lead byte at the end of one piece is
+// kept until its trail byte arrives with the next.
+class Cp932StreamDecoder {
+ public:
+  std::string Feed(std::string_view bytes);
+  // Flushes a dangling lead byte.
+  std::string Finish();
+
+ private:
+  std::string pending_;
+};
+
+}  // namespace vplatform

@@ -1,0 +1,6 @@
+// Lookups into the generated string tables. Texts are CP932 bytes, not NUL-terminated views.
+#pragma once
+#include <string_view>
+
+// Engine message table: engine error n is text n+1; the 700s are status and hint texts.
+std::string_view EngineStringResource(unsigned id);
