@@ -7,6 +7,7 @@
 
 uint8_t ConsoleEcho = 1;
 uint8_t LastOutputChar = 0;
+LineCaptureType LineCapture = {nullptr, 0};
 
 namespace {
 std::string g_console_stream;

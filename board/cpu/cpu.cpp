@@ -1,0 +1,2 @@
+// Placeholder: replaced by the CPU.
+#include "board/cpu/cpu.h"

@@ -1,0 +1,2 @@
+// Placeholder: replaced by the board's address space.
+#include "board/cpu/memory.h"
