@@ -2,21 +2,50 @@
 #include "engine/console_output.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "engine/coroutine.h"
+#include "engine/macro_language.h"
+#include "engine/screen.h"
+#include "engine/scrollback.h"
 
 uint8_t ConsoleEcho = 1;
 uint8_t LastOutputChar = 0;
 LineCaptureType LineCapture = {nullptr, 0};
+void (*TraceCaptureSink)(uint8_t c) = nullptr;
 
 namespace {
 std::string g_console_stream;
+
+bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 }  // namespace
 
 void ConsolePutChar(uint8_t c) {
+  if (TraceCaptureSink) {
+    TraceCaptureSink(c);
+    return;
+  }
+  if (LineCapture.pointer) {
+    if (EngineActive == 0 && (c == 254 || c == 255)) return;
+    if (LineCapture.count < ScreenColumns - 1) {
+      *LineCapture.pointer++ = static_cast<char>(c);
+      ++LineCapture.count;
+    }
+    return;
+  }
+  if (CurrentRegion != 0) {
+    ScreenPutChar(c);
+    return;
+  }
   if (ConsoleEcho == 0) return;
-  // Console output of engine code that the window side runs is dropped.
-  if (EngineActive) g_console_stream.push_back(static_cast<char>(c));
+  if (EngineActive) {
+    ScreenPutChar(c);
+    ScrollBackPutChar(c);
+    g_console_stream.push_back(static_cast<char>(c));
+  }
+  // Console output of engine code that the window side runs is dropped, but the redirection
+  // file still receives it.
+  if (c >= 8 && c <= 253 && RedirectOutputFile) RedirectWriteChar(c);
   LastOutputChar = c;
 }
 
@@ -24,13 +53,39 @@ void ConsolePutString(const char* text) {
   while (*text) ConsolePutChar(static_cast<uint8_t>(*text++));
 }
 
-void ConsolePrintf(const char* format, ...) {
-  char buffer[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  ConsolePutString(buffer);
+void ConsolePutStringFrom(const char* text, size_t skip) {
+  size_t length = std::strlen(text);
+  size_t i = 0;
+  bool half = false;
+  while (i < skip && i < length) {
+    if (IsSjisLead(static_cast<unsigned char>(text[i])) && i + 1 < length) {
+      half = i + 1 == skip;  // the cut falls on the trail byte
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  if (half) ConsolePutChar(' ');
+  if (i < length) ConsolePutString(text + i);
+}
+
+void ConsolePutIndented(const char* text) {
+  ConsolePutString("    ");
+  if (text[0] != '-') ConsolePutChar(' ');
+  ConsolePutString(text);
+}
+
+void ConsolePrintHex8(uint32_t value) { ConsolePrintf("%08lx ", value); }
+
+void ConsolePrintHexLine(uint32_t value) {
+  ConsolePutChar('\n');
+  ConsolePrintHex8(value);
+}
+
+void ConsoleFormatSink(uint8_t c, void*) { ConsolePutChar(c); }
+
+void ConsolePrintfMode(const char* format, const uint32_t* values, int count) {
+  FormatPrintfCommand(ConsoleFormatSink, nullptr, format, values, static_cast<size_t>(count));
 }
 
 std::string TakeConsoleStream() {

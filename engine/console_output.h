@@ -1,26 +1,47 @@
-// Console output of the engine: every byte the engine prints goes through ConsolePutChar.
+// Console output routing: every byte the engine prints goes through ConsolePutChar, which
+// decides where it goes: the trace-history capture, a caller's line buffer (LineCapture, how the
+// data windows get their lines), the code pane or the temporary region, or the console with its
+// scroll-back ring, its output redirection file and its echo switch.
 #pragma once
 #include <cstdarg>
 #include <cstdint>
 #include <string>
 
+#include "engine/engine_printf.h"
+
 extern uint8_t ConsoleEcho;     // 1 shows console output
 extern uint8_t LastOutputChar;  // the last byte that reached the console
 
-void ConsolePutChar(uint8_t c);
-void ConsolePutString(const char* text);
-// printf-style output onto the console.
-void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// The console byte stream as written, for a window side that shows text rather than the
-// screen (the headless host). Returns and clears what was written since the last call.
-std::string TakeConsoleStream();
-
-// While `pointer` is set, console output is stored there instead of being shown (how data
-// windows get their lines): at most ScreenColumns - 1 characters; the caller sets pointer and
-// count, adds the terminating NUL and clears the pointer afterwards.
+// While `pointer` is set, console output is stored there instead of being shown: at most
+// ScreenColumns - 1 characters. The caller sets the pointer and a count of 0, adds the
+// terminating NUL itself and clears the pointer afterwards.
 struct LineCaptureType {
   char* pointer;
   uint16_t count;
 };
 extern LineCaptureType LineCapture;
+
+// The trace-history capture: while set, every console byte goes to it and nowhere else.
+extern void (*TraceCaptureSink)(uint8_t c);
+
+void ConsolePutChar(uint8_t c);
+void ConsolePutString(const char* text);
+// Prints `text` from byte `skip` on; a cut on the trail byte of a pair prints a blank instead.
+void ConsolePutStringFrom(const char* text, size_t skip);
+// Four blanks, one more unless the text begins with '-', then the text.
+void ConsolePutIndented(const char* text);
+void ConsolePrintHex8(uint32_t value);
+void ConsolePrintHexLine(uint32_t value);
+// The formatter's sink for console output.
+void ConsoleFormatSink(uint8_t c, void* context);
+// printf-style output through the engine's own formatter (every argument one 32-bit word).
+template <typename... Args>
+void ConsolePrintf(const char* format, const Args&... args) {
+  EngineFormatTo(ConsoleFormatSink, nullptr, format, args...);
+}
+// The PRINTF command's formatting: '&' conversions, s reading target memory.
+void ConsolePrintfMode(const char* format, const uint32_t* values, int count);
+
+// The console byte stream as written (console output that passed the echo switch), for a
+// window side that shows text rather than the screen. Returns and clears it.
+std::string TakeConsoleStream();

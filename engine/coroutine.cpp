@@ -12,6 +12,7 @@
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
 #include "engine/messages.h"
+#include "engine/screen.h"
 #include "engine/subsystem_hooks.h"
 #include "target/target_state.h"
 
@@ -189,7 +190,7 @@ void AbortToRetmain() {
   }
   if (TargetRunState != 2) {
     CodeCursorMode = 0;
-    Hooks.SelectConsoleRegion();
+    SelectConsoleRegion();
   }
   if (RetmainArmed == 0) ShowErrorBox(0, "ABORT(RETMAIN0)");
   if (g_engine_restart_depth == 0) {
@@ -300,7 +301,7 @@ void ReinitializeEnvironment() {
     SetTimeoutInterval(1000);
     Hooks.InitTargetEnvironment(1);
   });
-  Hooks.SelectConsoleRegion();
+  SelectConsoleRegion();
 }
 
 void EngineParkLoop() {

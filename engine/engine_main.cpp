@@ -7,56 +7,45 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
+#include "engine/interpreter.h"
+#include "engine/key_replay.h"
+#include "engine/keys.h"
+#include "engine/macro_language.h"
+#include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/options.h"
+#include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/version.h"
+#include "engine/history.h"
+#include "engine/line_editor.h"
+#include "symbols/define_macros.h"
 
 namespace {
 
 constexpr uint32_t kSymbolPageBytes = 64000;
 constexpr uint32_t kMinimumSymbolPages = 4;
 
-// The command loop used while no interpreter is installed: it reads a line with a plain
-// editor and reports every non-empty line as a command the engine cannot run yet.
-void ReadPlainLine(std::string& line) {
-  line.clear();
-  for (;;) {
-    if (!GetGuiEvent(1)) continue;
-    uint8_t ch = EngineKeyEvent.character;
-    if (ch == 13) return;
-    if (ch == 8) {
-      if (!line.empty()) {
-        line.pop_back();
-        ConsolePutString("\b \b");
-      }
-    } else if (ch >= 32 && line.size() < kCommandLineBufferSize - 1) {
-      line.push_back(static_cast<char>(ch));
-      ConsolePutChar(ch);
-    }
-  }
-}
-
-void RunPlainCommandLoop() {
-  SetRetmainPoint([] {
-    Hooks.FinishBackgroundRun();
-    Hooks.ResetMacroState();
-    ConsoleEcho = 1;
-    std::string line;
-    for (;;) {
-      if (LastOutputChar != '\n') ConsolePutChar('\n');
-      ConsolePutChar(static_cast<uint8_t>(PromptChar));
-      ReadPlainLine(line);
-      ArmRetmainPoint();
-      CopyText(InputLineBuffer, sizeof InputLineBuffer, line.c_str());
-      if (!line.empty()) {
-        PrintErrorMessage(34);
-        AbortToRetmain();
-      }
-    }
-  });
+// A new engine starts from the program-start state of every engine module.
+void ResetEngineModules() {
+  ResetKeyInput();
+  ResetKeyReplay();
+  ResetLineEditor();
+  ResetScreenState();
+  ResetHistory();
+  ClearFunctionKeyTexts();
+  ClearDefineMacros();
+  CloseMacroInputFile();
+  CloseRedirectOutputFile();
+  PendingInput = nullptr;
+  GuiRequest = 0;
+  CommandPhase = kCommandPhaseIdle;
+  StatusMessageCode = 0;
+  MacroLineEcho = 1;
+  LastOutputChar = 0;
 }
 
 }  // namespace
@@ -70,9 +59,10 @@ void PrintBanner() {
 void EngineShutdownHook() {}
 
 void EngineMain() {
+  ResetEngineModules();
   CommandError = 0;
   TextAttribute = 7;
-  Hooks.SetScreenLayout(0);
+  StartScreenLayout(0);
   SetTimeoutInterval(1000);
   JapaneseMessages = 1;
 
@@ -96,26 +86,21 @@ void EngineMain() {
   }
 
   Hooks.InitTargetEnvironment(0);
-  Hooks.InitMacroTable();
-  Hooks.InitScreen();
+  InitMacroTable();
+  QueueBuiltinKeywords();
+  InitScreen();
   Hooks.InitSymbolStorage();
-  Hooks.OpenKeyFiles();
+  OpenKeyFiles();
 
   PendingInputBuffer[0] = '\0';
-  Hooks.StartConsoleLayout();
+  StartConsoleLayout();
 
   ConsoleEcho = 1;
-  Hooks.PostInputModeStatus();
+  PostInputModeStatus();
   PrintBanner();
   Hooks.ShowCodePaneDisassembly();
   ConsoleEcho = 0;
 
-  Hooks.LoadStateFile();
-
-  if (Hooks.RunCommandLoop) {
-    Hooks.RunCommandLoop();
-  } else {
-    RunPlainCommandLoop();
-  }
-  EngineParkLoop();
+  LoadStateFile();
+  RunCommandLoop();
 }

@@ -26,6 +26,9 @@ uint16_t ExecutionOptions;
 char PromptChar;
 int16_t TextAttribute;
 uint16_t DefaultRadix;
+uint16_t CaseSensitiveSymbols;
+uint16_t CodeModel;
+uint16_t DataModel;
 
 void ResetEngineSettings() {
   JapaneseMessages = 1;
@@ -51,6 +54,9 @@ void ResetEngineSettings() {
   PromptChar = '>';
   TextAttribute = 7;
   DefaultRadix = 16;
+  CaseSensitiveSymbols = 1;
+  CodeModel = 1;
+  DataModel = 2;
 }
 
 namespace {

@@ -30,6 +30,9 @@ extern uint16_t ExecutionOptions;
 extern char PromptChar;
 extern int16_t TextAttribute;
 extern uint16_t DefaultRadix;       // 16 or 10
+extern uint16_t CaseSensitiveSymbols;  // symbol lookup tells upper from lower case
+extern uint16_t CodeModel;          // 1 small, 2 large
+extern uint16_t DataModel;          // 2 small, 4 large
 
 // Puts every setting back to its start-up default.
 void ResetEngineSettings();

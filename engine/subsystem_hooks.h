@@ -7,6 +7,7 @@
 // is removed).
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct EngineHooks {
   // Target layer.
@@ -18,23 +19,70 @@ struct EngineHooks {
   void (*FinishBackgroundRun)();            // command loop: report a finished background run
 
   // Screen, keys and interpreter.
-  void (*SetScreenLayout)(int kind);
-  void (*InitScreen)();
-  void (*SelectConsoleRegion)();
-  void (*StartConsoleLayout)();             // start-up: console region and cursor placement
-  void (*InitMacroTable)();
-  void (*ResetMacroState)();
-  void (*RunCommandLoop)();                 // the command interpreter's loop; never returns
-  void (*PeekKey)();                        // let the window side run once
+  void (*PeekKey)();                        // let the window side run once (the hang check)
 
   // Key files, state file, symbols, source reader, requests.
-  void (*OpenKeyFiles)();
-  void (*LoadStateFile)();
   void (*InitSymbolStorage)();
   void (*CloseSourceReaderFile)();
   void (*RunDeferredRequest)();
   void (*ShowCodePaneDisassembly)();
-  void (*PostInputModeStatus)();
+
+  // Interpreter and macro language.
+  void (*BeginCommandLine)();            // evaluator mode, dump continuation, source reader mode
+  void (*PollTargetStop)();              // a background run that stopped is noticed
+  void (*FinishBackgroundRunIfStopped)();
+  void (*PauseBackgroundRun)();
+  void (*ResumeBackgroundRun)();
+  bool (*AssignRegisterLine)(const char* line);  // NAME=expression; false: no such register
+  // "." command: 0 stored, 1 bad value, 3 table full, -1 no symbol storage.
+  int (*SetUserSymbol)(const char* name, uint32_t value, bool remove);
+  void (*SendMonitorCommand)(const char* line);  // '&' lines
+  void (*UpdateSymbolOrder)();
+  void (*InvalidateTargetReadCache)();
+  void (*EndOutputCapture)();
+  char* (*TakeBreakpointCommand)();      // the command text of the breakpoint hit, once
+  int (*NextListingLine)();              // paging of long listings: 1 to stop
+  std::string (*CompleteProjectPath)(const std::string& name);
+
+  // Keys, key functions and the line editor: run control (go, step, stop), the code pane's
+  // cursor, views and words, source navigation and the symbol search of the completion.
+  void (*SetStopRequest)();                 // ESC while the target runs: StopRequest = 1
+  int (*RefuseWhileRunning)();              // 1 (after a status message) while running
+  void (*ExecuteGoCommand)(int flags);      // 128 the Go key, 129 the Return key
+  void (*RunToCodeCursor)();
+  void (*RepeatStep)(int count, int mode, int quiet);
+  int (*SourceModeActive)();                // 0 instruction level, 2 source level
+  void (*CancelBreakpointCommand)();        // drops a pending breakpoint command
+  void (*StopStepLoop)();
+  int (*PollBackgroundRun)(int force);      // 1 when a background run has stopped
+  void (*ReportTargetAccessError)();        // a pending TargetAccessError is shown
+  void (*ClearDumpContinuation)();
+  void (*PlaceCodeCursor)(int in_pane);     // code cursor shown (row clamped) or hidden
+  void (*ScrollCodePane)(int how);          // a CodePaneScroll value
+  void (*MoveCodeCursor)(int how);          // a CodeCursorMove value (source view)
+  void (*KeepSourceColumnVisible)();
+  // Caret position of the code-pane cursor; false when there is none.
+  bool (*CodeCursorCaret)(uint16_t* column, uint16_t* row);
+  // Source view: the expression at the cursor; disassembly view: the instruction text.
+  bool (*CodePaneTextAtCursor)(char* out, size_t out_size);
+  void (*InspectWordAtCursor)(int new_window);
+  void (*AddWatchAtCursor)();
+  void (*FindText)();
+  void (*FindNext)();
+  void (*CycleListDisplaySize)();
+  void (*NextSourceFile)();
+  void (*ChooseSourceFile)();
+  void (*SwitchSourceView)();
+  void (*ToggleBreakpointAtCursor)();
+  void (*StepCodeJumpHistory)(int forward);
+  void (*DrawPaneSeparator)();
+  // The symbol walk of the completion: from the symbol after *index (upwards; downwards with
+  // `older`; kSymbolBrowseStart starts at the first), the first name that matches the pattern
+  // by MatchWildcard (a leading '_' of the name ignored unless the pattern begins with '_') goes
+  // to out and *index becomes its position. 0 when none is left.
+  int (*SearchSymbolNames)(const char* pattern, char* out, size_t out_size, int older,
+                           uint32_t* index);
+  bool (*ChildWindowsCreated)();            // the frame has made its windows
 };
 
 extern EngineHooks Hooks;

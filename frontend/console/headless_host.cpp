@@ -43,6 +43,11 @@ void HeadlessHost::Start(const StartOptions& options, void (*entry)()) {
   WindowSide.Beep = [] {
     if (g_active_host) ++g_active_host->beeps_;
   };
+  // A new program: the words both sides share start from their first state.
+  KeyEventRecord = {};
+  ExitRequest = 0;
+  GuiRequest = 0;
+  StatusMessageCode = 0;
   std::string text = " " + options.option_line + " " + options.command_tail + " ";
   CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
   CreateEngineCoroutine(entry ? entry : EngineMain);
@@ -96,6 +101,7 @@ void HeadlessHost::Serve() {
   uint16_t request = GuiRequest;
   if (request == 0) return;
   requests_.push_back(request);
+  request_arguments_.push_back({GuiRequestBlock[0], GuiRequestBlock[1], GuiRequestBlock[2]});
   switch (request) {
     case kGuiErrorBox:
       ShowBox(MessageText);

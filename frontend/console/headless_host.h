@@ -6,6 +6,7 @@
 // window are answered as a window side without that window would), takes status messages and
 // shows pending errors. Tests drive it as a library; vantrel-console drives it from a terminal.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -49,8 +50,11 @@ class HeadlessHost {
   const std::vector<std::string>& error_boxes() const { return error_boxes_; }
   // Status-bar messages (UTF-8) taken from the engine.
   const std::vector<std::string>& status_messages() const { return status_messages_; }
-  // Requests served (codes), in order.
+  // Requests served (codes), in order, and their arguments 0 to 2 as they were when served.
   const std::vector<uint16_t>& requests() const { return requests_; }
+  const std::vector<std::array<uintptr_t, 3>>& request_arguments() const {
+    return request_arguments_;
+  }
   int beeps() const { return beeps_; }
 
   // Called with each piece of output (UTF-8) and each error box (UTF-8).
@@ -72,5 +76,6 @@ class HeadlessHost {
   std::vector<std::string> error_boxes_;
   std::vector<std::string> status_messages_;
   std::vector<uint16_t> requests_;
+  std::vector<std::array<uintptr_t, 3>> request_arguments_;
   int beeps_ = 0;
 };

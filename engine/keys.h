@@ -1,0 +1,106 @@
+// Key input of the engine: where a key comes from, the key maps, and the polls of long commands.
+//
+// The engine reads every key itself, one at a time. Pending text (a paste, a function-key text,
+// the start-up macro command) is read first, as if typed; then keys come from the key replay or
+// the window side (StepKeyReplay). While the command-line editor waits for its key (and only in
+// that outermost wait), special keys and Ctrl characters go through fixed key maps to the 72 key
+// functions of KeyFunctionTable; a key function either does its work and consumes the key or
+// stands for ESC followed by a letter, an editor command of the line editor.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// --- Key maps ---
+
+constexpr int kKeyIndexCount = 21;        // key index 0 (no key) to 20
+constexpr int kKeyFunctionCount = 72;
+constexpr int kControlKeyMapSize = 27;    // ^@ to ^Z
+constexpr int kFunctionKeyCount = 10;
+constexpr size_t kFunctionKeyTextSize = 1024;
+
+// Key index of an EngineKeyCode: 1 to 10 PgDn, PgUp, Ins, Del, Up, Left, Right, Down, Home,
+// End; 11 to 20 F1 to F10 (from any of the three F-key code ranges); 0 for every other code.
+int KeyIndex(uint16_t key_code);
+
+// The three special-key maps by key index, and the Ctrl-character and Ctrl-digit maps; each
+// value is a KeyFunctionTable slot (0: no function).
+extern const uint8_t PlainKeyMap[kKeyIndexCount];
+extern const uint8_t ShiftKeyMap[kKeyIndexCount];
+extern const uint8_t CtrlKeyMap[kKeyIndexCount];
+extern const uint8_t ControlKeyMap[kControlKeyMapSize];
+extern const uint8_t DigitKeyMap[10];
+// The slot of Ctrl character c (1 to 26): ControlKeyMap, except that -TRIMO (TrimoKeys) gives
+// ^E and ^X the history recall of the command line (62 and 61).
+int ControlKeySlot(uint8_t c);
+
+// --- Key state ---
+
+extern uint16_t LineEditActive;   // 1 while the command-line editor waits for a key
+extern uint16_t KeyWaitNesting;   // ReadKey depth; the maps apply only at depth 1
+extern uint16_t QuotePrefix;      // ^Q: 2; the key after it sees 3 (active), the next one 0
+// The key-input mode word shown as the status-bar hint set: 0 plain, 10 Ctrl, 20 Shift,
+// 0x8000 Ctrl+Shift (no hint); other components set their own modes (40: word selection).
+extern uint16_t KeyInputMode;
+
+// Texts bound to F1 to F10, typed by Ctrl+Shift+F1..F10 (kept in the state file).
+const char* FunctionKeyText(int n);                  // n 0..9; "" when none or out of range
+void SetFunctionKeyText(int n, const char* text);    // cut to kFunctionKeyTextSize - 1
+void ClearFunctionKeyTexts();
+
+// Posts the status-bar hint of KeyInputMode (GuiRequest 13, no yield) when it is at most 20.
+void PostInputModeStatus();
+
+// Puts the key state back to its start: no pending key, prefix or nesting, the start-up macro
+// offered again (a new engine, tests).
+void ResetKeyInput();
+
+// --- Reading keys ---
+
+// The next key, once: the character for the caller, or 0 when a key function consumed the key
+// or nothing came.
+uint8_t GetEngineKey();
+// One key wait: raises the nesting, restarts the key poll clock, GetEngineKey.
+uint8_t ReadKey();
+// The character of a key typed meanwhile, without waiting (0 when none). During a key replay it
+// lets the replay run one tick and answers every 15th call with a carriage return.
+uint8_t PeekKey();
+// 1 when ^C or ESC was typed or a break was requested (the request is then taken), else 0.
+int CheckBreakKey();
+// The next input character: from the '<' input file while one is open, else ReadKey.
+uint8_t PollInputKey();
+// The next character for the line editor, waiting until one other than ^C comes.
+uint8_t WaitInputKey();
+// Paging and selection loops: waits for a key; a special key gives its KeyIndex, the WordStar
+// characters ^C ^R ^E ^S ^D ^X give 1 2 5 6 7 8; any other character gives 0 and is stored in
+// `character`.
+int ReadNavigationKey(uint8_t* character);
+// After a command that changed the layout: the code pane's separator and the console cursor.
+void RefreshAfterKey();
+
+// --- Key functions ---
+
+// Runs slot `slot` of KeyFunctionTable: 0 when the key was consumed, or 27 with an escape letter
+// in EngineKeyEvent for the line editor.
+uint8_t RunKeyFunction(int slot);
+// The run keys: 0 Go, 1 Return, 2 run to the code-pane cursor, 3 Trace, 4 Step.
+void RunFunctionKeyCommand(int n);
+// Moves the input cursor between the command line and the code pane.
+void ToggleCodeCursor();
+
+// Values of Hooks.ScrollCodePane and Hooks.MoveCodeCursor.
+enum CodePaneScroll : int {
+  kCodePanePageUp,
+  kCodePanePageDown,
+  kCodePaneLineUp,
+  kCodePaneLineDown,
+  kCodePaneTop,
+  kCodePaneBottom,
+};
+enum CodeCursorMove : int {
+  kCodeCursorCharLeft,
+  kCodeCursorCharRight,
+  kCodeCursorLineStart,
+  kCodeCursorLineEnd,
+  kCodeCursorWordLeft,
+  kCodeCursorWordRight,
+};

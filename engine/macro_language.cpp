@@ -1,0 +1,883 @@
+// The macro language: definitions, calls with parameters, control blocks, macro commands and
+// the redirection of console output into a file and of a file into the input.
+#include "engine/macro_language.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "engine/argument_lexer.h"
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/engine_printf.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "engine/keys.h"
+#include "engine/line_editor.h"
+#include "engine/macro_table.h"
+#include "engine/messages.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
+
+uint8_t MacroDepth = 0;
+uint8_t BreakFlag = 0;
+uint8_t MacroLineEcho = 1;
+int32_t MacroInputFile = 0;
+int32_t RedirectOutputFile = 0;
+
+namespace {
+
+constexpr int kParameterCount = 10;
+constexpr char kCtrlS = 19;
+constexpr char kCtrlC = 3;
+constexpr char kEsc = 27;
+constexpr uint16_t kWaitForever = 65535;
+
+// The context of a running macro or block body.
+struct BlockFrame {
+  const char* parameter[kParameterCount] = {};
+  const char* next_line = nullptr;
+  char argument_copy[kArgumentPoolSize] = {};
+};
+
+BlockFrame* CurrentBlockFrame = nullptr;
+uint8_t IfDepth = 0;
+uint8_t ActiveIfDepth = 0;
+uint8_t BlockRead = 0;
+bool g_locate_pending = false;  // LOCATE: the next echoed macro line starts where the cursor is
+
+// The built-in queue: the keyword definitions fed as input lines.
+const char* g_builtin_queue = nullptr;
+
+// Pool texts of block bodies being read or run; the lowest start is released after an abort.
+uint32_t g_block_text_floor = ~0u;
+
+// Output redirection.
+bool g_redirect_after_lead = false;
+int32_t g_redirect_start = 0;     // where this redirection began writing
+int32_t g_redirect_position = 0;  // current write position
+
+// Input file.
+uint8_t g_input_previous = 0;
+bool g_input_is_startup_file = false;
+
+bool StartsWithNoCase(const char* text, const char* word) {
+  return MatchPrefix(word, text) != nullptr;
+}
+
+const char* SkipSpaces(const char* p) {
+  while (*p == ' ' || *p == '\t') ++p;
+  return p;
+}
+
+std::string Trimmed(const char* text) {
+  const char* p = SkipSpaces(text);
+  std::string s = p;
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  return s;
+}
+
+// An argument written in square brackets loses them.
+std::string Unbracketed(const char* text) {
+  std::string s = Trimmed(text);
+  if (s.size() >= 2 && s.front() == '[' && s.back() == ']') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+bool OpensBlock(const char* line) {
+  static const char* const kOpeners[] = {"{",    "WHILE{",  "DO{",    "IF{",
+                                         "}ELSEIF{", "FOR{", "}ELSE{", "REPEAT{"};
+  for (const char* w : kOpeners)
+    if (StartsWithNoCase(line, w)) return true;
+  return false;
+}
+
+// Block nesting effect of a line: +1 opens, -1 closes, 0 neither.
+int NestingEffect(const char* line) {
+  line = SkipBlanksIn(line);
+  if (OpensBlock(line)) return line[0] == '}' ? 0 : 1;
+  return line[0] == '}' ? -1 : 0;
+}
+
+// Evaluates a condition or statement text; an error leaves CommandError set.
+uint32_t EvaluateText(const std::string& text) {
+  if (text.empty()) {
+    CommandError = 1;
+    return 0;
+  }
+  const char* stop = nullptr;
+  uint32_t value = EvaluateArgumentText(text.c_str(), &stop);
+  if (stop && *SkipSpaces(stop) != '\0') CommandError = 1;
+  return value;
+}
+
+void EchoMacroLine(const char* line) {
+  if (!MacroLineEcho) return;
+  ConsolePutString(line);
+}
+
+// Copies the next body line of `frame` into InputLineBuffer with its parameters substituted.
+bool NextMacroLine(BlockFrame* frame) {
+  const char* p = frame->next_line;
+  if (!p || *p == '\0') return false;
+  size_t n = 0;
+  const size_t limit = kCommandLineBufferSize - 1;
+  auto put = [&](char c) {
+    if (n < limit) InputLineBuffer[n++] = c;
+  };
+  while (*p && *p != '\r') {
+    if (*p == '%' && p[1]) {
+      char c = p[1];
+      p += 2;
+      if (c >= '0' && c <= '9') {
+        const char* value = frame->parameter[c - '0'];
+        if (value && *value) {
+          size_t length = std::strlen(value);
+          const char* from = value;
+          if (value[0] == '[' && length >= 2) {
+            ++from;
+            length -= 2;
+          }
+          for (size_t i = 0; i < length; ++i) put(from[i]);
+        }
+      } else {
+        put(c);
+      }
+      continue;
+    }
+    put(*p++);
+  }
+  InputLineBuffer[n] = '\0';
+  frame->next_line = *p == '\r' ? p + 1 : p;
+  return true;
+}
+
+bool FetchFromBuiltinQueue() {
+  while (g_builtin_queue) {
+    if (*g_builtin_queue == '\0') {
+      g_builtin_queue = nullptr;
+      ConsoleEcho = 1;
+      HelpContext = 0;
+      ConsolePutChar(static_cast<uint8_t>(PromptChar));
+      return false;
+    }
+    const char* end = std::strchr(g_builtin_queue, '\r');
+    size_t length = end ? static_cast<size_t>(end - g_builtin_queue) : std::strlen(g_builtin_queue);
+    if (length >= kCommandLineBufferSize) length = kCommandLineBufferSize - 1;
+    std::memcpy(InputLineBuffer, g_builtin_queue, length);
+    InputLineBuffer[length] = '\0';
+    g_builtin_queue = end ? end + 1 : g_builtin_queue + length;
+    if (length > 0) return true;
+  }
+  return false;
+}
+
+// Reads a block body into the pool (`start` from BeginPoolText or a macro definition). The
+// line that closed the body is left in InputLineBuffer.
+void ReadBlockBody(bool into_definition) {
+  BlockRead = 1;
+  int level = 1;
+  for (;;) {
+    ConsolePutString("\n?");
+    if (!FetchInputLine()) {
+      BlockRead = 0;
+      AbortWithError(10);
+    }
+    SplitArguments();
+    std::string line = ArgumentTable.argument[0];
+    for (int i = 1; i < ArgumentTable.count; ++i) {
+      line += ',';
+      line += ArgumentTable.argument[i];
+    }
+    level += NestingEffect(line.c_str());
+    if (level == 0) break;
+    MacroStoreResult r =
+        into_definition ? AppendMacroBodyLine(line.c_str()) : AppendPoolTextLine(line.c_str());
+    if (r != MacroStoreResult::kOk) {
+      BlockRead = 0;
+      AbortWithError(9);
+    }
+  }
+  BlockRead = 0;
+}
+
+// Reads a block body into a temporary pool text and returns it.
+const char* ReadTemporaryBody(uint32_t& start) {
+  start = BeginPoolText();
+  if (start < g_block_text_floor) g_block_text_floor = start;
+  ReadBlockBody(false);
+  return FinishPoolText(start);
+}
+
+void ReleaseTemporaryBody(uint32_t start) {
+  ReleasePoolText(start);
+  if (start == g_block_text_floor) g_block_text_floor = ~0u;
+}
+
+// Runs a body in a frame of its own; parameters as given.
+void RunBodyWithParameters(const char* body, const char* const* parameters, int count) {
+  BlockFrame frame;
+  for (int i = 0; i < count && i < kParameterCount; ++i) frame.parameter[i] = parameters[i];
+  frame.next_line = body;
+  BlockFrame* previous = CurrentBlockFrame;
+  CurrentBlockFrame = &frame;
+  RunBlock();
+  CurrentBlockFrame = previous;
+}
+
+// --- Block commands ---
+
+std::string ArgumentText(int i) {
+  if (i >= ArgumentTable.count && !(i == 0 && ArgumentTable.argument[0])) return {};
+  return Trimmed(ArgumentTable.argument[i]);
+}
+
+int ArgumentCount() {
+  // Argument 0 (the text after the keyword) counts only when it is not empty.
+  int count = ArgumentTable.count;
+  if (count <= 1 && ArgumentText(0).empty()) return 0;
+  return count < 1 ? 1 : count;
+}
+
+void EndLoopPass() {
+  CommandError = 0;
+  if (BreakFlag == 1) {
+    // BREAK ended this loop; the enclosing body goes on.
+  }
+}
+
+void WhileCommand() {
+  if (ArgumentCount() != 1) {
+    CommandError = 1;
+    return;
+  }
+  std::string condition = ArgumentText(0);
+  uint32_t start;
+  const char* body = ReadTemporaryBody(start);
+  for (;;) {
+    uint32_t value = EvaluateText(condition);
+    if (CommandError || value == 0 || BreakFlag) break;
+    RunBodyWithParameters(body, nullptr, 0);
+    if (BreakFlag) break;
+    EndLoopPass();
+  }
+  if (BreakFlag == 1) BreakFlag = 0;
+  CommandError = 0;
+  ReleaseTemporaryBody(start);
+}
+
+void ForCommand() {
+  int count = ArgumentCount();
+  std::string condition = count >= 2 ? Unbracketed(ArgumentTable.argument[1]) : std::string();
+  if (count > 3 || condition.empty()) {
+    CommandError = 1;
+    return;
+  }
+  std::string init = Unbracketed(ArgumentTable.argument[0]);
+  std::string step = count >= 3 ? Unbracketed(ArgumentTable.argument[2]) : std::string();
+  uint32_t start;
+  const char* body = ReadTemporaryBody(start);
+  if (!init.empty()) EvaluateText(init);
+  while (!CommandError) {
+    uint32_t value = EvaluateText(condition);
+    if (CommandError || value == 0 || BreakFlag) break;
+    RunBodyWithParameters(body, nullptr, 0);
+    if (BreakFlag) break;
+    EndLoopPass();
+    if (!step.empty()) EvaluateText(step);
+  }
+  if (BreakFlag == 1) BreakFlag = 0;
+  CommandError = 0;
+  ReleaseTemporaryBody(start);
+}
+
+void DoCommand() {
+  if (ArgumentCount() != 0) {
+    CommandError = 1;
+    return;
+  }
+  uint32_t start;
+  const char* body = ReadTemporaryBody(start);
+  const char* closing = SkipBlanksIn(InputLineBuffer);
+  const char* condition_text = MatchPrefix("}WHILE", closing);
+  if (!condition_text) {
+    ReleaseTemporaryBody(start);
+    CommandError = 1;
+    return;
+  }
+  std::string condition = Trimmed(condition_text);
+  for (;;) {
+    RunBodyWithParameters(body, nullptr, 0);
+    if (BreakFlag) break;
+    EndLoopPass();
+    uint32_t value = EvaluateText(condition);
+    if (CommandError || value == 0) break;
+  }
+  if (BreakFlag == 1) BreakFlag = 0;
+  CommandError = 0;
+  ReleaseTemporaryBody(start);
+}
+
+void RepeatCommand() {
+  int count = ArgumentCount();
+  if (count < 1) {
+    CommandError = 1;
+    return;
+  }
+  // The arguments are kept: the body's commands reuse the argument pool.
+  std::string values[kMaxArguments];
+  for (int i = 0; i < count; ++i) values[i] = Trimmed(ArgumentTable.argument[i]);
+  uint32_t start;
+  const char* body = ReadTemporaryBody(start);
+  for (int pass = 0; pass < count; ++pass) {
+    const char* parameters[kParameterCount] = {};
+    parameters[0] = values[pass].c_str();
+    for (int i = 1; i < kParameterCount && i < count; ++i) parameters[i] = values[i].c_str();
+    RunBodyWithParameters(body, parameters, kParameterCount);
+    if (BreakFlag) break;
+    EndLoopPass();
+  }
+  if (BreakFlag == 1) BreakFlag = 0;
+  CommandError = 0;
+  ReleaseTemporaryBody(start);
+}
+
+// Skips lines of an IF chain. With `seek_branch`, stops at the first true }ELSEIF{, at }ELSE{ or
+// at the closing "}"; otherwise skips to the closing "}".
+void SkipIfLines(bool seek_branch) {
+  int level = 1;
+  for (;;) {
+    BlockRead = 1;
+    if (!FetchInputLine()) {
+      BlockRead = 0;
+      AbortWithError(10);
+    }
+    BlockRead = 0;
+    const char* line = SkipBlanksIn(InputLineBuffer);
+    if (level == 1) {
+      if (seek_branch) {
+        if (const char* c = MatchPrefix("}ELSEIF{", line)) {
+          uint32_t value = EvaluateText(Trimmed(c));
+          if (CommandError) AbortWithError(34);
+          if (value) return;
+          continue;
+        }
+        if (MatchPrefix("}ELSE{", line)) return;
+      }
+      if (std::strcmp(Trimmed(line).c_str(), "}") == 0) {
+        if (IfDepth > 0) --IfDepth;
+        ActiveIfDepth = IfDepth;
+        return;
+      }
+    }
+    level += NestingEffect(line);
+    if (level <= 0) level = 1;
+  }
+}
+
+void IfCommand() {
+  uint32_t value = EvaluateText(ArgumentText(0));
+  if (CommandError) return;
+  ++IfDepth;
+  ActiveIfDepth = IfDepth;
+  if (!value) SkipIfLines(true);
+}
+
+// }ELSE{ or }ELSEIF{ reached while running a true branch: the rest of the chain is skipped.
+void ElseCommand() {
+  if (IfDepth == 0) {
+    CommandError = 1;
+    return;
+  }
+  SkipIfLines(false);
+}
+
+// --- Macro commands ---
+
+void KillCommand() {
+  if (MacroDepth > 0) AbortWithError(5);
+  std::string name = ArgumentText(0);
+  if (name.empty()) {
+    PrintMessage(2);
+    return;
+  }
+  if (name == "*" || (name[0] == '*' && (name[1] == ' ' || name[1] == '\t'))) {
+    ClearMacroTable();
+    QueueBuiltinKeywords();
+    AbortToRetmain();
+  }
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int index = FindMacroExact(name.c_str());
+  if (index < 0 || IsBuiltinBody(MacroEntryBody(index))) {
+    ConsolePutChar('\n');
+    ConsolePutString(name.c_str());
+    PrintMessage(66);
+    return;
+  }
+  DeleteMacroEntry(index);
+}
+
+void WriteMacroFile(const std::string& file_name) {
+  FileAccessHook(1);
+  int32_t handle = CreateNewFile(file_name.c_str());
+  if (handle < 0) AbortWithError(39);
+  std::string text = "* loading " + file_name + "\nnlist\n";
+  for (int i = MacroEntryCount() - 1; i >= 0; --i) {
+    const char* body = MacroEntryBody(i);
+    if (IsBuiltinBody(body)) continue;
+    text += '{';
+    text += MacroEntryName(i);
+    text += '\n';
+    text += body;
+    text += "}\n";
+  }
+  text += "list\n* load end\n";
+  bool ok = WriteFileBytes(handle, text.data(), static_cast<uint32_t>(text.size())) ==
+            static_cast<int32_t>(text.size());
+  CloseFile(handle);
+  if (!ok) AbortWithError(40);
+}
+
+void MacroListCommand() {
+  std::string argument = ArgumentText(0);
+  for (char& c : argument) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!argument.empty() && argument[0] == '>') {
+    std::string file_name = Trimmed(argument.c_str() + 1);
+    if (file_name.empty()) AbortWithError(2);
+    WriteMacroFile(file_name);
+    return;
+  }
+  if (argument.empty()) {
+    for (int i = MacroEntryCount() - 1; i >= 0; --i) {
+      if (IsBuiltinBody(MacroEntryBody(i))) continue;
+      if (Hooks.NextListingLine()) return;
+      ConsolePutString(MacroEntryName(i));
+    }
+    return;
+  }
+  int index = FindMacroExact(argument.c_str());
+  if (index < 0 || IsBuiltinBody(MacroEntryBody(index))) {
+    ConsolePutChar('\n');
+    ConsolePutString(argument.c_str());
+    PrintMessage(66);
+    return;
+  }
+  const char* p = MacroEntryBody(index);
+  while (*p) {
+    if (Hooks.NextListingLine()) return;
+    const char* end = std::strchr(p, '\r');
+    size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
+    for (size_t i = 0; i < length; ++i) ConsolePutChar(static_cast<uint8_t>(p[i]));
+    p += length;
+    if (*p == '\r') ++p;
+  }
+}
+
+void BreakCommand() {
+  if (MacroDepth > 0) BreakFlag = 1;
+}
+
+// Replaces the escapes of a PRINTF format: \b \n \r \t, octal digits, and a backslash before
+// any other character by that character.
+std::string UnescapeFormat(const std::string& in) {
+  std::string out;
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '\\' || i + 1 >= in.size()) {
+      out += in[i];
+      continue;
+    }
+    char c = in[++i];
+    switch (c) {
+      case 'b': out += '\b'; break;
+      case 'n': out += '\n'; break;
+      case 'r': out += '\r'; break;
+      case 't': out += '\t'; break;
+      default:
+        if (c >= '0' && c <= '7') {
+          unsigned value = 0;
+          while (i < in.size() && in[i] >= '0' && in[i] <= '7') value = value * 8 + (in[i++] - '0');
+          --i;
+          out += static_cast<char>(value & 0xFF);
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+void PrintfCommand() {
+  if (MacroLineEcho) ConsolePutChar('\n');
+  std::string format = ArgumentText(0);
+  if (format.size() >= 2 && format.front() == '\'' && format.back() == '\'')
+    format = format.substr(1, format.size() - 2);
+  else if (format.empty()) {
+    CommandError = 1;
+    return;
+  }
+  format = UnescapeFormat(format);
+  uint32_t values[kParameterCount] = {};
+  int count = 0;
+  for (int i = 1; i < ArgumentTable.count && count < kParameterCount; ++i) {
+    values[count++] = EvaluateText(Trimmed(ArgumentTable.argument[i]));
+    if (CommandError) return;
+  }
+  ConsolePrintfMode(format.c_str(), values, count);
+}
+
+void WaitCommand() {
+  std::string argument = ArgumentText(0);
+  uint32_t tenths = kWaitForever;
+  if (!argument.empty()) {
+    CommandCursor = argument.c_str();
+    tenths = ParseDecimalArg();
+    if (CommandError) {
+      CommandError = 0;
+      return;
+    }
+  }
+  if (tenths == 0) return;
+  uint32_t start = TickCount();
+  uint64_t duration = uint64_t{tenths} * 100u;
+  while (TickCount() - start < duration) {
+    if (GetGuiEvent(9) && EngineKeyEvent.character) {
+      if (EngineKeyEvent.character == kEsc) {
+        BreakFlag = 2;
+        if (MacroInputFile) {
+          CloseMacroInputFile();
+          ConsoleEcho = 1;
+        }
+      }
+      break;
+    }
+  }
+  EngineKeyEvent.character = 0;
+  EngineKeyEvent.key_code = 0;
+}
+
+void LocateCommand() {
+  CommandCursor = ArgumentTable.argument[0];
+  uint32_t x = ParseDecimalArg();
+  uint32_t y = ParseNextValueArg();
+  if (CommandError) return;
+  SelectConsoleRegion();
+  uint32_t row = RegionTop + y;
+  if (row >= RegionBottom) row = RegionBottom - 1;
+  if (x >= TextColumns) x = TextColumns - 1u;
+  SetConsoleCursor(static_cast<uint16_t>(x), static_cast<uint16_t>(row));
+  g_locate_pending = true;
+}
+
+void HomeCommand() {
+  SelectConsoleRegion();
+  SetConsoleCursor(0, RegionTop);
+}
+
+void ClearScreenCommand() {
+  SelectConsoleRegion();
+  for (uint16_t row = RegionTop; row < RegionBottom; ++row) ClearToEndOfLine(0, row);
+  HomeCommand();
+}
+
+std::string RedirectionName() {
+  std::string name = ArgumentText(0);
+  if (name.empty()) return name;
+  return Hooks.CompleteProjectPath(name);
+}
+
+void EndOutputRedirection() {
+  if (!RedirectOutputFile) return;
+  uint8_t end_mark = 0x1A;
+  WriteFileBytes(RedirectOutputFile, &end_mark, 1);
+  CloseRedirectOutputFile();
+}
+
+void RedirectCommand() {
+  EndOutputRedirection();
+  std::string name = RedirectionName();
+  if (name.empty()) return;
+  FileAccessHook(1);
+  int32_t handle = CreateNewFile(name.c_str());
+  if (handle < 0) AbortWithError(39);
+  RedirectOutputFile = handle;
+  g_redirect_start = g_redirect_position = 0;
+  g_redirect_after_lead = false;
+}
+
+void AppendRedirectCommand() {
+  EndOutputRedirection();
+  std::string name = RedirectionName();
+  if (name.empty()) return;
+  FileAccessHook(1);
+  int32_t handle = OpenHostFile(name.c_str(), 2);
+  if (handle < 0) {
+    RedirectCommand();
+    return;
+  }
+  int32_t end = SeekFile(handle, 0, 2);
+  if (end > 0) {
+    // Only the end mark of an earlier redirection is overwritten, never a real last byte.
+    uint8_t last = 0;
+    SeekFile(handle, end - 1, 0);
+    if (ReadFileBytes(handle, &last, 1) == 1 && last == 0x1A) --end;
+    SeekFile(handle, end, 0);
+  }
+  RedirectOutputFile = handle;
+  g_redirect_start = g_redirect_position = end < 0 ? 0 : end;
+  g_redirect_after_lead = false;
+}
+
+void InputFileCommand() {
+  CloseMacroInputFile();
+  std::string name = RedirectionName();
+  FileAccessHook(0);
+  int32_t handle = name.empty() ? -1 : OpenHostFile(name.c_str(), 0);
+  if (handle < 0) {
+    if (!g_builtin_queue) AbortWithError(35);
+    return;
+  }
+  MacroInputFile = handle;
+  g_input_previous = 0;
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  g_input_is_startup_file = lower == "init.mcr";
+}
+
+}  // namespace
+
+// --- Entry points ---
+
+void QueueBuiltinKeywords() {
+  g_builtin_queue = BuiltinKeywordText().c_str();
+  ConsoleEcho = 0;
+  MacroLineEcho = 1;
+}
+
+int FetchInputLine() {
+  if (LastOutputChar == '?' && !BlockRead) ConsolePutChar(8);
+  if (g_builtin_queue && FetchFromBuiltinQueue()) return 1;
+  char* command = Hooks.TakeBreakpointCommand();
+  if (command) {
+    CopyText(InputLineBuffer, sizeof InputLineBuffer, command);
+    EchoMacroLine(InputLineBuffer);
+    return 1;
+  }
+  if (MacroDepth > 0 && CurrentBlockFrame) {
+    if (BreakFlag) return 0;
+    char key = static_cast<char>(PeekKey());
+    if (key == kEsc) {
+      BreakFlag = 2;
+      return 0;
+    }
+    if (key == kCtrlS) {
+      while (!ReadKey()) {
+      }
+    }
+    if (!NextMacroLine(CurrentBlockFrame)) return 0;
+    if (!BlockRead && StartsWithNoCase(SkipBlanksIn(InputLineBuffer), "KEYIN")) {
+      EditCommandLine(InputLineBuffer);
+      return 1;
+    }
+    EchoMacroLine(InputLineBuffer);
+    return 1;
+  }
+  if (BreakFlag == 2) {
+    while (PeekKey()) {
+    }
+    BreakFlag = 0;
+  }
+  EditCommandLine(InputLineBuffer);
+  return 1;
+}
+
+void DefineMacro(const char* line) {
+  const char* p = SkipSpaces(line + 1);
+  std::string name;
+  while (*p && *p != ' ' && *p != '\t') name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+  if (name.empty()) {
+    CommandError = 1;
+    return;
+  }
+  switch (BeginMacroDefinition(name.c_str())) {
+    case MacroStoreResult::kBuiltinName: AbortWithError(6);
+    case MacroStoreResult::kTableFull:
+    case MacroStoreResult::kPoolFull: AbortWithError(9);
+    case MacroStoreResult::kOk: break;
+  }
+  ReadBlockBody(true);
+  if (FinishMacroDefinition() != MacroStoreResult::kOk) AbortWithError(9);
+}
+
+void CallMacro(const char* body) {
+  BlockFrame frame;
+  // The call's own copy of its argument texts: later commands reuse the argument pool.
+  size_t used = 0;
+  int count = ArgumentTable.count < 1 ? 1 : ArgumentTable.count;
+  for (int i = 0; i < count && i < kParameterCount; ++i) {
+    std::string value = Trimmed(ArgumentTable.argument[i] ? ArgumentTable.argument[i] : "");
+    if (value.empty() || used + value.size() + 1 > sizeof frame.argument_copy) continue;
+    std::memcpy(frame.argument_copy + used, value.c_str(), value.size() + 1);
+    frame.parameter[i] = frame.argument_copy + used;
+    used += value.size() + 1;
+  }
+  frame.next_line = body;
+  BlockFrame* previous = CurrentBlockFrame;
+  CurrentBlockFrame = &frame;
+  RunBlock();
+  CurrentBlockFrame = previous;
+  if (BreakFlag != 2) BreakFlag = 0;
+}
+
+void RunBlock() {
+  if (++MacroDepth >= kMaxMacroDepth) AbortWithError(11);
+  for (;;) {
+    Hooks.FinishBackgroundRunIfStopped();
+    if (MacroLineEcho) {
+      if (g_locate_pending) {
+        g_locate_pending = false;
+      } else {
+        if (LastOutputChar != '\n') ConsolePutChar('\n');
+        ConsolePutChar(static_cast<uint8_t>(PromptChar));
+      }
+    }
+    if (!FetchInputLine()) break;
+    ExecuteCommandLine();
+  }
+  --MacroDepth;
+}
+
+void EndIfBlock() {
+  if (IfDepth == 0) {
+    CommandError = 1;
+    PrintErrorMessage(34);
+    return;
+  }
+  --IfDepth;
+  ActiveIfDepth = IfDepth;
+}
+
+void RunControlWord(uint8_t token) {
+  switch (token) {
+    case 0x82: WhileCommand(); break;
+    case 0x83: DoCommand(); break;
+    case 0x84: RepeatCommand(); break;
+    case 0x85: IfCommand(); break;
+    case 0x86:
+    case 0x87: ElseCommand(); break;
+    case 0x88: ForCommand(); break;
+    case 0x89: KillCommand(); break;
+    case 0x8A: MacroListCommand(); break;
+    case 0x8B: BreakCommand(); break;
+    case 0x8C: SymbolDefinitionCommand(); break;
+    case 0x8F: WaitCommand(); break;
+    case 0x92: MacroLineEcho = 0; break;
+    case 0x93: MacroLineEcho = 1; break;
+    case 0x95: PrintfCommand(); break;
+    case 0x96: break;  // comment
+    case 0x97: ConsoleEcho = 1; break;
+    case 0x98: ConsoleEcho = 0; break;
+    case 0x99: RingBell(); break;
+    case 0x9A: HomeCommand(); break;
+    case 0x9B: LocateCommand(); break;
+    case 0x9C: ClearScreenCommand(); break;
+    case 0x9D: AppendRedirectCommand(); break;
+    case 0x9E: RedirectCommand(); break;
+    case 0x9F: InputFileCommand(); break;
+    default: CommandError = 1; break;
+  }
+}
+
+void ResetCommandState() {
+  AbandonMacroDefinition();
+  if (g_block_text_floor != ~0u) {
+    ReleasePoolText(g_block_text_floor);
+    g_block_text_floor = ~0u;
+  }
+  BreakFlag = 0;
+  IfDepth = 0;
+  ActiveIfDepth = 0;
+  MacroDepth = 0;
+  BlockRead = 0;
+  CurrentBlockFrame = nullptr;
+  g_locate_pending = false;
+  LineCapture.pointer = nullptr;
+  LineCapture.count = 0;
+  LastOutputChar = static_cast<uint8_t>(PromptChar);
+}
+
+int AskContinue() {
+  char key = static_cast<char>(PeekKey());
+  if (key) {
+    ConsolePutChar('\n');
+  } else {
+    PrintMessage(25);
+    do {
+      key = static_cast<char>(ReadKey());
+    } while (!key);
+    for (int i = 0; i < 35; ++i) ConsolePutChar(8);
+  }
+  return key == kCtrlC || key == kEsc ? 1 : 0;
+}
+
+void RedirectWriteChar(uint8_t c) {
+  if (!RedirectOutputFile) return;
+  auto write = [](const void* bytes, uint32_t n) {
+    if (WriteFileBytes(RedirectOutputFile, bytes, n) != static_cast<int32_t>(n)) {
+      CloseRedirectOutputFile();
+      AbortWithError(40);
+    }
+    g_redirect_position += static_cast<int32_t>(n);
+  };
+  if (g_redirect_after_lead) {
+    g_redirect_after_lead = false;
+    write(&c, 1);
+    return;
+  }
+  if (c == '\n') {
+    write("\r\n", 2);
+    return;
+  }
+  if (c == 8) {
+    // A backspace takes back the last byte written, never one from before this redirection.
+    if (g_redirect_position > g_redirect_start) {
+      --g_redirect_position;
+      SeekFile(RedirectOutputFile, g_redirect_position, 0);
+    }
+    return;
+  }
+  if (c <= 7 || (c >= 11 && c <= 31)) return;
+  if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) g_redirect_after_lead = true;
+  write(&c, 1);
+}
+
+void CloseRedirectOutputFile() {
+  if (RedirectOutputFile) CloseFile(RedirectOutputFile);
+  RedirectOutputFile = 0;
+  g_redirect_after_lead = false;
+}
+
+int ReadMacroInputChar() {
+  while (MacroInputFile) {
+    uint8_t c = 0;
+    if (ReadFileBytes(MacroInputFile, &c, 1) != 1 || c == 0x1A) {
+      CloseMacroInputFile();
+      return 0;
+    }
+    uint8_t previous = g_input_previous;
+    g_input_previous = c;
+    if (c == '\n') {
+      if (previous == '\r') continue;
+      return '\r';
+    }
+    return c;
+  }
+  return 0;
+}
+
+void CloseMacroInputFile() {
+  if (MacroInputFile) CloseFile(MacroInputFile);
+  MacroInputFile = 0;
+  g_input_is_startup_file = false;
+}

@@ -1,0 +1,132 @@
+// The state file: layout, load with repair of damaged parts, save through a temporary file.
+#include "engine/state_file.h"
+
+#include <cstring>
+
+#include "engine/history.h"
+#include "engine/host_services.h"
+#include "engine/keys.h"
+#include "engine/messages.h"
+#include "platform/host_files.h"
+#include "symbols/define_macros.h"
+
+namespace {
+
+constexpr size_t kFirstBlock = 706;   // three words and ring bytes 0..699
+constexpr size_t kSecondBlock = 700;  // ring bytes 700..1399
+constexpr size_t kHeaderBytes = kFirstBlock + kSecondBlock;
+constexpr size_t kMinimumFileBytes = 1400;
+
+uint16_t ReadU16(const std::string& image, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(image[at]) |
+                               (static_cast<uint8_t>(image[at + 1]) << 8));
+}
+
+void PutU16(std::string& out, uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+// The ring is usable when its positions lie inside it and every stored line is terminated.
+bool HistoryImageSound(uint16_t write, uint16_t oldest, uint16_t filled, const uint8_t* ring) {
+  if (write >= kCommandHistorySize || oldest >= kCommandHistorySize || filled > 1) return false;
+  if (!filled) return true;
+  return std::memchr(ring, 0, kCommandHistorySize) != nullptr;
+}
+
+}  // namespace
+
+std::string BuildStateFileImage() {
+  std::string out;
+  PutU16(out, CommandHistory.write_position);
+  PutU16(out, CommandHistory.oldest_position);
+  PutU16(out, CommandHistory.filled);
+  out.append(reinterpret_cast<const char*>(CommandHistoryRing()), kCommandHistorySize);
+  std::string texts;
+  auto add = [&texts](const char* text) {
+    size_t length = std::strlen(text);
+    // A text that no longer fits is left out (an empty string keeps its slot).
+    if (texts.size() + length + 1 > kStateTextSectionSize) length = 0;
+    if (texts.size() + length + 1 > kStateTextSectionSize) return;
+    texts.append(text, length);
+    texts += '\0';
+  };
+  for (int i = 0; i < 10; ++i) add(FunctionKeyText(i));
+  for (int i = 0; i < kDefineMacroCount; ++i)
+    add(i < DefineMacroCount() ? DefineMacroText(i).c_str() : "");
+  return out + texts;
+}
+
+void ApplyStateFileImage(const std::string& image) {
+  bool history_ok = image.size() >= kHeaderBytes;
+  if (history_ok) {
+    uint16_t write = ReadU16(image, 0);
+    uint16_t oldest = ReadU16(image, 2);
+    uint16_t filled = ReadU16(image, 4);
+    const auto* ring = reinterpret_cast<const uint8_t*>(image.data() + 6);
+    history_ok = HistoryImageSound(write, oldest, filled, ring);
+    if (history_ok) {
+      std::memcpy(CommandHistoryRing(), ring, kCommandHistorySize);
+      CommandHistory.write_position = write;
+      CommandHistory.oldest_position = oldest;
+      CommandHistory.filled = filled;
+      RewindHistoryBrowse();
+    }
+  }
+  if (!history_ok) ResetHistory();
+
+  ClearFunctionKeyTexts();
+  ClearDefineMacros();
+  if (image.size() <= kHeaderBytes) return;
+  std::string section = image.substr(kHeaderBytes, kStateTextSectionSize);
+  size_t at = 0;
+  // Ten function-key texts, then 32 expression macros. A text that runs past the data read is
+  // damage: that text and everything behind it are dropped.
+  for (int i = 0; i < 10 + kDefineMacroCount; ++i) {
+    size_t end = section.find('\0', at);
+    if (end == std::string::npos) {
+      if (i < 10) ClearFunctionKeyTexts();
+      return;
+    }
+    std::string text = section.substr(at, end - at);
+    at = end + 1;
+    if (text.empty()) continue;
+    if (i < 10)
+      SetFunctionKeyText(i, text.c_str());
+    else
+      AddDefineMacroText(text);
+  }
+}
+
+void LoadStateFile() {
+  int32_t memo = OpenHostFile(kMemoFileName, 0);
+  if (memo < 0) memo = CreateNewFile(kMemoFileName);
+  if (memo < 0)
+    MemoUnavailable = 1;
+  else
+    CloseFile(memo);
+
+  int32_t handle = OpenHostFile(kStateFileName, 0);
+  if (handle < 0) return;
+  int32_t size = SeekFile(handle, 0, 2);
+  SeekFile(handle, 0, 0);
+  if (size < static_cast<int32_t>(kMinimumFileBytes)) {
+    CloseFile(handle);
+    RemoveFile(kStateFileName);
+    return;
+  }
+  std::string image(kHeaderBytes + kStateTextSectionSize, '\0');
+  int32_t n = ReadFileBytes(handle, image.data(), static_cast<uint32_t>(image.size()));
+  CloseFile(handle);
+  image.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  ApplyStateFileImage(image);
+}
+
+bool SaveStateFile() {
+  std::string image = BuildStateFileImage();
+  if (vplatform::HostWriteFileAtomically(kStateFileName, image.data(), image.size()) != 0) {
+    ShowErrorBox(39, nullptr);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,379 @@
+// Window commands, one-line requests and deferred requests: the window side's ways into the
+// engine.
+#include "engine/window_commands.h"
+
+#include <cstring>
+
+#include "engine/argument_lexer.h"
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/key_replay.h"
+#include "engine/keys.h"
+#include "engine/messages.h"
+#include "engine/screen.h"
+#include "engine/scrollback.h"
+#include "engine/settings.h"
+#include "engine/shared_buffers.h"
+#include "engine/state_file.h"
+#include "target/memory_map.h"
+#include "target/target_state.h"
+
+MouseCellType MouseCell = {0, 0};
+uint16_t StopRequest = 0;
+uint16_t RunSetupAtExit = 0;
+uint16_t WasRunning = 0;
+WindowRequestHooks WindowHooks;
+
+namespace {
+
+constexpr uint64_t kMegabyte = 1u << 20;
+constexpr uint32_t kThumbEndMargin = 0x30;
+
+void Nothing() {}
+void NothingU16(uint16_t) {}
+void NothingU16U16(uint16_t, uint16_t) {}
+void NothingText(const char*) {}
+void NothingU32(uint32_t) {}
+void NothingInt(int) {}
+bool NotSource() { return false; }
+uint16_t RowZero() { return 0; }
+int RefuseText(const char*) { return 1; }
+int RefuseNothing() { return 1; }
+void NothingSourceLine(const char*, uint32_t) {}
+int RefuseEntry(const char*, uint32_t, uintptr_t) { return 0; }
+// Without the breakpoint component a BP request has nothing to set: it fails.
+void NoBreakpoints(const char*) { PrintErrorMessage(34); }
+
+bool SenderIsCodeWindow() {
+  return KeyEventRecord.SenderKind == 12 || KeyEventRecord.SenderKind == 13;
+}
+
+void ScrollConsole(uint16_t code) {
+  switch (code) {
+    case kWindowPageDown: ScrollBackPageDown(); break;
+    case kWindowLineDown: ScrollBackLineDown(); break;
+    case kWindowPageUp: ScrollBackPageUp(); break;
+    case kWindowLineUp: ScrollBackLineUp(); break;
+    case kWindowTop: ScrollBackToTop(); break;
+    case kWindowBottom: ScrollBackToEnd(); break;
+    case kWindowThumb: ScrollBackToThumb(KeyEventRecord.ThumbPosition); break;
+    default: break;
+  }
+}
+
+void ServeScrollCommand(uint16_t code) {
+  WindowHooks.HideCodeCursor();
+  uint32_t saved_mode = CodeCursorMode;
+  uint16_t saved_row = WindowHooks.CodeCursorRow();
+  CodeCursorMode = SenderIsCodeWindow() ? 1 : 0;
+  YieldToGui();
+  if (CodeCursorMode) {
+    if (code == kWindowThumb)
+      WindowHooks.CodePaneThumb(KeyEventRecord.ThumbPosition);
+    else if (code != kWindowThumbTrack)
+      WindowHooks.ScrollCodePane(code);
+  } else {
+    ScrollConsole(code);
+  }
+  KeyEventRecord.KeyCode = 0;
+  YieldToGui();
+  WindowHooks.SetCodeCursorRow(saved_row);
+  WindowHooks.ShowCodeCursor();
+  CodeCursorMode = saved_mode;
+}
+
+void MouseDown() {
+  bool code_row = MouseCell.row < PaneSplitRow;
+  if (!code_row) {
+    CodeCursorMode = 0;
+    return;
+  }
+  CodeCursorMode = 1;
+  WindowHooks.CodePaneMouseDown(MouseCell.column, MouseCell.row);
+}
+
+void WriteOverConsoleLine() {
+  SelectConsoleRegion();
+  SetConsoleCursor(0, CursorRow);
+  ClearToEndOfLine(0, CursorRow);
+  ConsolePutString(TextExchangeBuffer);
+  ConsolePutChar('\n');
+  ConsolePutChar(static_cast<uint8_t>(PromptChar));
+}
+
+// Run-line kind 4: an address and an optional count after a comma.
+void ParseAddressAndCount() {
+  uint16_t saved = DefaultRadix;
+  DefaultRadix = 16;
+  uint32_t address = ParseValueArg();
+  uint32_t count = 0;
+  SkipBlanks();
+  if (!CommandError && *CommandCursor == ',') {
+    ++CommandCursor;
+    DefaultRadix = 10;
+    count = ParseValueArg();
+  }
+  DefaultRadix = saved;
+  if (CommandError) {
+    if (!PendingErrorId) PrintErrorMessage(0);
+    return;
+  }
+  GuiRequestBlock[0] = address;
+  GuiRequestBlock[1] = count;
+}
+
+}  // namespace
+
+void ResetWindowRequestHooks() {
+  WindowHooks.CodePaneInSourceView = NotSource;
+  WindowHooks.HideCodeCursor = Nothing;
+  WindowHooks.ShowCodeCursor = Nothing;
+  WindowHooks.CodeCursorRow = RowZero;
+  WindowHooks.SetCodeCursorRow = NothingU16;
+  WindowHooks.ScrollCodePane = NothingU16;
+  WindowHooks.CodePaneThumb = NothingU16;
+  WindowHooks.ReportCodeScrollPosition = Nothing;
+  WindowHooks.CodePaneMouseDown = NothingU16U16;
+  WindowHooks.CodePaneMouseUp = NothingU16U16;
+  WindowHooks.SwitchCodeView = NothingInt;
+  WindowHooks.ChooseSourceFile = Nothing;
+  WindowHooks.MarkCodeLine = NothingInt;
+  WindowHooks.BacktraceJump = NothingText;
+  WindowHooks.RedrawCodePane = Nothing;
+  WindowHooks.ShowCodeAtPc = RefuseNothing;
+  WindowHooks.CodeJump = RefuseText;
+  WindowHooks.ShowSourceLine = NothingSourceLine;
+  WindowHooks.ShowAddress = NothingU32;
+  WindowHooks.LeaveSourceMode = Nothing;
+  WindowHooks.InspectText = NothingText;
+  WindowHooks.AddWatchText = RefuseText;
+  WindowHooks.DeleteWatches = Nothing;
+  WindowHooks.BreakpointCommand = NoBreakpoints;
+  WindowHooks.BreakpointWindowAction = NothingU32;
+  WindowHooks.SetBreakpointAt = NothingU32;
+  WindowHooks.ClearBreakpointAt = NothingU32;
+  WindowHooks.RestoreBreakpoints = Nothing;
+  WindowHooks.SaveBreakpoints = Nothing;
+  WindowHooks.LoadProgram = NothingText;
+  WindowHooks.EnterMemoryValues = RefuseEntry;
+  WindowHooks.TraceOnOff = Nothing;
+}
+
+namespace {
+struct InstallDefaults {
+  InstallDefaults() { ResetWindowRequestHooks(); }
+} g_install_defaults;
+}  // namespace
+
+void RequestWindowRefresh() { RaiseGuiRequest(kGuiRefreshDataWindows); }
+
+void HandleWindowCommand() {
+  uint16_t code = KeyEventRecord.KeyCode;
+  if ((code & 0x8000) == 0) return;
+  if (code >= kWindowPageDown && code <= kWindowThumbTrack) {
+    ServeScrollCommand(code);
+    return;
+  }
+  switch (code) {
+    case kWindowReportScroll:
+      WindowHooks.ReportCodeScrollPosition();
+      ConsoleAtEnd = 0;
+      ReportConsoleScrollPosition();
+      break;
+    case kWindowMouseDown: MouseDown(); break;
+    case kWindowMouseUp:
+      if (CodeCursorMode) WindowHooks.CodePaneMouseUp(MouseCell.column, MouseCell.row);
+      break;
+    case kWindowInspect:
+      CopyText(PendingInputBuffer, sizeof PendingInputBuffer, TextExchangeBuffer);
+      WindowHooks.InspectText(TextExchangeBuffer);
+      break;
+    case kWindowAddWatch:
+      if (WindowHooks.AddWatchText(TextExchangeBuffer) != 0) PostStatusMessage(4, 1);
+      break;
+    case kWindowWriteLine: WriteOverConsoleLine(); break;
+    case kWindowSourceView:
+      if (!WindowHooks.CodePaneInSourceView()) WindowHooks.SwitchCodeView(1);
+      break;
+    case kWindowDisassemblyView:
+      if (WindowHooks.CodePaneInSourceView()) WindowHooks.SwitchCodeView(0);
+      break;
+    case kWindowChooseSource: WindowHooks.ChooseSourceFile(); break;
+    case kWindowMarkLine:
+    case kWindowUnmarkLine:
+      if (CodeCursorMode) WindowHooks.MarkCodeLine(code == kWindowMarkLine ? 1 : 0);
+      break;
+    case kWindowBreakAction: {
+      uint32_t argument = static_cast<uint32_t>(GuiRequestBlock[0]);
+      GuiRequestBlock[0] = 0;
+      WindowHooks.BreakpointWindowAction(argument);
+      break;
+    }
+    case kWindowBacktraceJump: WindowHooks.BacktraceJump(PendingInputBuffer); break;
+    case kWindowShutDown:
+      KeyEventRecord.KeyCode = 0;
+      SaveStateFile();
+      CloseKeyRecordFile();
+      EngineParkLoop();
+    default: break;
+  }
+  KeyEventRecord.KeyCode = 0;
+}
+
+int RunLineRequest(const char* text, int kind) {
+  static const bool kServed[14] = {true, false, true, true, true, true, false,
+                                   true, true,  true, true, true, false, true};
+  if (kind < 0 || kind > 13 || !kServed[kind]) return 1;
+  // Served only while the engine waits at the command line: a command that is suspended in a
+  // busy poll keeps its buffers and its cursor untouched.
+  if (EngineWaitState != 1) {
+    PostStatusMessage(7, 1);
+    return 1;
+  }
+  const char* saved_cursor = CommandCursor;
+  int16_t saved_error = CommandError;
+  uint16_t saved_radix = DefaultRadix;
+  uint16_t saved_request = GuiRequest;
+  GuiRequest = 0;
+  InLineRequest = 1;
+  CommandCursor = text;
+  CommandError = 0;
+  bool failed = false;
+  RunUnderWindowTrap([&] {
+    StatusMessageCode = 0;
+    switch (kind) {
+      case 0: WindowHooks.BreakpointCommand(text); break;
+      case 2: {
+        char saved_line[256];
+        std::memcpy(saved_line, CommandLineBuffer, sizeof saved_line);
+        WindowHooks.LoadProgram(text);
+        std::memcpy(CommandLineBuffer, saved_line, sizeof saved_line);
+        break;
+      }
+      case 3: WindowHooks.DeleteWatches(); break;
+      case 4: ParseAddressAndCount(); break;
+      case 5:
+        GuiRequestBlock[3] = static_cast<uintptr_t>(WindowHooks.EnterMemoryValues(
+            reinterpret_cast<const char*>(GuiRequestBlock[0]),
+            static_cast<uint32_t>(GuiRequestBlock[1]), GuiRequestBlock[2]));
+        break;
+      case 7:
+        if (WindowHooks.ShowCodeAtPc() != 0) CommandError = 1;
+        break;
+      case 8:
+        if (WindowHooks.CodeJump(text) != 0) CommandError = 1;
+        break;
+      case 9: WindowHooks.RestoreBreakpoints(); break;
+      case 10: WindowHooks.SaveBreakpoints(); break;
+      case 11: WindowHooks.RedrawCodePane(); break;
+      case 13: WindowHooks.TraceOnOff(); break;
+      default: break;
+    }
+  });
+  failed = CommandError != 0 || PendingErrorId != 0;
+  InLineRequest = 0;
+  CommandCursor = saved_cursor;
+  CommandError = saved_error;
+  DefaultRadix = saved_radix;
+  if (failed) {
+    if (PendingErrorId) {
+      PostStatusMessage(static_cast<uint16_t>(PendingErrorId - 1), 0);
+      PendingErrorId = 0;
+    } else if (StatusMessageCode == 0) {
+      PostStatusMessage(1, 0);
+    }
+    GuiRequest = saved_request;
+    return 1;
+  }
+  if (GuiRequest != 0) PostStatusMessage(8, 1);  // "win3_syscmd Error": it cannot be served now
+  GuiRequest = saved_request;
+  return 0;
+}
+
+void RunDeferredRequest() {
+  uint32_t code = DeferredRequest;
+  DeferredRequest = 0xFF;
+  switch (code) {
+    case 1:
+      GuiRequestBlock[0] = 12;
+      RaiseGuiRequest(kGuiActivateWindow);
+      WindowHooks.ShowSourceLine(TextExchangeBuffer, DeferredRequestArgument);
+      break;
+    case 2:
+      GuiRequestBlock[0] = 12;
+      RaiseGuiRequest(kGuiActivateWindow);
+      WindowHooks.ShowAddress(DeferredRequestArgument);
+      break;
+    case 3:
+      GuiRequestBlock[0] = 1;
+      GuiRequestBlock[1] = DeferredRequestArgument;
+      GuiRequestBlock[2] = 0;
+      RaiseGuiRequest(kGuiActivateWindow);
+      break;
+    case 4: RunFunctionKeyCommand(0); break;
+    case 5:
+      WindowHooks.LeaveSourceMode();
+      RunFunctionKeyCommand(3);
+      break;
+    case 6: StopRequest = 1; break;
+    case 7:
+    case 8:
+      if (code == 7)
+        WindowHooks.SetBreakpointAt(DeferredRequestArgument);
+      else
+        WindowHooks.ClearBreakpointAt(DeferredRequestArgument);
+      GuiRequestBlock[0] = 1;
+      RaiseGuiRequest(kGuiRefreshBreakWindow);
+      WindowHooks.RedrawCodePane();
+      break;
+    case 9: RequestWindowRefresh(); break;
+    case 10:
+      WindowHooks.RedrawCodePane();
+      RequestWindowRefresh();
+      break;
+    default: break;
+  }
+  DeferredRequest = 0;
+}
+
+uint16_t SourceScrollPosition(uint32_t first_line, uint32_t line_count, uint32_t pane_height) {
+  if (first_line + pane_height > line_count || line_count <= pane_height) return 1000;
+  uint64_t shown = first_line > 0 ? first_line - 1 : 0;
+  uint64_t position = shown * 1000u / (line_count - pane_height);
+  return static_cast<uint16_t>(position > 1000 ? 1000 : position);
+}
+
+uint16_t DisassemblyScrollPosition(uint32_t address) {
+  const uint32_t* range = FindMemoryMapRange(address);
+  if (!range) return 0;
+  uint64_t size = uint64_t{range[1]} - range[0] + 1;
+  uint64_t offset = address - range[0];
+  uint64_t position = size >= kMegabyte ? offset / (size / 1000) : offset * 1000 / size;
+  return static_cast<uint16_t>(position > 1000 ? 1000 : position);
+}
+
+uint32_t SourceThumbLine(uint16_t thumb, uint32_t line_count, uint32_t pane_height) {
+  if (thumb > 1000) thumb = 1000;
+  uint64_t line = uint64_t{thumb} * line_count / 1000;
+  if (line < 1) line = 1;
+  // The rest would not fill the pane: show the bottom.
+  if (line_count > pane_height && line + pane_height > line_count + 1)
+    line = line_count - pane_height + 1;
+  if (line_count <= pane_height) line = 1;
+  return static_cast<uint32_t>(line);
+}
+
+bool DisassemblyThumbAddress(uint16_t thumb, uint32_t current, uint32_t* address) {
+  const uint32_t* range = FindMemoryMapRange(current);
+  if (!range) return false;
+  if (thumb > 1000) thumb = 1000;
+  uint64_t size = uint64_t{range[1]} - range[0] + 1;
+  uint64_t offset = size >= kMegabyte ? size / 1000 * thumb : size * thumb / 1000;
+  uint64_t result = (uint64_t{range[0]} + offset) & ~uint64_t{3};
+  uint64_t limit = range[1] >= range[0] + kThumbEndMargin ? uint64_t{range[1]} - kThumbEndMargin
+                                                          : range[0];
+  if (result > limit) result = limit;
+  *address = static_cast<uint32_t>(result);
+  return true;
+}

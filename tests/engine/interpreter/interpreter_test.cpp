@@ -1,0 +1,325 @@
+// The command interpreter: splitting, lookup in the macro table, dispatch and the error path.
+#include "engine/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/argument_lexer.h"
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/macro_language.h"
+#include "engine/macro_table.h"
+#include "engine/messages.h"
+#include "engine/settings.h"
+#include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
+#include "frontend/console/headless_host.h"
+#include "platform/clock.h"
+
+namespace {
+
+struct Dispatch {
+  uint8_t token;
+  std::string line;
+  size_t cursor;  // CommandCursor's offset into CommandLineBuffer
+};
+std::vector<Dispatch> g_dispatched;
+
+template <uint8_t Token>
+void Record() {
+  g_dispatched.push_back(
+      {Token, CommandLineBuffer, static_cast<size_t>(CommandCursor - CommandLineBuffer)});
+}
+
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetEngineHooks();
+    g_dispatched.clear();
+    SetCommandHandler(0xA3, Record<0xA3>);  // the dump family
+    SetCommandHandler(0xCB, Record<0xCB>);  // DEF
+    host_.Start({});
+    host_.TakeOutput();
+  }
+  void TearDown() override {
+    DestroyEngineCoroutine();
+    SetCommandHandler(0xA3, nullptr);
+    SetCommandHandler(0xCB, nullptr);
+  }
+  std::string Run(const std::string& line) {
+    host_.TypeText(line + "\n");
+    return host_.TakeOutput();
+  }
+  vplatform::VirtualClock clock_;
+  vplatform::ScopedClock scoped_{&clock_};
+  HeadlessHost host_;
+};
+
+TEST_F(InterpreterTest, LongestNameWinsAndTheHandlerReadsItsOwnSizeLetter) {
+  Run("DB 1000");
+  Run("def x 5");
+  Run("VERX");
+  ASSERT_EQ(g_dispatched.size(), 2u);
+  EXPECT_EQ(g_dispatched[0].token, 0xA3);
+  EXPECT_EQ(g_dispatched[0].line, "DB 1000");
+  EXPECT_EQ(g_dispatched[0].cursor, 2u);  // behind the matched name "DB"
+  EXPECT_EQ(g_dispatched[1].token, 0xCB);  // DEF sorts before D
+  EXPECT_EQ(g_dispatched[1].line, "DEF x 5");
+  // VERX ran VER: the banner was printed again.
+}
+
+TEST_F(InterpreterTest, ArgumentsAreRejoinedWithBareCommas) {
+  Run("  D 1000 ,  10F  , 3");
+  ASSERT_EQ(g_dispatched.size(), 1u);
+  EXPECT_EQ(g_dispatched[0].line, "D 1000,10F,3");
+  EXPECT_EQ(g_dispatched[0].cursor, 1u);
+}
+
+TEST_F(InterpreterTest, VerxRunsVer) {
+  std::string out = Run("VERX");
+  EXPECT_NE(out.find("VANTREL"), std::string::npos) << out;
+}
+
+TEST_F(InterpreterTest, UserMacroTakesPrecedenceOverAShorterKeyword) {
+  Run("{DBX");
+  Run("D 5");
+  Run("}");
+  Run("DBX");
+  Run("DB 7");
+  ASSERT_EQ(g_dispatched.size(), 2u);
+  EXPECT_EQ(g_dispatched[0].line, "D 5");  // the macro's body line
+  EXPECT_EQ(g_dispatched[1].line, "DB 7");
+}
+
+TEST_F(InterpreterTest, DotAloneAndUnknownWordsAreCommandErrorsButAnEmptyLineIsNot) {
+  EXPECT_EQ(Run("."), ".\n コマンド エラー\n>");
+  EXPECT_EQ(Run(""), "\n>");
+  EXPECT_EQ(Run("ZZZ"), "ZZZ\n コマンド エラー\n>");
+  EXPECT_EQ(LastCommandError, 1);
+}
+
+TEST_F(InterpreterTest, UnsupportedKeywordsReportErrorAndClearTheHelpContext) {
+  for (const char* word : {"FS", "TASK", "PROF", "RTM", "RTC", "CPR", "!", "%HBZ"}) {
+    std::string out = Run(word);
+    EXPECT_NE(out.find("コマンド エラー"), std::string::npos) << word;
+    EXPECT_EQ(HelpContext, 0) << word;
+  }
+}
+
+TEST_F(InterpreterTest, UnclosedQuoteOrBracketIsAFormatError) {
+  EXPECT_NE(Run("D 'abc").find("コマンドのフォーマットが不正です"), std::string::npos);
+  EXPECT_NE(Run("D [1,2").find("コマンドのフォーマットが不正です"), std::string::npos);
+  EXPECT_TRUE(g_dispatched.empty());
+}
+
+TEST_F(InterpreterTest, BracketGroupsAndQuotesKeepTheirCommas) {
+  Run("D buf[i, j], 'a,b', x");
+  ASSERT_EQ(g_dispatched.size(), 1u);
+  EXPECT_EQ(g_dispatched[0].line, "D buf[i, j],'a,b',x");
+}
+
+TEST_F(InterpreterTest, FortyArgumentsAreKeptAndMoreAreDropped) {
+  std::string line = "D 0";
+  for (int i = 1; i < 45; ++i) line += "," + std::to_string(i);
+  Run(line);
+  ASSERT_EQ(g_dispatched.size(), 1u);
+  std::string expected = "D 0";
+  for (int i = 1; i < 40; ++i) expected += "," + std::to_string(i);
+  EXPECT_EQ(g_dispatched[0].line, expected);
+}
+
+TEST_F(InterpreterTest, SmallCommands) {
+  Run("PRMPT #");
+  EXPECT_EQ(PromptChar, '#');
+  EXPECT_EQ(Run("N 10"), "N 10\n#");
+  EXPECT_EQ(DefaultRadix, 10);
+  EXPECT_NE(Run("N 8").find("データ指定が誤りです"), std::string::npos);
+  EXPECT_EQ(DefaultRadix, 10);
+  Run("N 16");
+  EXPECT_EQ(DefaultRadix, 16);
+  EXPECT_EQ(Run("MEM"), "MEM\n#");
+  std::string out = Run("TIME");
+  EXPECT_NE(out.find("(LapTime= 0.000 sec)"), std::string::npos) << out;
+  Run("HELP DB");
+  ASSERT_FALSE(host_.requests().empty());
+  size_t help = 0;
+  for (size_t i = 0; i < host_.requests().size(); ++i)
+    if (host_.requests()[i] == kGuiHelp) help = i;
+  EXPECT_EQ(host_.requests()[help], kGuiHelp);
+  EXPECT_EQ(host_.request_arguments()[help][0], 0xA3u - 128u);
+  Run("EXIT");
+  EXPECT_TRUE(host_.Finished());
+}
+
+TEST_F(InterpreterTest, AbortWithErrorClosesRedirectionAndSwitchesEchoOn) {
+  char name[] = "/tmp/vantrel_redirXXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Run(std::string("> ") + name);
+  ASSERT_NE(RedirectOutputFile, 0);
+  Run("NLIST");
+  EXPECT_EQ(ConsoleEcho, 0);
+  Run("N 8");  // a command that fails
+  EXPECT_EQ(RedirectOutputFile, 0);
+  EXPECT_EQ(ConsoleEcho, 1);
+  std::ifstream in(name, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  // Closed as it was: no ^Z end mark; the command echo reached the file.
+  EXPECT_EQ(text.find('\x1A'), std::string::npos);
+  EXPECT_NE(text.find("NLIST"), std::string::npos);
+  std::remove(name);
+}
+
+TEST_F(InterpreterTest, WindowSideErrorsDoNotCloseRedirectionFiles) {
+  char name[] = "/tmp/vantrel_redir2XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Run(std::string("> ") + name);
+  ASSERT_NE(RedirectOutputFile, 0);
+  RunUnderWindowTrap([] { AbortWithError(34); });
+  EXPECT_EQ(PendingErrorId, 35);
+  PendingErrorId = 0;
+  EXPECT_NE(RedirectOutputFile, 0);
+  Run(">");
+  EXPECT_EQ(RedirectOutputFile, 0);
+  std::remove(name);
+}
+
+TEST(MacroTableTest, SortedDescendingWithBuiltinsAndCapacity) {
+  MacroAreaSize = 2048;
+  InitMacroTable();
+  EXPECT_EQ(MacroEntryCapacity(), 612);
+  EXPECT_EQ(MacroPoolFree(), 30320u);
+  ASSERT_EQ(BeginMacroDefinition("DB"), MacroStoreResult::kOk);
+  AppendMacroBodyLine("\xA3");
+  FinishMacroDefinition();
+  ASSERT_EQ(BeginMacroDefinition("D"), MacroStoreResult::kOk);
+  AppendMacroBodyLine("\xA3");
+  FinishMacroDefinition();
+  ASSERT_EQ(BeginMacroDefinition("DEF"), MacroStoreResult::kOk);
+  AppendMacroBodyLine("\xCB");
+  FinishMacroDefinition();
+  EXPECT_STREQ(MacroEntryName(0), "DEF");
+  EXPECT_STREQ(MacroEntryName(1), "DB");
+  EXPECT_STREQ(MacroEntryName(2), "D");
+  size_t length = 0;
+  EXPECT_EQ(FindMacroPrefix("db 100", &length), 1);
+  EXPECT_EQ(length, 2u);
+  EXPECT_EQ(BeginMacroDefinition("DB"), MacroStoreResult::kBuiltinName);
+
+  // A user macro replaced in place; deleting compacts the pool.
+  uint32_t before = MacroPoolFree();
+  BeginMacroDefinition("ZZ");
+  AppendMacroBodyLine("D 1");
+  FinishMacroDefinition();
+  BeginMacroDefinition("ZZ");
+  AppendMacroBodyLine("D 2");
+  FinishMacroDefinition();
+  int zz = FindMacroExact("ZZ");
+  ASSERT_GE(zz, 0);
+  EXPECT_STREQ(MacroEntryBody(zz), "D 2\r");
+  DeleteMacroEntry(zz);
+  EXPECT_EQ(MacroPoolFree(), before);
+  EXPECT_STREQ(MacroEntryName(0), "DEF");
+  EXPECT_STREQ(MacroEntryBody(2), "\xA3\r");
+}
+
+TEST(MacroTableTest, BuiltinKeywordTextHasEveryKeyword) {
+  const std::string& text = BuiltinKeywordText();
+  size_t definitions = 0;
+  for (size_t at = text.find("}\r"); at != std::string::npos; at = text.find("}\r", at + 2))
+    ++definitions;
+  EXPECT_EQ(definitions, static_cast<size_t>(kBuiltinKeywordCount));
+  EXPECT_NE(text.find("{Q\rEXIT %0\r}\r"), std::string::npos);
+  EXPECT_NE(text.find("{#DEFINE\r\xCB\r}\r"), std::string::npos);
+}
+
+TEST(ArgumentLexerTest, IsolationRules) {
+  struct {
+    const char* text;
+    uint32_t value;
+    int error;
+    const char* rest;  // where the cursor stands afterwards
+  } cases[] = {
+      {"1000/H", 0x1000, 0, "/H"},
+      {"1000 2000", 0x1000, 0, " 2000"},
+      {"10,20", 0x10, 0, ",20"},
+      {"$ff;", 0xFF, 0, ";"},
+      {"@1010_1", 0x15, 0, ""},
+      {"_99", 99, 0, ""},
+      {"0x1_0", 0x10, 0, ""},
+      {"1000+10", 0x1010, 0, ""},
+      {"(12", 0, 1, ""},
+      {"zz", 0, 1, ""},
+  };
+  for (const auto& c : cases) {
+    DefaultRadix = 16;
+    CommandError = 0;
+    CommandCursor = c.text;
+    uint32_t v = ParseValueArg();
+    EXPECT_EQ(v, c.value) << c.text;
+    EXPECT_EQ(CommandError, c.error) << c.text;
+    if (!c.error) {
+      EXPECT_STREQ(CommandCursor, c.rest) << c.text;
+    }
+  }
+  CommandError = 0;
+}
+
+TEST(ArgumentLexerTest, SizeLettersKeywordsAndDecimals) {
+  CommandError = 0;
+  CommandCursor = "W 10";
+  ParseSizeLetter();
+  EXPECT_EQ(SizeLetter, 'W');
+  EXPECT_STREQ(CommandCursor, " 10");
+  CommandCursor = "5";
+  ParseSizeLetter();
+  EXPECT_EQ(SizeLetter, 'B');
+  EXPECT_STREQ(CommandCursor, "5");
+  CommandCursor = "clr";
+  EXPECT_EQ(MatchKeyword("CLR"), 0);
+  EXPECT_STREQ(CommandCursor, "");
+  CommandCursor = "CL";
+  EXPECT_EQ(MatchKeyword("CLR"), 1);
+  DefaultRadix = 16;
+  CommandCursor = "10";
+  EXPECT_EQ(ParseDecimalArg(), 10u);
+  EXPECT_EQ(DefaultRadix, 16);
+  CommandCursor = "$10";
+  EXPECT_EQ(ParseDecimalArg(), 16u);
+  double f = 0;
+  CommandCursor = "+1.5E2,";
+  ParseFloatArg(&f);
+  EXPECT_DOUBLE_EQ(f, 150.0);
+  EXPECT_STREQ(CommandCursor, ",");
+  CommandCursor = "1.5x";
+  ParseFloatArg(&f);
+  EXPECT_EQ(CommandError, 1);
+  CommandError = 0;
+  // An error stops every reader until it is cleared.
+  CommandError = 1;
+  CommandCursor = "55";
+  EXPECT_EQ(ParseValueArg(), 0u);
+  EXPECT_STREQ(CommandCursor, "55");
+  CommandError = 0;
+}
+
+TEST(LineCaptureTest, Stores199CharactersAndNothingReachesTheConsole) {
+  char buffer[512] = {};
+  LineCapture.pointer = buffer;
+  LineCapture.count = 0;
+  for (int i = 0; i < 250; ++i) ConsolePutChar('x');
+  LineCapture.pointer = nullptr;
+  EXPECT_EQ(LineCapture.count, 199);
+  EXPECT_EQ(std::string(buffer).size(), 199u);
+  EXPECT_EQ(TakeConsoleStream(), "");
+}
+
+}  // namespace
