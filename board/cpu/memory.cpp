@@ -1,2 +1,100 @@
-// Placeholder: replaced by the board's address space.
+// The simulated board's address space: region storage, the page tables of the fast path and
+// the slow path for holes, the shared internal-RAM/I-O page and page-straddling accesses.
 #include "board/cpu/memory.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vboard {
+
+BoardMemory::BoardMemory()
+    : read_pages_(std::make_unique<uint8_t*[]>(kPageCount)),
+      write_pages_(std::make_unique<uint8_t*[]>(kPageCount)) {
+  for (int i = 0; i < kRegionCount; ++i) {
+    const MemoryRegion& region = kDefaultRegions[i];
+    const uint32_t first_page = region.start >> kPageShift;
+    const uint32_t last_page = (region.start + (region.size - 1)) >> kPageShift;
+    const bool whole_pages = (region.start & kPageMask) == 0 && (region.size & kPageMask) == 0;
+    if (!whole_pages && first_page == last_page) {
+      // A small region inside one page: its bytes live in a page-sized buffer shared with the
+      // page's other small regions, the rest of it 0xFF, so that reads of the page take the
+      // fast path. (In the board's map no such page also holds part of a large region.)
+      uint8_t* page = read_pages_[first_page];
+      if (!page) {
+        owned_.push_back(std::make_unique<uint8_t[]>(kPageSize));
+        page = owned_.back().get();
+        std::memset(page, 0xFF, kPageSize);
+        read_pages_[first_page] = page;
+      }
+      storage_[i] = page + (region.start & kPageMask);
+      std::memset(storage_[i], 0, region.size);
+      continue;
+    }
+    owned_.push_back(std::make_unique<uint8_t[]>(region.size));
+    storage_[i] = owned_.back().get();
+    // Only pages that the region covers completely go on the fast path.
+    const uint64_t end = uint64_t{region.start} + region.size;
+    for (uint64_t page = (uint64_t{region.start} + kPageMask) >> kPageShift;
+         ((page + 1) << kPageShift) <= end; ++page) {
+      uint8_t* base = storage_[i] + ((page << kPageShift) - region.start);
+      read_pages_[page] = base;
+      if (region.writable) write_pages_[page] = base;
+    }
+  }
+}
+
+BoardMemory::~BoardMemory() = default;
+
+uint8_t* BoardMemory::Locate(uint32_t address) const {
+  for (int i = 0; i < kRegionCount; ++i) {
+    const MemoryRegion& region = kDefaultRegions[i];
+    if (address - region.start < region.size) return storage_[i] + (address - region.start);
+  }
+  return nullptr;
+}
+
+bool BoardMemory::IsMapped(uint32_t address) const { return Locate(address) != nullptr; }
+
+bool BoardMemory::IsWritable(uint32_t address) const {
+  for (const MemoryRegion& region : kDefaultRegions) {
+    if (address - region.start < region.size) return region.writable;
+  }
+  return false;
+}
+
+uint8_t BoardMemory::SlowRead8(uint32_t address) const {
+  const uint8_t* p = Locate(address);
+  return p ? *p : 0xFF;
+}
+
+void BoardMemory::SlowWrite8(uint32_t address, uint8_t value) {
+  if (!IsWritable(address)) return;
+  *Locate(address) = value;
+}
+
+void BoardMemory::LoadImage(uint32_t address, const uint8_t* data, size_t size) {
+  // Region by region, so a large image is a few copies rather than a byte loop.
+  size_t done = 0;
+  while (done < size) {
+    const uint32_t at = address + static_cast<uint32_t>(done);
+    uint8_t* p = Locate(at);
+    if (!p) {
+      ++done;  // a hole: the byte is dropped
+      continue;
+    }
+    size_t run = size - done;
+    for (const MemoryRegion& region : kDefaultRegions) {
+      if (at - region.start < region.size) run = std::min<size_t>(run, region.size - (at - region.start));
+    }
+    std::memcpy(p, data + done, run);
+    done += run;
+  }
+}
+
+void BoardMemory::ClearRam() {
+  for (int i = 0; i < kRegionCount; ++i) {
+    if (kDefaultRegions[i].writable) std::memset(storage_[i], 0, kDefaultRegions[i].size);
+  }
+}
+
+}  // namespace vboard

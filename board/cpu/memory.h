@@ -4,11 +4,44 @@
 // Reads outside every region answer 0xFF; writes there and to the ROM are ignored (the ROM is
 // written only by the board itself when it builds its monitor image). Multi-byte values are
 // little-endian and taken at the address given (callers that model the CPU mask the low bits).
+//
+// The map is kept as a table of 64 KiB pages. Pages that lie wholly inside one RAM (or, for
+// reads, ROM) region point straight at its storage, so the CPU's loads, stores and instruction
+// fetches are one table look-up and a copy. A page that small regions share with a hole (the
+// internal RAM and the I/O area at the top) has page-sized storage whose hole bytes stay 0xFF:
+// reads take it directly, writes go the slow path, which keeps the hole untouched. Holes,
+// writes to the ROM and accesses that straddle a page take the slow path.
 #pragma once
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace vboard {
+
+// One region of the board's map: [start, start + size).
+struct MemoryRegion {
+  uint32_t start;
+  uint32_t size;
+  bool writable;  // false for the monitor ROM
+};
+
+// The default board map (BOARD.md "Memory map").
+inline constexpr uint32_t kRomStart = 0x00000000, kRomSize = 0x00040000;
+inline constexpr uint32_t kExtRam0Start = 0x00100000, kExtRam0Size = 0x00100000;
+inline constexpr uint32_t kExtRam1Start = 0x00400000, kExtRam1Size = 0x00100000;
+inline constexpr uint32_t kIntRamStart = 0xFFFFC000, kIntRamSize = 0x00003000;
+inline constexpr uint32_t kIoStart = 0xFFFFF000, kIoSize = 0x00001000;
+inline constexpr int kRegionCount = 5;
+inline constexpr MemoryRegion kDefaultRegions[kRegionCount] = {
+    {kRomStart, kRomSize, false},
+    {kExtRam0Start, kExtRam0Size, true},
+    {kExtRam1Start, kExtRam1Size, true},
+    {kIntRamStart, kIntRamSize, true},
+    {kIoStart, kIoSize, true},
+};
 
 class BoardMemory {
  public:
@@ -20,17 +53,96 @@ class BoardMemory {
   bool IsMapped(uint32_t address) const;
   bool IsWritable(uint32_t address) const;
 
-  uint8_t Read8(uint32_t address) const;
-  uint16_t Read16(uint32_t address) const;
-  uint32_t Read32(uint32_t address) const;
-  void Write8(uint32_t address, uint8_t value);
-  void Write16(uint32_t address, uint16_t value);
-  void Write32(uint32_t address, uint32_t value);
+  uint8_t Read8(uint32_t address) const {
+    if (const uint8_t* page = read_pages_[address >> kPageShift]) return page[address & kPageMask];
+    return SlowRead8(address);
+  }
+  uint16_t Read16(uint32_t address) const {
+    const uint32_t offset = address & kPageMask;
+    const uint8_t* page = read_pages_[address >> kPageShift];
+    if (page && offset <= kPageMask - 1) return Load<uint16_t>(page + offset);
+    return static_cast<uint16_t>(SlowRead8(address) | SlowRead8(address + 1) << 8);
+  }
+  uint32_t Read32(uint32_t address) const {
+    const uint32_t offset = address & kPageMask;
+    const uint8_t* page = read_pages_[address >> kPageShift];
+    if (page && offset <= kPageMask - 3) return Load<uint32_t>(page + offset);
+    return static_cast<uint32_t>(Read16(address)) | static_cast<uint32_t>(Read16(address + 2)) << 16;
+  }
+  void Write8(uint32_t address, uint8_t value) {
+    if (uint8_t* page = write_pages_[address >> kPageShift]) {
+      page[address & kPageMask] = value;
+      return;
+    }
+    SlowWrite8(address, value);
+  }
+  void Write16(uint32_t address, uint16_t value) {
+    const uint32_t offset = address & kPageMask;
+    uint8_t* page = write_pages_[address >> kPageShift];
+    if (page && offset <= kPageMask - 1) {
+      Store<uint16_t>(page + offset, value);
+      return;
+    }
+    Write8(address, static_cast<uint8_t>(value));
+    Write8(address + 1, static_cast<uint8_t>(value >> 8));
+  }
+  void Write32(uint32_t address, uint32_t value) {
+    const uint32_t offset = address & kPageMask;
+    uint8_t* page = write_pages_[address >> kPageShift];
+    if (page && offset <= kPageMask - 3) {
+      Store<uint32_t>(page + offset, value);
+      return;
+    }
+    Write16(address, static_cast<uint16_t>(value));
+    Write16(address + 2, static_cast<uint16_t>(value >> 16));
+  }
+
+  // For the CPU's instruction fetch: the storage of the page of `address` when reads there may
+  // go straight to it, else nullptr. The storage never moves, so the pointer stays valid.
+  static constexpr uint32_t kPageSize = 1u << 16;
+  const uint8_t* ReadPage(uint32_t address) const { return read_pages_[address >> kPageShift]; }
+  static uint32_t LoadWord(const uint8_t* p) { return Load<uint32_t>(p); }
 
   // Writes into the ROM (and any other region): the board's own image, never the host's.
+  // Bytes that fall outside every region are dropped.
   void LoadImage(uint32_t address, const uint8_t* data, size_t size);
   // Zero-fills every RAM region (the ROM keeps its image).
   void ClearRam();
+
+ private:
+  static constexpr int kPageShift = 16;
+  static_assert(kPageSize == 1u << kPageShift);
+  static constexpr uint32_t kPageMask = (1u << kPageShift) - 1;
+  static constexpr size_t kPageCount = size_t{1} << (32 - kPageShift);
+
+  template <typename T>
+  static T Load(const uint8_t* p) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big) value = ByteSwap(value);
+    return value;
+  }
+  template <typename T>
+  static void Store(uint8_t* p, T value) {
+    if constexpr (std::endian::native == std::endian::big) value = ByteSwap(value);
+    std::memcpy(p, &value, sizeof value);
+  }
+  template <typename T>
+  static T ByteSwap(T value) {
+    T out = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) out = static_cast<T>(out << 8 | ((value >> (8 * i)) & 0xFF));
+    return out;
+  }
+
+  // The storage byte of `address`, or nullptr when no region holds it.
+  uint8_t* Locate(uint32_t address) const;
+  uint8_t SlowRead8(uint32_t address) const;
+  void SlowWrite8(uint32_t address, uint8_t value);
+
+  uint8_t* storage_[kRegionCount] = {};        // each region's bytes, inside owned_
+  std::vector<std::unique_ptr<uint8_t[]>> owned_;  // one per large region or shared page
+  std::unique_ptr<uint8_t*[]> read_pages_;   // kPageCount entries; nullptr: slow path
+  std::unique_ptr<uint8_t*[]> write_pages_;  // kPageCount entries; nullptr: slow path
 };
 
 }  // namespace vboard
