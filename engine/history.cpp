@@ -83,6 +83,8 @@ void SetCommandHistoryStorage(uint8_t* storage) { g_ring = storage ? storage : g
 
 void ResetHistory() {
   CommandHistory = {};
+  // No old text stays behind in the ring (the state file saves it byte for byte).
+  std::memset(g_ring, 0, kSize);
 }
 
 void AddHistory(const char* line) {

@@ -16,6 +16,7 @@
 #include "engine/macro_language.h"
 #include "engine/macro_table.h"
 #include "engine/messages.h"
+#include "engine/option_command.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
@@ -78,6 +79,7 @@ void InstallDefaultHandlers() {
   for (CommandHandler& h : CommandHandlerTable) h = CommandNotSupported;
   SetCommandHandler(0xA2, PromptCommand);
   SetCommandHandler(0xAE, ExitCommand);
+  SetCommandHandler(0xB4, OptionCommand);
   SetCommandHandler(0xB5, HelpCommand);
   SetCommandHandler(0xBB, VersionCommand);
   SetCommandHandler(0xCC, RadixCommand);

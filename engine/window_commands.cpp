@@ -3,6 +3,7 @@
 #include "engine/window_commands.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
@@ -44,6 +45,8 @@ void NothingSourceLine(const char*, uint32_t) {}
 int RefuseEntry(const char*, uint32_t, uintptr_t) { return 0; }
 // Without the breakpoint component a BP request has nothing to set: it fails.
 void NoBreakpoints(const char*) { PrintErrorMessage(34); }
+int NoBreakpointCount() { return 0; }
+int RefuseNumber(int) { return 1; }
 
 bool SenderIsCodeWindow() {
   return KeyEventRecord.SenderKind == 12 || KeyEventRecord.SenderKind == 13;
@@ -139,7 +142,8 @@ void ResetWindowRequestHooks() {
   WindowHooks.SwitchCodeView = NothingInt;
   WindowHooks.ChooseSourceFile = Nothing;
   WindowHooks.MarkCodeLine = NothingInt;
-  WindowHooks.BacktraceJump = NothingText;
+  WindowHooks.ShowBacktraceSource = NothingSourceLine;
+  WindowHooks.ShowBacktraceAddress = NothingU32;
   WindowHooks.RedrawCodePane = Nothing;
   WindowHooks.ShowCodeAtPc = RefuseNothing;
   WindowHooks.CodeJump = RefuseText;
@@ -150,7 +154,10 @@ void ResetWindowRequestHooks() {
   WindowHooks.AddWatchText = RefuseText;
   WindowHooks.DeleteWatches = Nothing;
   WindowHooks.BreakpointCommand = NoBreakpoints;
-  WindowHooks.BreakpointWindowAction = NothingU32;
+  WindowHooks.BreakpointCount = NoBreakpointCount;
+  WindowHooks.ToggleBreakpoint = RefuseNumber;
+  WindowHooks.DeleteBreakpoint = NothingInt;
+  WindowHooks.RemoveAllBreakpoints = Nothing;
   WindowHooks.SetBreakpointAt = NothingU32;
   WindowHooks.ClearBreakpointAt = NothingU32;
   WindowHooks.RestoreBreakpoints = Nothing;
@@ -207,10 +214,10 @@ void HandleWindowCommand() {
     case kWindowBreakAction: {
       uint32_t argument = static_cast<uint32_t>(GuiRequestBlock[0]);
       GuiRequestBlock[0] = 0;
-      WindowHooks.BreakpointWindowAction(argument);
+      BreakpointWindowAction(argument);
       break;
     }
-    case kWindowBacktraceJump: WindowHooks.BacktraceJump(PendingInputBuffer); break;
+    case kWindowBacktraceJump: BacktraceJump(PendingInputBuffer); break;
     case kWindowShutDown:
       KeyEventRecord.KeyCode = 0;
       SaveStateFile();
@@ -335,6 +342,57 @@ void RunDeferredRequest() {
     default: break;
   }
   DeferredRequest = 0;
+}
+
+void BreakpointWindowAction(uint32_t argument) {
+  uint32_t flags = argument & 0xF000;
+  int line = static_cast<int>(argument & 0xFF);
+  if (flags == 0x2000) {
+    // Selection only: the window keeps its line.
+    GuiRequestBlock[0] = static_cast<uintptr_t>(line);
+    RaiseGuiRequest(kGuiRefreshBreakWindow);
+    return;
+  }
+  if (flags == 0x8000) {
+    WindowHooks.RemoveAllBreakpoints();
+  } else if (line >= 1 && line <= WindowHooks.BreakpointCount()) {
+    if (flags == 0x4000)
+      WindowHooks.DeleteBreakpoint(line);
+    else if (flags == 0)
+      WindowHooks.ToggleBreakpoint(line);
+  }
+  RaiseGuiRequest(kGuiRefreshBreakWindow);
+  WindowHooks.RedrawCodePane();
+}
+
+void BacktraceJump(const char* line) {
+  if (!line || !line[0]) return;
+  const char* text = line + 1;
+  if (WindowHooks.CodePaneInSourceView() && text[0] != ' ' && text[0] != '\0') {
+    std::string file;
+    const char* p = text;
+    while (*p && *p != ' ' && *p != ':') file += *p++;
+    while (*p && !(*p >= '0' && *p <= '9')) ++p;
+    uint32_t number = 0;
+    while (*p >= '0' && *p <= '9') number = number * 10 + static_cast<uint32_t>(*p++ - '0');
+    if (!file.empty() && number > 0) {
+      WindowHooks.ShowBacktraceSource(file.c_str(), number);
+      return;
+    }
+  }
+  if (std::strlen(line) > 19 && line[19] == ':') {
+    uint32_t address = 0;
+    for (const char* p = line + 20; *p; ++p) {
+      char c = *p;
+      unsigned digit;
+      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
+      else break;
+      address = address * 16 + digit;
+    }
+    WindowHooks.ShowBacktraceAddress(address);
+  }
 }
 
 uint16_t SourceScrollPosition(uint32_t first_line, uint32_t line_count, uint32_t pane_height) {

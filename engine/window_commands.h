@@ -69,7 +69,10 @@ struct WindowRequestHooks {
   void (*SwitchCodeView)(int source);         // 1 source, 0 disassembly
   void (*ChooseSourceFile)();
   void (*MarkCodeLine)(int mark);
-  void (*BacktraceJump)(const char* line);
+  // Back-trace jump: a source line a third down the pane and marked, or an address in
+  // disassembly view.
+  void (*ShowBacktraceSource)(const char* file, uint32_t line);
+  void (*ShowBacktraceAddress)(uint32_t address);
   void (*RedrawCodePane)();
   int (*ShowCodeAtPc)();                       // run-line kind 7; 0 done
   int (*CodeJump)(const char* text);           // run-line kind 8
@@ -81,7 +84,11 @@ struct WindowRequestHooks {
   int (*AddWatchText)(const char* text);       // 0x8101: 0 added
   void (*DeleteWatches)();                     // run-line kind 3
   void (*BreakpointCommand)(const char* text); // run-line kind 0 (BP)
-  void (*BreakpointWindowAction)(uint32_t flags_and_line);
+  // Breakpoint-window actions on the user breakpoints (1-based numbers).
+  int (*BreakpointCount)();
+  int (*ToggleBreakpoint)(int number);   // 0 done; nonzero: refused (the flag is kept)
+  void (*DeleteBreakpoint)(int number);  // unplants it; the system-call entry is planted again
+  void (*RemoveAllBreakpoints)();
   void (*SetBreakpointAt)(uint32_t address);
   void (*ClearBreakpointAt)(uint32_t address);
   void (*RestoreBreakpoints)();                // run-line kind 9
@@ -104,3 +111,9 @@ uint32_t SourceThumbLine(uint16_t thumb, uint32_t line_count, uint32_t pane_heig
 // The address to show for a thumb position in disassembly view, within the range that holds
 // `current`; false when no range holds it.
 bool DisassemblyThumbAddress(uint16_t thumb, uint32_t current, uint32_t* address);
+
+// The breakpoint-window action of window command 0x8300 on `argument` (flags in the high four
+// bits, a 1-based Break window line in the low eight).
+void BreakpointWindowAction(uint32_t argument);
+// The back-trace jump of window command 0x8400 on a back-trace line.
+void BacktraceJump(const char* line);

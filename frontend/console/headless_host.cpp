@@ -8,6 +8,7 @@
 #include "engine/engine_main.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
+#include "engine/screen.h"
 #include "engine/shared_buffers.h"
 
 namespace {
@@ -156,6 +157,17 @@ void HeadlessHost::Tick() {
   RunUntilWaiting();
 }
 
+void HeadlessHost::ShutDown() {
+  constexpr int kMaxResumes = 1000;
+  for (int i = 0; i < kMaxResumes && EngineCoroutineAlive() && EngineWaitState != 5; ++i) {
+    KeyEventRecord.KeyCode = 0xFFFF;
+    ResumeEngine();
+    Serve();
+  }
+  KeyEventRecord.KeyCode = 0;
+  finished_ = true;
+}
+
 bool HeadlessHost::AtCommandLine() const { return !Finished() && EngineWaitState == 1; }
 
 bool HeadlessHost::Busy() const { return !Finished() && (EngineWaitState & 8) != 0; }
@@ -163,6 +175,19 @@ bool HeadlessHost::Busy() const { return !Finished() && (EngineWaitState & 8) !=
 bool HeadlessHost::Finished() const {
   return finished_ || !EngineCoroutineAlive() || ExitRequest != 0;
 }
+
+std::string HeadlessHost::ScreenRowText(int row) const {
+  if (!ScreenBuffer || row < 0 || row >= kScreenBufferRows) return {};
+  std::string bytes;
+  for (int c = 0; c < ScreenColumns; ++c) {
+    uint8_t ch = ScreenBuffer[row * kScreenBufferColumns + c].character;
+    bytes.push_back(ch ? static_cast<char>(ch) : ' ');
+  }
+  while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+  return vplatform::Cp932ToUtf8(bytes);
+}
+
+std::string HeadlessHost::CursorRowText() const { return ScreenRowText(CursorRow); }
 
 std::string HeadlessHost::TakeOutput() {
   std::string out;

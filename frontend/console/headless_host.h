@@ -38,10 +38,16 @@ class HeadlessHost {
   void SendWindowCommand(uint16_t code, uint16_t thumb = 0, uint16_t sender_kind = 11);
   // One heartbeat tick: resumes the engine once (then until it waits).
   void Tick();
+  // The frame's end: gives the engine the close key until it has saved its state and parked.
+  void ShutDown();
 
   bool AtCommandLine() const;   // waiting for a key at the command line
   bool Busy() const;            // a command runs and polls
   bool Finished() const;        // the engine asked to close, ended, or the program must end
+
+  // The text of a screen row (UTF-8, trailing blanks removed), and of the console cursor's row.
+  std::string ScreenRowText(int row) const;
+  std::string CursorRowText() const;
 
   // UTF-8 text the engine wrote to its console since the last call.
   std::string TakeOutput();

@@ -35,6 +35,35 @@ struct TerminalMode {
   }
 };
 
+// On a terminal the line being edited is shown as the engine's screen has it (the editor
+// echoes into the screen, not into the console text); the console text replaces it as soon as
+// the engine prints.
+struct TerminalEcho {
+  bool enabled = false;
+  bool showing = false;      // an edited line is on the terminal's last line
+  std::string partial_line;  // console text behind the last line feed
+
+  void Output(const std::string& text) {
+    if (showing) {
+      std::fputs("\r\x1b[K", stdout);
+      std::fputs(partial_line.c_str(), stdout);
+      showing = false;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    size_t lf = text.rfind('\n');
+    partial_line = lf == std::string::npos ? partial_line + text : text.substr(lf + 1);
+    std::fflush(stdout);
+  }
+  void ShowEditedLine(const HeadlessHost& host) {
+    if (!enabled || !host.AtCommandLine()) return;
+    std::string row = host.CursorRowText();
+    std::fputs("\r\x1b[K", stdout);
+    std::fputs(row.c_str(), stdout);
+    std::fflush(stdout);
+    showing = true;
+  }
+};
+
 uint8_t KeyFromInputByte(unsigned char c) {
   if (c == '\n') return 13;
   if (c == 127) return 8;
@@ -54,10 +83,9 @@ int main(int argc, char** argv) {
   terminal.MakeRaw();
 
   HeadlessHost host;
-  host.on_output = [](const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  };
+  TerminalEcho echo;
+  echo.enabled = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
+  host.on_output = [&echo](const std::string& text) { echo.Output(text); };
   host.on_error_box = [](const std::string& text) {
     std::fprintf(stderr, "\n[VANTREL ERROR] %s\n", text.c_str());
     std::fflush(stderr);
@@ -78,11 +106,15 @@ int main(int argc, char** argv) {
         continue;
       }
       for (ssize_t i = 0; i < n && !host.Finished(); ++i) host.Type(KeyFromInputByte(buffer[i]));
+      echo.ShowEditedLine(host);
     } else {
       host.Tick();
       if (input_ended && host.Busy()) usleep(1000);
     }
   }
+  // The engine saves its state file when the program closes.
+  int status = ExitRequest != 0 ? 1 : 0;
+  host.ShutDown();
   std::fputc('\n', stdout);
-  return ExitRequest != 0 ? 1 : 0;
+  return status;
 }

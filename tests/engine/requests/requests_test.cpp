@@ -1,0 +1,373 @@
+// Window commands, one-line requests, deferred requests, the state file and OPTION.
+#include "engine/window_commands.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/history.h"
+#include "engine/interpreter.h"
+#include "engine/keys.h"
+#include "engine/messages.h"
+#include "engine/option_command.h"
+#include "engine/settings.h"
+#include "engine/shared_buffers.h"
+#include "engine/state_file.h"
+#include "engine/subsystem_hooks.h"
+#include "frontend/console/headless_host.h"
+#include "platform/clock.h"
+#include "symbols/define_macros.h"
+#include "target/memory_map.h"
+
+namespace {
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// Runs each test in a directory of its own: the state file and the memo file live there.
+class WorkDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel_reqXXXXXX";
+    dir_ = mkdtemp(tmpl);
+    char cwd[1024];
+    old_dir_ = getcwd(cwd, sizeof cwd);
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ResetEngineHooks();
+    ResetWindowRequestHooks();
+    ResetMemoryMap();
+  }
+  void TearDown() override {
+    DestroyEngineCoroutine();
+    ResetMemoryMap();
+    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
+    std::system(("rm -rf " + dir_).c_str());
+  }
+  std::string Run(HeadlessHost& host, const std::string& lines) {
+    host.TypeText(lines);
+    return host.TakeOutput();
+  }
+  vplatform::VirtualClock clock_;
+  vplatform::ScopedClock scoped_{&clock_};
+  std::string dir_;
+  std::string old_dir_;
+};
+
+using WindowCommandTest = WorkDirTest;
+
+TEST(ScrollMathTest, ThumbAndPositionTables) {
+  ResetMemoryMap();
+  MemoryMapTable[0] = 0x00100000;
+  MemoryMapTable[1] = 0x001FFFFF;  // 1 MB: the coarse formula
+  MemoryMapTable[2] = 0xFFFFC000;
+  MemoryMapTable[3] = 0xFFFFEFFF;  // 12 KB
+  MemoryMapCount = 4;
+  struct {
+    uint16_t thumb;
+    uint32_t current;
+    uint32_t expected;
+  } thumbs[] = {
+      {0, 0x00100500, 0x00100000},
+      {500, 0x00100500, 0x00100000 + 0x100000 / 1000 * 500},
+      {1000, 0x00100500, 0x00100000 + 0x100000 / 1000 * 1000},
+      {1200, 0x00100500, 0x00100000 + 0x100000 / 1000 * 1000},  // out-of-range thumb clamped
+      {1000, 0xFFFFC010, 0xFFFFEFFF - 0x30},  // the end minus 48 bytes
+      {333, 0xFFFFC010, (0xFFFFC000u + 0x3000u * 333 / 1000) & ~3u},
+  };
+  for (const auto& t : thumbs) {
+    uint32_t address = 0;
+    ASSERT_TRUE(DisassemblyThumbAddress(t.thumb, t.current, &address)) << t.thumb;
+    EXPECT_EQ(address, t.expected) << t.thumb;
+  }
+  uint32_t address = 0;
+  EXPECT_FALSE(DisassemblyThumbAddress(500, 0x00300000, &address));
+
+  EXPECT_EQ(DisassemblyScrollPosition(0x00100000), 0);
+  EXPECT_EQ(DisassemblyScrollPosition(0x00180000), 0x80000u / (0x100000u / 1000));
+  EXPECT_EQ(DisassemblyScrollPosition(0xFFFFD800), 0x1800u * 1000 / 0x3000);
+  EXPECT_EQ(DisassemblyScrollPosition(0x00300000), 0);
+
+  // Source view: the bottom shows 1000; no division by zero for short files.
+  EXPECT_EQ(SourceScrollPosition(1, 100, 20), 0);
+  EXPECT_EQ(SourceScrollPosition(41, 100, 20), 500);
+  EXPECT_EQ(SourceScrollPosition(81, 100, 20), 1000);
+  EXPECT_EQ(SourceScrollPosition(1, 10, 20), 1000);
+  EXPECT_EQ(SourceThumbLine(0, 100, 20), 1u);
+  EXPECT_EQ(SourceThumbLine(500, 100, 20), 50u);
+  EXPECT_EQ(SourceThumbLine(1000, 100, 20), 81u);  // the rest would not fill the pane
+  EXPECT_EQ(SourceThumbLine(1000, 5, 20), 1u);
+  ResetMemoryMap();
+}
+
+struct BreakAction {
+  std::vector<std::string> calls;
+  int count = 3;
+} g_break;
+
+TEST_F(WindowCommandTest, BreakpointWindowFlags) {
+  WindowHooks.BreakpointCount = [] { return g_break.count; };
+  WindowHooks.ToggleBreakpoint = [](int n) {
+    g_break.calls.push_back("toggle " + std::to_string(n));
+    return 0;
+  };
+  WindowHooks.DeleteBreakpoint = [](int n) { g_break.calls.push_back("delete " + std::to_string(n)); };
+  WindowHooks.RemoveAllBreakpoints = [] { g_break.calls.push_back("all"); };
+  HeadlessHost host;
+  host.Start({});
+  struct {
+    uint32_t argument;
+    const char* call;
+  } cases[] = {
+      {0x0002, "toggle 2"}, {0x4003, "delete 3"}, {0x8000, "all"},
+      {0x0004, nullptr},  // beyond the count: nothing
+      {0x2001, nullptr},  // selection only
+  };
+  for (const auto& c : cases) {
+    g_break.calls.clear();
+    size_t before = host.requests().size();
+    GuiRequestBlock[0] = c.argument;
+    host.SendWindowCommand(kWindowBreakAction, 0, 6);
+    if (c.call) {
+      ASSERT_EQ(g_break.calls.size(), 1u) << std::hex << c.argument;
+      EXPECT_EQ(g_break.calls[0], c.call);
+    } else {
+      EXPECT_TRUE(g_break.calls.empty()) << std::hex << c.argument;
+    }
+    // Every action refreshes the Break window; the selection keeps its line.
+    bool refreshed = false;
+    for (size_t i = before; i < host.requests().size(); ++i) {
+      if (host.requests()[i] != kGuiRefreshBreakWindow) continue;
+      refreshed = true;
+      if (c.argument == 0x2001) EXPECT_EQ(host.request_arguments()[i][0], 1u);
+    }
+    EXPECT_TRUE(refreshed) << std::hex << c.argument;
+    EXPECT_EQ(KeyEventRecord.KeyCode, 0);
+  }
+}
+
+std::string g_jump;
+
+TEST_F(WindowCommandTest, BacktraceJumpParsesFileLineOrAddress) {
+  static bool source_view;
+  WindowHooks.CodePaneInSourceView = [] { return source_view; };
+  WindowHooks.ShowBacktraceSource = [](const char* f, uint32_t l) {
+    g_jump = std::string(f) + ":" + std::to_string(l);
+  };
+  WindowHooks.ShowBacktraceAddress = [](uint32_t a) {
+    char b[16];
+    std::snprintf(b, sizeof b, "@%08X", a);
+    g_jump = b;
+  };
+  HeadlessHost host;
+  host.Start({});
+  source_view = true;
+  std::strcpy(PendingInputBuffer, " main.c 42: _main+4");
+  host.SendWindowCommand(kWindowBacktraceJump, 0, 5);
+  EXPECT_EQ(g_jump, "main.c:42");
+  source_view = false;
+  g_jump.clear();
+  std::strcpy(PendingInputBuffer, " _main+0004        :00100A2C");
+  host.SendWindowCommand(kWindowBacktraceJump, 0, 5);
+  EXPECT_EQ(g_jump, "@00100A2C");
+}
+
+TEST_F(WindowCommandTest, ShutDownSavesTheStateAndOnlyAnswers100) {
+  HeadlessHost host;
+  host.Start({});
+  Run(host, "D 1\n");
+  host.SendWindowCommand(kWindowShutDown);
+  EXPECT_TRUE(host.Finished());
+  EXPECT_EQ(host.requests().back(), kGuiEngineFinished);
+  std::string state = ReadFile(kStateFileName);
+  ASSERT_GE(state.size(), 1448u);
+  EXPECT_NE(state.find("D 1"), std::string::npos);
+  // Every later resume gets request 100 again.
+  ResumeEngine();
+  EXPECT_EQ(GuiRequest, kGuiEngineFinished);
+  EXPECT_EQ(EngineWaitState, 5);
+}
+
+TEST_F(WindowCommandTest, WriteLineOverTheConsoleLine) {
+  HeadlessHost host;
+  host.Start({});
+  host.TakeOutput();
+  std::strcpy(TextExchangeBuffer, "from the window");
+  host.SendWindowCommand(kWindowWriteLine);
+  EXPECT_EQ(host.TakeOutput(), "from the window\n>");
+}
+
+using LineRequestTest = WorkDirTest;
+
+TEST_F(LineRequestTest, GuiRequestInsideARequestGives729) {
+  WindowHooks.RedrawCodePane = [] { RaiseGuiRequest(kGuiCodeWindowForward); };
+  HeadlessHost host;
+  host.Start({});
+  StatusMessageCode = 0;
+  EXPECT_EQ(RunLineRequest("", 11), 0);
+  EXPECT_EQ(StatusMessageCode, 0x801D);
+  EXPECT_EQ(GuiRequest, 0);
+  StatusMessageCode = 0;
+}
+
+TEST_F(LineRequestTest, AddressRequestAndItsFailure) {
+  HeadlessHost host;
+  host.Start({});
+  EXPECT_EQ(RunLineRequest("1000,20", 4), 0);
+  EXPECT_EQ(GuiRequestBlock[0], 0x1000u);
+  EXPECT_EQ(GuiRequestBlock[1], 20u);
+  StatusMessageCode = 0;
+  EXPECT_EQ(RunLineRequest("xyz", 4), 1);
+  // The text of engine error 0 goes to the status bar; nothing is left pending.
+  EXPECT_EQ(StatusMessageCode, 1);
+  EXPECT_EQ(PendingErrorId, 0);
+  StatusMessageCode = 0;
+}
+
+TEST_F(LineRequestTest, RefusedKindsAndRefusalWhileACommandRuns) {
+  HeadlessHost host;
+  host.Start({});
+  for (int kind : {1, 6, 12, 14, -1}) EXPECT_EQ(RunLineRequest("x", kind), 1) << kind;
+  host.TypeText("WAIT 50\n");
+  ASSERT_TRUE(host.Busy());
+  EXPECT_EQ(RunLineRequest("1000", 4), 1);
+  EXPECT_EQ(StatusMessageCode, 0x801C);
+  StatusMessageCode = 0;
+  clock_.Advance(6000);
+  host.Tick();
+  EXPECT_TRUE(host.AtCommandLine());
+}
+
+using StateFileTest = WorkDirTest;
+
+TEST_F(StateFileTest, EmptyStateIs1448BytesAndLoadSaveIsIdentical) {
+  ResetHistory();
+  ClearFunctionKeyTexts();
+  ClearDefineMacros();
+  std::string image = BuildStateFileImage();
+  ASSERT_EQ(image.size(), 1448u);
+  EXPECT_EQ(image, std::string(1448, '\0'));
+
+  AddHistory("DB 100000");
+  AddHistory("R");
+  SetFunctionKeyText(2, "G main");
+  AddDefineMacroText("ANSWER 42");
+  std::string full = BuildStateFileImage();
+  // Golden layout: three words, the ring, ten texts, 32 macro texts.
+  EXPECT_EQ(full.substr(0, 6), std::string("\x0C\x00\x00\x00\x01\x00", 6));
+  EXPECT_EQ(full.substr(6, 12), std::string("DB 100000\0R\0", 12));
+  std::string texts = full.substr(1406);
+  EXPECT_EQ(texts, std::string("\0\0G main\0\0\0\0\0\0\0\0ANSWER 42\0", 26) + std::string(31, '\0'));
+
+  ResetHistory();
+  ClearFunctionKeyTexts();
+  ClearDefineMacros();
+  ApplyStateFileImage(full);
+  EXPECT_EQ(BuildStateFileImage(), full);
+  EXPECT_STREQ(FunctionKeyText(2), "G main");
+}
+
+TEST_F(StateFileTest, DamagedFilesLoseOnlyTheDamagedPart) {
+  AddHistory("KEEP ME");
+  SetFunctionKeyText(0, "F1 TEXT");
+  std::string good = BuildStateFileImage();
+
+  struct Case {
+    const char* name;
+    std::string image;
+    bool history_kept;
+    bool keys_kept;
+  };
+  std::string bad_position = good;
+  bad_position[0] = '\xFF';
+  bad_position[1] = '\xFF';
+  std::string no_terminator = good;
+  for (size_t i = 6; i < 1406; ++i) no_terminator[i] = 'x';
+  std::string open_text = good.substr(0, 1406) + "UNENDED";
+  std::string huge_text = good.substr(0, 1406) + std::string(5000, 'y');
+  Case cases[] = {
+      {"exactly1400", good.substr(0, 1400), false, false},
+      {"positionOutOfRange", bad_position, false, true},
+      {"ringWithoutTerminator", no_terminator, false, true},
+      {"textRunsPastTheData", open_text, true, false},
+      {"textSectionOverItsSize", huge_text, true, false},
+  };
+  for (const Case& c : cases) {
+    ResetHistory();
+    ClearFunctionKeyTexts();
+    ApplyStateFileImage(good);
+    ApplyStateFileImage(c.image);
+    char line[64] = {};
+    EXPECT_EQ(NewestHistoryLine(line, sizeof line) == 1 && std::string(line) == "KEEP ME",
+              c.history_kept)
+        << c.name;
+    EXPECT_EQ(std::string(FunctionKeyText(0)) == "F1 TEXT", c.keys_kept) << c.name;
+  }
+}
+
+TEST_F(StateFileTest, ShortFilesAreDeletedAndTheMemoFileIsCreated) {
+  { std::ofstream(kStateFileName, std::ios::binary) << std::string(1399, '\0'); }
+  LoadStateFile();
+  EXPECT_FALSE(std::ifstream(kStateFileName).good());
+  EXPECT_TRUE(std::ifstream(kMemoFileName).good());
+  EXPECT_EQ(MemoUnavailable, 0);
+}
+
+TEST_F(StateFileTest, HistorySurvivesARestartOfTheConsole) {
+  {
+    HeadlessHost host;
+    host.Start({});
+    Run(host, "VER\nTIME\n");
+    host.SendWindowCommand(kWindowShutDown);
+    DestroyEngineCoroutine();
+  }
+  HeadlessHost host;
+  host.Start({});
+  host.TakeOutput();
+  // "!!" recalls the newest line into the editor.
+  host.TypeText("!!\n");
+  EXPECT_EQ(host.CursorRowText(), ">TIME");
+}
+
+TEST(OptionTest, OptionValuesReachTheCaseSensitivityEntry) {
+  vplatform::VirtualClock clock;
+  vplatform::ScopedClock scoped(&clock);
+  ResetEngineHooks();
+  HeadlessHost host;
+  host.Start({});
+  host.TakeOutput();
+  host.TypeText("OPTION\n");
+  EXPECT_NE(host.TakeOutput().find("データ指定が誤りです"), std::string::npos);
+  host.TypeText("OPTION OFF\n");
+  EXPECT_EQ(CaseSensitiveSymbols, 0);
+  host.TypeText("OPTION on\n");
+  EXPECT_EQ(CaseSensitiveSymbols, 1);
+  uint16_t run_mode = ExecutionOptions & 0x0F;
+  host.TypeText("OPTION 1\n");
+  EXPECT_NE(host.TakeOutput().find("データ指定が誤りです"), std::string::npos);
+  EXPECT_EQ(ExecutionOptions & 0x0F, run_mode);
+  host.TypeText(std::string("OPTION ") + std::string(40, 'O') + "\n");
+  EXPECT_NE(host.TakeOutput().find("データ指定が誤りです"), std::string::npos);
+  DestroyEngineCoroutine();
+
+  OptionRecordType record;
+  ExecutionOptions = 0x40;
+  ReadOptionRecord(&record);
+  EXPECT_EQ(record.entry[2], 1);  // forced break off (bit 7 clear)
+  EXPECT_EQ(record.entry[3], 1);  // display swap off (bit 6 set)
+  record.entry[1] = 2;
+  record.entry[2] = 0;
+  record.entry[3] = 0;
+  ApplyOptionRecord(&record);
+  EXPECT_EQ(ExecutionOptions, 0x82);
+}
+
+}  // namespace
