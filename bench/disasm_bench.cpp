@@ -1,0 +1,163 @@
+// Disassembly speed: listing lines for a 1 MB code image, and GNU objdump on the same image when
+// the v850-elf toolchain is installed (printed as a ratio; the aim is at least 5 times faster).
+//
+// Usage: disasm_bench [path to v850-elf-objdump]
+// Without an argument the objdump of $V850_OBJDUMP or ~/.cache/v850-toolchain is used.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "target/disasm/disasm_listing.h"
+#include "target/disasm/disasm_services.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kImageBase = 0x00100000;
+constexpr size_t kImageBytes = 1 << 20;
+constexpr int kRounds = 5;
+
+std::vector<uint16_t> g_image;
+
+// A code-like image: mostly 16-bit forms, a third 32-bit forms (whose second halfword follows),
+// register fields and immediates at random. Deterministic, so every run lists the same code.
+std::vector<uint16_t> MakeImage() {
+  std::mt19937 rng(0x850E);
+  std::vector<uint16_t> image;
+  image.reserve(kImageBytes / 2 + 4);
+  while (image.size() < kImageBytes / 2) {
+    uint16_t hw1 = static_cast<uint16_t>(rng());
+    if (rng() % 3 == 0) {
+      hw1 |= 0x0600;  // bits 10-9 set: a 32-bit format
+      image.push_back(hw1);
+      image.push_back(static_cast<uint16_t>(rng()));
+    } else {
+      if ((hw1 & 0x0600) == 0x0600) hw1 &= ~0x0200;
+      image.push_back(hw1);
+    }
+  }
+  image.resize(kImageBytes / 2);
+  image.insert(image.end(), 4, 0);  // the fetch reads up to three halfwords past the last one
+  return image;
+}
+
+uint16_t ReadImageHalf(uint32_t address) {
+  uint32_t index = (address - kImageBase) / 2;
+  return index < g_image.size() ? g_image[index] : 0xFFFF;
+}
+uint16_t NothingFailed() { return 0; }
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// One listing of the whole image into `output` (like writing it out); returns the seconds.
+double ListImage(std::string& output, size_t* instructions) {
+  output.clear();
+  char line[kDisassemblyLineSize];
+  size_t count = 0;
+  auto start = std::chrono::steady_clock::now();
+  CodeViewAddress = kImageBase;
+  while (CodeViewAddress < kImageBase + kImageBytes) {
+    FormatDisassemblyLine(true, line, sizeof line);
+    output += line;
+    output += '\n';
+    ++count;
+  }
+  double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  *instructions = count;
+  return seconds;
+}
+
+std::string FindObjdump(int argc, char** argv) {
+  if (argc > 1) return argv[1];
+  if (const char* env = std::getenv("V850_OBJDUMP")) return env;
+  const char* home = std::getenv("HOME");
+  return home ? std::string(home) + "/.cache/v850-toolchain/v850/bin/v850-elf-objdump" : "";
+}
+
+// Seconds objdump takes to list the image file, its output thrown away; negative on failure.
+double RunObjdump(const std::string& objdump, const std::string& image_path) {
+  char vma[32];
+  std::snprintf(vma, sizeof vma, "--adjust-vma=0x%x", kImageBase);
+  std::vector<std::string> args = {objdump, "-z", "-D", "-b", "binary", "-m", "v850e", vma,
+                                   image_path};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid;
+  int rc = posix_spawn(&pid, objdump.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double seconds = Seconds(std::chrono::steady_clock::now() - start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  g_image = MakeImage();
+  DisasmServices = {};
+  DisasmServices.read_target_half = ReadImageHalf;
+  DisasmServices.target_read_failed = NothingFailed;
+
+  double best = 1e9;
+  size_t instructions = 0;
+  std::string output;
+  output.reserve(32 << 20);
+  for (int i = 0; i < kRounds; ++i) best = std::min(best, ListImage(output, &instructions));
+  size_t text_bytes = output.size();
+  std::printf("disassembler: %zu instructions of a 1 MB image in %.1f ms (%.1f M lines/s, %zu "
+              "bytes of text)\n",
+              instructions, best * 1e3, instructions / best / 1e6, text_bytes);
+
+  std::string objdump = FindObjdump(argc, argv);
+  if (objdump.empty() || access(objdump.c_str(), X_OK) != 0) {
+    std::printf("objdump: not found (%s); no ratio\n", objdump.c_str());
+    return 0;
+  }
+  char image_path[] = "/tmp/disasm_bench_XXXXXX";
+  int fd = mkstemp(image_path);
+  if (fd < 0) return 1;
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < kImageBytes / 2; ++i) {
+    bytes.push_back(static_cast<uint8_t>(g_image[i]));
+    bytes.push_back(static_cast<uint8_t>(g_image[i] >> 8));
+  }
+  bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  double objdump_best = 1e9;
+  for (int i = 0; written && i < kRounds; ++i) {
+    double s = RunObjdump(objdump, image_path);
+    if (s < 0) {
+      objdump_best = -1;
+      break;
+    }
+    objdump_best = std::min(objdump_best, s);
+  }
+  unlink(image_path);
+  if (!written || objdump_best < 0) {
+    std::printf("objdump: failed to run %s\n", objdump.c_str());
+    return 1;
+  }
+  std::printf("objdump: %.1f ms; ratio objdump/disassembler = %.1fx (goal: at least 5x)\n",
+              objdump_best * 1e3, objdump_best / best);
+  return 0;
+}

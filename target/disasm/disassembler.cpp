@@ -1,0 +1,503 @@
+// Row matching, format decoders and operand text of the V850E disassembler.
+#include "target/disasm/disassembler.h"
+
+#include <cstring>
+
+#include "engine/messages.h"
+#include "target/disasm/disasm_services.h"
+#include "target/disasm/disasm_text.h"
+#include "target/target_state.h"
+
+InstructionWordsType InstructionWords = {};
+uint32_t DisassemblyAddress = 0;
+int32_t OperandValues[kOperandValueCount] = {};
+uint16_t AddressOperandFlag = 0;
+uint16_t CalltFlag = 0;
+char MnemonicBuffer[kMnemonicBufferSize] = {};
+const char* CurrentMnemonic = "";
+uint16_t CurrentTemplateNumber = 0;
+const OpcodeRow* CurrentOpcodeRow = nullptr;
+
+namespace {
+
+constexpr int16_t kStatusMatched = 0;
+constexpr int16_t kStatusNoRow = 1;
+constexpr int16_t kStatusRejected = 2;
+
+// The rows of the search (the V850E table, then the base table) that can match a first
+// halfword with a given opcode field, hw1 bits 10-5, in search order. Every row constrains
+// those bits through its first mask, so the search skips the rows that cannot match without
+// changing which row matches first.
+struct RowCandidate {
+  uint16_t first_mask;
+  uint16_t first_value;  // already masked
+  const OpcodeRow* row;
+};
+struct RowBucket {
+  int count;
+  RowCandidate rows[kV850eRowCount + kBaseRowCount];
+};
+using RowBuckets = RowBucket[2][64];  // [0] with the V850E rows, [1] the base table alone
+
+const RowBuckets& RowIndex() {
+  static const RowBuckets* index = [] {
+    static RowBuckets buckets = {};
+    for (int mode = 0; mode < 2; ++mode) {
+      for (uint16_t field = 0; field < 64; ++field) {
+        RowBucket& bucket = buckets[mode][field];
+        for (int table = mode; table < 2; ++table) {
+          for (const OpcodeRow* row = OpcodeTable[table]; row->first_mask != 0; ++row) {
+            uint16_t differs = static_cast<uint16_t>((field << 5) ^ row->first_value);
+            if ((differs & row->first_mask & 0x07E0) == 0) {
+              bucket.rows[bucket.count++] = {
+                  row->first_mask, static_cast<uint16_t>(row->first_value & row->first_mask), row};
+            }
+          }
+        }
+      }
+    }
+    return &buckets;
+  }();
+  return *index;
+}
+
+// The register fields: reg1 = hw1 bits 4-0, reg2 = hw1 bits 15-11, reg3 = hw2 bits 15-11.
+int32_t Reg1() { return InstructionWords.hw1 & 0x1F; }
+int32_t Reg2() { return InstructionWords.hw1 >> 11; }
+int32_t Reg3() { return InstructionWords.hw2 >> 11; }
+
+int32_t SignExtend16(uint32_t value) { return static_cast<int16_t>(value & 0xFFFF); }
+int32_t SignExtendBits(uint32_t value, int bits) {
+  uint32_t sign = 1u << (bits - 1);
+  uint32_t field = value & ((sign << 1) - 1);
+  return static_cast<int32_t>(field ^ sign) - static_cast<int32_t>(sign);
+}
+
+// Counts the instruction as two halfwords or more when its row's second value is 0.
+void MarkTwoHalfwords() { InstructionWords.second_state = 0xFFFF; }
+
+// The PREPARE/DISPOSE register list: hw2 bits 15-5 as bits 10-0, hw1 bit 0 as bit 11.
+int32_t RegisterList() {
+  return ((InstructionWords.hw2 >> 5) & 0x7FF) | ((InstructionWords.hw1 & 1) << 11);
+}
+
+// Replaces the fourth character of the current mnemonic with "W" (LD.H -> LD.W).
+void UseWordMnemonic() {
+  std::strncpy(MnemonicBuffer, CurrentMnemonic, kMnemonicBufferSize - 1);
+  MnemonicBuffer[kMnemonicBufferSize - 1] = '\0';
+  MnemonicBuffer[3] = 'W';
+  CurrentMnemonic = MnemonicBuffer;
+}
+
+void DecodeLoad() {  // decoder 11
+  OperandValues[0] = SignExtend16(InstructionWords.hw2);
+  OperandValues[1] = Reg1();
+  OperandValues[2] = Reg2();
+  // LD.BU keeps displacement bit 0 in hw1 bit 5: the even half of the row has it clear.
+  if ((InstructionWords.hw1 & 0x07E0) == 0x0780) OperandValues[0] &= ~1;
+}
+
+void DecodeStore() {  // decoder 12
+  OperandValues[0] = Reg2();
+  OperandValues[1] = SignExtend16(InstructionWords.hw2);
+  OperandValues[2] = Reg1();
+}
+
+void DecodeShortLoad() {  // decoder 18
+  const uint16_t hw1 = InstructionWords.hw1;
+  OperandValues[0] = hw1 & 0x7F;
+  OperandValues[1] = 30;
+  OperandValues[2] = Reg2();
+  if ((hw1 & 0x07E0) == 0x0060) {  // SLD.BU, SLD.HU
+    OperandValues[0] = hw1 & 0x0F;
+    // With reg2 = 0 these codes are JMP [reg1] (SLD.B, SLD.H and SLD.W into r0 are loads).
+    if (Reg2() == 0) CommandError = kStatusRejected;
+  }
+}
+
+void DecodeShortStore() {  // decoder 19
+  OperandValues[0] = Reg2();
+  OperandValues[1] = InstructionWords.hw1 & 0x7F;
+  OperandValues[2] = 30;
+}
+
+void DecodeThreeRegisters() {  // decoder 29
+  OperandValues[0] = Reg1();
+  OperandValues[1] = Reg2();
+  OperandValues[2] = Reg3();
+  MarkTwoHalfwords();
+}
+
+void DecodeImmediate() {  // decoder 9
+  const InstructionWordsType& w = InstructionWords;
+  if ((CpuFeatures & kCpuFeatureV850e) && (w.hw1 & 0xFFE0) == 0x0620) {
+    // MOVEA with reg2 = 0 is the V850E MOV with a 32-bit immediate in hw2 (low) and hw3.
+    CurrentMnemonic = "MOV";
+    CurrentTemplateNumber = 5;
+    OperandValues[0] = static_cast<int32_t>((static_cast<uint32_t>(w.hw3) << 16) | w.hw2);
+    OperandValues[1] = Reg1();
+    InstructionWords.extra_count = 1;
+    return;
+  }
+  // ADDI, MOVEA, SATSUBI and MULHI (a signed 16 x 16 multiply) take a signed immediate;
+  // ORI, ANDI, XORI and MOVHI a bit pattern.
+  OperandValues[0] = w.hw2;
+  if ((w.hw1 & 0x07C0) == 0x0600 || (w.hw1 & 0x07E0) == 0x0660 || (w.hw1 & 0x07E0) == 0x06E0) {
+    OperandValues[0] = SignExtend16(w.hw2);
+  }
+  OperandValues[1] = Reg1();
+  OperandValues[2] = Reg2();
+}
+
+void DecodeJump() {  // decoders 10 and 15
+  const InstructionWordsType& w = InstructionWords;
+  uint32_t high = static_cast<uint32_t>(SignExtendBits(w.hw1, 6));
+  OperandValues[0] = static_cast<int32_t>((DisassemblyAddress + (high << 16) + w.hw2) & ~1u);
+  OperandValues[1] = Reg2();
+  AddressOperandFlag = 1;
+}
+
+void DecodePrepare() {  // decoder 31
+  const InstructionWordsType& w = InstructionWords;
+  OperandValues[0] = RegisterList();
+  OperandValues[1] = (w.hw1 >> 1) & 0x1F;
+  switch (w.hw2 & 0x1F) {
+    case 3:  // sp, printed as r3
+      OperandValues[2] = 3;
+      break;
+    case 11:  // imm16, sign-extended
+      OperandValues[2] = SignExtend16(w.hw3);
+      InstructionWords.extra_count = 1;
+      break;
+    case 19:  // imm16, shifted into the high half
+      OperandValues[2] = static_cast<int32_t>(static_cast<uint32_t>(w.hw3) << 16);
+      InstructionWords.extra_count = 1;
+      break;
+    case 27:  // imm32, low half first
+      OperandValues[2] = static_cast<int32_t>((static_cast<uint32_t>(w.hw4) << 16) | w.hw3);
+      InstructionWords.extra_count = 2;
+      break;
+    default:
+      break;
+  }
+  MarkTwoHalfwords();
+}
+
+void RunDecoder(uint16_t decoder) {
+  const InstructionWordsType& w = InstructionWords;
+  int32_t* op = OperandValues;
+  switch (decoder) {
+    case 1:  // no operands
+      break;
+    case 2:   // reg1, reg2
+    case 3:   // JMP
+    case 5:   // TRAP vector
+    case 7:   // LDSR, STSR
+    case 22:  // shifts by an unsigned imm5
+      op[0] = Reg1();
+      op[1] = Reg2();
+      break;
+    case 4:  // signed imm5, reg2
+      op[0] = SignExtend5(static_cast<uint32_t>(Reg1()));
+      op[1] = Reg2();
+      break;
+    case 6:
+      op[0] = Reg2();
+      op[1] = Reg1();
+      break;
+    case 8: {  // conditional branch, 9-bit displacement
+      uint32_t field = ((w.hw1 >> 11) << 4) | ((w.hw1 >> 3) & 0x0E);
+      op[0] = static_cast<int32_t>((DisassemblyAddress + SignExtendBits(field, 9)) & ~1u);
+      AddressOperandFlag = 1;
+      break;
+    }
+    case 9:
+      DecodeImmediate();
+      break;
+    case 10:
+    case 15:
+      DecodeJump();
+      break;
+    case 11:
+      DecodeLoad();
+      break;
+    case 12:
+      DecodeStore();
+      break;
+    case 13:  // bit number, disp16[reg1]
+      DecodeStore();
+      op[0] &= 7;
+      break;
+    case 14:  // SETF, SASF
+      if (w.hw2 != 0x0000 && w.hw2 != 0x0200) {
+        CommandError = kStatusRejected;
+        break;
+      }
+      op[0] = Reg2();
+      AppendConditionName(w.hw1 & 0x0F);
+      MarkTwoHalfwords();
+      break;
+    case 16:  // LD.H, LD.W, LD.HU
+      DecodeLoad();
+      if (w.hw2 & 1) {
+        op[0] &= ~1;
+        if (std::strcmp(CurrentMnemonic, "LD.H") == 0) UseWordMnemonic();
+      }
+      break;
+    case 17:  // ST.H, ST.W
+      DecodeStore();
+      if (w.hw2 & 1) {
+        op[1] &= ~1;
+        if (std::strcmp(CurrentMnemonic, "ST.H") == 0) UseWordMnemonic();
+      }
+      break;
+    case 18:
+      DecodeShortLoad();
+      break;
+    case 19:
+      DecodeShortStore();
+      break;
+    case 20:  // SLD.H, SLD.W, SLD.HU
+      DecodeShortLoad();
+      op[0] *= 2;
+      break;
+    case 21:  // SST.H, SST.W
+      DecodeShortStore();
+      if (w.hw1 & 0x0100) op[1] &= 0x7E;
+      op[1] *= 2;
+      break;
+    case 23:  // CALLT imm6
+      op[0] = w.hw1 & 0x3F;
+      CalltFlag = 1;
+      break;
+    case 24:  // DISPOSE imm5, list [, reg1]
+      op[0] = (w.hw1 >> 1) & 0x1F;
+      op[1] = RegisterList();
+      op[2] = w.hw2 & 0x1F;
+      if (op[2] != 0) CurrentTemplateNumber = 13;
+      MarkTwoHalfwords();
+      break;
+    case 25:
+      op[0] = Reg1();
+      break;
+    case 26:  // BSW, BSH, HSW reg2, reg3
+      op[0] = Reg2();
+      op[1] = Reg3();
+      MarkTwoHalfwords();
+      break;
+    case 27:  // CMOV cond, reg1, reg2, reg3
+    case 28:  // CMOV cond, imm5, reg2, reg3
+      AppendConditionName((w.hw2 >> 1) & 0x0F);
+      DecodeThreeRegisters();
+      if (decoder == 28) op[0] = SignExtend5(static_cast<uint32_t>(op[0]));
+      break;
+    case 29:
+      DecodeThreeRegisters();
+      break;
+    case 30: {  // MUL, MULU imm9, reg2, reg3: low 5 bits in reg1, high 4 in hw2 bits 5-2
+      DecodeThreeRegisters();
+      uint32_t imm9 = static_cast<uint32_t>(op[0]) | (((w.hw2 >> 2) & 0x0F) << 5);
+      // hw2 bit 1 selects MULU, whose immediate is unsigned (0 to 511).
+      op[0] = (w.hw2 & 0x0002) ? static_cast<int32_t>(imm9) : SignExtendBits(imm9, 9);
+      break;
+    }
+    case 31:
+      DecodePrepare();
+      break;
+    default:
+      break;
+  }
+}
+
+// Appends the value of a 0x60 operand, with the CALLT table look-up and the address label.
+void AppendSignedValue(TextCursor& out, int32_t value) {
+  if (value < 0 && !AddressOperandFlag) {
+    CursorAppendChar(out, '-');
+    FormatHexValue(0u - static_cast<uint32_t>(value), out);
+  } else {
+    FormatHexValue(static_cast<uint32_t>(value), out);
+  }
+  uint32_t address = static_cast<uint32_t>(value);
+  if (CalltFlag && !(TargetRunState & 1) && DisasmServices.register_value &&
+      DisasmServices.read_target_half) {
+    if (DisasmServices.begin_target_read) DisasmServices.begin_target_read();
+    uint32_t ctbp = DisasmServices.register_value(kRegisterSlotCtbp);
+    // A failed table read shows no target, and its error must not spill onto the next fetch.
+    uint16_t saved_error = TargetAccessError;
+    TargetAccessError = 0;
+    uint16_t entry = DisasmReadHalf(ctbp + 2 * static_cast<uint32_t>(value));
+    bool failed = TargetAccessError != 0 || DisasmReadFailed();
+    TargetAccessError = saved_error;
+    if (!failed) {
+      address = ctbp + entry;
+      CursorAppend(out, " ; ");
+      FormatHexValue(address, out);
+      AddressOperandFlag = 1;
+    }
+  }
+  if (AddressOperandFlag) AnnotateAddress(out, address, false);
+}
+
+void AppendRegisterOperand(TextCursor& out, int32_t number) {
+  FormatRegisterNumber(out, static_cast<uint32_t>(number) & 0x1F);
+  DisasmSymbol variable;
+  if (DisasmServices.local_variable &&
+      DisasmServices.local_variable(DisassemblyAddress, static_cast<uint32_t>(number),
+                                    static_cast<uint16_t>(number), &variable) &&
+      variable.name) {
+    char label[128];
+    FormatSymbolLabel(variable, 0, label, sizeof label);
+    AppendLabelText(out, label);
+  }
+}
+
+void AppendOperandText(TextCursor& out) {
+  const uint8_t* codes = OperandTemplateTable[CurrentTemplateNumber];
+  int operand = 0;
+  int last_register = -1;
+  int displacement = -1;  // the value operand in front of an opening bracket, if any
+  uint8_t previous = 0;
+  for (int i = 0; i < kOperandTemplateLength && codes[i]; ++i) {
+    uint8_t code = codes[i];
+    // Templates consume at most three operands; the bound keeps a bad template harmless.
+    if ((code == kOperandGeneralRegister || code == kOperandSystemRegister ||
+         code == kOperandSignedValue || code == kOperandUnsignedValue) &&
+        operand >= kOperandValueCount) {
+      break;
+    }
+    switch (code) {
+      case kOperandGeneralRegister:
+        last_register = OperandValues[operand];
+        AppendRegisterOperand(out, OperandValues[operand++]);
+        break;
+      case kOperandSystemRegister: {
+        uint32_t number = static_cast<uint32_t>(OperandValues[operand++]);
+        if (number < kSystemRegisterCount) CursorAppend(out, SystemRegisterNames[number]);
+        break;
+      }
+      case kOperandComma:
+        CursorAppendChar(out, ',');
+        break;
+      case kOperandOpenBracket:
+        displacement = previous == kOperandSignedValue ? operand - 1 : -1;
+        CursorAppendChar(out, '[');
+        break;
+      case kOperandCloseBracket:
+        CursorAppendChar(out, ']');
+        // A gp-relative access names the variable it reaches.
+        if (last_register == 4 && displacement >= 0 && DisasmServices.register_value) {
+          uint32_t gp = DisasmServices.register_value(kRegisterSlotGp);
+          AnnotateAddress(out,
+                          gp + static_cast<uint32_t>(SignExtend16(
+                                   static_cast<uint32_t>(OperandValues[displacement]))),
+                          true);
+        }
+        break;
+      case kOperandSignedValue:
+        AppendSignedValue(out, OperandValues[operand++]);
+        break;
+      case kOperandUnsignedValue:
+        FormatHexValue(static_cast<uint32_t>(OperandValues[operand++]), out);
+        break;
+      default:
+        break;
+    }
+    previous = code;
+  }
+}
+
+int WriteUnreadable(char* text, size_t size, bool fetched) {
+  // The listing shows the words and advances by the length, so leave no stale instruction.
+  if (!fetched) {
+    InstructionWords.hw1 = InstructionWords.hw2 = InstructionWords.hw3 = InstructionWords.hw4 =
+        0xFFFF;
+  }
+  InstructionWords.second_state = 0;
+  InstructionWords.extra_count = 0;
+  TextCursor out = MakeTextCursor(text, size);
+  CursorAppend(out, "???");
+  return 1;
+}
+
+}  // namespace
+
+void AppendConditionName(uint16_t code) {
+  TextCursor out = MakeTextCursor(MnemonicBuffer, sizeof MnemonicBuffer);
+  // The row name is copied first: CurrentMnemonic may already point at MnemonicBuffer.
+  char name[kMnemonicBufferSize];
+  std::strncpy(name, CurrentMnemonic, sizeof name - 1);
+  name[sizeof name - 1] = '\0';
+  CursorAppend(out, name);
+  if (const char* condition = ConditionNameOfCode(code)) CursorAppend(out, condition);
+  CurrentMnemonic = MnemonicBuffer;
+}
+
+void FetchInstructionWords(uint32_t address) {
+  uint16_t saved_error = TargetAccessError;
+  TargetAccessError = 0;
+  InstructionWords.hw1 = DisasmReadHalf(address);
+  if (DisasmReadFailed()) {
+    InstructionWords.hw2 = 0;
+    return;
+  }
+  InstructionWords.hw2 = DisasmReadHalf(address + 2);
+  InstructionWords.hw3 = DisasmReadHalf(address + 4);
+  InstructionWords.hw4 = DisasmReadHalf(address + 6);
+  TargetAccessError |= saved_error;
+}
+
+int DisassembleInstructionText(uint32_t address, char* text, size_t size) {
+  if (DisasmReadFailed()) return WriteUnreadable(text, size, false);
+  FetchInstructionWords(address);
+  if (TargetAccessError) {
+    TargetAccessError = 0;
+    return WriteUnreadable(text, size, true);
+  }
+  if (DisasmReadFailed()) return WriteUnreadable(text, size, true);
+  return DisassembleInstruction(address, text, size);
+}
+
+int DisassembleInstruction(uint32_t address, char* text, size_t size) {
+  DisassemblyAddress = address;
+  InstructionWords.extra_count = 0;
+  CalltFlag = 0;
+  CommandError = kStatusMatched;
+
+  const OpcodeRow* matched = nullptr;
+  const RowBucket& bucket =
+      RowIndex()[(CpuFeatures & kCpuFeatureV850e) ? 0 : 1][(InstructionWords.hw1 >> 5) & 0x3F];
+  for (int i = 0; i < bucket.count; ++i) {
+    const RowCandidate& candidate = bucket.rows[i];
+    if ((InstructionWords.hw1 & candidate.first_mask) != candidate.first_value) continue;
+    const OpcodeRow* row = candidate.row;
+    InstructionWords.second_state = row->second_value;
+    if (row->second_mask && (InstructionWords.hw2 & row->second_mask) != row->second_value) {
+      continue;
+    }
+    AddressOperandFlag = 0;
+    CurrentOpcodeRow = row;
+    CurrentMnemonic = row->mnemonic;
+    CurrentTemplateNumber = row->operand_template;
+    RunDecoder(row->decoder);
+    if (CommandError == kStatusRejected) {
+      CommandError = kStatusMatched;
+      continue;
+    }
+    matched = row;
+    break;
+  }
+
+  TextCursor out = MakeTextCursor(text, size);
+  if (!matched) {
+    CommandError = kStatusNoRow;
+    InstructionWords.second_state = 0;
+    CursorAppend(out, "????");
+    return 1;
+  }
+  CursorAppend(out, CurrentMnemonic);
+  if (CurrentTemplateNumber != 0) {
+    CursorAppendChar(out, '\t');
+    AppendOperandText(out);
+  }
+  return InstructionWords.second_state ? 2 + InstructionWords.extra_count : 1;
+}

@@ -1,0 +1,46 @@
+// The V850E disassembler: turns the instruction at a target address into one line of text and
+// tells its length in halfwords. The first matching row of OpcodeTable names a format decoder
+// that fills the operand values; the row's operand template lays them out as text.
+//
+// The decoding state below is module-level and shared with the line assembler.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "target/disasm/opcode_table.h"
+
+struct InstructionWordsType {
+  uint16_t hw1, hw2, hw3, hw4;  // halfwords at address, +2, +4, +6
+  uint16_t second_state;        // 0: one halfword long; nonzero: at least two
+  uint16_t extra_count;         // halfwords beyond the second (0, 1 or 2)
+};
+extern InstructionWordsType InstructionWords;
+
+extern uint32_t DisassemblyAddress;  // the instruction being decoded; branch targets are relative
+
+constexpr int kOperandValueCount = 8;  // the disassembler fills op0-op2, the assembler more
+extern int32_t OperandValues[kOperandValueCount];
+extern uint16_t AddressOperandFlag;  // op0 is an address: printed unsigned and annotated
+extern uint16_t CalltFlag;           // set by the CALLT decoder
+
+constexpr int kMnemonicBufferSize = 12;
+extern char MnemonicBuffer[kMnemonicBufferSize];  // a name the decoder builds (SETFGT, LD.W)
+extern const char* CurrentMnemonic;
+extern uint16_t CurrentTemplateNumber;
+extern const OpcodeRow* CurrentOpcodeRow;
+
+// A text of one console line always fits in a buffer of this size.
+constexpr size_t kDisassemblyTextSize = 201;
+
+// Reads hw1 to hw4 at address, +2, +4 and +6 through the target access layer.
+void FetchInstructionWords(uint32_t address);
+// Fetches and disassembles; "???" and 1 when the memory cannot be read.
+int DisassembleInstructionText(uint32_t address, char* text, size_t size);
+// Disassembles the halfwords already in InstructionWords as the instruction at `address`.
+// "????" and 1 when no row matches (CommandError is left at 1). Returns the length in
+// halfwords (1 to 4).
+int DisassembleInstruction(uint32_t address, char* text, size_t size);
+
+// Copies the current mnemonic into MnemonicBuffer, appends the disassembler's name of the
+// condition `code` and makes the copy the current mnemonic.
+void AppendConditionName(uint16_t code);

@@ -1,0 +1,162 @@
+// Fetching from target memory, the listing line, the label line and the annotations that need
+// the target: registers, the CALLT table and register variables.
+#include "target/disasm/disasm_listing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/messages.h"
+#include "target/disasm/disassembler.h"
+#include "target/target_state.h"
+#include "tests/target/disasm/disasm_fake_target.h"
+
+namespace {
+
+class DisasmListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CpuFeatures = kCpuFeatureV850e;
+    TargetRunState = 0;
+    TargetAccessError = 0;
+    target.Install();
+    TakeConsoleStream();
+  }
+  void TearDown() override {
+    DisasmServices = {};
+    TargetRunState = 0;
+    TargetAccessError = 0;
+    EngineActive = 0;
+  }
+
+  std::string Text(uint32_t address) {
+    char text[kDisassemblyTextSize];
+    length = DisassembleInstructionText(address, text, sizeof text);
+    return text;
+  }
+
+  std::string Line() {
+    char line[kDisassemblyLineSize];
+    FormatDisassemblyLine(true, line, sizeof line);
+    return line;
+  }
+
+  FakeTarget target;
+  int length = 0;
+};
+
+TEST_F(DisasmListingTest, ListingLineColumnsAndAdvance) {
+  target.Store(0x00FF0000, {0x11C1,                          // ADD r1,r2
+                            0x1E23, 0xFFF0,                  // MOVEA -16,r3,r3
+                            0x0625, 0xBCDE, 0x000A,          // MOV 0xABCDE,r5
+                            0x0781, 0xFFFB, 0x5678, 0x1234,  // PREPARE with imm32
+                            0x0000, 0x0000});
+  CodeViewAddress = 0x00FF0000;
+  EXPECT_EQ(Line(), "00FF0000 11C1        ADD\tr1,r2");
+  EXPECT_EQ(CodeViewAddress, 0x00FF0002u);
+  EXPECT_EQ(Line(), "00FF0002 1E23FFF0    MOVEA\t-10,r3,r3");
+  EXPECT_EQ(CodeViewAddress, 0x00FF0006u);
+  EXPECT_EQ(Line(), "00FF0006 0625BCDE..  MOV\tABCDE,r5");
+  EXPECT_EQ(CodeViewAddress, 0x00FF000Cu);
+  EXPECT_EQ(Line(), "00FF000C 0781FFFB..  PREPARE\tFFF,0,12345678");
+  EXPECT_EQ(CodeViewAddress, 0x00FF0014u);
+}
+
+TEST_F(DisasmListingTest, ListingLineGoesToTheConsoleUnlessTextOnly) {
+  EngineActive = 1;  // console output of the engine side is what the stream records
+  target.Store(0x100, {0x0000, 0x0000, 0x0000, 0x0000, 0x0000});
+  CodeViewAddress = 0x100;
+  char line[kDisassemblyLineSize];
+  FormatDisassemblyLine(false, line, sizeof line);
+  EXPECT_EQ(TakeConsoleStream(), "00000100 0000        NOP");
+  FormatDisassemblyLine(true, line, sizeof line);
+  EXPECT_EQ(TakeConsoleStream(), "");
+}
+
+TEST_F(DisasmListingTest, UnreadableMemoryShowsThreeQuestionMarks) {
+  // Outside the memory map: the access error is cleared by the text routine.
+  EXPECT_EQ(Text(0x5000), "???");
+  EXPECT_EQ(length, 1);
+  EXPECT_EQ(TargetAccessError, 0);
+
+  // The driver cannot read the memory: "???", and no further reads while the failure stands.
+  target.Store(0x7FFE, {0x11C1, 0x0000, 0x0000, 0x0000});
+  target.unreadable_from = 0x8000;
+  EXPECT_EQ(Text(0x8000), "???");
+  EXPECT_EQ(target.read_failed, 1);
+  int reads = target.reads;
+  EXPECT_EQ(Text(0x8000), "???");
+  EXPECT_EQ(target.reads, reads);
+
+  // A listing over unreadable memory steps one halfword at a time and shows no stale words.
+  target.Store(0x200, {0x1E23, 0xFFF0, 0x0000, 0x0000});
+  target.read_failed = 0;
+  CodeViewAddress = 0x200;
+  EXPECT_EQ(Line(), "00000200 1E23FFF0    MOVEA\t-10,r3,r3");
+  target.read_failed = 1;
+  EXPECT_EQ(Line(), "00000204 FFFF        ???");
+  EXPECT_EQ(CodeViewAddress, 0x206u);
+}
+
+TEST_F(DisasmListingTest, AHalfwordBeyondTheMapMakesTheInstructionUnreadable) {
+  target.Store(0x300, {0x11C1});  // the fetch reads four halfwords
+  EXPECT_EQ(Text(0x300), "???");
+  EXPECT_EQ(TargetAccessError, 0);
+  target.Store(0x302, {0, 0, 0});
+  EXPECT_EQ(Text(0x300), "ADD\tr1,r2");
+}
+
+TEST_F(DisasmListingTest, NoMemoryServiceMeansNothingCanBeRead) {
+  DisasmServices = {};
+  EXPECT_EQ(Text(0x300), "???");
+  EXPECT_EQ(length, 1);
+}
+
+TEST_F(DisasmListingTest, CalltReadsItsTableUnlessTheTargetRuns) {
+  target.registers[kRegisterSlotCtbp] = 0x2000;
+  target.Store(0x2006, {0x0400});
+  target.Store(0x400, {0x0203, 0x0000, 0x0000, 0x0000});
+  target.globals = {{"_isr", 0x2400}};
+  EXPECT_EQ(Text(0x400), "CALLT\t3 ; 2400 _isr ");
+  EXPECT_EQ(target.begin_read_hooks, 1);
+  TargetRunState = 1;
+  EXPECT_EQ(Text(0x400), "CALLT\t3");
+  EXPECT_EQ(target.begin_read_hooks, 1);
+}
+
+TEST_F(DisasmListingTest, CalltWithAnUnreadableTableShowsOnlyTheVector) {
+  target.registers[kRegisterSlotCtbp] = 0x9000;  // outside the map
+  target.Store(0x400, {0x0203, 0x0000, 0x0000, 0x0000, 0x11C1, 0, 0, 0});
+  EXPECT_EQ(Text(0x400), "CALLT\t3");
+  EXPECT_EQ(TargetAccessError, 0);
+  EXPECT_EQ(Text(0x402), "NOP");  // the failed table read does not spill onto the next fetch
+}
+
+TEST_F(DisasmListingTest, GpRelativeOperandsAndRegisterVariablesAreNamed) {
+  target.registers[kRegisterSlotGp] = 0x8000;
+  target.globals = {{"_buffer", 0x7F00}, {"_count", 0x8014}};
+  target.register_variables = {{"i", 10}};
+  target.Store(0x500, {0x5724, 0x0015,     // LD.W 0x14[gp],r10
+                       0x5724, 0xFFF1,     // LD.W -0x10[gp],r10
+                       0x0F23, 0x0010,     // LD.H 0x10[r3],r1: not gp-relative
+                       0x0064, 0, 0, 0});  // JMP [gp]: no displacement to annotate
+  EXPECT_EQ(Text(0x500), "LD.W\t14[r4] _count ,r10 i ");
+  EXPECT_EQ(Text(0x504), "LD.W\t-10[r4] _buffer+F0 ,r10 i ");
+  EXPECT_EQ(Text(0x508), "LD.H\t10[r3],r1");
+  EXPECT_EQ(Text(0x50C), "JMP\t[r4]");
+}
+
+TEST_F(DisasmListingTest, AddressLabelLine) {
+  EngineActive = 1;
+  target.globals = {{"_main", 0x1200}};
+  EXPECT_EQ(PrintAddressLabelLine(0x1200, false), 1);
+  EXPECT_EQ(TakeConsoleStream(), "\n_main:");
+  EXPECT_EQ(PrintAddressLabelLine(0x1204, false), 0);
+  EXPECT_EQ(TakeConsoleStream(), "");
+  EXPECT_EQ(PrintAddressLabelLine(0x1204, true), 1);
+  EXPECT_EQ(TakeConsoleStream(), "\n_main:");
+}
+
+}  // namespace
