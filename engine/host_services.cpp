@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
+#include "engine/engine_printf.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
 
@@ -97,6 +101,52 @@ void PrintTimeStamp(int restart) {
 void SetPendingInput(const char* text, int activate) {
   CopyText(PendingInputBuffer, kPendingInputBufferSize, text ? text : "");
   if (activate) PendingInput = PendingInputBuffer;
+}
+
+void FormatValueLocation(char* buffer, size_t size) {
+  int number = 0;
+  uint32_t address = 0;
+  const char* name = nullptr;
+  if (Hooks.LastValueInRegister(&number, &address)) name = Hooks.RegisterNameOf(number);
+  if (name)
+    EngineSprintf(buffer, size, "(%s)", name);
+  else
+    EngineSprintf(buffer, size, "(@%08lx)", address);
+}
+
+void GetSourceModuleName(int module, char* buffer, size_t size) {
+  std::string name;
+  if (!Hooks.SourceModuleFileName(module, &name)) name.clear();
+  if (StripModulePaths) {
+    size_t cut = name.find_last_of("/\\:");
+    if (cut != std::string::npos) name = name.substr(cut + 1);
+  }
+  CopyText(buffer, size, name.c_str());
+}
+
+int GetPcContext(int kind, uint32_t range[2]) {
+  std::string name;
+  uint32_t start = 0;
+  uint32_t length = 0;
+  if (!Hooks.PcContextRange(kind, &name, &start, &length)) return 0;
+  CopyText(MessageText, sizeof MessageText, name.c_str());
+  range[0] = start;
+  range[1] = length;
+  return 1;
+}
+
+uint16_t GetCodeScrollPosition() { return Hooks.CodePaneScrollPosition(); }
+
+namespace {
+std::string g_breakpoint_section;
+}  // namespace
+
+const char* BreakpointSectionText(const char* text) {
+  if (text && *text)
+    g_breakpoint_section = text;
+  else
+    g_breakpoint_section = Hooks.BreakpointListText();
+  return g_breakpoint_section.c_str();
 }
 
 int ExtraRegisterGroupHook() { return 1; }

@@ -23,6 +23,15 @@ int PlainListingLine() {
   return 0;
 }
 std::string SamePath(const std::string& name) { return name; }
+bool NoValueRegister(int*, uint32_t* address) {
+  *address = 0;
+  return false;
+}
+const char* NoRegisterName(int) { return nullptr; }
+bool NoModule(int, std::string*) { return false; }
+bool NoPcContext(int, std::string*, uint32_t*, uint32_t*) { return false; }
+uint16_t NoScrollPosition() { return 0; }
+std::string NoBreakpointText() { return {}; }
 
 // Run control and the code pane absent: nothing runs, no cursor, no words under it.
 // A run in the background refuses the run keys with status message 5.
@@ -76,6 +85,12 @@ void ResetEngineHooks() {
   Hooks.TakeBreakpointCommand = NoBreakpointCommand;
   Hooks.NextListingLine = PlainListingLine;
   Hooks.CompleteProjectPath = SamePath;
+  Hooks.LastValueInRegister = NoValueRegister;
+  Hooks.RegisterNameOf = NoRegisterName;
+  Hooks.SourceModuleFileName = NoModule;
+  Hooks.PcContextRange = NoPcContext;
+  Hooks.CodePaneScrollPosition = NoScrollPosition;
+  Hooks.BreakpointListText = NoBreakpointText;
   Hooks.SetStopRequest = Nothing;
   Hooks.RefuseWhileRunning = NotRunning;
   Hooks.ExecuteGoCommand = NothingInt;

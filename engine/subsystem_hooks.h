@@ -44,6 +44,17 @@ struct EngineHooks {
   int (*NextListingLine)();              // paging of long listings: 1 to stop
   std::string (*CompleteProjectPath)(const std::string& name);
 
+  // Services the window side asks of the evaluator, the symbol tables, the code pane and the
+  // breakpoints.
+  // Where the last evaluated value lives: true with a register number, false with an address.
+  bool (*LastValueInRegister)(int* register_number, uint32_t* address);
+  const char* (*RegisterNameOf)(int register_number);  // null: no register table
+  bool (*SourceModuleFileName)(int module, std::string* name);
+  // Kind 0 the function, 1 the module holding the PC: its name and range; false: none.
+  bool (*PcContextRange)(int kind, std::string* name, uint32_t* start, uint32_t* size);
+  uint16_t (*CodePaneScrollPosition)();
+  std::string (*BreakpointListText)();
+
   // Keys, key functions and the line editor: run control (go, step, stop), the code pane's
   // cursor, views and words, source navigation and the symbol search of the completion.
   void (*SetStopRequest)();                 // ESC while the target runs: StopRequest = 1

@@ -1,7 +1,10 @@
 // The engine under the headless window side, and the vantrel-console program.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "engine/coroutine.h"
@@ -64,8 +67,10 @@ TEST_F(ConsoleHostTest, ProgramNameOnTheCommandLineIsKeptForTheLoad) {
   EXPECT_EQ(SymbolAreaSize, 4u);  // 65536 bytes: one page, raised to four
 }
 
-std::string RunConsole(const std::string& input, int& status) {
-  std::string command = std::string("printf '") + input + "' | " VANTREL_CONSOLE_PATH " 2>&1";
+// Runs the console program in `dir` with `input` on its standard input.
+std::string RunConsole(const std::string& input, int& status, const std::string& dir) {
+  { std::ofstream(dir + "/input.txt", std::ios::binary) << input; }
+  std::string command = "cd '" + dir + "' && " VANTREL_CONSOLE_PATH " < input.txt 2>&1";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[512];
@@ -75,19 +80,60 @@ std::string RunConsole(const std::string& input, int& status) {
   return out;
 }
 
-TEST(ConsoleProgramTest, WithNoInputPrintsTheBannerAndExitsZero) {
-  int status = -1;
-  std::string out = RunConsole("", status);
-  EXPECT_EQ(status, 0);
+class ConsoleProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/vantrel_consoleXXXXXX";
+    dir_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string Run(const std::string& input) {
+    int status = -1;
+    std::string out = RunConsole(input, status, dir_);
+    EXPECT_EQ(status, 0) << out;
+    return out;
+  }
+  std::string dir_;
+};
+
+TEST_F(ConsoleProgramTest, WithNoInputPrintsTheBannerAndExitsZero) {
+  std::string out = Run("");
   EXPECT_NE(out.find("VANTREL"), std::string::npos) << out;
   EXPECT_NE(out.find('>'), std::string::npos) << out;
 }
 
-TEST(ConsoleProgramTest, TypedLinesReachTheEngine) {
-  int status = -1;
-  std::string out = RunConsole("XYZ\\n", status);
-  EXPECT_EQ(status, 0);
-  EXPECT_NE(out.find("XYZ\n コマンド エラー\n>"), std::string::npos) << out;
+TEST_F(ConsoleProgramTest, VersionTimeAndAnUnknownCommand) {
+  std::string out = Run("VER\nTIME\nJUNK\nVER\n");
+  // The banner twice more (VER), the time stamp, the error and the prompt back.
+  size_t banners = 0;
+  for (size_t at = out.find("VANTREL V850E"); at != std::string::npos;
+       at = out.find("VANTREL V850E", at + 1))
+    ++banners;
+  EXPECT_EQ(banners, 3u) << out;
+  EXPECT_NE(out.find("(LapTime= 0.000 sec)"), std::string::npos) << out;
+  EXPECT_NE(out.find("JUNK\n コマンド エラー\n>"), std::string::npos) << out;
+}
+
+TEST_F(ConsoleProgramTest, MacroDefinedListedAndRunWithPrintf) {
+  std::string out = Run("{SHOW\nPRINTF 'v=&x/&d\\n', 1A, _26\n}\nMLIST\nSHOW\n");
+  EXPECT_NE(out.find("\nSHOW\n"), std::string::npos) << out;  // the MLIST line
+  EXPECT_NE(out.find("v=1A/26"), std::string::npos) << out;
+}
+
+TEST_F(ConsoleProgramTest, CommandsFromAFileRun) {
+  { std::ofstream(dir_ + "/cmds.mcr", std::ios::binary) << "PRMPT #\r\nVER\r\n"; }
+  std::string out = Run("<cmds.mcr\n");
+  EXPECT_NE(out.find("#VER"), std::string::npos) << out;
+}
+
+TEST_F(ConsoleProgramTest, HistorySurvivesARestartThroughTheStateFile) {
+  Run("PRMPT $\n");
+  EXPECT_TRUE(std::ifstream(dir_ + "/ZVNZ850UZO1C.DAT").good());
+  EXPECT_TRUE(std::ifstream(dir_ + "/Memo.VN").good());
+  // "!!" puts the previous session's last line into the editor; Enter then runs it.
+  std::string out = Run("!!\n\n");
+  EXPECT_NE(out.find("PRMPT $"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n$"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
+#include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
@@ -270,6 +271,61 @@ TEST_F(MessagesTest, PendingInputIsBounded) {
   ASSERT_NE(PendingInput, nullptr);
   EXPECT_EQ(std::strlen(PendingInput), 1023u);
   PendingInput = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowServicesTest, ValueLocationModuleNameAndPcContext) {
+  ResetEngineHooks();
+  char buffer[64];
+  FormatValueLocation(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "(@00000000)");
+  Hooks.LastValueInRegister = [](int* number, uint32_t* address) {
+    *number = 3;
+    *address = 0;
+    return true;
+  };
+  Hooks.RegisterNameOf = [](int n) { return n == 3 ? "sp" : nullptr; };
+  FormatValueLocation(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "(sp)");
+  Hooks.LastValueInRegister = [](int*, uint32_t* address) {
+    *address = 0x100A2C;
+    return false;
+  };
+  FormatValueLocation(buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "(@00100A2C)");
+
+  Hooks.SourceModuleFileName = [](int, std::string* name) {
+    *name = "src\\app/main.c";
+    return true;
+  };
+  StripModulePaths = 0;
+  GetSourceModuleName(0, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "src\\app/main.c");
+  StripModulePaths = 1;
+  GetSourceModuleName(0, buffer, sizeof buffer);
+  EXPECT_STREQ(buffer, "main.c");
+  StripModulePaths = 0;
+
+  uint32_t range[2] = {7, 7};
+  EXPECT_EQ(GetPcContext(0, range), 0);
+  EXPECT_EQ(range[0], 7u);
+  Hooks.PcContextRange = [](int kind, std::string* name, uint32_t* start, uint32_t* size) {
+    *name = kind ? "main.c" : "_main";
+    *start = 0x100000;
+    *size = 0x40;
+    return true;
+  };
+  EXPECT_EQ(GetPcContext(0, range), 1);
+  EXPECT_STREQ(MessageText, "_main");
+  EXPECT_EQ(range[1], 0x40u);
+
+  EXPECT_STREQ(BreakpointSectionText("BP 100000"), "BP 100000");
+  Hooks.BreakpointListText = [] { return std::string("BP 200000"); };
+  EXPECT_STREQ(BreakpointSectionText(nullptr), "BP 200000");
+  ResetEngineHooks();
 }
 
 }  // namespace
