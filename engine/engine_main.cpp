@@ -23,6 +23,7 @@
 #include "engine/history.h"
 #include "engine/line_editor.h"
 #include "symbols/define_macros.h"
+#include "target/access/target_environment.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void ResetEngineModules() {
 void PrintBanner() {
   ConsolePrintf("\n\n%s Ver.%s  %s\n", VersionTexts.product_name, VersionTexts.file_version,
                 VersionTexts.copyright);
-  Hooks.ShowMonitorIdentity();
+  ShowMonitorIdentity();
 }
 
 void EngineShutdownHook() {}
@@ -85,7 +86,7 @@ void EngineMain() {
     CopyText(SourcePathText, sizeof SourcePathText, source_path.c_str());
   }
 
-  Hooks.InitTargetEnvironment(0);
+  InitTargetEnvironment(0);
   InitMacroTable();
   QueueBuiltinKeywords();
   InitScreen();

@@ -21,6 +21,14 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "target/breakpoints/breakpoints.h"
+#include "target/run/run_commands.h"
+#include "target/run/run_control.h"
+#include "target/syscall/system_call.h"
+#include "target/access/target_access.h"
+#include "target/access/target_environment.h"
+#include "target/memory_commands/dump_command.h"
+#include "target/registers/register_commands.h"
 
 ArgumentTableType ArgumentTable = {};
 char ArgumentPool[kArgumentPoolSize] = {};
@@ -85,6 +93,10 @@ void InstallDefaultHandlers() {
   SetCommandHandler(0xCC, RadixCommand);
   SetCommandHandler(0xD0, MemCommand);
   SetCommandHandler(0xD2, TimeCommand);
+  InstallTargetCommands();
+  InstallRunCommands();
+  InstallBreakpointCommands();
+  InstallSyscallCommands();
 }
 
 struct InstallHandlers {
@@ -112,7 +124,7 @@ bool IsAssignmentLine(const char* line) {
 
 void RunAssignmentOrSymbolLine() {
   Hooks.PauseBackgroundRun();
-  bool assigned = Hooks.AssignRegisterLine(InputLineBuffer);
+  bool assigned = AssignRegisterLine(InputLineBuffer);
   Hooks.ResumeBackgroundRun();
   if (assigned) return;
   CommandError = 0;
@@ -135,7 +147,7 @@ void PrintPrompt() {
 
 void RunCommandLoop() {
   SetRetmainPoint([] {
-    Hooks.FinishBackgroundRun();
+    FinishBackgroundRun();
     ResetCommandState();
     // On entry no second prompt when the cursor already stands behind one.
     bool at_prompt = CursorColumn == 1 && CursorRow == RegionBottom - 1 &&
@@ -160,6 +172,7 @@ void ReadCommandLine() {
 
 void ExecuteCommandLine() {
   Hooks.BeginCommandLine();
+  ClearDumpContinuation();
   HelpContext = 0;
   CommandError = 0;
   ArgumentTable.count = 0;
@@ -246,12 +259,12 @@ void SplitArguments() {
 }
 
 void ClassifyCommandLine() {
-  Hooks.PollTargetStop();
+  PollTargetStop();
   if (CommandError) return;
   const char* line = InputLineBuffer;
   while (IsBlankOrControl(static_cast<unsigned char>(*line))) ++line;
   if (*line == '&') {
-    Hooks.SendMonitorCommand(line);
+    SendMonitorCommand(line);
     return;
   }
   if (*line == '{') {
@@ -328,7 +341,7 @@ void DispatchCommandToken(uint8_t token) {
       CommandNotSupported();
     }
   }
-  Hooks.InvalidateTargetReadCache();
+  InvalidateTargetReadCache();
 }
 
 void AbortWithError(int16_t n) {

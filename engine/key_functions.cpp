@@ -17,6 +17,8 @@
 #include "engine/scrollback.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "target/breakpoints/breakpoints.h"
+#include "target/run/run_control.h"
 #include "target/target_state.h"
 
 namespace {
@@ -192,7 +194,7 @@ uint8_t NextSourceFile() {  // 30
 }
 
 uint8_t SwitchView() {  // 31, 40
-  if (CodeViewMode == 2 && Hooks.RefuseWhileRunning()) return 0;
+  if (CodeViewMode == 2 && RefuseWhileRunning()) return 0;
   Hooks.SwitchSourceView();
   return 0;
 }
@@ -343,11 +345,11 @@ uint8_t RunKeyFunction(int slot) {
 }
 
 void RunFunctionKeyCommand(int n) {
-  if (Hooks.RefuseWhileRunning()) return;
+  if (RefuseWhileRunning()) return;
   uint16_t editor_mode = LineEditActive;
   ErrorBoxMode = 1;
   LineEditActive = 0;
-  Hooks.CancelBreakpointCommand();
+  CancelBreakpointCommand();
   ClearEditorLine();
   switch (n) {
     case 0: Hooks.ExecuteGoCommand(128); break;

@@ -15,6 +15,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "target/run/run_control.h"
 #include "engine/window_commands.h"
 #include "target/target_state.h"
 
@@ -348,6 +349,8 @@ void RefreshAfterKey() {
   uint16_t column = CursorColumn;
   uint16_t row = CursorRow;
   Hooks.DrawPaneSeparator();
+  // The redrawn status line no longer shows a run's text.
+  RunStatusShown = kRunStatusNone;
   if (CurrentRegion != region) SwitchScreenRegion(CurrentRegion, region);
   SetConsoleCursor(column, row);
 }

@@ -16,6 +16,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "target/run/run_control.h"
 
 EngineCaretType EngineCaret = {0xFFFF, 0xFFFF};
 uint16_t LineEndFlag = 0;
@@ -499,7 +500,7 @@ void SetLineEditorCursor() {
 void SetEngineCaret(uint16_t column, uint16_t row) {
   EngineCaret = {column, row};
   if (EngineActive) {
-    Hooks.PollTargetStop();
+    PollTargetStop();
     if (Hooks.PollBackgroundRun(0)) AbortToRetmain();
   }
 }

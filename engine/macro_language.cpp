@@ -20,6 +20,8 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "target/breakpoints/breakpoints.h"
+#include "target/run/run_control.h"
 
 uint8_t MacroDepth = 0;
 uint8_t BreakFlag = 0;
@@ -658,7 +660,7 @@ void QueueBuiltinKeywords() {
 int FetchInputLine() {
   if (LastOutputChar == '?' && !BlockRead) ConsolePutChar(8);
   if (g_builtin_queue && FetchFromBuiltinQueue()) return 1;
-  char* command = Hooks.TakeBreakpointCommand();
+  char* command = TakeBreakpointCommand();
   if (command) {
     CopyText(InputLineBuffer, sizeof InputLineBuffer, command);
     EchoMacroLine(InputLineBuffer);
@@ -733,7 +735,7 @@ void CallMacro(const char* body) {
 void RunBlock() {
   if (++MacroDepth >= kMaxMacroDepth) AbortWithError(11);
   for (;;) {
-    Hooks.FinishBackgroundRunIfStopped();
+    FinishBackgroundRunIfStopped();
     if (MacroLineEcho) {
       if (g_locate_pending) {
         g_locate_pending = false;

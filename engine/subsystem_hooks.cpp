@@ -5,18 +5,18 @@
 #include "engine/console_output.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
+#include "target/access/target_environment.h"
+#include "target/memory_commands/dump_command.h"
+#include "target/breakpoints/breakpoints.h"
+#include "target/run/run_control.h"
 #include "target/target_state.h"
 
 namespace {
 
 void Nothing() {}
 void NothingInt(int) {}
-bool NoStop() { return false; }
 void PeekOnce() { PeekKey(); }
-bool NoRegister(const char*) { return false; }
 int NoSymbolStorage(const char*, uint32_t, bool) { return -1; }
-void NoMonitor(const char*) { PrintErrorMessage(34); }
-char* NoBreakpointCommand() { return nullptr; }
 // Without the listing pager every line just starts on a new line.
 int PlainListingLine() {
   ConsolePutChar('\n');
@@ -31,18 +31,12 @@ const char* NoRegisterName(int) { return nullptr; }
 bool NoModule(int, std::string*) { return false; }
 bool NoPcContext(int, std::string*, uint32_t*, uint32_t*) { return false; }
 uint16_t NoScrollPosition() { return 0; }
-std::string NoBreakpointText() { return {}; }
 
-// Run control and the code pane absent: nothing runs, no cursor, no words under it.
-// A run in the background refuses the run keys with status message 5.
-int NotRunning() {
-  if ((TargetRunState & 1) == 0) return 0;
-  PostStatusMessage(5, 1);
-  return 1;
-}
+// The code pane absent: no cursor, no words under it.
+// The hang check stops the target through run control (StopTarget's answer is not needed).
+void StopTargetNow() { StopTarget(); }
 void NothingStep(int, int, int) {}
 int Zero() { return 0; }
-int ZeroInt(int) { return 0; }
 bool NoCaret(uint16_t*, uint16_t*) { return false; }
 bool NoText(char*, size_t) { return false; }
 // No expression at the cursor: "ｲﾝｽﾍﾟｸﾄできません".
@@ -60,29 +54,21 @@ bool WindowsExist() { return true; }
 EngineHooks Hooks;
 
 void ResetEngineHooks() {
-  Hooks.InitTargetEnvironment = NothingInt;
-  Hooks.StopTarget = Nothing;
-  Hooks.TargetReportsStop = NoStop;
-  Hooks.ResetTarget = Nothing;
-  Hooks.ShowMonitorIdentity = Nothing;
-  Hooks.FinishBackgroundRun = Nothing;
+  Hooks.InitTargetEnvironment = InitTargetEnvironment;
+  Hooks.StopTarget = StopTargetNow;
+  Hooks.TargetReportsStop = TargetReportsStop;
+  Hooks.ResetTarget = ResetTarget;
   Hooks.PeekKey = PeekOnce;
   Hooks.InitSymbolStorage = Nothing;
   Hooks.CloseSourceReaderFile = Nothing;
   Hooks.RunDeferredRequest = Nothing;
   Hooks.ShowCodePaneDisassembly = Nothing;
   Hooks.BeginCommandLine = Nothing;
-  Hooks.PollTargetStop = Nothing;
-  Hooks.FinishBackgroundRunIfStopped = Nothing;
-  Hooks.PauseBackgroundRun = Nothing;
-  Hooks.ResumeBackgroundRun = Nothing;
-  Hooks.AssignRegisterLine = NoRegister;
+  Hooks.PauseBackgroundRun = PauseBackgroundRun;
+  Hooks.ResumeBackgroundRun = ResumeBackgroundRun;
   Hooks.SetUserSymbol = NoSymbolStorage;
-  Hooks.SendMonitorCommand = NoMonitor;
   Hooks.UpdateSymbolOrder = Nothing;
-  Hooks.InvalidateTargetReadCache = Nothing;
   Hooks.EndOutputCapture = Nothing;
-  Hooks.TakeBreakpointCommand = NoBreakpointCommand;
   Hooks.NextListingLine = PlainListingLine;
   Hooks.CompleteProjectPath = SamePath;
   Hooks.LastValueInRegister = NoValueRegister;
@@ -90,18 +76,16 @@ void ResetEngineHooks() {
   Hooks.SourceModuleFileName = NoModule;
   Hooks.PcContextRange = NoPcContext;
   Hooks.CodePaneScrollPosition = NoScrollPosition;
-  Hooks.BreakpointListText = NoBreakpointText;
-  Hooks.SetStopRequest = Nothing;
-  Hooks.RefuseWhileRunning = NotRunning;
+  Hooks.BreakpointListText = BreakpointListText;
+  Hooks.SetStopRequest = SetStopRequest;
   Hooks.ExecuteGoCommand = NothingInt;
   Hooks.RunToCodeCursor = Nothing;
   Hooks.RepeatStep = NothingStep;
   Hooks.SourceModeActive = Zero;
-  Hooks.CancelBreakpointCommand = Nothing;
   Hooks.StopStepLoop = Nothing;
-  Hooks.PollBackgroundRun = ZeroInt;
+  Hooks.PollBackgroundRun = PollBackgroundRun;
   Hooks.ReportTargetAccessError = Nothing;
-  Hooks.ClearDumpContinuation = Nothing;
+  Hooks.ClearDumpContinuation = ClearDumpContinuation;
   Hooks.PlaceCodeCursor = NothingInt;
   Hooks.ScrollCodePane = NothingInt;
   Hooks.MoveCodeCursor = NothingInt;

@@ -11,12 +11,11 @@
 
 struct EngineHooks {
   // Target layer.
+  // Default: InitTargetEnvironment and ResetTarget of the target environment.
   void (*InitTargetEnvironment)(int full);  // reconnect, configuration file, PC and SP
   void (*StopTarget)();                     // ask a running target to stop
   bool (*TargetReportsStop)();              // true when the target reports a stop
   void (*ResetTarget)();
-  void (*ShowMonitorIdentity)();            // the banner's second line
-  void (*FinishBackgroundRun)();            // command loop: report a finished background run
 
   // Screen, keys and interpreter.
   void (*PeekKey)();                        // let the window side run once (the hang check)
@@ -29,18 +28,12 @@ struct EngineHooks {
 
   // Interpreter and macro language.
   void (*BeginCommandLine)();            // evaluator mode, dump continuation, source reader mode
-  void (*PollTargetStop)();              // a background run that stopped is noticed
-  void (*FinishBackgroundRunIfStopped)();
   void (*PauseBackgroundRun)();
   void (*ResumeBackgroundRun)();
-  bool (*AssignRegisterLine)(const char* line);  // NAME=expression; false: no such register
   // "." command: 0 stored, 1 bad value, 3 table full, -1 no symbol storage.
   int (*SetUserSymbol)(const char* name, uint32_t value, bool remove);
-  void (*SendMonitorCommand)(const char* line);  // '&' lines
   void (*UpdateSymbolOrder)();
-  void (*InvalidateTargetReadCache)();
   void (*EndOutputCapture)();
-  char* (*TakeBreakpointCommand)();      // the command text of the breakpoint hit, once
   int (*NextListingLine)();              // paging of long listings: 1 to stop
   std::string (*CompleteProjectPath)(const std::string& name);
 
@@ -58,16 +51,14 @@ struct EngineHooks {
   // Keys, key functions and the line editor: run control (go, step, stop), the code pane's
   // cursor, views and words, source navigation and the symbol search of the completion.
   void (*SetStopRequest)();                 // ESC while the target runs: StopRequest = 1
-  int (*RefuseWhileRunning)();              // 1 (after a status message) while running
   void (*ExecuteGoCommand)(int flags);      // 128 the Go key, 129 the Return key
   void (*RunToCodeCursor)();
   void (*RepeatStep)(int count, int mode, int quiet);
   int (*SourceModeActive)();                // 0 instruction level, 2 source level
-  void (*CancelBreakpointCommand)();        // drops a pending breakpoint command
   void (*StopStepLoop)();
   int (*PollBackgroundRun)(int force);      // 1 when a background run has stopped
   void (*ReportTargetAccessError)();        // a pending TargetAccessError is shown
-  void (*ClearDumpContinuation)();
+  void (*ClearDumpContinuation)();          // default: the memory dump's
   void (*PlaceCodeCursor)(int in_pane);     // code cursor shown (row clamped) or hidden
   void (*ScrollCodePane)(int how);          // a CodePaneScroll value
   void (*MoveCodeCursor)(int how);          // a CodeCursorMove value (source view)

@@ -17,6 +17,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
+#include "target/breakpoints/breakpoints.h"
 #include "target/memory_map.h"
 #include "target/target_state.h"
 
@@ -43,10 +44,6 @@ int RefuseText(const char*) { return 1; }
 int RefuseNothing() { return 1; }
 void NothingSourceLine(const char*, uint32_t) {}
 int RefuseEntry(const char*, uint32_t, uintptr_t) { return 0; }
-// Without the breakpoint component a BP request has nothing to set: it fails.
-void NoBreakpoints(const char*) { PrintErrorMessage(34); }
-int NoBreakpointCount() { return 0; }
-int RefuseNumber(int) { return 1; }
 
 bool SenderIsCodeWindow() {
   return KeyEventRecord.SenderKind == 12 || KeyEventRecord.SenderKind == 13;
@@ -153,15 +150,7 @@ void ResetWindowRequestHooks() {
   WindowHooks.InspectText = NothingText;
   WindowHooks.AddWatchText = RefuseText;
   WindowHooks.DeleteWatches = Nothing;
-  WindowHooks.BreakpointCommand = NoBreakpoints;
-  WindowHooks.BreakpointCount = NoBreakpointCount;
-  WindowHooks.ToggleBreakpoint = RefuseNumber;
-  WindowHooks.DeleteBreakpoint = NothingInt;
-  WindowHooks.RemoveAllBreakpoints = Nothing;
-  WindowHooks.SetBreakpointAt = NothingU32;
-  WindowHooks.ClearBreakpointAt = NothingU32;
-  WindowHooks.RestoreBreakpoints = Nothing;
-  WindowHooks.SaveBreakpoints = Nothing;
+  InstallBreakpointWindowHooks();
   WindowHooks.LoadProgram = NothingText;
   WindowHooks.EnterMemoryValues = RefuseEntry;
   WindowHooks.TraceOnOff = Nothing;

@@ -4,3 +4,6 @@
 
 // Engine message table: engine error n is text n+1; the 700s are status and hint texts.
 std::string_view EngineStringResource(unsigned id);
+
+// Driver API texts: error and stop-cause texts n (1 to 26) in Japanese, n + 100 in English.
+std::string_view DriverStringResource(unsigned id);

@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
+#include "target/access/target_environment.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ HeadlessHost::HeadlessHost() = default;
 
 HeadlessHost::~HeadlessHost() {
   DestroyEngineCoroutine();
+  if (target_opened_) CloseTarget();
   if (g_active_host == this) {
     g_active_host = nullptr;
     WindowSide.ShowMessageBox = [](const char*, const char*, int) {};
@@ -51,6 +53,14 @@ void HeadlessHost::Start(const StartOptions& options, void (*entry)()) {
   StatusMessageCode = 0;
   std::string text = " " + options.option_line + " " + options.command_tail + " ";
   CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
+  if (options.open_target && entry == nullptr) {
+    if (OpenTarget() != 0) {
+      ExitRequest = 1;
+      finished_ = true;
+      return;
+    }
+    target_opened_ = true;
+  }
   CreateEngineCoroutine(entry ? entry : EngineMain);
   RunUntilWaiting();
 }
@@ -166,6 +176,11 @@ void HeadlessHost::ShutDown() {
   }
   KeyEventRecord.KeyCode = 0;
   finished_ = true;
+  // The frame disconnects after the engine saved its state.
+  if (target_opened_) {
+    CloseTarget();
+    target_opened_ = false;
+  }
 }
 
 bool HeadlessHost::AtCommandLine() const { return !Finished() && EngineWaitState == 1; }

@@ -20,6 +20,9 @@ class HeadlessHost {
   struct StartOptions {
     std::string option_line;   // the project file's option line (none here)
     std::string command_tail;  // the program's arguments, joined by blanks
+    // Connect to the board before the engine starts, as the frame does (only for EngineMain).
+    // A failed connection ends the program after its error box; the engine is not started.
+    bool open_target = false;
   };
 
   HeadlessHost();
@@ -84,4 +87,5 @@ class HeadlessHost {
   std::vector<uint16_t> requests_;
   std::vector<std::array<uintptr_t, 3>> request_arguments_;
   int beeps_ = 0;
+  bool target_opened_ = false;
 };

@@ -90,7 +90,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\n[VANTREL ERROR] %s\n", text.c_str());
     std::fflush(stderr);
   };
-  host.Start({"", tail});
+  HeadlessHost::StartOptions start{"", tail};
+  start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
+  host.Start(start);
 
   bool input_ended = false;
   while (!host.Finished()) {

@@ -42,8 +42,8 @@ TEST_F(ConsoleHostTest, UnknownCommandReportsTheErrorAndThePromptReturns) {
   HeadlessHost host;
   host.Start({});
   host.TakeOutput();
-  host.TypeText("FOO\n");
-  EXPECT_EQ(host.TakeOutput(), "FOO\n コマンド エラー\n>");
+  host.TypeText("JUNK\n");  // no keyword is a prefix of it (FOO would be the F command)
+  EXPECT_EQ(host.TakeOutput(), "JUNK\n コマンド エラー\n>");
   host.TypeText("\n");
   EXPECT_EQ(host.TakeOutput(), "\n>");
   EXPECT_TRUE(host.AtCommandLine());
@@ -67,10 +67,13 @@ TEST_F(ConsoleHostTest, ProgramNameOnTheCommandLineIsKeptForTheLoad) {
   EXPECT_EQ(SymbolAreaSize, 4u);  // 65536 bytes: one page, raised to four
 }
 
-// Runs the console program in `dir` with `input` on its standard input.
+// Runs the console program in `dir` with `input` on its standard input, connected to the
+// built-in simulated board with the run set-up's board configuration file.
 std::string RunConsole(const std::string& input, int& status, const std::string& dir) {
   { std::ofstream(dir + "/input.txt", std::ios::binary) << input; }
-  std::string command = "cd '" + dir + "' && " VANTREL_CONSOLE_PATH " < input.txt 2>&1";
+  std::string command = "cd '" + dir + "' && cp -n '" VANTREL_SOURCE_DIR
+                        "/run/ZVNZ850UZO1C.CFG' . && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH
+                        " < input.txt 2>&1";
   FILE* p = popen(command.c_str(), "r");
   std::string out;
   char buf[512];
@@ -106,8 +109,8 @@ TEST_F(ConsoleProgramTest, VersionTimeAndAnUnknownCommand) {
   std::string out = Run("VER\nTIME\nJUNK\nVER\n");
   // The banner twice more (VER), the time stamp, the error and the prompt back.
   size_t banners = 0;
-  for (size_t at = out.find("VANTREL V850E"); at != std::string::npos;
-       at = out.find("VANTREL V850E", at + 1))
+  for (size_t at = out.find("VANTREL V850E/MA1 Debugger"); at != std::string::npos;
+       at = out.find("VANTREL V850E/MA1 Debugger", at + 1))
     ++banners;
   EXPECT_EQ(banners, 3u) << out;
   EXPECT_NE(out.find("(LapTime= 0.000 sec)"), std::string::npos) << out;

@@ -1,0 +1,322 @@
+// The monitor link's primitives, the connection sequence and the link read cache.
+#include "target/link/link_primitives.h"
+
+#include <cstring>
+
+#include "engine/host_services.h"
+#include "engine/settings.h"
+#include "platform/driver/common_driver.h"
+#include "target/link/driver_api.h"
+#include "target/link/link_commands.h"
+#include "target/link/link_log.h"
+#include "target/link/link_state.h"
+
+namespace {
+
+// A line that keeps sending cannot hold the connection in its drain loop for ever.
+constexpr int kMaxDrainBytes = 4096;
+
+// Receives one byte with the driver, logs it and records a failure under `name`.
+int32_t ReceiveLogged(uint8_t* byte, uint32_t timeout_ms, LinkByteKind kind) {
+  uint32_t before = TickCount();
+  int32_t result = TvxGetCharCommonDriver(byte, timeout_ms);
+  LogLinkByte(LinkDirection::kReceive, kind, *byte, result != 0);
+  if (result != 0) {
+    SetLinkError(result);
+    LogPrimitiveFailure("ZvnRcvByte()", "ZvnRcvByte()", "data", *byte, result, before,
+                        timeout_ms, TickCount());
+  }
+  return LinkError;
+}
+
+// Reads every byte the line holds now (stale replies, late sync echoes), so that the next
+// command's reply is the first byte that arrives.
+void DrainWaitingInput() {
+  for (int n = 0; n < kMaxDrainBytes && TvxGetCheckCommonDriver() > 0; ++n) {
+    uint8_t byte = 0;
+    int32_t result = TvxGetCharCommonDriver(&byte, kLinkByteTimeoutMs);
+    LogLinkByte(LinkDirection::kReceive, LinkByteKind::kReply, byte, result != 0);
+    if (result != 0) return;
+  }
+}
+
+// Copies the NUL-terminated string at `*at` (ending at the block end when it has no NUL) and
+// moves `*at` behind it.
+void TakeIdentityString(const uint8_t* block, size_t size, size_t* at, char* out,
+                        size_t out_size) {
+  size_t n = 0;
+  while (*at < size && block[*at] != 0) {
+    if (n + 1 < out_size) out[n++] = static_cast<char>(block[*at]);
+    ++*at;
+  }
+  out[n] = '\0';
+  if (*at < size) ++*at;  // the terminator
+}
+
+void AppendBounded(char* text, size_t size, const char* tail) {
+  size_t used = std::strlen(text);
+  while (*tail && used + 1 < size) text[used++] = *tail++;
+  text[used] = '\0';
+}
+
+// RomIdentityText = s1 + "\nROM: " + s2 + " (" + s3 + ")\n", cut to the text's capacity.
+void BuildRomIdentityText() {
+  char s[3][kIdentityBlockSize + 1];
+  size_t at = 0;
+  for (auto& text : s)
+    TakeIdentityString(LinkState.IdentityBlock, kIdentityBlockSize, &at, text, sizeof text);
+  char* out = RomIdentityText;
+  out[0] = '\0';
+  AppendBounded(out, kRomIdentityTextSize, s[0]);
+  AppendBounded(out, kRomIdentityTextSize, "\nROM: ");
+  AppendBounded(out, kRomIdentityTextSize, s[1]);
+  AppendBounded(out, kRomIdentityTextSize, " (");
+  AppendBounded(out, kRomIdentityTextSize, s[2]);
+  AppendBounded(out, kRomIdentityTextSize, ")\n");
+}
+
+// One try of the sync loop: 1 echoed, 0 no echo, -1 the send failed.
+int SyncTry() {
+  int32_t sent = TvxPutCharCommonDriver(kLinkSyncByte);
+  LogLinkByte(LinkDirection::kSend, LinkByteKind::kCommand, kLinkSyncByte, sent != 0);
+  if (sent != 0) return -1;
+  BusyWait(kLinkSyncIntervalMs);
+  if (TvxGetCheckCommonDriver() <= 0) return 0;
+  uint8_t byte = 0;
+  int32_t got = TvxGetCharCommonDriver(&byte, kLinkByteTimeoutMs);
+  LogLinkByte(LinkDirection::kReceive, LinkByteKind::kReply, byte, got != 0);
+  return got == 0 && byte == kLinkSyncByte ? 1 : 0;
+}
+
+void ConnectIdentitySteps() {
+  uint32_t identity = 0, address = 0;
+  LinkSendCommand(kCmdIdentity);
+  LinkReceiveWord(&identity);
+  LinkReceiveWord(&address);
+  if (LinkError != 0) return;
+  LinkState.MonitorIdentity = identity;
+  LinkState.IdentityBlockAddress = address;
+  if (identity != ExpectedMonitorIdentity) {
+    SetLinkError(kTvxErrWrongBoard);
+    return;
+  }
+
+  uint32_t start = 0, end = 0, stored = 0, computed = 0;
+  LinkSendCommand(kCmdRomRange);
+  LinkReceiveWord(&start);
+  LinkReceiveWord(&end);
+  LinkReceiveWord(&stored);
+  LinkSendCommand(kCmdRomSum);
+  LinkSendWord(start);
+  LinkSendWord(end);
+  LinkReceiveWord(&computed);
+  if (LinkError != 0) return;
+  if (computed != stored) {
+    SetLinkError(kTvxErrChecksum);
+    return;
+  }
+
+  std::memset(LinkState.IdentityBlock, 0, sizeof LinkState.IdentityBlock);
+  if (ZvnRcvBlock(address, LinkState.IdentityBlock, kIdentityBlockSize, 1) == 0)
+    BuildRomIdentityText();
+}
+
+}  // namespace
+
+int32_t ZvnSndByteLoggedAs(uint8_t byte, uint8_t logged, LinkByteKind kind) {
+  if (LinkError != 0) return LinkError;
+  uint32_t before = TickCount();
+  int32_t result = TvxPutCharCommonDriver(byte);
+  LogLinkByte(LinkDirection::kSend, kind, logged, result != 0);
+  if (result != 0) {
+    SetLinkError(result);
+    LogPrimitiveFailure("ZvnSndByte()", "ZvnSndByte()", "data", byte, result, before,
+                        kLinkByteTimeoutMs, TickCount());
+  }
+  return LinkError;
+}
+
+int32_t ZvnSndByte(uint8_t byte, LinkByteKind kind) { return ZvnSndByteLoggedAs(byte, byte, kind); }
+
+int32_t ZvnRcvByte(uint8_t* byte, LinkByteKind kind) {
+  *byte = 0;
+  if (LinkError != 0) return LinkError;
+  return ReceiveLogged(byte, kLinkByteTimeoutMs, kind);
+}
+
+int32_t ZvnRcvIndexByte(uint8_t* byte) {
+  *byte = 0;
+  if (LinkError != 0) return LinkError;
+  uint32_t before = TickCount();
+  int32_t result = TvxGetCharCommonDriver(byte, kLinkByteTimeoutMs);
+  LogLinkByte(LinkDirection::kReceive,
+              result == 0 && *byte == kRegisterListEnd ? LinkByteKind::kReply : LinkByteKind::kData,
+              *byte, result != 0);
+  if (result != 0) {
+    SetLinkError(result);
+    LogPrimitiveFailure("ZvnRcvByte()", "ZvnRcvByte()", "data", *byte, result, before,
+                        kLinkByteTimeoutMs, TickCount());
+  }
+  return LinkError;
+}
+
+int32_t LinkSendCommand(uint8_t byte) { return ZvnSndByte(byte, LinkByteKind::kCommand); }
+
+int32_t LinkSendHalf(uint32_t value) {
+  ZvnSndByte(static_cast<uint8_t>(value));
+  return ZvnSndByte(static_cast<uint8_t>(value >> 8));
+}
+
+int32_t LinkSendWord(uint32_t value) {
+  LinkSendHalf(value & 0xFFFF);
+  return LinkSendHalf(value >> 16);
+}
+
+int32_t LinkReceiveHalf(uint32_t* value) {
+  uint8_t low = 0, high = 0;
+  ZvnRcvByte(&low);
+  ZvnRcvByte(&high);
+  *value = LinkError == 0 ? static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 8 : 0;
+  return LinkError;
+}
+
+int32_t LinkReceiveWord(uint32_t* value) {
+  uint32_t low = 0, high = 0;
+  LinkReceiveHalf(&low);
+  LinkReceiveHalf(&high);
+  *value = LinkError == 0 ? low | high << 16 : 0;
+  return LinkError;
+}
+
+int32_t LinkSendValue(uint32_t value, uint32_t unit) {
+  switch (NormaliseLinkUnit(unit)) {
+    case 4: return LinkSendWord(value);
+    case 2: return LinkSendHalf(value & 0xFFFF);
+    default: return ZvnSndByte(static_cast<uint8_t>(value));
+  }
+}
+
+int32_t LinkReceiveValue(uint32_t* value, uint32_t unit) {
+  switch (NormaliseLinkUnit(unit)) {
+    case 4: return LinkReceiveWord(value);
+    case 2: return LinkReceiveHalf(value);
+    default: {
+      uint8_t byte = 0;
+      ZvnRcvByte(&byte);
+      *value = byte;
+      return LinkError;
+    }
+  }
+}
+
+int32_t ZvnRcvAck(uint8_t* byte, uint32_t timeout_ms) {
+  *byte = 0xFF;
+  if (LinkError != 0) return LinkError;
+  uint32_t before = TickCount();
+  int32_t result = TvxGetCharCommonDriver(byte, timeout_ms);
+  LogLinkByte(LinkDirection::kReceive, LinkByteKind::kReply, *byte, result != 0);
+  if (result != 0) {
+    SetLinkError(kTvxErrSequence);
+    LogPrimitiveFailure("ZvnRcvAck()", "ZvnRcvAck() ", "Ack.code", *byte, result, before,
+                        timeout_ms, TickCount());
+  }
+  return LinkError;
+}
+
+void BusyWait(uint32_t ms) {
+  uint32_t start = TickCount();
+  for (;;) {
+    uint32_t elapsed = TickCount() - start;
+    if (elapsed >= ms) return;
+    uint32_t left = ms - elapsed;
+    DelayMs(static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left));
+  }
+}
+
+void ResetLinkStatus() {
+  LinkStatus = kStopHardwareBreak;
+  LinkError = 0;
+  BreakSignalSent = 0;
+  ExpectedMonitorIdentity = kExpectedMonitorIdentity;
+}
+
+int32_t ZvnConnect(int full) {
+  InvalidateLinkReadCache();
+  EnableLinkReadCache(true);
+
+  if (LinkError != 0) {
+    // Recovery of a failed link: a fresh driver (which drops whatever was half-received), then
+    // the attention and goodbye bytes end any command the monitor was still collecting.
+    TvxCloseCommonDriver();
+    BusyWait(100);
+    LinkError = TvxOpenCommonDriver(LinkPort, LinkBaud);
+    ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
+    BusyWait(300);
+    ZvnSndByte(kLinkGoodbyeByte, LinkByteKind::kCommand);
+    BusyWait(200);
+  } else {
+    ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
+    BusyWait(500);
+    DrainWaitingInput();
+  }
+
+  const int tries = LinkPort < kDriverIsaInterface ? kLinkComSyncTries : kLinkBusSyncTries;
+  int synced = 0;
+  for (int n = 0; n < tries && synced == 0; ++n) synced = SyncTry();
+  if (synced != 1) {
+    LinkError = kTvxErrNoMonitor;
+    AppendErrorLog(kLogBegin, ApiCallLabel(), "ZvnConnect()", 0);
+    AppendErrorLog(kLogEnd, "ZvnConnect()", "ZvnError", static_cast<uint32_t>(LinkError));
+    return LinkError;
+  }
+
+  // The line works: this is the successful connect that ends any earlier failure. Echoes that
+  // arrived late are dropped before the first command.
+  ResetLinkStatus();
+  DrainWaitingInput();
+  LinkSendCommand(0x00);
+  LinkSendCommand(0x00);
+
+  if (full && LinkError == 0) ConnectIdentitySteps();
+  return LinkError;
+}
+
+void InvalidateLinkReadCache() { LinkReadCache.valid = 0; }
+
+void EnableLinkReadCache(bool on) { LinkReadCache.enabled = on ? 1 : 0; }
+
+void InvalidateLinkReadCacheRange(uint32_t address, uint32_t length) {
+  if (!LinkReadCache.valid || length == 0) return;
+  // Offsets from the line start, so that ranges wrapping the top of memory compare right.
+  uint64_t begin = static_cast<uint64_t>(address - LinkReadCache.line_start);
+  uint64_t end = begin + length;  // exclusive, may pass 2^32
+  bool overlaps = begin < kLinkCacheLineSize || end > (uint64_t{1} << 32);
+  if (overlaps) InvalidateLinkReadCache();
+}
+
+int32_t LinkReadUnitFromCache(uint32_t address, uint32_t unit, uint32_t* value) {
+  *value = 0;
+  if (LinkError != 0) return LinkError;
+  unit = NormaliseLinkUnit(unit);
+  const uint32_t last = address + unit - 1;
+  if ((address & ~0xFu) != (last & ~0xFu)) return LinkReadUnitDirect(address, unit, value);
+
+  if (!LinkReadCache.valid || address < LinkReadCache.line_start ||
+      last > LinkReadCache.line_end) {
+    EnableLinkReadCache(false);
+    LinkReadCache.line_start = address & ~0xFu;
+    LinkReadCache.line_end = address | 0xFu;
+    LinkReadCache.valid = 1;
+    ZvnRcvBlock(LinkReadCache.line_start, LinkReadCache.data, kLinkCacheLineSize, 1);
+    EnableLinkReadCache(true);
+    if (LinkError != 0) {
+      LinkReadCache.valid = 0;
+      return LinkError;
+    }
+  }
+  const uint8_t* at = LinkReadCache.data + (address - LinkReadCache.line_start);
+  uint32_t v = 0;
+  for (uint32_t i = unit; i-- > 0;) v = v << 8 | at[i];
+  *value = v;
+  return LinkError;
+}

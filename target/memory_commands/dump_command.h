@@ -1,0 +1,72 @@
+// The memory dump: the D command family (D, DB, DW, DD, DS, DL, DT, DA), its continuation by the
+// next-line key, and the line provider of the Memory window. Lines are formatted once, here,
+// and go wherever console output goes (the console, or a window's line under LineCapture).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Radix index: also the first index of the format table.
+enum DumpRadix : uint16_t { kDumpRadixHex = 0, kDumpRadixDecimal = 3, kDumpRadixOctal = 6 };
+
+constexpr int kMaxDumpUnits = 32;        // units per line of B, W, D
+constexpr int kMaxAsciiDumpUnits = 128;  // bytes per line of A
+constexpr int kDumpLineBytes = 256;      // the most bytes one line reads
+
+// Dump type of FormatDumpLine.
+constexpr int kDumpConsole = 0;
+constexpr int kDumpConsoleLabel = 1;
+constexpr int kDumpWindow = 2;
+constexpr int kDumpWindowMark = 128;  // + the mark
+
+struct DumpViewState {
+  uint32_t address;    // the command: the next address; a view: its start
+  uint16_t radix;      // DumpRadix
+  const char* format;  // from the format table
+  uint16_t units;      // units per line; 0 in a view: the table's value
+  uint16_t letter;     // size letter: one of "BWDSLTA"
+};
+extern DumpViewState DumpCommandState;
+extern DumpViewState MemoryViewState;  // the Memory window's and the watch's view
+
+// The format of radix index + size index (0 byte, 1 half-word, 2 word), and its units per line.
+const char* DumpFormat(int radix, int size_index);
+int DumpUnitsPerLine(int radix, int size_index);
+// Bytes of one unit of the letter; T is an 80-bit real (10 bytes) in windows, else like L.
+int DumpUnitBytes(uint16_t letter, bool window);
+
+// D family (token 0xA3).
+void DumpCommand();
+// Reads the dump arguments behind the command word's first letter: mode 0 the command (prints
+// and keeps DumpCommandState), mode 1 a view (stores MemoryViewState). Errors abort with engine
+// error 0.
+void ParseDumpArguments(int mode);
+// Prints lines from start up to end (SizeLetter gives the unit); returns the next address.
+uint32_t DumpMemoryRange(uint32_t start, uint32_t end, uint16_t radix, const char* format,
+                         uint16_t units, int type);
+// One line at the address; returns the next address (address - 1 when the address lies outside
+// the memory map while a command runs: error 108 was printed).
+uint32_t FormatDumpLine(uint32_t address, uint16_t radix, const char* format, uint16_t units,
+                        int type);
+// The Memory window's line `line` of `view` into buffer (at most size - 1 characters); mark 0
+// none, else 1 + the mark number.
+void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewState& view,
+                            int mark);
+
+// The next address of D without a start (INIT puts it at the PC).
+void SetDumpPosition(uint32_t address);
+// Ends the continuation of the last dump by the next-line key.
+void ClearDumpContinuation();
+
+// The ASCII column: printable bytes as they are, others as '.', a Shift-JIS pair in two cells.
+class DumpAsciiColumn {
+ public:
+  void Put(uint8_t byte);
+  const char* text() const { return text_; }
+
+ private:
+  char text_[kDumpLineBytes + 1] = {};
+  size_t length_ = 0;
+  uint8_t lead_ = 0;  // a held lead byte (its cell shows '.')
+};
+// The character a byte shows in the ASCII column ('.' for every other byte).
+char DumpCharacter(uint8_t byte);

@@ -1,0 +1,15 @@
+// Masked values: settings that compare only some bits are written with X for the bits that do
+// not count, either as hexadecimal digits (12X4: one X per nibble) or, after "@", as binary
+// digits (@10X1: one X per bit). The value reads X as 0; the mask has a 0 for every X.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Read at CommandCursor (which moves behind the text); errors through CommandError.
+uint32_t ParseMaskedWord(uint32_t* mask);
+uint16_t ParseMaskedHalf(uint16_t* mask);
+// `digits` (1 to 8) hexadecimal digits with X where a nibble's mask is 0 when every nibble of the
+// mask is 0 or 0xF; otherwise "@" and 4 x digits binary digits with X where a mask bit is 0.
+void FormatMaskedValue(char* buffer, size_t size, uint32_t value, uint32_t mask, int digits);
+// Backspace, blank, backspace `n` times on the console.
+void EraseChars(int n);

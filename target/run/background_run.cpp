@@ -1,0 +1,137 @@
+// The background run: the target runs while the engine waits at the prompt. The engine polls it
+// at every resume, notices its stop, restarts it while a breakpoint's pass count lets it go on,
+// shows the stop before the next prompt, and pauses and resumes it around memory accesses.
+#include <cstdint>
+
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/host_services.h"
+#include "engine/keys.h"
+#include "engine/macro_language.h"
+#include "engine/messages.h"
+#include "engine/subsystem_hooks.h"
+#include "target/breakpoints/breakpoints.h"
+#include "target/run/run_control.h"
+#include "target/access/target_environment.h"
+#include "target/target_state.h"
+
+namespace {
+
+// A stop found while PauseBackgroundRun waits for it: the window side is not told (the run goes
+// on right after the access).
+bool g_pausing = false;
+// The stop that CheckBackgroundStop found last came after a stop request of the user.
+bool g_stop_was_aborted = false;
+
+}  // namespace
+
+int CheckBackgroundStop() {
+  if (CheckRunAbortKey()) {
+    if (StopTarget()) RunStopAborted = 1;
+  } else if (BackgroundPollCount > kBackgroundStatusPolls && RunStatusShown == kRunStatusNone &&
+             StatusMessageCode == 0 && TargetRunMode != kRunModeStep &&
+             TargetRunMode != kRunModeSyscallRestart && !g_pausing) {
+    RunHooks.ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
+    RunStatusShown = kRunStatusBackground;
+  }
+  if (PollTargetStop()) {
+    g_stop_was_aborted = RunStopAborted != 0;
+    if (g_pausing) {
+      RunStatusShown = kRunStatusNone;
+    } else {
+      ReportRunEnd(kRunGo, RunStopAborted);
+    }
+    StopWaitCount = 0;
+    BackgroundPollCount = 0;
+    RunStopAborted = 0;
+    TargetRunState = kRunStateStopSeen;
+    if (!g_pausing) {
+      RunHooks.ClearRunStatusText();
+      RefreshAfterKey();
+      RunStatusShown = kRunStatusNone;
+    }
+    return 1;
+  }
+  if (StopRequested) {
+    if (StopWaitCount < 0xFFFF) ++StopWaitCount;
+    // The target does not stop when asked: from the tenth check on, every check resets it.
+    if (StopWaitCount >= kStopWaitResetChecks) ResetTarget();
+  }
+  return 0;
+}
+
+int PollBackgroundRun(int force) {
+  bool restarted = false;
+  uint32_t restart_time = 0;
+  bool forced = force != 0;
+  while (TargetRunState == 1) {
+    if (BackgroundPollCount < 0xFFFF) ++BackgroundPollCount;
+    bool check = RunStopAborted || forced ||
+                 ((LineEditActive == 1 || MacroDepth != 0) && BackgroundPollCount % 4 == 0);
+    if (!check) break;
+    if (CheckBackgroundStop()) {
+      // A stop the user asked for is no pass of a breakpoint.
+      if (!g_stop_was_aborted && EvaluateBreakpointHit()) {
+        TargetRunState = 0;
+        RunHooks.RunWithPassCounts();
+        if (!restarted) {
+          restarted = true;
+          restart_time = TickCount();
+        }
+        forced = true;
+        if (TickCount() - restart_time >= kPassRestartPollMs) return 0;
+        continue;
+      }
+      CommandPhase = kCommandPhaseIdle;
+      StopEvaluated = 1;
+      SavedCodeCursorMode = CodeCursorMode;
+      return 1;
+    }
+    if (!restarted || TickCount() - restart_time >= kPassRestartPollMs) return 0;
+  }
+  return 0;
+}
+
+void FinishBackgroundRun() {
+  if (TargetRunState != kRunStateStopSeen) return;
+  if (!StopEvaluated) EvaluateBreakpointHit();
+  StopEvaluated = 0;
+  RunHooks.ShowStopPosition(0);
+  ShowStopMessage(0);
+  if (SavedCodeCursorMode) CodeCursorMode = SavedCodeCursorMode;
+  SavedCodeCursorMode = 0;
+  TargetRunState = 0;
+}
+
+void FinishBackgroundRunIfStopped() {
+  if (TargetRunState == 1) PollBackgroundRun(0);
+  if (TargetRunState == kRunStateStopSeen) FinishBackgroundRun();
+}
+
+void PauseBackgroundRun() {
+  if (TargetRunState != 1) return;
+  g_pausing = true;
+  int sent = StopTarget();
+  if (sent) RunStopAborted = 1;
+  while (!CheckBackgroundStop()) {
+  }
+  g_pausing = false;
+  if (!sent) {
+    // The target had stopped on its own (a breakpoint, an exception) before the pause asked
+    // it to: that stop stays for the user, and the access finds the target stopped.
+    ReportRunEnd(kRunGo, 0);
+    return;
+  }
+  TargetRunState = kRunStatePaused;
+  RunHooks.ClearRunStatusText();
+  RunStatusShown = kRunStatusForeground;
+}
+
+void ResumeBackgroundRun() {
+  if (TargetRunState != kRunStatePaused) return;
+  TargetRunState = kRunStateResuming;
+  BackgroundGoRequest = kBackgroundGo;
+  RunUntilStop(kRunGo | kRunResumeFlag);
+  BackgroundGoRequest = 0;
+  TargetRunState = 1;
+}

@@ -1,0 +1,419 @@
+// Run control: starting the target, waiting for its stop, reading the stop cause and the
+// registers, serving system-call stops and asking a running target to stop.
+#include "target/run/run_control.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/interpreter.h"
+#include "engine/keys.h"
+#include "engine/messages.h"
+#include "engine/shared_buffers.h"
+#include "engine/window_commands.h"
+#include "target/access/target_access.h"
+#include "target/breakpoints/breakpoints.h"
+#include "target/link/driver_api.h"
+#include "target/run/run_commands.h"
+#include "target/run/run_registers.h"
+#include "target/syscall/system_call.h"
+#include "target/target_state.h"
+
+uint16_t TargetRunMode = kRunModeIdle;
+uint16_t TargetStarted = 0;
+uint16_t StepPhase = kStepPhaseNone;
+uint16_t StopMessagePending = 0;
+uint16_t StopRequested = 0;
+uint16_t BackgroundGoRequest = 0;
+uint8_t RunStopAborted = 0;
+uint16_t BackgroundPollCount = 0;
+uint16_t StopWaitCount = 0;
+uint16_t StopEvaluated = 0;
+uint32_t SavedCodeCursorMode = 0;
+uint16_t RunStatusShown = kRunStatusNone;
+uint16_t PluginTargetBusy = 0;
+uint32_t MainAddress = 0;
+
+RunControlHooks RunHooks;
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint32_t kStopCauseMask = 0xFFFC00;
+constexpr int kFirstCauseBit = 10;
+constexpr int kLastCauseBit = 23;
+constexpr uint16_t kAlertBits = 0x6000;
+constexpr uint16_t kStringBit = 0x8000;
+constexpr int kPluginRunStarted = 4;
+constexpr int kPluginStopProcessed = 104;
+
+// The hang check watches this run (a step, a resume, a requested stop, or the first go after a
+// load).
+bool g_timeout_armed = false;
+// The last register read after a stop took only r1 and r2 (a system-call stop in mode 3).
+bool g_partial_registers = false;
+// The code of the status message the run control posted last (to clear only its own).
+uint16_t g_posted_status = 0;
+
+bool InSourceLineStep() { return StepPhase == kStepPhaseFirst || StepPhase == kStepPhaseLater; }
+
+void ClearAlertStatus() {
+  if ((StatusMessageCode & kStringBit) == 0 && (StatusMessageCode & kAlertBits) != 0)
+    StatusMessageCode = 0;
+}
+
+void PostRunStatus(int message, int style) {
+  if (style == kStatusStyleStop) {
+    // ShowStopMessage has put the text into MessageText.
+    PostStatusMessage(0, 2);
+  } else {
+    PostStatusMessage(static_cast<uint16_t>(message), 3);
+  }
+  g_posted_status = StatusMessageCode;
+}
+
+void ClearRunStatus() {
+  if (g_posted_status != 0 && StatusMessageCode == g_posted_status) StatusMessageCode = 0;
+  g_posted_status = 0;
+}
+
+void NoStopPosition(int) {}
+void NoPlugin(int) {}
+
+// The pass-count restart of a background run without the go command: a plain background go.
+void RestartBackgroundGo() {
+  BackgroundGoRequest = kBackgroundGo;
+  RunUntilStop(kRunGo);
+  BackgroundGoRequest = 0;
+}
+
+void NotifyPlugin(int status) { RunHooks.NotifyPluginStatus(status); }
+
+// A start or a stop poll that the link refused: the target counts as stopped, and the link's
+// text (already in TargetMessage through CheckTvxResult) is the stop cause.
+void TreatAsStoppedAfterLinkFailure() {
+  TargetStarted = 0;
+  if (PluginTargetBusy) {
+    PluginTargetBusy = 0;
+    NotifyPlugin(kPluginStopProcessed);
+  }
+  StopMessagePending = TargetMessage[0] != '\0';
+  if (InSourceLineStep()) StepPhase = kStepPhaseStopped;
+}
+
+bool AtSyscallEntry() {
+  return SyscallEntryPoint != 0 && RunRegister(kRunRowPc) == SyscallEntryPoint;
+}
+
+}  // namespace
+
+void ResetRunControlHooks() {
+  RunHooks.ShowStopPosition = NoStopPosition;
+  RunHooks.RunWithPassCounts = RestartBackgroundGo;
+  RunHooks.ShowRunStatusText = PostRunStatus;
+  RunHooks.ClearRunStatusText = ClearRunStatus;
+  RunHooks.NotifyPluginStatus = NoPlugin;
+}
+
+namespace {
+struct InstallDefaults {
+  InstallDefaults() { ResetRunControlHooks(); }
+} g_install_defaults;
+}  // namespace
+
+void ResetRunControl() {
+  TargetRunMode = kRunModeIdle;
+  TargetStarted = 0;
+  StepPhase = kStepPhaseNone;
+  StopMessagePending = 0;
+  StopRequested = 0;
+  BackgroundGoRequest = 0;
+  RunStopAborted = 0;
+  BackgroundPollCount = 0;
+  StopWaitCount = 0;
+  StopEvaluated = 0;
+  SavedCodeCursorMode = 0;
+  RunStatusShown = kRunStatusNone;
+  PluginTargetBusy = 0;
+  MainAddress = 0;
+  StopRequest = 0;
+  g_timeout_armed = false;
+  g_partial_registers = false;
+  g_posted_status = 0;
+  ResetRunControlHooks();
+}
+
+int StopCauseCode(uint32_t status) {
+  uint32_t masked = status & kStopCauseMask;
+  for (int bit = kFirstCauseBit; bit <= kLastCauseBit; ++bit) {
+    if (masked & (uint32_t{1} << bit)) return kStopCodeBase + bit;
+  }
+  return 0;
+}
+
+bool IsSilentStopCode(int code) {
+  return code == kStopCodeHardwareBreak || code == kStopCodeSoftwareBreak ||
+         code == kStopCodeStepDone;
+}
+
+int RunUntilStop(int mode) {
+  ClearAlertStatus();
+  const int base = mode & 0xFF;
+  g_timeout_armed = MainAddress == 0xFFFFFFFFu || mode != kRunGo;
+  if (g_timeout_armed) ResetTimeoutClock();
+  MainAddress = 0;
+  if (TargetAccessError) return mode;
+
+  if (base == kRunGo) {
+    HardwareBreakHook(kHookBeforeGo, 0);
+    TraceAddressHook(kHookBeforeGo);
+    if (TraceGoState == 0 && (TargetRunState & kRunStateStartTrace)) {
+      StartTrace();
+      TraceSampleState = 2;
+    }
+  }
+  if ((mode & kRunResumeFlag) == 0) TraceGoState = 0;
+
+  StartTarget(mode);
+  TargetRunState = 1;
+  if (base == kRunGo && BackgroundGoRequest == kBackgroundGo) return mode;
+
+  TargetRunMode = base == kRunStep ? kRunModeStep : kRunModeGo;
+  int aborted = 0;
+  int polls = 0;
+  while (!PollTargetStop()) {
+    if (polls < 0x7FFFFFFF) ++polls;
+    if (CheckRunAbortKey() || CommandPhase == kCommandPhaseClosing) {
+      TargetRunMode = kRunModeStopRequested;
+      CommandPhase = kCommandPhaseBreakRequested;
+      if (!g_timeout_armed) {
+        g_timeout_armed = true;
+        ResetTimeoutClock();
+      }
+      if (StopTarget()) aborted = 1;
+    }
+    if (g_timeout_armed) {
+      if (CheckTargetHang()) {
+        // The hang check stopped or reset the target: the run is over, whatever it left.
+        SetTimeoutInterval(kRunTimeoutMs);
+        TargetRunState = 0;
+        TargetRunMode = kRunModeIdle;
+        TargetStarted = 0;
+        PluginTargetBusy = 0;
+        AbortToRetmain();
+      }
+    } else if (polls > kForegroundStatusPolls && RunStatusShown == kRunStatusNone &&
+               TargetRunMode != kRunModeStep && TargetRunMode != kRunModeSyscallRestart) {
+      RunHooks.ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
+      RunStatusShown = kRunStatusForeground;
+    }
+  }
+  SetTimeoutInterval(kRunTimeoutMs);
+  TargetRunState = 0;
+  return ReportRunEnd(mode, aborted);
+}
+
+int32_t StartTarget(int mode) {
+  TargetStarted = 1;
+  const bool syscall_restart = TargetRunMode == kRunModeSyscallRestart;
+  if (syscall_restart) {
+    WriteSyscallRegisters();
+  } else {
+    CheckSyscallEntryBeforeRun();
+    if (StepPhase != kStepPhaseLater) WriteChangedRegisters();
+    PluginTargetBusy = 1;
+    NotifyPlugin(kPluginRunStarted);
+  }
+  int32_t result;
+  EnterGuiStack();
+  if ((mode & 0xFF) == kRunStep) {
+    result = TvxStep(TvxHandle);
+  } else {
+    result = TvxRun(TvxHandle);
+  }
+  LeaveGuiStack();
+  if ((mode & 0xFF) == kRunStep && result == kTvxTextForceBreak) {
+    TvxGetErrorString(TvxHandle, result, TargetMessage, kTargetMessageSize);
+  } else if (result != 0) {
+    CheckTvxResult(result);
+  }
+  if (result != 0 && result != kTvxTextForceBreak) TreatAsStoppedAfterLinkFailure();
+  return result;
+}
+
+int ReadStopCause() {
+  if (!TargetStarted) return 1;
+  uint16_t state = 0;
+  int32_t result = TvxInfo(TvxHandle, &state);
+  if (result != 0) {
+    CheckTvxResult(result);
+    TreatAsStoppedAfterLinkFailure();
+    return 1;
+  }
+  if (state & kTvxInfoCpuHung) {
+    PostStatusMessage(kStatusCpuHung, 1);
+    PendingErrorId = 800;
+    TargetStarted = 0;
+    PluginTargetBusy = 0;
+    return 1;
+  }
+  if (state & kTvxInfoRunning) return 0;
+
+  uint32_t status = 0;
+  result = TvxGetBreakStatus(TvxHandle, &status);
+  if (result != 0) {
+    CheckTvxResult(result);
+    TreatAsStoppedAfterLinkFailure();
+    return 1;
+  }
+  if (InSourceLineStep()) {
+    ReadPcRegister();
+    g_partial_registers = true;
+    if (AtSyscallEntry()) ReloadRegisters();
+  } else {
+    ReloadRegisters();
+  }
+  if (!(AtSyscallEntry() && CommandPhase != kCommandPhaseBreakRequested)) {
+    CheckTvxResult(TvxTrace(TvxHandle, 0));
+    PluginTargetBusy = 0;
+    NotifyPlugin(kPluginStopProcessed);
+  }
+  TargetStarted = 0;
+  int code = StopCauseCode(status);
+  if (code != 0) {
+    if (IsSilentStopCode(code)) {
+      StopMessagePending = 0;
+    } else {
+      TvxGetErrorString(TvxHandle, code, TargetMessage, kTargetMessageSize);
+      TargetMessage[kTargetMessageSize - 1] = '\0';
+      StopMessagePending = 1;
+      if (InSourceLineStep()) StepPhase = kStepPhaseStopped;
+    }
+  } else if (StatusMessageCode == 0) {
+    TargetMessage[0] = '\0';
+  }
+  return 1;
+}
+
+void ReloadRegisters() {
+  ReadPcRegister();
+  if (TargetRunMode == kRunModeSyscallRestart && AtSyscallEntry()) {
+    ReadSyscallRegisters();
+    g_partial_registers = true;
+  } else {
+    ReadAllRegisters();
+    g_partial_registers = false;
+  }
+}
+
+int CheckTargetStopped() {
+  if (!ReadStopCause()) return 0;
+  if (TargetRunMode == kRunModeIdle || TargetRunMode == kRunModeStopRequested) {
+    StopRequested = 0;
+    return 1;
+  }
+  if (!StopRequested && TargetRunMode != kRunModeStep && SystemCallService()) {
+    TargetRunMode = kRunModeSyscallRestart;
+    StartTarget(kRunGo);
+    return 0;
+  }
+  // A stop the user sees: the registers must all be current, also after a system-call restart
+  // that read only r1 and r2.
+  if (g_partial_registers && !InSourceLineStep()) {
+    ReadAllRegisters();
+    g_partial_registers = false;
+  }
+  TargetRunMode = kRunModeIdle;
+  ClearAlertStatus();
+  StopRequested = 0;
+  return 1;
+}
+
+int PollTargetStop() {
+  // AfterStopHook: nothing to do on this system.
+  return CheckTargetStopped() ? 1 : 0;
+}
+
+int StopTarget() {
+  if (TargetRunMode == kRunModeSyscallRestart || TargetRunMode == kRunModeStopRequested) {
+    EnterGuiStack();
+    int32_t result = TvxBreak(TvxHandle);
+    LeaveGuiStack();
+    CheckTvxResult(result);
+  }
+  StopRequested = 1;
+  if (PollTargetStop()) return 0;
+  if (TargetStarted) {
+    EnterGuiStack();
+    int32_t result = TvxBreak(TvxHandle);
+    LeaveGuiStack();
+    CheckTvxResult(result);
+  }
+  return 1;
+}
+
+bool TargetReportsStop() { return PollTargetStop() != 0; }
+
+int CheckRunAbortKey() {
+  // Keys reach the engine only while it runs; the window side (a pause for one of its reads)
+  // sees only a StopRequest already set.
+  uint8_t c = EngineActive ? PeekKey() : 0;
+  if (c == kEsc) StopRequest = 1;
+  if (!StopRequest) return 0;
+  StopRequest = 0;
+  if (c == kEsc) {
+    CommandPhase = kCommandPhaseBreakRequested;
+  } else {
+    // Keys typed meanwhile are dropped, up to an ESC.
+    for (int i = 0; i < 256 && EngineActive; ++i) {
+      uint8_t k = PeekKey();
+      if (k == 0) break;
+      if (k == kEsc) {
+        CommandPhase = kCommandPhaseBreakRequested;
+        break;
+      }
+    }
+  }
+  return 1;
+}
+
+void SetStopRequest() { StopRequest = 1; }
+
+int ReportRunEnd(int mode, int aborted) {
+  if (RunStatusShown & 1) {
+    RunHooks.ClearRunStatusText();
+    RefreshAfterKey();
+    RunStatusShown = kRunStatusNone;
+  }
+  // The window side repaints its data windows from the stopped target.
+  if (EngineActive && GuiRequest == 0) RaiseGuiRequest(kGuiRefreshDataWindows);
+  if (TraceSampleState == 1 && (mode & 0xFF) == kRunGo) TraceSampleState = 2;
+  return mode | aborted;
+}
+
+int RefuseWhileRunning() {
+  if ((TargetRunState & 1) == 0) return 0;
+  PostStatusMessage(kStatusTargetRuns, 1);
+  return 1;
+}
+
+void AbortWhileRunning() {
+  if (TargetRunState & 1) AbortWithError(kErrorTargetRuns);
+}
+
+void ShowStopMessage(int flag) {
+  char text[kTargetMessageSize + 32] = "";
+  if (HitBreakpointNumber != 0) {
+    CopyText(text, sizeof text, LoadMessageText(110));
+    size_t n = std::strlen(text);
+    std::snprintf(text + n, sizeof text - n, "%u", static_cast<unsigned>(HitBreakpointNumber));
+  }
+  if (StopMessagePending && TargetMessage[0]) CopyText(text, sizeof text, TargetMessage);
+  if (text[0]) {
+    CopyText(MessageText, sizeof MessageText, text);
+    RunHooks.ShowRunStatusText(0, kStatusStyleStop);
+    RunStatusShown = kRunStatusForeground;
+  }
+  if (flag) HitBreakpointNumber = 0;
+}

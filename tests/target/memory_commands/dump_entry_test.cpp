@@ -1,0 +1,238 @@
+// The dump and entry commands through the engine on the built-in board.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/window_commands.h"
+
+#include "engine/messages.h"
+#include "target/access/target_access.h"
+#include "engine/argument_lexer.h"
+#include "target/memory_commands/dump_command.h"
+#include "target/memory_commands/entry_command.h"
+#include "target/memory_commands/float_format.h"
+#include "tests/target/access/target_test_support.h"
+
+namespace {
+
+constexpr uint32_t kRam = 0x00100000;
+
+class DumpEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The dump's radix, size and units carry over from one D to the next, also across tests.
+    DumpCommandState = {0, kDumpRadixHex, nullptr, 16, 'B'};
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 64; ++i) bytes.push_back(static_cast<uint8_t>(i));
+    bytes[0x10] = 'A';
+    bytes[0x11] = 'b';
+    engine_.Poke(kRam, bytes);
+  }
+  targettest::EngineOnBoard engine_;
+};
+
+TEST_F(DumpEntryTest, ByteDumpInEveryRadix) {
+  EXPECT_EQ(engine_.Run("DB 100010"),
+            "DB 100010\n00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............\n>");
+  EXPECT_EQ(engine_.Run("D 100010,/D"),
+            "D 100010,/D\n00100010    65   98   18   19    20   21   22   23  Ab......\n>");
+  EXPECT_EQ(engine_.Run("D 100010,/O"),
+            "D 100010,/O\n00100010  101 142 022 023  024 025 026 027  Ab......\n>");
+}
+
+TEST_F(DumpEntryTest, HalfWordDumpHasAGapAfterTheFourthUnitThenSixteenCharacters) {
+  EXPECT_EQ(engine_.Run("DW 100000"),
+            "DW 100000\n00100000  0100 0302 0504 0706  0908 0B0A 0D0C 0F0E  ................\n>");
+}
+
+TEST_F(DumpEntryTest, WordAndDecimalSignedValues) {
+  engine_.Poke(kRam + 0x20, {0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF});
+  EXPECT_EQ(engine_.Run("DD 100020,10002F"),
+            "DD 100020,10002F\n00100020  FFFFFFFF 2726FFFE  2B2A2928 2F2E2D2C  ......&'()*+,-./\n>");
+  EXPECT_EQ(engine_.Run("DW 100020,100023,2,/D"),
+            "DW 100020,100023,2,/D\n00100020      -1      -1  ....\n>");
+}
+
+TEST_F(DumpEntryTest, ADumpContinuesWithTheSameSizeRadixAndUnits) {
+  engine_.Run("DW 100000,,4");
+  EXPECT_EQ(engine_.Run("D"), "D\n00100008  0908 0B0A  0D0C 0F0E  ........\n>");
+  EXPECT_EQ(engine_.Run("D"), "D\n00100010  6241 1312  1514 1716  Ab......\n>");
+}
+
+TEST_F(DumpEntryTest, TheNextLineCommandContinuesTheLastDump) {
+  engine_.Run("DW 100000");
+  engine_.host().SendWindowCommand(kWindowLineDown);
+  std::string out = engine_.host().TakeOutput();
+  EXPECT_NE(out.find("00100010  6241 1312 1514 1716  1918 1B1A 1D1C 1F1E  Ab.............."),
+            std::string::npos)
+      << out;
+  // Another command ends the continuation.
+  engine_.Run("MAP");
+  engine_.host().SendWindowCommand(kWindowLineDown);
+  out = engine_.host().TakeOutput();
+  EXPECT_EQ(out.find("00100020"), std::string::npos) << out;
+}
+
+TEST_F(DumpEntryTest, RangesAndAsciiDumps) {
+  EXPECT_EQ(engine_.Run("DA 100010,10002F,10"),
+            "DA 100010,10002F,10\n00100010  Ab..............\n00100020   !\"#$%&'()*+,-./\n>");
+}
+
+TEST_F(DumpEntryTest, FloatDumps) {
+  engine_.Poke(kRam + 0x30, {0x00, 0x00, 0x80, 0x3F});
+  EXPECT_EQ(engine_.Run("DS 100030"), "DS 100030\n00100030  00 00 80 3F      1.000000e+00\n>");
+  engine_.Poke(kRam + 0x30, {0, 0, 0, 0, 0, 0, 0xF0, 0xBF});
+  EXPECT_EQ(engine_.Run("DL 100030"),
+            "DL 100030\n00100030  00 00 00 00 00 00 F0 BF     -1.000000000000000e+000\n>");
+}
+
+TEST_F(DumpEntryTest, BadArgumentsAreErrorZero) {
+  for (const char* line : {"D 100010,100000", "D 100000,,33", "D 100000,,0", "DA 100000,,129",
+                           "D 100000,/X", "D zz"}) {
+    std::string out = engine_.Run(line);
+    EXPECT_NE(out.find("アドレス指定が誤りです"), std::string::npos) << line << out;
+  }
+}
+
+TEST_F(DumpEntryTest, AnAddressOutsideTheMapIsError108) {
+  std::string out = engine_.Run("DB 200000");
+  EXPECT_EQ(out, "DB 200000\nバス／アドレス／マップエラー\n>");
+  EXPECT_EQ(TargetAccessError, 0);
+}
+
+TEST_F(DumpEntryTest, ALineThatLeavesTheMapStopsThereAndReadsNothingBeyond) {
+  engine_.board().transcript().Enable(true);
+  engine_.board().transcript().Clear();
+  std::string out = engine_.Run("DB 1FFFF8");
+  EXPECT_EQ(out, "DB 1FFFF8\n001FFFF8  00 00 00 00 00 00 00 00  ????\n>");
+  for (const auto& read : targettest::CommandsOf(engine_.board().transcript().FromHost(), 'D'))
+    EXPECT_LE(read.second, 0x00200000u);
+  TargetAccessError = 0;
+}
+
+TEST_F(DumpEntryTest, EntryFromAValueList) {
+  engine_.Run("EB 100000 12 34");
+  EXPECT_EQ(engine_.Peek(kRam, 3), (std::vector<uint8_t>{0x12, 0x34, 0x02}));
+  engine_.Run("EB 100004,'AB'");
+  EXPECT_EQ(engine_.Peek(kRam + 4, 3), (std::vector<uint8_t>{0x41, 0x42, 0x06}));
+  engine_.Run("EW 100008,1234,5678");
+  EXPECT_EQ(engine_.Peek(kRam + 8, 4), (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56}));
+  engine_.Run("ED 10000C,CAFEF00D");
+  EXPECT_EQ(engine_.Peek(kRam + 12, 4), (std::vector<uint8_t>{0x0D, 0xF0, 0xFE, 0xCA}));
+  engine_.Run("ES 100010,1.0");
+  EXPECT_EQ(engine_.Peek(kRam + 16, 4), (std::vector<uint8_t>{0, 0, 0x80, 0x3F}));
+  engine_.Run("EL 100018,-1.0");
+  EXPECT_EQ(engine_.Peek(kRam + 24, 8), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0xF0, 0xBF}));
+}
+
+TEST_F(DumpEntryTest, ATEntryStoresWhatItParses) {
+  engine_.Run("ET 100020,2.5");
+  EXPECT_EQ(engine_.Peek(kRam + 0x20, 8), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0x04, 0x40}));
+  EXPECT_EQ(CommandError, 0);
+}
+
+TEST_F(DumpEntryTest, ListsTooLongOrMalformedAreRefusedAndWriteNothing) {
+  std::string seventeen = "EB 100000";
+  for (int i = 0; i < 17; ++i) seventeen += ",FF";
+  for (const std::string& line : {seventeen, std::string("EB 100000,'ABCDEFGHIJKLMNOPQ'"),
+                                  std::string("EB 100000,12,zz"), std::string("EL 100000,1.5x"),
+                                  std::string("EW 100000,1,2/3")}) {
+    std::string out = engine_.Run(line);
+    EXPECT_NE(out.find("データ指定が誤りです"), std::string::npos) << line << out;
+    EXPECT_EQ(engine_.Peek(kRam, 2), (std::vector<uint8_t>{0x00, 0x01})) << line;
+  }
+  // Sixteen values are fine.
+  std::string sixteen = "EB 100000";
+  for (int i = 0; i < 16; ++i) sixteen += ",EE";
+  engine_.Run(sixteen);
+  EXPECT_EQ(engine_.Peek(kRam + 15, 2), (std::vector<uint8_t>{0xEE, 'A'}));
+}
+
+TEST(DataListTest, QuotesSeparatorsAndTheEnd) {
+  DataList list;
+  SizeLetter = 'B';
+  CommandError = 0;
+  CommandCursor = "'AB'";
+  EXPECT_EQ(ParseDataList(&list), 2);
+  EXPECT_EQ(list.value[1], uint64_t{'B'});
+  CommandCursor = "'AB";
+  ParseDataList(&list);
+  EXPECT_EQ(CommandError, 1);
+  CommandError = 0;
+  const char* text = "1 2;3,4,/5";
+  CommandCursor = text;
+  EXPECT_EQ(ParseDataList(&list), 4);
+  EXPECT_EQ(CommandCursor, text + 8);  // stopped at the '/'
+  SizeLetter = 'S';
+  CommandCursor = "1.0,-2";
+  EXPECT_EQ(ParseDataList(&list), 2);
+  EXPECT_EQ(list.value[0], 0x3F800000u);
+  EXPECT_EQ(list.value[1], 0xC0000000u);
+  EXPECT_EQ(CommandError, 0);
+  SizeLetter = 'B';
+}
+
+TEST_F(DumpEntryTest, AWriteThatDoesNotReadBackIsAVerifyError) {
+  std::string out = engine_.Run("EB 1000,12");
+  EXPECT_NE(out.find("Ｖｅｒｉｆｙエラー"), std::string::npos) << out;
+}
+
+TEST_F(DumpEntryTest, InteractiveEntryStepsBackJumpsAndStores) {
+  std::vector<uint8_t> rom = engine_.Peek(0x0FFF, 1);
+  std::string out = engine_.Run("EB 1000");
+  EXPECT_NE(out.find("\naddress  asc oct  dec hex data\n00001000 '"), std::string::npos) << out;
+  out = engine_.Run("-");
+  EXPECT_EQ(out.find("-\n00000FFF '"), 0u) << out;
+  char hex[4];
+  std::snprintf(hex, sizeof hex, "%02X", rom[0]);
+  EXPECT_NE(out.find(std::string(" ") + hex + "  "), std::string::npos) << out;
+  out = engine_.Run("/100002");
+  EXPECT_EQ(out, "/100002\n00100002 '.' 002    2 02  ");
+  out = engine_.Run("41");
+  EXPECT_EQ(out, "41\n00100003 '.' 003    3 03  ");
+  out = engine_.Run("");
+  EXPECT_EQ(out, "\n00100004 '.' 004    4 04  ");
+  EXPECT_EQ(engine_.Run("."), ".\n>");
+  EXPECT_EQ(engine_.Peek(kRam + 2, 1)[0], 0x41);
+  // The address is kept for the next E.
+  out = engine_.Run("EB");
+  EXPECT_NE(out.find("\n00100004 '.'"), std::string::npos) << out;
+  engine_.Run(".");
+}
+
+TEST_F(DumpEntryTest, InteractiveWordEntryShowsCharactersFromTheMostSignificantByte) {
+  engine_.Poke(kRam + 0x20, {0x44, 0x43, 0x42, 0x41});
+  std::string out = engine_.Run("ED 100020");
+  EXPECT_NE(out.find("\n00100020 'ABCD' 10120441504  1094861636 41424344  "), std::string::npos)
+      << out;
+  engine_.Run(".");
+}
+
+TEST_F(DumpEntryTest, MemoryWindowLinesHaveNoLineFeedOrAsciiColumnForNumbers) {
+  DumpViewState view{kRam, kDumpRadixHex, nullptr, 0, 'W'};
+  char line[256];
+  FormatMemoryWindowLine(line, sizeof line, 1, view, 0);
+  EXPECT_STREQ(line, "00100010   6241 1312 1514 1716  1918 1B1A 1D1C 1F1E ");
+  FormatMemoryWindowLine(line, sizeof line, 0, view, 1 + 3);
+  EXPECT_EQ(std::string(line).rfind("00100000+3 0100", 0), 0u) << line;
+  FormatMemoryWindowLine(line, sizeof line, 0, view, 1 + 20);
+  EXPECT_EQ(std::string(line).rfind("00100000+* 0100", 0), 0u) << line;
+  view.letter = 'A';
+  FormatMemoryWindowLine(line, sizeof line, 0, view, 0);
+  EXPECT_EQ(std::string(line), std::string("00100000   ") + std::string(16, '.') + "Ab" +
+                                   std::string(14, '.'));
+  // Captured lines are bounded by the screen width and by the caller's buffer.
+  view.units = 128;
+  FormatMemoryWindowLine(line, sizeof line, 0, view, 0);
+  EXPECT_EQ(std::strlen(line), 11u + 128u);
+  char small[16];
+  FormatMemoryWindowLine(small, sizeof small, 0, view, 0);
+  EXPECT_STREQ(small, "00100000   ....");
+  view = {0x001FFFFC, kDumpRadixHex, nullptr, 0, 'D'};
+  FormatMemoryWindowLine(line, sizeof line, 0, view, 0);
+  EXPECT_STREQ(line, "001FFFFC   00000000 ????");
+  TargetAccessError = 0;
+}
+
+}  // namespace
