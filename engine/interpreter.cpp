@@ -17,6 +17,7 @@
 #include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/option_command.h"
+#include "target/go/go_commands.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
@@ -97,6 +98,7 @@ void InstallDefaultHandlers() {
   InstallRunCommands();
   InstallBreakpointCommands();
   InstallSyscallCommands();
+  InstallGoCommands();
 }
 
 struct InstallHandlers {

@@ -4,6 +4,7 @@
 #include "engine/coroutine.h"
 #include "engine/console_output.h"
 #include "engine/keys.h"
+#include "target/go/go_commands.h"
 #include "engine/messages.h"
 #include "target/access/target_environment.h"
 #include "target/memory_commands/dump_command.h"
@@ -35,8 +36,6 @@ uint16_t NoScrollPosition() { return 0; }
 // The code pane absent: no cursor, no words under it.
 // The hang check stops the target through run control (StopTarget's answer is not needed).
 void StopTargetNow() { StopTarget(); }
-void NothingStep(int, int, int) {}
-int Zero() { return 0; }
 bool NoCaret(uint16_t*, uint16_t*) { return false; }
 bool NoText(char*, size_t) { return false; }
 // No expression at the cursor: "ｲﾝｽﾍﾟｸﾄできません".
@@ -78,11 +77,11 @@ void ResetEngineHooks() {
   Hooks.CodePaneScrollPosition = NoScrollPosition;
   Hooks.BreakpointListText = BreakpointListText;
   Hooks.SetStopRequest = SetStopRequest;
-  Hooks.ExecuteGoCommand = NothingInt;
+  Hooks.ExecuteGoCommand = ExecuteGoCommand;
   Hooks.RunToCodeCursor = Nothing;
-  Hooks.RepeatStep = NothingStep;
-  Hooks.SourceModeActive = Zero;
-  Hooks.StopStepLoop = Nothing;
+  Hooks.RepeatStep = RepeatStep;
+  Hooks.SourceModeActive = CurrentStepMode;
+  Hooks.StopStepLoop = AbortStepSeries;
   Hooks.PollBackgroundRun = PollBackgroundRun;
   Hooks.ReportTargetAccessError = Nothing;
   Hooks.ClearDumpContinuation = ClearDumpContinuation;

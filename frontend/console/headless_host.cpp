@@ -104,6 +104,7 @@ void HeadlessHost::Serve() {
     DecodedStatusMessage message = DecodeStatusMessage(StatusMessageCode);
     StatusMessageCode = 0;
     status_messages_.push_back(vplatform::Cp932ToUtf8(message.text));
+    if (on_status && !status_messages_.back().empty()) on_status(status_messages_.back());
   }
   if (PendingErrorId != 0) {
     ShowBox(StringText(PendingErrorId));

@@ -69,6 +69,8 @@ class HeadlessHost {
   // Called with each piece of output (UTF-8) and each error box (UTF-8).
   std::function<void(const std::string&)> on_output;
   std::function<void(const std::string&)> on_error_box;
+  // Called with each status-bar message (UTF-8).
+  std::function<void(const std::string&)> on_status;
 
  private:
   void ResumeAndServe();

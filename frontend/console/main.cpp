@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
   TerminalEcho echo;
   echo.enabled = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
   host.on_output = [&echo](const std::string& text) { echo.Output(text); };
+  // A text console has no status bar: its messages go to standard error.
+  host.on_status = [&echo](const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, echo.partial_line.empty() ? "[%s]\n" : "\n[%s]\n", text.c_str());
+    std::fflush(stderr);
+  };
   host.on_error_box = [](const std::string& text) {
     std::fprintf(stderr, "\n[VANTREL ERROR] %s\n", text.c_str());
     std::fflush(stderr);

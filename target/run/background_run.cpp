@@ -72,7 +72,9 @@ int PollBackgroundRun(int force) {
     if (CheckBackgroundStop()) {
       // A stop the user asked for is no pass of a breakpoint.
       if (!g_stop_was_aborted && EvaluateBreakpointHit()) {
+        // The restart is a background go again.
         TargetRunState = 0;
+        BackgroundGoRequest = kBackgroundGo;
         RunHooks.RunWithPassCounts();
         if (!restarted) {
           restarted = true;

@@ -2,6 +2,8 @@
 // registers, serving system-call stops and asking a running target to stop.
 #include "target/run/run_control.h"
 
+#include "target/go/go_commands.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -78,15 +80,7 @@ void ClearRunStatus() {
   g_posted_status = 0;
 }
 
-void NoStopPosition(int) {}
 void NoPlugin(int) {}
-
-// The pass-count restart of a background run without the go command: a plain background go.
-void RestartBackgroundGo() {
-  BackgroundGoRequest = kBackgroundGo;
-  RunUntilStop(kRunGo);
-  BackgroundGoRequest = 0;
-}
 
 void NotifyPlugin(int status) { RunHooks.NotifyPluginStatus(status); }
 
@@ -109,8 +103,8 @@ bool AtSyscallEntry() {
 }  // namespace
 
 void ResetRunControlHooks() {
-  RunHooks.ShowStopPosition = NoStopPosition;
-  RunHooks.RunWithPassCounts = RestartBackgroundGo;
+  RunHooks.ShowStopPosition = ShowStopPosition;
+  RunHooks.RunWithPassCounts = RunWithPassCounts;
   RunHooks.ShowRunStatusText = PostRunStatus;
   RunHooks.ClearRunStatusText = ClearRunStatus;
   RunHooks.NotifyPluginStatus = NoPlugin;

@@ -1,0 +1,380 @@
+// The go and step commands.
+#include "target/go/go_commands.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "engine/argument_lexer.h"
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/host_services.h"
+#include "engine/interpreter.h"
+#include "engine/keys.h"
+#include "engine/messages.h"
+#include "engine/subsystem_hooks.h"
+#include "engine/window_commands.h"
+#include "target/access/target_access.h"
+#include "target/breakpoints/breakpoints.h"
+#include "target/disasm/disasm_listing.h"
+#include "target/disasm/disassembler.h"
+#include "target/registers/register_engine.h"
+#include "target/registers/register_table.h"
+#include "target/run/run_control.h"
+#include "target/syscall/system_call.h"
+
+uint16_t StepAbort = 0;
+GoCommandHooks GoHooks;
+
+namespace {
+
+constexpr uint32_t kBackgroundPollMs = 30;
+constexpr int kBackgroundPollLimit = 100000;  // a clock that does not move cannot hang the poll
+constexpr int kStatusCannotPlant = 13;        // status message 13, kind 1
+constexpr int kStatusNoReturnAddress = 3;     // status message 3, kind 1
+constexpr int kErrorBusAddressMap = 108;
+
+bool NoAddress(uint32_t*) { return false; }
+bool NothingPrinted() { return false; }
+bool NoLines() { return false; }
+int InstructionLevel() { return 0; }
+int NoLineStep(int) { return -1; }
+bool NotAtLine() { return false; }
+void NoCodePane(int) {}
+
+uint32_t& Pc() { return RegisterValues[kRegisterSlotPc]; }
+
+bool EndsWithNoCase(const std::string& text, const char* tail) {
+  size_t n = std::strlen(tail);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
+  return true;
+}
+
+void TrimRight(std::string& text) {
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+}
+
+// A go or step to `address` needs a breakpoint there: an enabled user breakpoint serves, else a
+// temporary one is planted. The temporary one counts as a record after the user breakpoints
+// until the run is over.
+struct TemporaryBreakpoint {
+  bool planted = false;
+  bool recorded = false;
+  uint32_t address = 0;
+
+  TemporaryBreakpoint() = default;
+  TemporaryBreakpoint(const TemporaryBreakpoint&) = delete;
+  TemporaryBreakpoint& operator=(const TemporaryBreakpoint&) = delete;
+  // A run that is abandoned (ESC, an error) still takes its breakpoint away.
+  ~TemporaryBreakpoint() { Remove(); }
+
+  // 0 ready, nonzero: the driver refused it (its message is posted).
+  int32_t Set(uint32_t at, bool record) {
+    address = at;
+    if (FindEnabledBreakpoint(at) >= 0) return 0;
+    int32_t result = PlantBreakpoint(at);
+    if (result != 0) return result;
+    planted = true;
+    if (record && BreakpointCount < kBreakpointRecords) {
+      BreakpointRecord& r = BreakpointTable[BreakpointCount];
+      r = {};
+      r.address = at;
+      r.module = kNoModule;
+      r.pass_count = 1;
+      r.enabled = kBreakpointEnabled;
+      ++BreakpointCount;
+      recorded = true;
+    }
+    return 0;
+  }
+  void Remove() {
+    if (recorded) {
+      --BreakpointCount;
+      recorded = false;
+    }
+    if (planted) {
+      int16_t saved_error = CommandError;
+      UnplantBreakpoint(address);
+      CommandError = saved_error;
+      planted = false;
+    }
+  }
+};
+
+// A go started by a command: the trace-history sampling moves on, then the run control starts
+// the target and waits for it unless the go is a background one.
+void RunTargetFromCommand() {
+  if (TraceSampleState == 1) TraceSampleState = 2;
+  RunUntilStop(kRunGo);
+}
+
+// After a background start: the engine watches the run for a moment, so that a stop right
+// away is reported at once (through the command loop), then returns to the prompt.
+void WatchBackgroundStart() {
+  uint32_t start = TickCount();
+  for (int i = 0; i < kBackgroundPollLimit && TickCount() - start < kBackgroundPollMs; ++i)
+    if (PollBackgroundRun(1)) AbortToRetmain();
+}
+
+void ReportBusError() {
+  PostStatusMessage(kErrorBusAddressMap, 0);
+}
+
+// The user breakpoints after a step, first to last: 1 when one of them stops the target.
+int CheckBreakpointsAfterStep() {
+  for (int i = 0; i < BreakpointCount; ++i) {
+    BreakpointRecord& r = BreakpointTable[i];
+    if (r.enabled != kBreakpointEnabled || r.address != Pc()) continue;
+    if (r.pass_count < 2) {
+      HitBreakpointNumber = static_cast<uint16_t>(i + 1);
+      return 1;
+    }
+    --r.pass_count;
+    if (CheckRunAbortKey()) {
+      HitBreakpointNumber = 0;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// T and P: an optional count (default 1).
+int ReadStepCount() {
+  SkipBlanks();
+  if (*CommandCursor == '\0') return 1;
+  uint32_t count = ParseValueArg();
+  SkipBlanks();
+  if (CommandError || *CommandCursor) AbortWithError(1);
+  return static_cast<int>(count > 0x7FFFFFFF ? 0x7FFFFFFF : count);
+}
+
+}  // namespace
+
+void ResetGoCommandHooks() {
+  GoHooks.ReturnAddress = NoAddress;
+  GoHooks.PrintFunctionLine = NothingPrinted;
+  GoHooks.HaveLineInformation = NoLines;
+  GoHooks.SourceModeActive = InstructionLevel;
+  GoHooks.SourceLineStep = NoLineStep;
+  GoHooks.PcAtLineStart = NotAtLine;
+  GoHooks.ShowCodeAtPc = NoCodePane;
+}
+
+namespace {
+struct InstallDefaults {
+  InstallDefaults() { ResetGoCommandHooks(); }
+} g_install_defaults;
+}  // namespace
+
+void ExecuteGoCommand(int flags) {
+  AbortWhileRunning();
+  if (!(flags & 0x80)) ConsolePutChar('\n');
+  std::string text = (flags & 0x80) ? std::string() : std::string(CommandCursor);
+  TrimRight(text);
+  bool wait = false;
+  if (EndsWithNoCase(text, ",/C")) {
+    text.resize(text.size() - 3);
+    TrimRight(text);
+  }
+  while (EndsWithNoCase(text, ",/W")) {
+    wait = true;
+    text.resize(text.size() - 3);
+    TrimRight(text);
+  }
+  const char* p = SkipBlanksIn(text.c_str());
+  if (*p == '=') {
+    CommandCursor = p + 1;
+    uint32_t start = ParseValueArg();
+    if (CommandError) AbortWithError(0);
+    Pc() = start;
+    p = SkipBlanksIn(CommandCursor);
+    if (*p == ',') p = SkipBlanksIn(p + 1);
+  }
+  bool have_target = false;
+  uint32_t target = 0;
+  if (flags == kReturnKey || *p == '@') {
+    if (!GoHooks.ReturnAddress(&target)) {
+      if (flags == kReturnKey) {
+        PostStatusMessage(kStatusNoReturnAddress, 1);
+        return;
+      }
+      AbortWithError(0);
+    }
+    have_target = true;
+    flags = kGoKey;  // a return-address go shows no registers; text after "@" is ignored
+  } else if (*p) {
+    CommandCursor = p;
+    target = ParseValueArg();
+    if (CommandError) AbortWithError(0);
+    have_target = true;
+    p = SkipBlanksIn(CommandCursor);
+  }
+  if (*p && !(flags & 0x80)) AbortWithError(2);
+
+  TemporaryBreakpoint temporary;
+  if (have_target && temporary.Set(target, true) != 0) AbortToRetmain();
+
+  WindowHooks.HideCodeCursor();
+  Hooks.CloseSourceReaderFile();
+  if (!have_target && !wait) {
+    TargetRunState |= kRunStateStartTrace;
+    CommandPhase = kCommandPhaseBackgroundGo;
+    if (SyscallEntryPoint == 0) {
+      BackgroundGoRequest = kBackgroundGo;
+      RunWithPassCounts();
+      if (TargetRunState & 1) {
+        WatchBackgroundStart();
+        return;
+      }
+    } else {
+      RunWithPassCounts();
+      if (Pc() != SyscallEntryPoint) {
+        TargetRunState |= 1;
+        WatchBackgroundStart();
+        return;
+      }
+    }
+  } else {
+    TargetRunState &= static_cast<uint16_t>(~kRunStateStartTrace);
+    RunWithPassCounts();
+    temporary.Remove();
+  }
+  ShowStopPosition(flags);
+  ShowStopMessage(flags & 0x80);
+  WindowHooks.ShowCodeCursor();
+}
+
+void RunToAddress(uint32_t address) {
+  AbortWhileRunning();
+  TemporaryBreakpoint temporary;
+  if (temporary.Set(address, true) != 0) return;
+  WindowHooks.HideCodeCursor();
+  RunWithPassCounts();
+  temporary.Remove();
+  ShowStopPosition(0);
+  ShowStopMessage(0);
+  WindowHooks.ShowCodeCursor();
+}
+
+void RunWithPassCounts() {
+  uint16_t background = BackgroundGoRequest;
+  StepAbort = 0;
+  for (;;) {
+    BackgroundGoRequest = background;
+    int go_on = RunOnce();
+    if (CommandPhase == kCommandPhaseBreakRequested) {
+      ShowStopPosition(0);
+      return;
+    }
+    if (!go_on || StepAbort || CheckBreakKey()) return;
+  }
+}
+
+int RunOnce() {
+  if (BackgroundGoRequest) {
+    RunTargetFromCommand();
+    BackgroundGoRequest = 0;
+    if (TargetRunState & 1) return 0;
+    EvaluateBreakpointHit();
+    return 0;
+  }
+  RunTargetFromCommand();
+  if (TargetAccessError) {
+    TargetAccessError = 0;
+    ReportBusError();
+    EvaluateBreakpointHit();
+    return 0;
+  }
+  return EvaluateBreakpointHit();
+}
+
+int InstructionStep(int over) {
+  uint32_t pc = Pc();
+  uint16_t h = ReadTargetHalf(pc);
+  bool call_with_link = (h & 0x7C0) == 0x780 && (h & 0xF800) != 0;
+  if (over && call_with_link) {
+    // Step over the call: run to the instruction behind the JARL.
+    TemporaryBreakpoint behind;
+    if (behind.Set(pc + 4, false) != 0) {
+      PostStatusMessage(kStatusCannotPlant, 1);
+      return 1;
+    }
+    RunUntilStop(kRunGo);
+    behind.Remove();
+  } else {
+    RunUntilStop(kRunStep);
+  }
+  if (CheckBreakpointsAfterStep()) return 1;
+  return CommandPhase == kCommandPhaseClosing || CommandPhase == kCommandPhaseBreakRequested;
+}
+
+void RepeatStep(int count, int mode, int quiet) {
+  if (count <= 0) return;
+  AbortWhileRunning();
+  WindowHooks.HideCodeCursor();
+  if ((mode == kStepLineInto || mode == kStepLineOver) && !GoHooks.HaveLineInformation())
+    mode -= 2;
+  StepAbort = 0;
+  HitBreakpointNumber = 0;
+  for (int done = 0; done < count; ++done) {
+    int stopped;
+    if (mode >= kStepLineInto) {
+      stopped = GoHooks.SourceLineStep(mode == kStepLineOver);
+      if (stopped < 0) {
+        ShowErrorBox(56, nullptr);
+        break;
+      }
+      if (GoHooks.PcAtLineStart()) {
+        GoHooks.ShowCodeAtPc(0);
+      } else {
+        ShowStopPosition(0);
+        break;
+      }
+    } else {
+      stopped = InstructionStep(mode == kStepInstructionOver);
+      ShowStopPosition(quiet * 128 + 1);
+    }
+    if (stopped || StepAbort || HitBreakpointNumber || CheckBreakKey()) break;
+  }
+  ShowStopMessage(quiet);
+  WindowHooks.ShowCodeCursor();
+}
+
+void ShowStopPosition(int flags) {
+  uint32_t pc = Pc();
+  CodeViewAddress = pc & ~1u;
+  GoHooks.ShowCodeAtPc((flags & 1) ? 0 : 0x1000);
+  if (flags & 0x80) return;
+  RegisterOp(0, 0, kRegisterPrint, kRegisterAllRows);
+  if (GoHooks.PrintFunctionLine()) return;
+  if (!PrintAddressLabelLine(pc, true)) ConsolePutChar('\n');
+  char text[kDisassemblyTextSize];
+  DisassembleInstructionText(pc, text, sizeof text);
+  ConsolePutChar('\t');
+  ConsolePutString(text);
+}
+
+void GoCommand() { ExecuteGoCommand(kGoCommand); }
+
+void TraceCommand() {
+  int count = ReadStepCount();
+  RepeatStep(count, GoHooks.SourceModeActive(), 0);
+}
+
+void StepCommand() {
+  int count = ReadStepCount();
+  RepeatStep(count, GoHooks.SourceModeActive() + 1, 0);
+}
+
+void InstallGoCommands() {
+  SetCommandHandler(0xA7, GoCommand);
+  SetCommandHandler(0xB1, TraceCommand);
+  SetCommandHandler(0xD5, StepCommand);
+}
+
+int CurrentStepMode() { return GoHooks.SourceModeActive(); }
+
+void AbortStepSeries() { StepAbort = 1; }

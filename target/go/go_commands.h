@@ -1,0 +1,65 @@
+// The commands that run the target and show where it stopped: G with the Go and Return keys,
+// T and P with the Trace and Step keys, the repetition of a go while a breakpoint's pass count
+// lets the target pass, and the display after a stop.
+//
+// The return address of the current function comes from the stack unwinder, source-line steps
+// from the line tables, and the code pane shows the PC: those components fill GoHooks. Without
+// them there is no return address ("G @" and the Return key say so), steps are instruction
+// steps, and the stop is shown on the console only.
+#pragma once
+#include <cstdint>
+
+extern uint16_t StepAbort;  // set by a key function to end a series of steps or restarts
+
+// Flags of ExecuteGoCommand.
+inline constexpr int kGoCommand = 0;
+inline constexpr int kGoKey = 128;
+inline constexpr int kReturnKey = 129;
+
+// Modes of RepeatStep.
+inline constexpr int kStepInstructionInto = 0;
+inline constexpr int kStepInstructionOver = 1;
+inline constexpr int kStepLineInto = 2;
+inline constexpr int kStepLineOver = 3;
+
+void ExecuteGoCommand(int flags);
+void RepeatStep(int count, int mode, int quiet);
+// A foreground go to `address` (run to the code-pane cursor).
+void RunToAddress(uint32_t address);
+void RunWithPassCounts();
+// 1 when the run should go on (a breakpoint's pass count let it pass), 0 stop.
+int RunOnce();
+// 1 when the step reported a stop.
+int InstructionStep(int over);
+void ShowStopPosition(int flags);
+
+// Commands G, T and P.
+void GoCommand();
+void TraceCommand();
+void StepCommand();
+// Installs the command handlers of G, T and P.
+void InstallGoCommands();
+// The step level of T and the Trace key: 0 instruction, 2 source line.
+int CurrentStepMode();
+// A key function ends a series of steps or pass-count restarts.
+void AbortStepSeries();
+
+// What the go and step commands need from the unwinder, the line tables and the code pane.
+struct GoCommandHooks {
+  // The return address of the current function; false when none can be found.
+  bool (*ReturnAddress)(uint32_t* address);
+  // Prints the current function line of the stop report; false when it printed nothing.
+  bool (*PrintFunctionLine)();
+  // A program with line information is loaded.
+  bool (*HaveLineInformation)();
+  // 0 instruction level, 2 source level (the code pane's mode).
+  int (*SourceModeActive)();
+  // One source-line step; 1 when it reported a stop, -1 when the line cannot be stepped.
+  int (*SourceLineStep)(int over);
+  // True when the PC stands at the start of a source line.
+  bool (*PcAtLineStart)();
+  // The code pane follows the PC (source line or disassembly); `recentre` as in its show-PC.
+  void (*ShowCodeAtPc)(int recentre);
+};
+extern GoCommandHooks GoHooks;
+void ResetGoCommandHooks();
