@@ -49,6 +49,18 @@ enum EngineKeyCode : uint16_t {
 };
 enum ShiftBit : uint16_t { kShiftBit = 1, kAltBit = 8, kCtrlBit = 16 };
 
+// Characters the engine's key handling treats specially.
+inline constexpr uint8_t kCtrlC = 3;
+inline constexpr uint8_t kCtrlD = 4;
+inline constexpr uint8_t kCtrlE = 5;
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kTab = 9;
+inline constexpr uint8_t kReturn = 13;
+inline constexpr uint8_t kCtrlR = 18;
+inline constexpr uint8_t kCtrlS = 19;
+inline constexpr uint8_t kCtrlX = 24;
+inline constexpr uint8_t kEsc = 27;
+
 // The engine's copy of the last key.
 struct EngineKeyEventType {
   uint8_t shift;

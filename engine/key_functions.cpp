@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr size_t kCursorTextSize = 256;
 
 using KeyFunction = uint8_t (*)();

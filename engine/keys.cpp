@@ -41,14 +41,6 @@ uint16_t KeyInputMode = 0;
 
 namespace {
 
-constexpr uint8_t kCtrlC = 3;
-constexpr uint8_t kCtrlD = 4;
-constexpr uint8_t kCtrlE = 5;
-constexpr uint8_t kCtrlR = 18;
-constexpr uint8_t kCtrlS = 19;
-constexpr uint8_t kCtrlX = 24;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kReturn = 13;
 // During a replay, every this many PeekKey calls answer a prompt with a carriage return.
 constexpr int kReplayPromptCalls = 15;
 

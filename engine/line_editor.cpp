@@ -23,10 +23,6 @@ uint16_t LineEndFlag = 0;
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kTab = 9;
-constexpr uint8_t kReturn = 13;
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kNormalAndRedraw = 255;
 constexpr int kLineSize = kMaxCommandLineLength + 1;
 // The symbol walk of the completion dialog stops here even if the symbol side never says "no

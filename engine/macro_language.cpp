@@ -32,9 +32,6 @@ int32_t RedirectOutputFile = 0;
 namespace {
 
 constexpr int kParameterCount = 10;
-constexpr char kCtrlS = 19;
-constexpr char kCtrlC = 3;
-constexpr char kEsc = 27;
 constexpr uint16_t kWaitForever = 65535;
 
 // The context of a running macro or block body.

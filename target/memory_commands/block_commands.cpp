@@ -15,6 +15,7 @@
 #include "engine/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/memory_commands/entry_command.h"
+#include "target/memory_commands/memory_commands.h"
 
 namespace {
 
@@ -114,16 +115,7 @@ void Compare(uint32_t start, uint32_t end, uint32_t second) {
 }  // namespace
 
 void MemoryBlockCommand(int kind) {
-  if (TargetRunState & 1) AbortWithError(125);
-  CommandCursor = SkipBlanksIn(CommandLineBuffer) + 1;
-  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*CommandCursor)));
-  uint16_t letter = 'B';
-  if (c && std::strchr("BWDSLTA", c)) {
-    if (!std::strchr("BWD", c)) AbortWithError(0);
-    letter = static_cast<uint16_t>(c);
-    ++CommandCursor;
-  }
-  SizeLetter = letter;
+  uint16_t letter = ReadByteWordDoubleSize(1);
   uint32_t start = ParseValueArg();
   if (CommandError) AbortWithError(0);
   uint32_t end = RequiredValue();

@@ -1,7 +1,13 @@
 // Installs the memory and port command handlers.
 #include "target/memory_commands/memory_commands.h"
 
+#include <cctype>
+#include <cstring>
+
+#include "engine/argument_lexer.h"
 #include "engine/interpreter.h"
+#include "engine/shared_buffers.h"
+#include "target/target_state.h"
 #include "target/memory_commands/block_commands.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/entry_command.h"
@@ -16,4 +22,18 @@ void InstallMemoryCommands() {
   SetCommandHandler(0xB2, CompareCommand);
   SetCommandHandler(0xAC, PortInput);
   SetCommandHandler(0xAD, PortOutput);
+}
+
+uint16_t ReadByteWordDoubleSize(size_t keyword_length) {
+  if (TargetRunState & 1) AbortWithError(125);
+  CommandCursor = SkipBlanksIn(CommandLineBuffer) + keyword_length;
+  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*CommandCursor)));
+  uint16_t letter = 'B';
+  if (c && std::strchr("BWDSLTA", c)) {
+    if (!std::strchr("BWD", c)) AbortWithError(0);
+    letter = static_cast<uint16_t>(c);
+    ++CommandCursor;
+  }
+  SizeLetter = letter;
+  return letter;
 }

@@ -13,6 +13,7 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "target/access/target_access.h"
+#include "target/memory_commands/memory_commands.h"
 
 namespace {
 
@@ -20,16 +21,7 @@ constexpr size_t kBitTextSize = 48;
 
 // The size letter behind "PI" / "PO" (B, W or D) and its unit, with the address alignment.
 int PortUnit() {
-  if (TargetRunState & 1) AbortWithError(125);
-  CommandCursor = SkipBlanksIn(CommandLineBuffer) + 2;
-  char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*CommandCursor)));
-  uint16_t letter = 'B';
-  if (c && std::strchr("BWDSLTA", c)) {
-    if (!std::strchr("BWD", c)) AbortWithError(0);
-    letter = static_cast<uint16_t>(c);
-    ++CommandCursor;
-  }
-  SizeLetter = letter;
+  uint16_t letter = ReadByteWordDoubleSize(2);
   return letter == 'D' ? 4 : letter == 'W' ? 2 : 1;
 }
 

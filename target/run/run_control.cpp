@@ -41,7 +41,6 @@ RunControlHooks RunHooks;
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint32_t kStopCauseMask = 0xFFFC00;
 constexpr int kFirstCauseBit = 10;
 constexpr int kLastCauseBit = 23;

@@ -21,7 +21,6 @@ uint32_t SyscallEntryPoint = 0;
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr int kErrorBadAddress = 0;
 
 void PutConsoleByte(uint8_t c) {

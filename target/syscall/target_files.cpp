@@ -25,7 +25,6 @@ constexpr int32_t kCloseDone = 1;
 // The most bytes one read or write request moves: a target program asking for more gets a
 // short count, as from a file that ends there.
 constexpr uint32_t kTransferLimit = 0x100000;
-constexpr uint8_t kEsc = 27;
 
 int g_slots[kTargetFileSlots] = {kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
                                  kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,

@@ -147,7 +147,9 @@ TEST_F(WindowCommandTest, BreakpointWindowFlags) {
     for (size_t i = before; i < host.requests().size(); ++i) {
       if (host.requests()[i] != kGuiRefreshBreakWindow) continue;
       refreshed = true;
-      if (c.argument == 0x2001) EXPECT_EQ(host.request_arguments()[i][0], 1u);
+      if (c.argument == 0x2001) {
+        EXPECT_EQ(host.request_arguments()[i][0], 1u);
+      }
     }
     EXPECT_TRUE(refreshed) << std::hex << c.argument;
     EXPECT_EQ(KeyEventRecord.KeyCode, 0);
