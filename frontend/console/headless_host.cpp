@@ -121,6 +121,10 @@ void HeadlessHost::Serve() {
     case kGuiEngineFinished:
       finished_ = true;
       break;
+    case kGuiHelp:
+      // There is no help file on this host: the engine's own text says so.
+      ShowBox(StringText(73));
+      break;
     default:
       // Requests for windows this host does not have: served by doing nothing, as a window
       // side whose window is absent would.

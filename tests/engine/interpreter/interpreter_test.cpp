@@ -152,6 +152,8 @@ TEST_F(InterpreterTest, SmallCommands) {
     if (host_.requests()[i] == kGuiHelp) help = i;
   EXPECT_EQ(host_.requests()[help], kGuiHelp);
   EXPECT_EQ(host_.request_arguments()[help][0], 0xA3u - 128u);
+  ASSERT_FALSE(host_.error_boxes().empty());
+  EXPECT_EQ(host_.error_boxes().back(), "ヘルプ ファイルが見つかりません");
   Run("EXIT");
   EXPECT_TRUE(host_.Finished());
 }
