@@ -121,6 +121,16 @@ void HeadlessHost::Serve() {
     case kGuiEngineFinished:
       finished_ = true;
       break;
+    case kGuiListDialog:
+      // No list dialog here: the choice is cancelled.
+      GuiRequestBlock[2] = 0;
+      break;
+    case kGuiChooseModule:
+      GuiRequestBlock[0] = ~uintptr_t{0};
+      break;
+    case kGuiCodeWindowChoose:
+      GuiRequestBlock[3] = 0;  // the position stays in the current code window
+      break;
     case kGuiHelp:
       // There is no help file on this host: the engine's own text says so.
       ShowBox(StringText(73));
