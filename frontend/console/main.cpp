@@ -9,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include "engine/messages.h"
@@ -100,11 +102,32 @@ int main(int argc, char** argv) {
   start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
   host.Start(start);
 
+  // Bytes read from the input wait here until the engine waits for a key: a command that polls
+  // for keys while it runs only sees ESC and ^C (typed ahead, the rest is not lost).
+  std::deque<uint8_t> pending;
   bool input_ended = false;
   while (!host.Finished()) {
-    if (input_ended && host.AtCommandLine()) break;
+    if (input_ended && pending.empty() && host.AtCommandLine()) break;
+    if (!pending.empty()) {
+      if (host.AtCommandLine()) {
+        uint8_t key = pending.front();
+        pending.pop_front();
+        host.Type(key);
+        if (pending.empty()) echo.ShowEditedLine(host);
+        continue;
+      }
+      auto stop = std::find_if(pending.begin(), pending.end(),
+                               [](uint8_t c) { return c == 27 || c == 3; });
+      if (stop != pending.end()) {
+        uint8_t key = *stop;
+        pending.erase(stop);
+        host.Type(key);
+        continue;
+      }
+    }
     pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    int timeout = host.Busy() || input_ended ? 0 : kHeartbeatMs;
+    bool waiting = host.AtCommandLine() && pending.empty();
+    int timeout = waiting && !input_ended ? kHeartbeatMs : 0;
     int ready = input_ended ? 0 : poll(&pfd, 1, timeout);
     if (ready > 0) {
       unsigned char buffer[256];
@@ -113,11 +136,10 @@ int main(int argc, char** argv) {
         input_ended = true;
         continue;
       }
-      for (ssize_t i = 0; i < n && !host.Finished(); ++i) host.Type(KeyFromInputByte(buffer[i]));
-      echo.ShowEditedLine(host);
+      for (ssize_t i = 0; i < n; ++i) pending.push_back(KeyFromInputByte(buffer[i]));
     } else {
       host.Tick();
-      if (input_ended && host.Busy()) usleep(1000);
+      if (!waiting && !host.AtCommandLine()) usleep(1000);
     }
   }
   // The engine saves its state file when the program closes.
