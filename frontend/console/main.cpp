@@ -102,14 +102,16 @@ int main(int argc, char** argv) {
   start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
   host.Start(start);
 
-  // Bytes read from the input wait here until the engine waits for a key: a command that polls
-  // for keys while it runs only sees ESC and ^C (typed ahead, the rest is not lost).
+  // Piped input is typed ahead: its bytes wait here until the engine waits for a key, and a
+  // command that polls for keys while it runs only sees ESC and ^C, so no line of a script is
+  // eaten by a running command. At a terminal every key goes to the engine at once, as typed.
+  const bool interactive = isatty(STDIN_FILENO);
   std::deque<uint8_t> pending;
   bool input_ended = false;
   while (!host.Finished()) {
     if (input_ended && pending.empty() && host.AtCommandLine()) break;
     if (!pending.empty()) {
-      if (host.AtCommandLine()) {
+      if (host.AtCommandLine() || interactive) {
         uint8_t key = pending.front();
         pending.pop_front();
         host.Type(key);
