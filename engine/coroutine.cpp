@@ -14,6 +14,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/window_commands.h"
 #include "target/target_state.h"
 
 KeyEventRecordType KeyEventRecord = {};
@@ -224,7 +225,7 @@ uint16_t GetGuiEvent(uint16_t state) {
     }
   }
   YieldToGui();
-  if (DeferredRequest != 0 && DeferredRequest != 0xFF) Hooks.RunDeferredRequest();
+  if (DeferredRequest != 0 && DeferredRequest != 0xFF) RunDeferredRequest();
   KeyEventRecord.EngineWaitState = 0;
   ErrorBoxMode = 0;
   if (KeyEventRecord.KeyCode < 0x100) {

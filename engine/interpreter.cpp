@@ -117,8 +117,8 @@ bool PoolPut(size_t& used, const char* text, size_t length) {
 // Is the line a register assignment NAME=expression?
 bool IsAssignmentLine(const char* line) {
   while (IsBlankOrControl(static_cast<unsigned char>(*line))) ++line;
-  if (std::strncmp(line, "VAL", 3) == 0 || std::strncmp(line, "val", 3) == 0) return false;
-  if ((line[0] == 'G' || line[0] == 'g') && line[1] == '=') return false;
+  // Compared upper-cased, as the keyword lookup compares: "Val=1" is the VAL command too.
+  if (MatchPrefix("VAL", line) || MatchPrefix("G=", line)) return false;
   const char* p = line;
   while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_') ++p;
   return p != line && *p == '=' && p[1] != '=';
@@ -344,9 +344,13 @@ void DispatchCommandToken(uint8_t token) {
     }
   }
   InvalidateTargetReadCache();
+  TargetReadFailed = 0;
 }
 
 void AbortWithError(int16_t n) {
+  // An error of engine code that the window side runs (a data window line, a dialog's request)
+  // only becomes PendingErrorId: it leaves the user's typed-ahead keys and the '<' and '>'
+  // files of the command session alone, which a window refresh must not end.
   bool engine_error = EngineActive != 0;
   if (engine_error) PendingInput = nullptr;
   Hooks.EndOutputCapture();

@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/window_commands.h"
 #include "target/target_state.h"
 
 int32_t KeyReplayFile = 0;
@@ -42,7 +43,7 @@ void SetCounter(int32_t value) {
 void ReplayYield(uint16_t state) {
   EngineWaitState = state;
   YieldToGui();
-  if (DeferredRequest != 0 && DeferredRequest != 0xFF) Hooks.RunDeferredRequest();
+  if (DeferredRequest != 0 && DeferredRequest != 0xFF) RunDeferredRequest();
   EngineWaitState = 0;
   ErrorBoxMode = 0;
 }

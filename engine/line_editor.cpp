@@ -527,6 +527,15 @@ void ResumeEditorLineAfterRun() {
   g_ed.redraw = true;
 }
 
+void RestartEditorLineAtCursor() {
+  if (!g_ed.active) return;
+  g_ed.start_column = CursorColumn;
+  g_ed.start_row = CursorRow;
+  g_ed.ring_mark = ScrollBackMark();
+  g_ed.drawn_end_column = CursorColumn;
+  Redraw();
+}
+
 void ResetLineEditor() {
   g_ed = {};
   LineEndFlag = 0;

@@ -39,6 +39,9 @@ void HideEngineCaret();
 // console moved on, the line starts again behind a new prompt.
 void ClearEditorLine();
 void ResumeEditorLineAfterRun();
+// After a window command wrote over the console line and printed a new prompt: the line being
+// edited starts again at the console cursor and is drawn there at once.
+void RestartEditorLineAtCursor();
 
 // Puts the editor's state back to its start (a new engine, tests).
 void ResetLineEditor();

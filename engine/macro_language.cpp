@@ -127,7 +127,8 @@ bool NextMacroLine(BlockFrame* frame) {
     if (n < limit) InputLineBuffer[n++] = c;
   };
   while (*p && *p != '\r') {
-    if (*p == '%' && p[1]) {
+    // A '%' that ends the line stays a '%': the carriage return behind it ends the line.
+    if (*p == '%' && p[1] && p[1] != '\r') {
       char c = p[1];
       p += 2;
       if (c >= '0' && c <= '9') {
@@ -543,11 +544,11 @@ void WaitCommand() {
   while (TickCount() - start < duration) {
     if (GetGuiEvent(9) && EngineKeyEvent.character) {
       if (EngineKeyEvent.character == kEsc) {
+        // ESC ends every running body, and the console comes back on (a macro may have
+        // switched it off with NLIST).
         BreakFlag = 2;
-        if (MacroInputFile) {
-          CloseMacroInputFile();
-          ConsoleEcho = 1;
-        }
+        CloseMacroInputFile();
+        ConsoleEcho = 1;
       }
       break;
     }
@@ -557,9 +558,15 @@ void WaitCommand() {
 }
 
 void LocateCommand() {
+  // x and y are arguments 0 and 1 of the split line, both decimal.
+  if (ArgumentTable.count < 2) {
+    CommandError = 1;
+    return;
+  }
   CommandCursor = ArgumentTable.argument[0];
   uint32_t x = ParseDecimalArg();
-  uint32_t y = ParseNextValueArg();
+  CommandCursor = ArgumentTable.argument[1];
+  uint32_t y = ParseDecimalArg();
   if (CommandError) return;
   SelectConsoleRegion();
   uint32_t row = RegionTop + y;
@@ -769,7 +776,13 @@ void RunControlWord(uint8_t token) {
     case 0x89: KillCommand(); break;
     case 0x8A: MacroListCommand(); break;
     case 0x8B: BreakCommand(); break;
-    case 0x8C: SymbolDefinitionCommand(); break;
+    case 0x8C:
+      // The "." command reads its line from the cursor; a macro line has no cursor of its own
+      // yet (only typed lines get one from ReadCommandLine).
+      CopyText(CommandLineBuffer, sizeof CommandLineBuffer, InputLineBuffer);
+      CommandCursor = CommandLineBuffer;
+      SymbolDefinitionCommand();
+      break;
     case 0x8F: WaitCommand(); break;
     case 0x92: MacroLineEcho = 0; break;
     case 0x93: MacroLineEcho = 1; break;
@@ -812,6 +825,7 @@ int AskContinue() {
     ConsolePutChar('\n');
   } else {
     PrintMessage(25);
+    SetEngineCaret(CursorColumn, CursorRow);
     do {
       key = static_cast<char>(ReadKey());
     } while (!key);

@@ -128,8 +128,10 @@ bool ReadComOption(OptionCursor& c) {
   if (digit < '1' || digit > '8') return false;
   LinkPort = static_cast<uint16_t>(digit - '0');
   c.Advance();
+  // Without a line speed the port digit must end the word: "-COM2X" is no port option.
+  bool word_ended = c.AtWordEnd();
   c.SkipBlanks();
-  if (c.Peek() != ':') return true;  // no line speed
+  if (c.Peek() != ':') return word_ended;
   c.Advance();
   c.SkipBlanks();
   return ReadLineSpeed(c) && c.AtWordEnd();

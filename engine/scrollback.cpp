@@ -16,6 +16,7 @@
 #include "engine/console_output.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
+#include "engine/line_editor.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 
@@ -208,6 +209,13 @@ void ScrollBackRewind(uint32_t mark) {
   for (uint32_t i = 0; i < back; ++i) StepBack();
 }
 
+void ScrollBackDropCurrentLine() {
+  const ScrollBackRingType& r = Ring();
+  if (r.base == nullptr) return;
+  uint32_t line_bytes = (r.write - r.last_line) & kRingMask;
+  ScrollBackRewind(r.appended - line_bytes);
+}
+
 void DrawScrollBackLines(int32_t first_line, uint16_t first_row, uint16_t count) {
   const ScrollBackRingType& r = Ring();
   if (r.base == nullptr || count == 0) return;
@@ -281,10 +289,8 @@ void RedrawPromptRow() {
 bool ContinueListingAtEnd() {
   if (ContinueLastListing == nullptr) return false;
   ConsoleRegionScope console;
-  ScrollBackRingType& r = Ring();
   // The prompt line leaves the ring; the listing's next line takes its place.
-  uint32_t prompt_bytes = (r.write - r.last_line) & kRingMask;
-  ScrollBackRewind(r.appended - prompt_bytes);
+  ScrollBackDropCurrentLine();
   SetConsoleCursor(0, CursorRow);
   ClearToEndOfLine(0, CursorRow);
   bool printed = ContinueLastListing();
@@ -295,6 +301,8 @@ bool ContinueListingAtEnd() {
   ScreenPutChar(static_cast<uint8_t>(PromptChar));
   ScrollBackPutChar(static_cast<uint8_t>(PromptChar));
   LastOutputChar = static_cast<uint8_t>(PromptChar);
+  // A line being typed goes on behind the new prompt (its echo left the ring with the old one).
+  RestartEditorLineAtCursor();
   if (printed) ScrollFeedback |= 1;
   return printed;
 }

@@ -42,6 +42,9 @@ void ScrollBackPutChar(uint8_t c);
 // Rewind steps back to it (nothing when the ring has dropped bytes behind the mark since).
 uint32_t ScrollBackMark();
 void ScrollBackRewind(uint32_t mark);
+// Takes the ring's unfinished last line (the prompt line and what was typed behind it) back
+// out of the ring, for output that is written over that line on the screen.
+void ScrollBackDropCurrentLine();
 
 // Console paging (the key functions and the window's scroll commands). Each returns true when
 // the view moved. The line moves set bit 0 of ScrollFeedback. Every move reports the scroll

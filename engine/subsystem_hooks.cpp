@@ -60,7 +60,6 @@ void ResetEngineHooks() {
   Hooks.PeekKey = PeekOnce;
   Hooks.InitSymbolStorage = Nothing;
   Hooks.CloseSourceReaderFile = Nothing;
-  Hooks.RunDeferredRequest = Nothing;
   Hooks.ShowCodePaneDisassembly = Nothing;
   Hooks.BeginCommandLine = Nothing;
   Hooks.PauseBackgroundRun = PauseBackgroundRun;

@@ -23,7 +23,6 @@ struct EngineHooks {
   // Key files, state file, symbols, source reader, requests.
   void (*InitSymbolStorage)();
   void (*CloseSourceReaderFile)();
-  void (*RunDeferredRequest)();
   void (*ShowCodePaneDisassembly)();
 
   // Interpreter and macro language.

@@ -11,6 +11,7 @@
 #include "engine/gui_request.h"
 #include "engine/key_replay.h"
 #include "engine/keys.h"
+#include "engine/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
@@ -85,21 +86,23 @@ void ServeScrollCommand(uint16_t code) {
 
 void MouseDown() {
   bool code_row = MouseCell.row < PaneSplitRow;
-  if (!code_row) {
-    CodeCursorMode = 0;
-    return;
-  }
-  CodeCursorMode = 1;
-  WindowHooks.CodePaneMouseDown(MouseCell.column, MouseCell.row);
+  // The input cursor follows the click between the command line and the code pane as it does
+  // for the Home key: the code pane's cursor is shown or hidden with it.
+  if ((CodeCursorMode != 0) != code_row) ToggleCodeCursor();
+  if (code_row) WindowHooks.CodePaneMouseDown(MouseCell.column, MouseCell.row);
 }
 
 void WriteOverConsoleLine() {
   SelectConsoleRegion();
+  // The prompt line, with what is being typed behind it, gives way on the screen and in the
+  // scroll-back ring; the typed line goes on behind the new prompt.
+  ScrollBackDropCurrentLine();
   SetConsoleCursor(0, CursorRow);
   ClearToEndOfLine(0, CursorRow);
   ConsolePutString(TextExchangeBuffer);
   ConsolePutChar('\n');
   ConsolePutChar(static_cast<uint8_t>(PromptChar));
+  RestartEditorLineAtCursor();
 }
 
 // Run-line kind 4: an address and an optional count after a comma.
@@ -241,10 +244,17 @@ int RunLineRequest(const char* text, int kind) {
     switch (kind) {
       case 0: WindowHooks.BreakpointCommand(text); break;
       case 2: {
-        char saved_line[256];
-        std::memcpy(saved_line, CommandLineBuffer, sizeof saved_line);
-        WindowHooks.LoadProgram(text);
-        std::memcpy(CommandLineBuffer, saved_line, sizeof saved_line);
+        // The load reads its command line from CommandLineBuffer. The first 256 bytes of the
+        // line that was there come back afterwards, also when the load fails and leaves for the
+        // trap.
+        struct SavedCommandLine {
+          char bytes[256];
+          SavedCommandLine() { std::memcpy(bytes, CommandLineBuffer, sizeof bytes); }
+          ~SavedCommandLine() { std::memcpy(CommandLineBuffer, bytes, sizeof bytes); }
+        } saved_line;
+        CopyText(CommandLineBuffer, sizeof CommandLineBuffer, text);
+        CommandCursor = CommandLineBuffer;
+        WindowHooks.LoadProgram(CommandLineBuffer);
         break;
       }
       case 3: WindowHooks.DeleteWatches(); break;
@@ -290,6 +300,11 @@ int RunLineRequest(const char* text, int kind) {
 void RunDeferredRequest() {
   uint32_t code = DeferredRequest;
   DeferredRequest = 0xFF;
+  // A request whose operation fails leaves for the restart point; it counts as taken all the
+  // same, so the plug-in that waits for it sees it done and its next request is carried out.
+  struct Taken {
+    ~Taken() { DeferredRequest = 0; }
+  } taken;
   switch (code) {
     case 1:
       GuiRequestBlock[0] = 12;
@@ -330,7 +345,6 @@ void RunDeferredRequest() {
       break;
     default: break;
   }
-  DeferredRequest = 0;
 }
 
 void BreakpointWindowAction(uint32_t argument) {

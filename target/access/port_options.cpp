@@ -41,7 +41,9 @@ bool ParseComOption() {
   return ReadLineSpeed();
 }
 
-// -ISA:xyz: the card's I/O base 0xXYZ, one decimal digit per nibble.
+// -ISA:xyz: the card's I/O base 0xXYZ, one decimal digit per nibble. Any other character (the
+// end of the text among them) would make a base no card has, so it is refused like a missing
+// colon.
 bool ParseIsaOption() {
   SkipSpaces();
   if (*CommandCursor != ':') return false;

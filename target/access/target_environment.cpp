@@ -20,6 +20,7 @@
 #include "target/access/config_file.h"
 #include "target/access/port_options.h"
 #include "target/access/target_access.h"
+#include "target/disasm/disasm_listing.h"
 #include "target/link/driver_api.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/memory_commands.h"
@@ -118,6 +119,8 @@ void ReinitTarget(int full) {
 
 void InitTargetEnvironment(int full) {
   if (TvxHandle == 0) return;
+  // INIT starts over: the program loaded before is forgotten (a reload has nothing to reload).
+  if (full) LoadNameBuffer[0] = '\0';
   SetTvxInitialRegistersHook(SupplyInitialRegisters);
   ReinitTarget(full);
   ReadConfigFile(full);
@@ -126,6 +129,7 @@ void InitTargetEnvironment(int full) {
   uint32_t sp = ConfigInitSpPresent ? ConfigInitSp : MemoryMapTable[0] + kDefaultStackOffset;
   RegisterValues[kRegisterSlotPc] = pc;
   RegisterValues[kRegisterSlotSp] = sp;
+  CodeViewAddress = pc;
   SetDumpPosition(pc);
   if (full) {
     WindowHooks.LeaveSourceMode();

@@ -29,6 +29,8 @@ constexpr int kErrorNoRoom = 45;
 constexpr size_t kAddressTextSize = 256;
 
 char g_saved_text[kSavedBreakpointTextSize] = {};
+// BL runs its lines through BP: they leave the Break window's refresh to BL.
+bool g_restoring = false;
 
 // Asks the window side to refresh the Break window (argument 1: a breakpoint was added) and
 // redraws the code pane.
@@ -195,7 +197,7 @@ void BreakpointCommand() {
   } else {
     added = AddBreakpoint(address, static_cast<uint16_t>(pass_count), with_command) == 0;
   }
-  if (ConsoleEcho) RefreshBreakWindow(added ? 1 : 0);
+  if (ConsoleEcho && !g_restoring) RefreshBreakWindow(added ? 1 : 0);
 }
 
 void RunBreakpointCommandLine(const char* text) {
@@ -288,7 +290,13 @@ void RestoreBreakpoints() {
   }
   char buffer[kSavedBreakpointTextSize];
   CopyText(buffer, sizeof buffer, g_saved_text);
-  ConsoleEcho = 0;
+  // Console output stays on while the lines run, so that a line that no longer works (its
+  // address does not evaluate any more) reports its error before the next line goes on; the
+  // lines print nothing else. Only their refreshes of the Break window are left out.
+  struct Restoring {
+    Restoring() { g_restoring = true; }
+    ~Restoring() { g_restoring = false; }  // also when a line ends the command
+  } restoring;
   char* p = buffer;
   while (*p) {
     char state = *p++;

@@ -123,6 +123,15 @@ void ReportBusError() {
   PostStatusMessage(kErrorBusAddressMap, 0);
 }
 
+// A failed access left TargetAccessError set, so the run did not start: the error is reported
+// as a bus error and cleared (else every later run would silently not start). 1 when it was.
+int ReportPendingBusError() {
+  if (!TargetAccessError) return 0;
+  TargetAccessError = 0;
+  ReportBusError();
+  return 1;
+}
+
 // The user breakpoints after a step, first to last: 1 when one of them stops the target.
 int CheckBreakpointsAfterStep() {
   for (int i = 0; i < BreakpointCount; ++i) {
@@ -194,6 +203,7 @@ void ExecuteGoCommand(int flags) {
     if (*p == ',') p = SkipBlanksIn(p + 1);
   }
   bool have_target = false;
+  bool return_go = false;
   uint32_t target = 0;
   if (flags == kReturnKey || *p == '@') {
     if (!GoHooks.ReturnAddress(&target)) {
@@ -204,6 +214,7 @@ void ExecuteGoCommand(int flags) {
       AbortWithError(0);
     }
     have_target = true;
+    return_go = true;
     flags = kGoKey;  // a return-address go shows no registers; text after "@" is ignored
   } else if (*p) {
     CommandCursor = p;
@@ -241,6 +252,11 @@ void ExecuteGoCommand(int flags) {
     TargetRunState &= static_cast<uint16_t>(~kRunStateStartTrace);
     RunWithPassCounts();
     temporary.Remove();
+    // A return address inside a source line: in source mode one source-line step over calls
+    // follows, so that the stop lands at the start of a line.
+    if (return_go && GoHooks.SourceModeActive() != 0 && Pc() == target &&
+        !GoHooks.PcAtLineStart())
+      GoHooks.SourceLineStep(1);
   }
   ShowStopPosition(flags);
   ShowStopMessage(flags & 0x80);
@@ -278,13 +294,12 @@ int RunOnce() {
     RunTargetFromCommand();
     BackgroundGoRequest = 0;
     if (TargetRunState & 1) return 0;
+    ReportPendingBusError();
     EvaluateBreakpointHit();
     return 0;
   }
   RunTargetFromCommand();
-  if (TargetAccessError) {
-    TargetAccessError = 0;
-    ReportBusError();
+  if (ReportPendingBusError()) {
     EvaluateBreakpointHit();
     return 0;
   }
@@ -307,6 +322,8 @@ int InstructionStep(int over) {
   } else {
     RunUntilStop(kRunStep);
   }
+  // Nothing ran (the look at the instruction or an earlier access failed): a stop.
+  if (ReportPendingBusError()) return 1;
   if (CheckBreakpointsAfterStep()) return 1;
   return CommandPhase == kCommandPhaseClosing || CommandPhase == kCommandPhaseBreakRequested;
 }

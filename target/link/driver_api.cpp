@@ -167,7 +167,9 @@ int32_t TvxOpen(TvxOpenRecord* record) {
       return 0;
     }
     DriverOpen = 1;
-    LinkError = 0;
+    // An error left from before (a driver that did not open, a link that failed before the
+    // last close) makes this connect a recovery: the driver is reopened and any command the
+    // monitor was still collecting is ended before the sync.
     ZvnConnect(1);
     if (LinkError != 0) {
       record->error = static_cast<uint16_t>(LinkError);
@@ -568,13 +570,14 @@ int32_t TvxRun(int32_t handle) {
   if (!LinkBusy()) {
     bool slot_break = false;
     for (const auto& slot : LinkBreakTableB) slot_break |= slot.used && slot.address == pc;
+    // Stepping off a breakpoint is the TvxStep entry itself, with its own lines in the log.
     if (FindLinkBreak(kBreakUserKind, pc) >= 0) {
-      result = StepOnce();
+      result = TvxStep(handle);
       const bool at_syscall = LinkState.SyscallBreakKind == kBreakSyscallKind &&
                               LinkRegisterCache[kLinkPcSlot].value == SyscallBreakAddress;
       if (result == 0 && !at_syscall) result = ZvnRun(kLinkStatusRunning);
     } else if (slot_break) {
-      result = StepOnce();
+      result = TvxStep(handle);
       if (result == 0) result = ZvnRun(kLinkStatusRunning);
     } else {
       result = ZvnRun(kLinkStatusRunning);

@@ -353,6 +353,8 @@ int32_t ZvnRun(int mode) {
   ZvnRcvAck(&ack, kLinkByteTimeoutMs);
   InvalidateLinkReadCache();
   LinkSendCommand(kCmdGo);
+  // The run mode is taken only when 'g' went out: a sequence that failed before it left the
+  // target stopped, and the status keeps saying so.
   if (LinkError != 0) return LinkError;
   LinkStatus = static_cast<uint32_t>(mode);
   if (mode != kLinkStatusStepping) return LinkError;
@@ -374,6 +376,8 @@ int32_t ZvnRun(int mode) {
 }
 
 int32_t LinkSendBreak() {
+  // After a failure the link stays quiet like every other primitive: letting the signal's
+  // result replace the error would report a broken line as working until the next connect.
   if (LinkError != 0 || BreakSignalSent != 0) return LinkError;
   const int32_t result = TvxSendBreakCommonDriver();
   LogLinkByte(LinkDirection::kSend, LinkByteKind::kCommand, kLinkAttentionByte, result != 0);

@@ -165,6 +165,8 @@ int32_t ZvnRcvBlock(uint32_t start, uint8_t* buffer, uint32_t length, uint32_t u
   tail = ClampedPart(tail, length - head);
   const uint32_t middle = length - head - tail;
 
+  // The head and tail bytes ask the monitor straight ('@'), not the link read cache: a block
+  // read is a fresh look at the target and leaves the cached line as it was.
   uint32_t value = 0;
   for (uint32_t i = 0; i < head && LinkError == 0; ++i) {
     LinkReadUnitDirect(start + i, 1, &value);

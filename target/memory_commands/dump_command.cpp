@@ -226,6 +226,12 @@ uint32_t FormatDumpLine(uint32_t address, uint16_t radix, const char* format, ui
 
 uint32_t DumpMemoryRange(uint32_t start, uint32_t end, uint16_t radix, const char* format,
                          uint16_t units, int type) {
+  // Only an access error of this dump ends it. One still pending from an earlier command (it is
+  // reported and cleared when the engine next waits for a key, which typed-ahead input and macro
+  // lines never let happen) would otherwise make every later dump print nothing; it is kept for
+  // that report.
+  const uint16_t pending = TargetAccessError;
+  TargetAccessError = 0;
   uint32_t address = start;
   while (address <= end && address >= start && TargetAccessError == 0) {
     uint32_t next = FormatDumpLine(address, radix, format, units, type);
@@ -233,6 +239,7 @@ uint32_t DumpMemoryRange(uint32_t start, uint32_t end, uint16_t radix, const cha
     address = next;
     if (stop || CheckBreakKey()) break;
   }
+  if (TargetAccessError == 0) TargetAccessError = pending;
   return address;
 }
 

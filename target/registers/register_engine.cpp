@@ -41,6 +41,8 @@ int WriteRow(int index) {
   if (*r.value == *r.previous) return 0;
   int32_t result = CheckTvxResult(RegisterDriver.set_reg(TvxHandle, r.target_number, *r.value));
   // Only a value the target took counts as sent; after a failure the next write sends it again.
+  // (On this board a refused register write means the link has failed, and then every row
+  // fails alike until the next connect.)
   if (result == 0) *r.previous = *r.value;
   return result;
 }

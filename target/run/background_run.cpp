@@ -70,7 +70,9 @@ int PollBackgroundRun(int force) {
                  ((LineEditActive == 1 || MacroDepth != 0) && BackgroundPollCount % 4 == 0);
     if (!check) break;
     if (CheckBackgroundStop()) {
-      // A stop the user asked for is no pass of a breakpoint.
+      // A stop the user asked for is no pass of a breakpoint, nor a breakpoint's stop: the
+      // number of an earlier hit does not stay behind.
+      if (g_stop_was_aborted) HitBreakpointNumber = 0;
       if (!g_stop_was_aborted && EvaluateBreakpointHit()) {
         // The restart is a background go again.
         TargetRunState = 0;

@@ -56,6 +56,10 @@ bool g_timeout_armed = false;
 bool g_partial_registers = false;
 // The code of the status message the run control posted last (to clear only its own).
 uint16_t g_posted_status = 0;
+// The last stop was at the system-call entry, so ReadStopCause left the trace on and the
+// plug-in waiting: a served call goes on at once. When the stop is not served after all, the
+// run ends there and CheckTargetStopped does that part.
+bool g_end_of_run_pending = false;
 
 bool InSourceLineStep() { return StepPhase == kStepPhaseFirst || StepPhase == kStepPhaseLater; }
 
@@ -80,6 +84,7 @@ void ClearRunStatus() {
 }
 
 void NoPlugin(int) {}
+int NoTraceStop() { return 0; }
 
 void NotifyPlugin(int status) { RunHooks.NotifyPluginStatus(status); }
 
@@ -87,6 +92,7 @@ void NotifyPlugin(int status) { RunHooks.NotifyPluginStatus(status); }
 // text (already in TargetMessage through CheckTvxResult) is the stop cause.
 void TreatAsStoppedAfterLinkFailure() {
   TargetStarted = 0;
+  g_end_of_run_pending = false;
   if (PluginTargetBusy) {
     PluginTargetBusy = 0;
     NotifyPlugin(kPluginStopProcessed);
@@ -99,6 +105,20 @@ bool AtSyscallEntry() {
   return SyscallEntryPoint != 0 && RunRegister(kRunRowPc) == SyscallEntryPoint;
 }
 
+// The end of a run for the trace and the plug-in: the trace is switched off and the plug-in
+// learns that the target is free again.
+void EndRunForPlugin() {
+  g_end_of_run_pending = false;
+  CheckTvxResult(TvxTrace(TvxHandle, 0));
+  PluginTargetBusy = 0;
+  NotifyPlugin(kPluginStopProcessed);
+}
+
+// A stop that the user sees: the end of the run that a stop at the entry left out is done now.
+void FinishEndOfRun() {
+  if (g_end_of_run_pending) EndRunForPlugin();
+}
+
 }  // namespace
 
 void ResetRunControlHooks() {
@@ -107,6 +127,7 @@ void ResetRunControlHooks() {
   RunHooks.ShowRunStatusText = PostRunStatus;
   RunHooks.ClearRunStatusText = ClearRunStatus;
   RunHooks.NotifyPluginStatus = NoPlugin;
+  RunHooks.TraceStoppedStatus = NoTraceStop;
 }
 
 namespace {
@@ -134,6 +155,7 @@ void ResetRunControl() {
   g_timeout_armed = false;
   g_partial_registers = false;
   g_posted_status = 0;
+  g_end_of_run_pending = false;
   ResetRunControlHooks();
 }
 
@@ -156,7 +178,12 @@ int RunUntilStop(int mode) {
   g_timeout_armed = MainAddress == 0xFFFFFFFFu || mode != kRunGo;
   if (g_timeout_armed) ResetTimeoutClock();
   MainAddress = 0;
-  if (TargetAccessError) return mode;
+  if (TargetAccessError) {
+    // Nothing starts. The trace request of this go goes with it: left in the run state, it
+    // would make a later background poll (or a 1 put into bit 0) see a run that never began.
+    TargetRunState &= static_cast<uint16_t>(~kRunStateStartTrace);
+    return mode;
+  }
 
   if (base == kRunGo) {
     HardwareBreakHook(kHookBeforeGo, 0);
@@ -249,6 +276,7 @@ int ReadStopCause() {
     PendingErrorId = 800;
     TargetStarted = 0;
     PluginTargetBusy = 0;
+    g_end_of_run_pending = false;
     return 1;
   }
   if (state & kTvxInfoRunning) return 0;
@@ -268,9 +296,9 @@ int ReadStopCause() {
     ReloadRegisters();
   }
   if (!(AtSyscallEntry() && CommandPhase != kCommandPhaseBreakRequested)) {
-    CheckTvxResult(TvxTrace(TvxHandle, 0));
-    PluginTargetBusy = 0;
-    NotifyPlugin(kPluginStopProcessed);
+    EndRunForPlugin();
+  } else {
+    g_end_of_run_pending = true;
   }
   TargetStarted = 0;
   int code = StopCauseCode(status);
@@ -303,6 +331,7 @@ void ReloadRegisters() {
 int CheckTargetStopped() {
   if (!ReadStopCause()) return 0;
   if (TargetRunMode == kRunModeIdle || TargetRunMode == kRunModeStopRequested) {
+    FinishEndOfRun();
     StopRequested = 0;
     return 1;
   }
@@ -317,6 +346,9 @@ int CheckTargetStopped() {
     ReadAllRegisters();
     g_partial_registers = false;
   }
+  // Not served (a step onto the entry, an untagged request, a user breakpoint there): the run
+  // ends here like at any other stop.
+  FinishEndOfRun();
   TargetRunMode = kRunModeIdle;
   ClearAlertStatus();
   StopRequested = 0;
@@ -325,7 +357,11 @@ int CheckTargetStopped() {
 
 int PollTargetStop() {
   // AfterStopHook: nothing to do on this system.
-  return CheckTargetStopped() ? 1 : 0;
+  if (CheckTargetStopped()) return 1;
+  // A trace that stopped by itself while the target goes on (a full buffer): the history
+  // display is due.
+  if (TraceSampleState == 1 && RunHooks.TraceStoppedStatus() != 0) TraceSampleState = 2;
+  return 0;
 }
 
 int StopTarget() {

@@ -152,6 +152,9 @@ struct RunControlHooks {
   void (*ClearRunStatusText)();
   // The plug-in is told 4 when a run starts and 104 when its stop has been processed.
   void (*NotifyPluginStatus)(int status);
+  // The trace display's answer whether the trace has stopped by itself (128) or not (0); the
+  // default: a board without trace hardware, whose trace never stops.
+  int (*TraceStoppedStatus)();
 };
 extern RunControlHooks RunHooks;
 void ResetRunControlHooks();

@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{" -COM9 ", false, 0, 0, -1, -1},
         OptionCase{" -COM ", false, 0, 0, -1, -1},
         OptionCase{" -COM2:4800 ", false, 0, 0, -1, -1},
+        OptionCase{" -COM2X ", false, 0, 0, -1, -1},  // not port 2 and a program "X"
+        OptionCase{" -COM3 -Q ", true, 0, 0, 3, 96},
         OptionCase{" -ISA:300 ", true, 0, 0, 9, 0x300},
         OptionCase{" -ISA : 120 ", true, 0, 0, 9, 0x120},
         OptionCase{" -ISA300 ", false, 0, 0, -1, -1},

@@ -20,6 +20,7 @@
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "target/access/target_access.h"
 
 namespace {
 
@@ -78,6 +79,32 @@ TEST_F(InterpreterTest, ArgumentsAreRejoinedWithBareCommas) {
   ASSERT_EQ(g_dispatched.size(), 1u);
   EXPECT_EQ(g_dispatched[0].line, "D 1000,10F,3");
   EXPECT_EQ(g_dispatched[0].cursor, 1u);
+}
+
+void FailTargetRead() { TargetReadFailed = 1; }
+
+TEST_F(InterpreterTest, EveryDispatchClearsTheReadFailureOfItsCommand) {
+  CommandHandler saved = CommandHandlerTable[0xA4 - 0xA0];
+  SetCommandHandler(0xA4, FailTargetRead);
+  Run("X 100");
+  EXPECT_EQ(TargetReadFailed, 0);
+  SetCommandHandler(0xA4, saved);
+}
+
+TEST_F(InterpreterTest, ValAndGInAnyCaseAreNoAssignments) {
+  CommandHandler saved_val = CommandHandlerTable[0xB9 - 0xA0];
+  CommandHandler saved_go = CommandHandlerTable[0xA7 - 0xA0];
+  SetCommandHandler(0xB9, Record<0xB9>);
+  SetCommandHandler(0xA7, Record<0xA7>);
+  Run("Val=1");
+  Run("vAL=2");
+  Run("g=100");
+  SetCommandHandler(0xB9, saved_val);
+  SetCommandHandler(0xA7, saved_go);
+  ASSERT_EQ(g_dispatched.size(), 3u);
+  EXPECT_EQ(g_dispatched[0].line, "VAL=1");
+  EXPECT_EQ(g_dispatched[1].line, "VAL=2");
+  EXPECT_EQ(g_dispatched[2].line, "G=100");
 }
 
 TEST_F(InterpreterTest, VerxRunsVer) {
@@ -275,6 +302,52 @@ TEST(ArgumentLexerTest, IsolationRules) {
   CommandError = 0;
 }
 
+// An evaluator that takes whatever text it is given, to show what the isolation handed over.
+std::string g_isolated;
+uint32_t TakeWholeText(const char* text, const char** stop) {
+  g_isolated = text;
+  *stop = text + g_isolated.size();
+  return 7;
+}
+
+TEST(ArgumentLexerTest, AngleGroupsBracketsAndSwitchesDelimitTheArgument) {
+  struct {
+    const char* text;
+    const char* isolated;
+    const char* rest;
+  } cases[] = {
+      {"<main>count+1 2", "<main>count+1", " 2"},  // a closed group belongs to the argument
+      {"<a b>", "<a", " b>"},                      // broken by a blank: an ordinary '<'
+      {"a<b,c", "a<b", ",c"},
+      {"buf[i, j],x", "buf[i, j]", ",x"},
+      {"f(1, 2);x", "f(1, 2)", ";x"},
+      {"'a b',c", "'a b'", ",c"},
+      {"10/2", "10/2", ""},
+      {"1000/h,5", "1000", "/h,5"},
+      {"1000/N", "1000", "/N"},
+      {"x/Hy", "x/Hy", ""},  // a switch must end the text or stand before a comma
+  };
+  ArgumentEvaluator saved = EvaluateArgumentText;
+  EvaluateArgumentText = TakeWholeText;
+  for (const auto& c : cases) {
+    CommandError = 0;
+    g_isolated.clear();
+    CommandCursor = c.text;
+    EXPECT_EQ(ParseValueArg(), 7u) << c.text;
+    EXPECT_EQ(CommandError, 0) << c.text;
+    EXPECT_EQ(g_isolated, c.isolated) << c.text;
+    EXPECT_STREQ(CommandCursor, c.rest) << c.text;
+  }
+  for (const char* unclosed : {"'abc", "buf[1", "(1+2"}) {
+    CommandError = 0;
+    CommandCursor = unclosed;
+    EXPECT_EQ(ParseValueArg(), 0u) << unclosed;
+    EXPECT_EQ(CommandError, 1) << unclosed;
+  }
+  EvaluateArgumentText = saved;
+  CommandError = 0;
+}
+
 TEST(ArgumentLexerTest, SizeLettersKeywordsAndDecimals) {
   CommandError = 0;
   CommandCursor = "W 10";
@@ -311,6 +384,26 @@ TEST(ArgumentLexerTest, SizeLettersKeywordsAndDecimals) {
   EXPECT_EQ(ParseValueArg(), 0u);
   EXPECT_STREQ(CommandCursor, "55");
   CommandError = 0;
+}
+
+std::string Captured(void (*print)()) {
+  char buffer[256] = {};
+  LineCapture.pointer = buffer;
+  LineCapture.count = 0;
+  print();
+  LineCapture.pointer = nullptr;
+  return std::string(buffer, LineCapture.count);
+}
+
+TEST(LineCaptureTest, ConsolePrintersCutPairsAndIndent) {
+  // "\x82\xA0" is one double-byte character: a cut on its trail byte prints a blank.
+  EXPECT_EQ(Captured([] { ConsolePutStringFrom("\x82\xA0" "ab", 1); }), " ab");
+  EXPECT_EQ(Captured([] { ConsolePutStringFrom("\x82\xA0" "ab", 2); }), "ab");
+  EXPECT_EQ(Captured([] { ConsolePutStringFrom("a\x82\xA0" "b", 1); }), "\x82\xA0" "b");
+  EXPECT_EQ(Captured([] { ConsolePutStringFrom("ab", 5); }), "");
+  EXPECT_EQ(Captured([] { ConsolePutIndented("x"); }), "     x");
+  EXPECT_EQ(Captured([] { ConsolePutIndented("-x"); }), "    -x");
+  EXPECT_EQ(Captured([] { ConsolePrintHexLine(0xABCDEF); }), "\n00ABCDEF ");  // the formatter's x is upper case
 }
 
 TEST(LineCaptureTest, Stores199CharactersAndNothingReachesTheConsole) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/history.h"
@@ -13,6 +14,7 @@
 #include "engine/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
+#include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
 #include "tests/engine/keys/key_test_support.h"
@@ -81,6 +83,32 @@ TEST_F(LineEditorTest, EchoInsertOverwriteAndClearingOfLeftovers) {
   EXPECT_EQ(EditedLines[0], "A\tB");
   EXPECT_NE(host_.all_output().find("A\tB"), std::string::npos)
       << "the accepted line is printed through the console";
+}
+
+TEST_F(LineEditorTest, ListingContinuedAtThePromptStaysInTheScrollBack) {
+  // Line down at the ring's end prints the listing's next line over the prompt line; the line
+  // being typed goes on behind the new prompt and its echo never takes the listing back out.
+  StartEditor();
+  ContinueLastListing = [] {
+    ConsolePutString("NEXT LINE");
+    return true;
+  };
+  Press(text("AB"));
+  Press({{0x3D}});  // Down: line down
+  Press(text("C"));
+  ContinueLastListing = nullptr;
+  uint16_t row = ScreenRegionTable[kRegionConsole].cursor_row;
+  EXPECT_EQ(keytest::ScreenRowText(row - 1), "NEXT LINE");
+  EXPECT_EQ(CursorRowText(), ">ABC");
+  char line[64];
+  ASSERT_GE(ScrollBackRing.line_count, 1u);
+  ScrollBackLineText(ScrollBackRing.line_count - 1, line, sizeof line);
+  EXPECT_STREQ(line, "NEXT LINE");
+  Press(text("\r"));
+  ASSERT_EQ(EditedLines.size(), 1u);
+  EXPECT_EQ(EditedLines[0], "ABC");
+  ScrollBackLineText(ScrollBackRing.line_count - 1, line, sizeof line);
+  EXPECT_STREQ(line, ">ABC");
 }
 
 TEST_F(LineEditorTest, CaretAtTheLineEndBlockCursorInsideIt) {

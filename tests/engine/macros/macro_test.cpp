@@ -14,7 +14,9 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/interpreter.h"
+#include "engine/line_editor.h"
 #include "engine/messages.h"
+#include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
@@ -75,10 +77,71 @@ TEST_F(MacroTest, ParametersAreSubstitutedAndBracketsDropped) {
   Run("DUMP2 1000,10F\n");
   Run("DUMP2 [1000],10F\n");
   Run("{PCT\nD 100%%\n}\nPCT\n");
-  ASSERT_EQ(g_dumps.size(), 3u);
+  // A '%' at the end of a body line stays; the next line is a line of its own.
+  Run("{PEND\nD 100%\nD 2\n}\nPEND\n");
+  ASSERT_EQ(g_dumps.size(), 5u);
   EXPECT_EQ(g_dumps[0], "D 1000,10F");
   EXPECT_EQ(g_dumps[1], "D 1000,10F");
   EXPECT_EQ(g_dumps[2], "D 100%");
+  EXPECT_EQ(g_dumps[3], "D 100%");
+  EXPECT_EQ(g_dumps[4], "D 2");
+}
+
+struct SymbolCall {
+  std::string name;
+  uint32_t value;
+  bool remove;
+};
+std::vector<SymbolCall> g_symbols;
+int RecordSymbol(const char* name, uint32_t value, bool remove) {
+  g_symbols.push_back({name, value, remove});
+  return 0;
+}
+
+TEST_F(MacroTest, DotCommandInsideAMacroReadsItsOwnLine) {
+  g_symbols.clear();
+  Hooks.SetUserSymbol = RecordSymbol;
+  // The dump before it leaves the argument cursor in its own line.
+  std::string out = Run("{SYM\nD 1\n. ABC=5\n. ABC=CAN\n}\nSYM\n");
+  ASSERT_EQ(g_symbols.size(), 2u) << out;
+  EXPECT_EQ(g_symbols[0].name, "ABC");
+  EXPECT_EQ(g_symbols[0].value, 5u);
+  EXPECT_FALSE(g_symbols[0].remove);
+  EXPECT_EQ(g_symbols[1].name, "ABC");
+  EXPECT_TRUE(g_symbols[1].remove);
+  // Inside a macro no success message.
+  EXPECT_EQ(out.find("シンボルを登録しました"), std::string::npos) << out;
+  EXPECT_NE(Run(". XY=7\n").find("シンボルを登録しました"), std::string::npos);
+  EXPECT_TRUE(host_.AtCommandLine());
+}
+
+std::vector<std::pair<int, int>> g_cursor_seen;
+void RecordCursor() { g_cursor_seen.push_back({CursorColumn, CursorRow - RegionTop}); }
+
+TEST_F(MacroTest, LocatePlacesTheConsoleCursor) {
+  g_cursor_seen.clear();
+  CommandHandler saved = CommandHandlerTable[0xA4 - 0xA0];
+  SetCommandHandler(0xA4, RecordCursor);
+  // Without echo the handler X sees the cursor where LOCATE put it; both values are decimal.
+  std::string out = Run("{LOC\nSALL\nLOCATE 5, 3\nX\nLOCATE 12,1\nX\nLALL\n}\nLOC\n");
+  SetCommandHandler(0xA4, saved);
+  EXPECT_EQ(out.find("コマンド エラー"), std::string::npos) << out;
+  ASSERT_EQ(g_cursor_seen.size(), 2u);
+  EXPECT_EQ(g_cursor_seen[0], std::make_pair(5, 3));
+  EXPECT_EQ(g_cursor_seen[1], std::make_pair(12, 1));
+  EXPECT_NE(Run("LOCATE 5\n").find("コマンド エラー"), std::string::npos);
+}
+
+TEST_F(MacroTest, EscEndingAWaitStopsTheMacroAndSwitchesTheConsoleOn) {
+  Run("{QUIET\nNLIST\nWAIT\nD 1\n}\n");
+  host_.TypeText("QUIET\n");
+  EXPECT_TRUE(host_.Busy());
+  EXPECT_EQ(ConsoleEcho, 0);
+  host_.Type(27);
+  EXPECT_TRUE(host_.AtCommandLine());
+  EXPECT_EQ(ConsoleEcho, 1);
+  EXPECT_EQ(MacroDepth, 0);
+  EXPECT_TRUE(g_dumps.empty());
 }
 
 TEST_F(MacroTest, SixteenNestedLevelsAreRefused) {
@@ -193,6 +256,26 @@ TEST_F(MacroTest, KillAndMlistMessages) {
   EXPECT_NE(out.find("D 1"), std::string::npos);
   Run("KILL ZED\n");
   EXPECT_NE(Run("MLIST ZED\n").find("ZED は登録されていません"), std::string::npos);
+}
+
+int AskBeforeEveryLine() { return AskContinue(); }
+
+TEST_F(MacroTest, PagingPromptShowsTheCaretAndStopsAtCtrlC) {
+  Run("{ZED\nD 1\nD 2\n}\n");
+  Hooks.NextListingLine = AskBeforeEveryLine;
+  host_.TypeText("MLIST ZED\n");
+  std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
+  EXPECT_NE(host_.TakeOutput().find(prompt), std::string::npos);
+  EXPECT_EQ(EngineCaret.column, CursorColumn);
+  EXPECT_EQ(EngineCaret.row, CursorRow);
+  host_.Type(' ');  // continue: the prompt is erased and the first line printed
+  // The first line took the erased prompt's place; the second prompt stands below it.
+  EXPECT_EQ(host_.ScreenRowText(CursorRow - 1), "D 1");
+  EXPECT_NE(host_.CursorRowText().find(prompt), std::string::npos);
+  host_.Type(3);  // ^C stops the listing
+  std::string out = host_.TakeOutput();
+  EXPECT_EQ(out.find("D 2"), std::string::npos) << out;
+  EXPECT_EQ(out.back(), '>') << out;
 }
 
 TEST_F(MacroTest, WaitEndsAfterItsTimeOrAtAKey) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/argument_lexer.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/history.h"
@@ -17,6 +18,8 @@
 #include "engine/keys.h"
 #include "engine/messages.h"
 #include "engine/option_command.h"
+#include "engine/screen.h"
+#include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
@@ -198,6 +201,40 @@ TEST_F(WindowCommandTest, ShutDownSavesTheStateAndOnlyAnswers100) {
   EXPECT_EQ(EngineWaitState, 5);
 }
 
+TEST_F(WindowCommandTest, MouseDownMovesTheInputCursorWithItsCodePaneCursor) {
+  static std::vector<int> placed;
+  static std::vector<std::string> clicks;
+  placed.clear();
+  clicks.clear();
+  Hooks.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
+  WindowHooks.CodePaneMouseDown = [](uint16_t column, uint16_t row) {
+    clicks.push_back(std::to_string(column) + "," + std::to_string(row));
+  };
+  HeadlessHost host;
+  host.Start({});
+  ASSERT_GT(PaneSplitRow, 3);
+  struct {
+    uint16_t row;
+    uint32_t mode;
+    std::vector<int> placed;
+    size_t clicks;
+  } steps[] = {
+      {3, 1, {1}, 1},                        // code-pane row: the cursor goes there
+      {2, 1, {1}, 2},                        // again: it only moves within the pane
+      {static_cast<uint16_t>(PaneSplitRow + 2), 0, {1, 0}, 2},  // console row: back
+      {static_cast<uint16_t>(PaneSplitRow + 2), 0, {1, 0}, 2},  // stays on the command line
+  };
+  for (const auto& step : steps) {
+    MouseCell = {7, step.row};
+    host.SendWindowCommand(kWindowMouseDown, 0, 12);
+    EXPECT_EQ(CodeCursorMode, step.mode) << step.row;
+    EXPECT_EQ(placed, step.placed) << step.row;
+    EXPECT_EQ(clicks.size(), step.clicks) << step.row;
+  }
+  EXPECT_EQ(clicks[0], "7,3");
+  CodeCursorMode = 0;
+}
+
 TEST_F(WindowCommandTest, WriteLineOverTheConsoleLine) {
   HeadlessHost host;
   host.Start({});
@@ -205,6 +242,24 @@ TEST_F(WindowCommandTest, WriteLineOverTheConsoleLine) {
   std::strcpy(TextExchangeBuffer, "from the window");
   host.SendWindowCommand(kWindowWriteLine);
   EXPECT_EQ(host.TakeOutput(), "from the window\n>");
+}
+
+TEST_F(WindowCommandTest, WriteLineWhileALineIsTypedKeepsTheTypedLineBehindTheNewPrompt) {
+  HeadlessHost host;
+  host.Start({});
+  host.TypeText("VE");
+  std::strcpy(TextExchangeBuffer, "from the window");
+  host.SendWindowCommand(kWindowWriteLine);
+  host.TypeText("R");
+  // The written line stays where it was put; the line being typed goes on behind the prompt.
+  EXPECT_EQ(host.ScreenRowText(CursorRow - 1), "from the window");
+  EXPECT_EQ(host.CursorRowText(), ">VER");
+  char line[256];
+  ASSERT_GE(ScrollBackLineText(ScrollBackRing.line_count - 1, line, sizeof line), 0);
+  EXPECT_STREQ(line, "from the window");
+  host.TakeOutput();
+  host.TypeText("\n");
+  EXPECT_NE(host.TakeOutput().find("VER\n"), std::string::npos);  // the typed line ran
 }
 
 using LineRequestTest = WorkDirTest;
@@ -246,6 +301,61 @@ TEST_F(LineRequestTest, RefusedKindsAndRefusalWhileACommandRuns) {
   clock_.Advance(6000);
   host.Tick();
   EXPECT_TRUE(host.AtCommandLine());
+}
+
+std::string g_load_line;
+
+TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
+  // The load sees its text in CommandLineBuffer; whether it succeeds or fails, the line that
+  // was there before comes back.
+  static bool fail;
+  WindowHooks.LoadProgram = [](const char* command) {
+    g_load_line = std::string(CommandLineBuffer) + "|" + command + "|" + CommandCursor;
+    if (fail) AbortWithError(12);
+  };
+  HeadlessHost host;
+  host.Start({});
+  for (bool failing : {false, true}) {
+    fail = failing;
+    std::strcpy(CommandLineBuffer, "D 100");
+    g_load_line.clear();
+    StatusMessageCode = 0;
+    EXPECT_EQ(RunLineRequest("LP prog.elf", 2), failing ? 1 : 0);
+    EXPECT_EQ(g_load_line, "LP prog.elf|LP prog.elf|LP prog.elf");
+    EXPECT_STREQ(CommandLineBuffer, "D 100") << failing;
+    // A failed load shows its own error (12, string 13) in the status bar.
+    EXPECT_EQ(StatusMessageCode, failing ? 13 : 0);
+    EXPECT_EQ(PendingErrorId, 0);
+  }
+  StatusMessageCode = 0;
+}
+
+TEST_F(LineRequestTest, DeferredRequestsAreTakenAlsoWhenTheyFail) {
+  // A deferred Go whose command fails leaves for the restart point; the request is still
+  // taken (0), and the next one is carried out at the next key wait.
+  Hooks.ExecuteGoCommand = [](int) { AbortWithError(34); };
+  HeadlessHost host;
+  host.Start({});
+  host.TakeOutput();
+  // The plug-in drives the heartbeat until the engine has taken its request.
+  auto drive = [&host] {
+    for (int i = 0; i < 10 && DeferredRequest != 0; ++i) host.Tick();
+  };
+  DeferredRequest = 4;
+  drive();
+  EXPECT_EQ(DeferredRequest, 0u);
+  EXPECT_TRUE(host.AtCommandLine());
+  ASSERT_FALSE(host.error_boxes().empty());  // the run key shows its error in a box
+  EXPECT_NE(host.error_boxes().back().find("コマンド エラー"), std::string::npos);
+
+  size_t before = host.requests().size();
+  DeferredRequest = 9;
+  drive();
+  EXPECT_EQ(DeferredRequest, 0u);
+  bool refreshed = false;
+  for (size_t i = before; i < host.requests().size(); ++i)
+    refreshed |= host.requests()[i] == kGuiRefreshDataWindows;
+  EXPECT_TRUE(refreshed);
 }
 
 using StateFileTest = WorkDirTest;
@@ -295,12 +405,16 @@ TEST_F(StateFileTest, DamagedFilesLoseOnlyTheDamagedPart) {
   for (size_t i = 6; i < 1406; ++i) no_terminator[i] = 'x';
   std::string open_text = good.substr(0, 1406) + "UNENDED";
   std::string huge_text = good.substr(0, 1406) + std::string(5000, 'y');
+  // Only the damaged part is reset: a bad ring loses the history, texts that do not end
+  // inside the data read lose the texts from there on.
   Case cases[] = {
       {"exactly1400", good.substr(0, 1400), false, false},
+      {"noTextSection", good.substr(0, 1406), true, false},
       {"positionOutOfRange", bad_position, false, true},
       {"ringWithoutTerminator", no_terminator, false, true},
       {"textRunsPastTheData", open_text, true, false},
       {"textSectionOverItsSize", huge_text, true, false},
+      {"intact", good, true, true},
   };
   for (const Case& c : cases) {
     ResetHistory();

@@ -8,11 +8,14 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/settings.h"
+#include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
+#include "target/disasm/disasm_listing.h"
 #include "target/link/link_state.h"
 #include "target/registers/register_table.h"
 #include "tests/target/access/target_test_support.h"
@@ -52,12 +55,18 @@ TEST(TargetEnvironmentTest, InitRereadsTheFile) {
   ASSERT_EQ(BreakpointCount, 1);
   engine.directory().WriteFile("ZVNZ850UZO1C.CFG", "MAP 100000,1FFFFF\r\nINIT_PC 100100\r\n");
   RegisterValues[kRegisterSlotPc] = 0x1234;
+  CodeViewAddress = 0x1234;
+  CopyText(LoadNameBuffer, sizeof LoadNameBuffer, "SAMPLE.ELF");
   engine.Run("INIT");
   EXPECT_TRUE(engine.host().error_boxes().empty());
   EXPECT_EQ(engine.Run("MAP"), "MAP\nMAP: [ 0] 00100000 - 001FFFFF\n>");
   EXPECT_EQ(RegisterValues[kRegisterSlotPc], 0x00100100u);
   EXPECT_EQ(RegisterValues[kRegisterSlotSp], 0x00100100u);
   EXPECT_EQ(BreakpointCount, 0);
+  // The code view and the dump start at the new PC; the program loaded before is forgotten.
+  EXPECT_EQ(CodeViewAddress, 0x00100100u);
+  EXPECT_EQ(engine.Run("D").rfind("D\n00100100  ", 0), 0u);
+  EXPECT_STREQ(LoadNameBuffer, "");
 }
 
 TEST(TargetEnvironmentTest, InitAndTheBlockCommandsAreRefusedWhileTheTargetRuns) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/argument_lexer.h"
+#include "engine/console_output.h"
+#include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
@@ -134,6 +136,35 @@ TEST_F(BreakpointTest, SaveClearRestoreKeepsDisabledOnesDisabled) {
   EXPECT_TRUE(InDriver(0x100420));
   // BL lists what it restored.
   EXPECT_TRUE(Contains(out, " 2  D  00100410")) << out;
+}
+
+// A saved line whose address no longer evaluates (its symbol is gone) reports its error, and
+// the lines after it are still restored.
+TEST_F(BreakpointTest, RestoreReportsALineThatNoLongerEvaluatesAndGoesOn) {
+  BreakpointSymbols.SymbolLabelAt = [](uint32_t a) -> const char* {
+    return a == 0x100410 ? "gone" : nullptr;
+  };
+  Run("BP 100400");
+  Run("BP 100410");
+  Run("BP 100420");
+  Run("BS");
+  ASSERT_STREQ(SavedBreakpointTextData(), "E 0x100400,1\r\nE gone,1\r\nE 0x100420,1\r\n");
+  ResetBreakpointSymbolHooks();
+  Run("BC *");
+  size_t before = host().requests().size();
+  std::string out = Run("BL");
+  EXPECT_TRUE(Contains(out, "アドレス指定が誤りです")) << out;
+  ASSERT_EQ(BreakpointCount, 2);
+  EXPECT_EQ(+BreakpointTable[0].address, 0x100400u);
+  EXPECT_EQ(+BreakpointTable[1].address, 0x100420u);
+  EXPECT_EQ(ConsoleEcho, 1);
+  // The lines that worked do not each ask for a refresh of the Break window; BL does once,
+  // and lists what it restored.
+  size_t refreshes = 0;
+  for (size_t i = before; i < host().requests().size(); ++i)
+    refreshes += host().requests()[i] == kGuiRefreshBreakWindow;
+  EXPECT_EQ(refreshes, 1u);
+  EXPECT_TRUE(Contains(out, " 2  E  00100420")) << out;
 }
 
 TEST_F(BreakpointTest, SaveWithoutBreakpointsAndRestoreWithoutTextAreRefused) {

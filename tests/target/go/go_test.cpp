@@ -99,6 +99,13 @@ TEST_F(GoCommandTest, GoToAnAddressWaitsAndRemovesItsTemporaryBreakpoint) {
   Run("BC *");
   Run("G " + runtest::Hex(kBranch));
   EXPECT_EQ(Pc(), kBranch);
+  // A start address first: the run begins there (the call runs once more) and stops at the
+  // target.
+  uint32_t calls = R(11);
+  Run("G =" + runtest::Hex(kCall) + "," + runtest::Hex(kAdd));
+  EXPECT_EQ(Pc(), kAdd);
+  EXPECT_EQ(R(11), calls + 1);
+  EXPECT_EQ(BreakpointCount, 0);
   ExpectProgramIntact();
 }
 
@@ -206,6 +213,93 @@ TEST_F(GoCommandTest, ConsoleSessionEntersTheProgramAndRunsIt) {
   out = Run("P");  // over the call: func runs a second time
   EXPECT_NE(out.find("PC:00100008"), std::string::npos) << out;
   EXPECT_EQ(R(11), 2u);
+  ExpectProgramIntact();
+}
+
+}  // namespace
+
+namespace {
+
+// An access that failed before the command (a window's read, a step's look at the instruction)
+// leaves TargetAccessError set: the next run does not start, reports the bus error and clears
+// it, so that the run after it works. With a system-call entry set the plain G waits in the
+// foreground first; the run state afterwards must not claim a background run.
+TEST_F(GoCommandTest, PendingAccessErrorIsReportedOnceAndTheNextRunWorks) {
+  struct {
+    const char* command;
+    bool syscall_entry;
+  } cases[] = {{"G", false}, {"G", true}, {"G ,/W", false}, {"T", false}, {"P", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + (c.syscall_entry ? " with SYSC" : ""));
+    Run(c.syscall_entry ? "SYSC " + runtest::Hex(kAhead) : std::string("SYSC OFF"));
+    SetPc(kStart);
+    size_t messages = host().status_messages().size();
+    TargetAccessError = 1;
+    Run(c.command);
+    ASSERT_TRUE(TickUntilStopped(2000));
+    EXPECT_EQ(TargetRunState, 0);
+    EXPECT_EQ(TargetAccessError, 0);
+    EXPECT_EQ(Pc(), kStart);  // nothing ran
+    bool reported = false;
+    for (size_t i = messages; i < host().status_messages().size(); ++i)
+      reported |= host().status_messages()[i] == "バス／アドレス／マップエラー";
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Run("T").find("ターゲット実行中は使用できません"), std::string::npos);
+    EXPECT_EQ(Pc(), kStart + 2);
+  }
+  Run("SYSC OFF");
+  ExpectProgramIntact();
+}
+
+// "G @" with the unwinder and the line tables: the go runs to the return address; in source
+// mode a stop there that is not at the start of a line is followed by one source-line step
+// over calls, so that the stop lands on a line. At a line start, or at instruction level,
+// nothing follows.
+int g_line_steps = 0;
+bool g_at_line_start = false;
+int g_source_mode = 2;
+
+TEST_F(GoCommandTest, ReturnAddressGoInSourceModeEndsOnALine) {
+  GoHooks.ReturnAddress = [](uint32_t* address) {
+    *address = kAdd;
+    return true;
+  };
+  GoHooks.HaveLineInformation = [] { return true; };
+  GoHooks.SourceModeActive = [] { return g_source_mode; };
+  GoHooks.PcAtLineStart = [] { return g_at_line_start; };
+  GoHooks.SourceLineStep = [](int over) {
+    EXPECT_EQ(over, 1);
+    ++g_line_steps;
+    return 0;
+  };
+  struct {
+    int source_mode;
+    bool at_line_start;
+    int steps;
+  } cases[] = {{2, false, 1}, {2, true, 0}, {0, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.source_mode << " " << c.at_line_start);
+    g_source_mode = c.source_mode;
+    g_at_line_start = c.at_line_start;
+    g_line_steps = 0;
+    SetPc(kFunc);
+    RegisterValues[31] = kAdd;  // lp: func returns behind the call
+    Run("G @");
+    EXPECT_EQ(Pc(), kAdd);
+    EXPECT_EQ(TargetRunState, 0);
+    EXPECT_EQ(BreakpointCount, 0);
+    EXPECT_EQ(g_line_steps, c.steps);
+  }
+  // The Return key does the same.
+  g_source_mode = 2;
+  g_at_line_start = false;
+  g_line_steps = 0;
+  SetPc(kFunc);
+  RegisterValues[31] = kAdd;
+  EXPECT_EQ(RunHandler([] { ExecuteGoCommand(kReturnKey); }, ""), -1);
+  EXPECT_EQ(Pc(), kAdd);
+  EXPECT_EQ(g_line_steps, 1);
+  ResetGoCommandHooks();
   ExpectProgramIntact();
 }
 

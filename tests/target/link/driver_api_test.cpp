@@ -65,6 +65,24 @@ TEST_F(DriverApiTest, OpenThatCannotSyncGives14InTheRecord) {
   EXPECT_EQ(record.error, kTvxErrNoMonitor);
 }
 
+TEST_F(DriverApiTest, OpenAfterAFailedOpenConnectsAsARecovery) {
+  LinkPort = 10;  // the PCI card is not there: the driver's code stays in LinkError
+  TvxOpenRecord failed{};
+  ASSERT_EQ(TvxOpen(&failed), 0);
+  ASSERT_EQ(LinkError, kDriverPciNotFound);
+  // The next open reaches the board; its connect reopens the driver and ends whatever the
+  // monitor was collecting (attention, then goodbye) before the sync.
+  LinkPort = 1;
+  StartTranscript();
+  TvxOpenRecord record{};
+  EXPECT_EQ(TvxOpen(&record), 1);
+  EXPECT_EQ(record.error, 0);
+  EXPECT_EQ(LinkError, 0);
+  const Bytes sent = HostBytes();
+  ASSERT_GE(sent.size(), 3u);
+  EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 3), B({0xFE, '{', 0xAA}));
+}
+
 TEST_F(DriverApiTest, EntriesUnderTheBusyRuleChangeNothingWhileTheTargetRuns) {
   Open();
   Poke16(kCode, kBrSelf);

@@ -121,6 +121,30 @@ TEST_F(LogTest, WithBothLogsOnAnErrorEntryLeavesTheLinkLogWritten) {
   EXPECT_NE(log.find("# End of Logging"), std::string::npos);
 }
 
+TEST_F(LogTest, ARunFromABreakpointLogsItsStepAsAnEntryOfItsOwn) {
+  LinkLogOn = 1;
+  TvxOpenRecord record{};
+  ASSERT_EQ(TvxOpen(&record), 1);
+  ASSERT_EQ(TvxInit(1), 0);
+  ASSERT_EQ(TvxInit(1), 0);
+  for (uint32_t i = 0; i < 0x10; i += 2) Poke16(kDefaultInitPc + i, 0);  // NOPs
+  TvxAccessRecord at_pc{0, 0, kDefaultInitPc};
+  ASSERT_EQ(TvxSetBreakpoint(1, &at_pc), 0);
+  ASSERT_EQ(TvxRun(1), 0);
+  ASSERT_EQ(TvxClose(1), 0);
+  const std::string log = ReadFile(kLinkLogName);
+  const size_t run = log.find("BEGIN { TvxRun() address - 00400000");
+  const size_t step = log.find("BEGIN { TvxStep() address - 00400000", run);
+  const size_t step_end = log.find("} END   TvxStep() zvnerr  - 00000000", step);
+  const size_t go = log.find("SND(T-C) 67 ", step_end);  // the go after the step
+  const size_t run_end = log.find("} END   TvxRun() zvnerr  - 00000000", go);
+  EXPECT_NE(run, std::string::npos) << log;
+  EXPECT_NE(step, std::string::npos) << log;
+  EXPECT_NE(step_end, std::string::npos) << log;
+  EXPECT_NE(go, std::string::npos) << log;
+  EXPECT_NE(run_end, std::string::npos) << log;
+}
+
 TEST_F(LogTest, MonitorKeywordsSwitchTheLogs) {
   TvxOpenRecord record{};
   ASSERT_EQ(TvxOpen(&record), 1);

@@ -108,6 +108,14 @@ TEST_F(DumpEntryTest, ALineThatLeavesTheMapStopsThereAndReadsNothingBeyond) {
   EXPECT_EQ(out, "DB 1FFFF8\n001FFFF8  00 00 00 00 00 00 00 00  ????\n>");
   for (const auto& read : targettest::CommandsOf(engine_.board().transcript().FromHost(), 'D'))
     EXPECT_LE(read.second, 0x00200000u);
+  // The access error waits for its report at the next idle moment; a dump typed before that
+  // still prints, and the error stays pending.
+  ASSERT_EQ(TargetAccessError, 3);
+  EXPECT_EQ(engine_.Run("DB 100000,10001F"),
+            "DB 100000,10001F\n"
+            "00100000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\n"
+            "00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............\n>");
+  EXPECT_EQ(TargetAccessError, 3);
   TargetAccessError = 0;
 }
 

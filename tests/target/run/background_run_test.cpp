@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/transcript.h"
+#include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -110,6 +111,29 @@ TEST_F(SpinningTargetTest, CommandsThatNeedAStoppedTargetAreRefused) {
   EXPECT_EQ(RefuseWhileRunning(), 0);
 }
 
+// A stop the user forced is no breakpoint's: the number of an earlier breakpoint stop does not
+// stay behind.
+TEST_F(SpinningTargetTest, StopByEscClearsTheEarlierBreakpointNumber) {
+  LoadImage("run_prog");
+  Poke32(kRunProgScenario, 0);
+  SetPc(kRunProgStart);
+  Run("BP " + Hex(kRunProgSpin));
+  Run("G");
+  ASSERT_TRUE(TickUntilStopped(400));
+  Tick(3);
+  ASSERT_EQ(HitBreakpointNumber, 1);
+  Run("BD *");
+  Run("G");
+  Tick(20);
+  ASSERT_EQ(TargetRunState, 1);
+  host().Type(kEsc);
+  ASSERT_TRUE(TickUntilStopped(200));
+  Tick(3);
+  EXPECT_EQ(HitBreakpointNumber, 0);
+  ASSERT_FALSE(host().status_messages().empty());
+  EXPECT_EQ(host().status_messages().back(), "強制ブレーク");
+}
+
 // ESC during a foreground go: one break signal, the run ends, the forced break is shown.
 TEST_F(BackgroundRunTest, EscEndsAForegroundGo) {
   LoadImage("run_prog");
@@ -180,6 +204,31 @@ TEST_F(BackgroundRunTest, TraceGoAndStopFollowTheRun) {
   EXPECT_NE(out.find("コマンド エラー"), std::string::npos) << out;
   out = Run("BH");
   EXPECT_NE(out.find("コマンド エラー"), std::string::npos) << out;
+}
+
+// While the trace samples (state 1), each poll of a running target asks whether the trace has
+// stopped by itself (a full buffer); when it has, the history display is due (state 2).
+int g_trace_stopped = 0;
+
+TEST_F(PauseTest, PollNoticesTheTraceStoppingWhileTheTargetRuns) {
+  LoadImage("run_prog");
+  Poke32(kRunProgScenario, 0);
+  SetPc(kRunProgStart);
+  BackgroundGoRequest = kBackgroundGo;
+  RunUntilStop(kRunGo);
+  BackgroundGoRequest = 0;
+  ASSERT_EQ(TargetRunState, 1);
+  RunHooks.TraceStoppedStatus = [] { return g_trace_stopped; };
+  TraceSampleState = 1;
+  g_trace_stopped = 0;
+  EXPECT_EQ(PollTargetStop(), 0);
+  EXPECT_EQ(TraceSampleState, 1);
+  g_trace_stopped = 128;
+  EXPECT_EQ(PollTargetStop(), 0);
+  EXPECT_EQ(TraceSampleState, 2);
+  TraceSampleState = 0;
+  EXPECT_EQ(RunHandler(EscCommand, ""), -1);
+  ResetRunControlHooks();
 }
 
 // A word written while the target runs pauses and resumes it around each byte.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -168,6 +169,38 @@ TEST_F(SyscallProgramTest, UntaggedRequestAtTheEntryIsANormalStop) {
   EXPECT_EQ(StopMessagePending, 0);
 }
 
+// Every stop at the entry that the user sees ends the run for the plug-in as any other stop
+// does (status 104, the target no longer busy); a served call in between does not.
+std::vector<int> g_plugin_statuses;
+
+TEST_F(SyscallProgramTest, StopAtTheEntryThatTheUserSeesFreesThePlugin) {
+  enum Scenario { kStepOntoEntry, kUntaggedRequest, kUserBreakpointOnEntry };
+  for (Scenario scenario : {kStepOntoEntry, kUntaggedRequest, kUserBreakpointOnEntry}) {
+    SCOPED_TRACE(static_cast<int>(scenario));
+    LoadImage("syscall_prog");
+    Run("BC *");
+    Run("SYSC " + Hex(kSyscallProgTolvoSyscall));
+    RunHooks.NotifyPluginStatus = [](int status) { g_plugin_statuses.push_back(status); };
+    g_plugin_statuses.clear();
+    RegisterValues[1] = scenario == kUntaggedRequest ? 0x0002 : 0xFE02;
+    RegisterValues[7] = kSyscallProgStart;
+    SetPc(kSyscallProgTolvoSyscall - 2);
+    if (scenario == kUserBreakpointOnEntry) {
+      SetPc(kSyscallProgStart);
+      Run("BP " + Hex(kSyscallProgTolvoSyscall));
+    }
+    Run(scenario == kStepOntoEntry ? "G S" : "G W");
+    EXPECT_EQ(Pc(), kSyscallProgTolvoSyscall);
+    EXPECT_EQ(TargetRunState, 0);
+    EXPECT_EQ(PluginTargetBusy, 0);
+    ASSERT_FALSE(g_plugin_statuses.empty());
+    EXPECT_EQ(g_plugin_statuses.front(), 4);
+    EXPECT_EQ(g_plugin_statuses.back(), 104);
+    EXPECT_EQ(std::count(g_plugin_statuses.begin(), g_plugin_statuses.end(), 104), 1);
+    ResetRunControlHooks();
+  }
+}
+
 TEST_F(SyscallProgramTest, SyscCommandSetsShowsAndClearsTheEntry) {
   EXPECT_NE(Run("SYSC").find("SYSTEM CALL = OFF"), std::string::npos);
   Run("SYSC " + Hex(kSyscallProgTolvoSyscall));
@@ -251,6 +284,28 @@ TEST_F(FileServiceTest, ReadOfMoreThanTheFileHoldsGivesWhatItHolds) {
   Block(*this, static_cast<uint32_t>(handle), kScratchArea + 0x1000, 10);
   EXPECT_EQ(TargetFileService(kSyscallRead, kScratchArea), -1);
   EXPECT_EQ(TargetFileService(kSyscallClose, kScratchArea), 0);
+}
+
+// With 16 files open a create is refused like an open, and creates no file; a close makes
+// room again.
+TEST_F(FileServiceTest, SeventeenthCreateIsRefusedWithoutCreatingTheFile) {
+  PokeText(*this, kScratchArea + 0x100, "a.txt");
+  PokeText(*this, kScratchArea + 0x200, "b.txt");
+  std::vector<int32_t> handles;
+  for (int i = 0; i < kTargetFileSlots; ++i) {
+    Block(*this, kScratchArea + 0x100, 0, 0);
+    handles.push_back(TargetFileService(kSyscallCreate, kScratchArea));
+    ASSERT_GE(handles.back(), 1) << i;
+  }
+  EXPECT_EQ(TargetFileCount, kTargetFileSlots);
+  Block(*this, kScratchArea + 0x200, 0, 0);
+  EXPECT_EQ(TargetFileService(kSyscallCreate, kScratchArea), -1);
+  EXPECT_FALSE(std::ifstream(directory() + "/b.txt").good());
+  Block(*this, static_cast<uint32_t>(handles[3]), 0, 0);
+  EXPECT_NE(TargetFileService(kSyscallClose, kScratchArea), 0);
+  Block(*this, kScratchArea + 0x200, 0, 0);
+  EXPECT_EQ(TargetFileService(kSyscallCreate, kScratchArea), handles[3]);  // the freed slot
+  EXPECT_TRUE(std::ifstream(directory() + "/b.txt").good());
 }
 
 TEST_F(FileServiceTest, OpenFlagsCreateTruncateExclusiveAppend) {
