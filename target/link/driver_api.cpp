@@ -145,6 +145,13 @@ int32_t NoLinkFunction(const char* name) {
   return 0;
 }
 
+// An entry the board has nothing for: it logs its BEGIN and END lines and gives the link's error.
+int32_t EntryWithoutWork(const char* name) {
+  Begin(name, "zvnerr", ErrorWord());
+  End(name, "zvnerr", ErrorWord());
+  return LinkError;
+}
+
 }  // namespace
 
 void SetLinkLogOn(bool on) { LinkLogOn = on ? 1 : 0; }
@@ -612,28 +619,16 @@ int32_t TvxBreak(int32_t handle) {
 }
 
 int32_t TvxReadAllFPUReg(int32_t handle, uint32_t* registers) {
-  Begin("TvxReadAllFPUReg()", "zvnerr", ErrorWord());
-  End("TvxReadAllFPUReg()", "zvnerr", ErrorWord());
-  return LinkError;
+  return EntryWithoutWork("TvxReadAllFPUReg()");
 }
 
 int32_t TvxWriteAllFPUReg(int32_t handle, const uint32_t* registers) {
-  Begin("TvxWriteAllFPUReg()", "zvnerr", ErrorWord());
-  End("TvxWriteAllFPUReg()", "zvnerr", ErrorWord());
-  return LinkError;
+  return EntryWithoutWork("TvxWriteAllFPUReg()");
 }
 
-int32_t TvxGetData(int32_t handle, void* data) {
-  Begin("TvxGetData()", "zvnerr", ErrorWord());
-  End("TvxGetData()", "zvnerr", ErrorWord());
-  return LinkError;
-}
+int32_t TvxGetData(int32_t handle, void* data) { return EntryWithoutWork("TvxGetData()"); }
 
-int32_t TvxSetData(int32_t handle, const void* data) {
-  Begin("TvxSetData()", "zvnerr", ErrorWord());
-  End("TvxSetData()", "zvnerr", ErrorWord());
-  return LinkError;
-}
+int32_t TvxSetData(int32_t handle, const void* data) { return EntryWithoutWork("TvxSetData()"); }
 
 int32_t TvxVersion(int32_t handle, void* info) { return NoLinkFunction("TvxVersion()"); }
 int32_t TvxGetEventUsage(int32_t handle, void* usage) {
