@@ -41,7 +41,8 @@ uint64_t RunOnce(vboard::V850Cpu& cpu, uint32_t entry) {
 std::string FindSimulator() {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "";
-  if (const char* home = std::getenv("HOME")) dirs += std::string(":") + home + "/.cache/v850-toolchain/v850/bin";
+  if (const char* home = std::getenv("HOME"))
+    dirs += std::string(":") + home + "/.cache/v850-toolchain/v850/bin";
   size_t start = 0;
   while (start <= dirs.size()) {
     const size_t end = std::min(dirs.find(':', start), dirs.size());
@@ -54,7 +55,8 @@ std::string FindSimulator() {
 
 // Wall time of one run of the simulator on the program, or a negative value if it failed.
 double TimeSimulator(const std::string& simulator, const std::string& program) {
-  char* argv[] = {const_cast<char*>(simulator.c_str()), const_cast<char*>(program.c_str()), nullptr};
+  char* argv[] = {const_cast<char*>(simulator.c_str()), const_cast<char*>(program.c_str()),
+                  nullptr};
   const Clock::time_point start = Clock::now();
   pid_t pid;
   if (posix_spawn(&pid, simulator.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
@@ -86,7 +88,8 @@ int main(int argc, char** argv) {
     best = std::min(best, Seconds(Clock::now() - start));
     if (executed != per_run) {
       std::fprintf(stderr, "runs differ: %llu and %llu instructions\n",
-                   static_cast<unsigned long long>(per_run), static_cast<unsigned long long>(executed));
+                   static_cast<unsigned long long>(per_run),
+                   static_cast<unsigned long long>(executed));
       return 1;
     }
   }
@@ -111,8 +114,9 @@ int main(int argc, char** argv) {
     sim_best = std::min(sim_best, t);
   }
   const double sim_ips = static_cast<double>(per_run) / sim_best;
-  std::printf("v850-elf-run       %.3f s/run, %.1f million instructions/s (best of 3, with start-up)\n",
-              sim_best, sim_ips / 1e6);
+  std::printf(
+      "v850-elf-run       %.3f s/run, %.1f million instructions/s (best of 3, with start-up)\n",
+      sim_best, sim_ips / 1e6);
   std::printf("speed ratio        %.1fx (goal: at least 3x)\n", cpu_ips / sim_ips);
   return 0;
 }

@@ -91,8 +91,8 @@ std::string FindObjdump(int argc, char** argv) {
 double RunObjdump(const std::string& objdump, const std::string& image_path) {
   char vma[32];
   std::snprintf(vma, sizeof vma, "--adjust-vma=0x%x", kImageBase);
-  std::vector<std::string> args = {objdump, "-z", "-D", "-b", "binary", "-m", "v850e", vma,
-                                   image_path};
+  std::vector<std::string> args = {objdump, "-z",    "-D", "-b",      "binary",
+                                   "-m",    "v850e", vma,  image_path};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -124,9 +124,10 @@ int main(int argc, char** argv) {
   output.reserve(32 << 20);
   for (int i = 0; i < kRounds; ++i) best = std::min(best, ListImage(output, &instructions));
   size_t text_bytes = output.size();
-  std::printf("disassembler: %zu instructions of a 1 MB image in %.1f ms (%.1f M lines/s, %zu "
-              "bytes of text)\n",
-              instructions, best * 1e3, instructions / best / 1e6, text_bytes);
+  std::printf(
+      "disassembler: %zu instructions of a 1 MB image in %.1f ms (%.1f M lines/s, %zu "
+      "bytes of text)\n",
+      instructions, best * 1e3, instructions / best / 1e6, text_bytes);
 
   std::string objdump = FindObjdump(argc, argv);
   if (objdump.empty() || access(objdump.c_str(), X_OK) != 0) {

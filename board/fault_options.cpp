@@ -86,8 +86,7 @@ bool ParseFaultOption(const std::string& text, BoardFaults* faults, std::string*
     ok = has_value && parts.size() >= 3 && parts.size() <= 4 &&
          ParseCommand(parts[0], &faults->stall_command) &&
          ParseNumber(parts[1], 0, 0xFFFFFFFFLL, &after) &&
-         ParseNumber(parts[2], 0, 0xFFFFFFFFLL, &ms) &&
-         ParseCount(parts, 3, &faults->stall_count);
+         ParseNumber(parts[2], 0, 0xFFFFFFFFLL, &ms) && ParseCount(parts, 3, &faults->stall_count);
     if (ok) {
       faults->stall_after_bytes = static_cast<uint32_t>(after);
       faults->stall_ms = static_cast<uint32_t>(ms);

@@ -131,9 +131,7 @@ void Monitor::Receive(uint8_t byte, uint32_t now_ms) {
   }
 
   switch (phase_) {
-    case Phase::kIdle:
-      StartCommand(byte);
-      return;
+    case Phase::kIdle: StartCommand(byte); return;
     case Phase::kParams:
       params_[param_count_++] = byte;
       if (param_count_ == ParamsNeeded()) Execute();
@@ -145,9 +143,7 @@ void Monitor::Receive(uint8_t byte, uint32_t now_ms) {
         Acknowledge('E');
       }
       return;
-    case Phase::kPairs:
-      ReceivePairByte(byte);
-      return;
+    case Phase::kPairs: ReceivePairByte(byte); return;
   }
 }
 
@@ -175,8 +171,7 @@ void Monitor::StartCommand(uint8_t byte) {
     }
     case kAttentionByte:
     case 0x00:
-    case '{':
-      return;
+    case '{': return;
     case '|':
       BeginReply(byte);
       EmitValue(faults_.identity, 4);
@@ -214,12 +209,8 @@ void Monitor::StartCommand(uint8_t byte) {
     }
     case 'b':
     case 'U':
-    case 'w':
-      Acknowledge(byte);
-      return;
-    case 'g':
-      StartProgram();
-      return;
+    case 'w': Acknowledge(byte); return;
+    case 'g': StartProgram(); return;
     case kWriteGeneralRegisters:
     case 'a':
       phase_ = Phase::kPairs;
@@ -235,9 +226,7 @@ void Monitor::StartCommand(uint8_t byte) {
     case 'F':
     case 'Q':
     case 'R':
-    case 'S':
-      phase_ = Phase::kParams;
-      return;
+    case 'S': phase_ = Phase::kParams; return;
     default:
       // Not a command of this monitor: dropped.
       return;
@@ -247,25 +236,18 @@ void Monitor::StartCommand(uint8_t byte) {
 // The parameter bytes the current command needs, as far as the bytes so far tell.
 size_t Monitor::ParamsNeeded() const {
   switch (command_) {
-    case '~':
-      return 8;                                         // start, end
+    case '~': return 8;  // start, end
     case '@':
-    case 'B':
-      return 5;                                         // A, S
+    case 'B': return 5;  // A, S
     case 'A':
     case 'C':
     case 'R':
-    case 'S':
-      return param_count_ >= 5 ? 5 + Unit(params_[4]) : 5;   // A, S, V
+    case 'S': return param_count_ >= 5 ? 5 + Unit(params_[4]) : 5;  // A, S, V
     case 'D':
-    case 'E':
-      return 9;                                         // A1, A2, S
-    case 'F':
-      return param_count_ >= 9 ? 9 + Unit(params_[8]) : 9;   // A1, A2, S, V
-    case 'Q':
-      return 5;                                         // register byte, value
-    default:
-      return 0;
+    case 'E': return 9;                                             // A1, A2, S
+    case 'F': return param_count_ >= 9 ? 9 + Unit(params_[8]) : 9;  // A1, A2, S, V
+    case 'Q': return 5;                                             // register byte, value
+    default: return 0;
   }
 }
 
@@ -382,8 +364,7 @@ void Monitor::Execute() {
       Acknowledge(command);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -428,13 +409,11 @@ void Monitor::BeginReply(uint8_t command) {
   reply_sent_ = 0;
   dropping_ = false;
   stall_armed_ = false;
-  if (faults_.stray_count > 0 &&
-      (faults_.stray_command == 0 || faults_.stray_command == command)) {
+  if (faults_.stray_count > 0 && (faults_.stray_command == 0 || faults_.stray_command == command)) {
     --faults_.stray_count;
     (holding_ ? held_ : out_).push_back(faults_.stray_value);
   }
-  if (faults_.stall_count > 0 &&
-      (faults_.stall_command == 0 || faults_.stall_command == command)) {
+  if (faults_.stall_count > 0 && (faults_.stall_command == 0 || faults_.stall_command == command)) {
     --faults_.stall_count;
     stall_armed_ = true;
     stall_after_ = faults_.stall_after_bytes;
@@ -551,8 +530,7 @@ void Monitor::RunProgram(uint64_t max_instructions) {
   RunResult result = cpu_.Run(max_instructions);
   switch (result.event) {
     case CpuEvent::kNone:
-    case CpuEvent::kHalt:
-      return;
+    case CpuEvent::kHalt: return;
     case CpuEvent::kBreakHalfword:
       Stop(kStopBreakInstruction);  // the CPU left the PC on the break instruction
       return;

@@ -36,11 +36,11 @@ inline constexpr uint32_t kResetAddress = 0x00000000;
 
 // Break bytes: the first byte the monitor sends when the target stops.
 enum StopByte : uint8_t {
-  kStopHardwareBreak = 251,      // DBTRAP
-  kStopException = 252,          // any other exception (undefined opcode, ...)
-  kStopTrap = 253,               // TRAP instruction
-  kStopBreakSignal = 254,        // the host's break signal
-  kStopBreakInstruction = 255,   // one of the break half-words
+  kStopHardwareBreak = 251,     // DBTRAP
+  kStopException = 252,         // any other exception (undefined opcode, ...)
+  kStopTrap = 253,              // TRAP instruction
+  kStopBreakSignal = 254,       // the host's break signal
+  kStopBreakInstruction = 255,  // one of the break half-words
 };
 
 class Monitor {
@@ -156,13 +156,13 @@ class Monitor {
 
   // The reply being sent and the stall fault acting on it.
   uint32_t reply_sent_ = 0;
-  bool stall_armed_ = false;    // this reply stalls after stall_after_ bytes
+  bool stall_armed_ = false;  // this reply stalls after stall_after_ bytes
   uint32_t stall_after_ = 0;
   uint32_t stall_ms_ = 0;
-  bool dropping_ = false;       // the rest of this reply is never sent
-  bool holding_ = false;        // output is held until hold_until_ms_
+  bool dropping_ = false;  // the rest of this reply is never sent
+  bool holding_ = false;   // output is held until hold_until_ms_
   uint32_t hold_until_ms_ = 0;
-  uint32_t now_ms_ = 0;         // board time of the byte or call being handled
+  uint32_t now_ms_ = 0;  // board time of the byte or call being handled
 
   std::deque<uint8_t> out_;
   std::deque<uint8_t> held_;

@@ -57,8 +57,7 @@ int ListenTcpLoopback(const std::string& host, uint16_t port, uint16_t* bound_po
   }
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, 4) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
     *error = ErrorText("bind");
     close(fd);
     return -1;
@@ -91,8 +90,7 @@ int ListenUnix(const std::string& path, std::string* error) {
     *error = ErrorText("socket");
     return -1;
   }
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(fd, 4) != 0) {
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
     *error = ErrorText("bind");
     close(fd);
     return -1;

@@ -73,16 +73,13 @@ StreamEnd ServeStream(Board& board, int fd, bool escaped, const std::atomic<bool
           }
           uint8_t byte = 0;
           switch (decoder.Feed(raw[i], &byte)) {
-            case SocketDecoder::Result::kData:
-              data[count++] = byte;
-              break;
+            case SocketDecoder::Result::kData: data[count++] = byte; break;
             case SocketDecoder::Result::kBreak:
               board.Write(data, count);
               count = 0;
               board.Break();
               break;
-            case SocketDecoder::Result::kNothing:
-              break;
+            case SocketDecoder::Result::kNothing: break;
           }
         }
         board.Write(data, count);  // fits: never more than the room asked for

@@ -50,10 +50,14 @@ bool ReadLiteral(const char*& p, uint32_t& value) {
     unsigned c = static_cast<unsigned char>(*p);
     if (c == '_' && allow_underscore && any) continue;
     unsigned digit;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    else break;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      break;
     if (digit >= radix) break;
     v = v * radix + digit;
     any = true;
@@ -120,8 +124,7 @@ uint32_t ParseValueArg() {
     }
     if (!quoted && nesting == 0) {
       if (c == ' ' || c == '\t' || c == ',' || c == ';') break;
-      if (c == '/' && std::strchr("DdHhNnOo", p[1]) && p[1] && (p[2] == '\0' || p[2] == ','))
-        break;
+      if (c == '/' && std::strchr("DdHhNnOo", p[1]) && p[1] && (p[2] == '\0' || p[2] == ',')) break;
       if (c == '<') {
         // An angle group closed before the next blank belongs to the argument.
         int depth = 0;

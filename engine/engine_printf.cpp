@@ -197,9 +197,7 @@ int EngineFormat(PrintfSink sink, void* context, const char* format, const Print
         }
         break;
       }
-      default:
-        out.Put(static_cast<uint8_t>(conversion));
-        continue;
+      default: out.Put(static_cast<uint8_t>(conversion)); continue;
     }
     length = std::min(length, static_cast<size_t>(precision));
     PutPadded(out, text, length, width, left, pad);

@@ -32,8 +32,7 @@ struct PrintfArg {
   template <typename T, std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>, int> = 0>
   constexpr PrintfArg(T value) : word(static_cast<uint32_t>(value)) {}
   constexpr PrintfArg(const char* value) : text(value) {}
-  PrintfArg(const unsigned char* value)
-      : text(reinterpret_cast<const char*>(value)) {}
+  PrintfArg(const unsigned char* value) : text(reinterpret_cast<const char*>(value)) {}
   PrintfArg(const std::string& value) : text(value.c_str()) {}
   constexpr PrintfArg(std::nullptr_t) {}
   // No floating point and no other pointers: they have no conversion here.

@@ -41,12 +41,12 @@ constexpr int kGuiRequestBlockWords = 16;
 extern uint16_t GuiRequest;
 extern uintptr_t GuiRequestBlock[kGuiRequestBlockWords];  // 0..2 arguments, 3 reply
 
-extern uint32_t CodeCursorMode;   // 1 while the cursor is in the code pane
-extern uint16_t TraceSampleState; // 0, 1 sampling, 2 stopped (history refresh pending)
-extern uint32_t InLineRequest;    // 1 while RunLineRequest runs
-extern uint32_t DeferredRequest;  // 0 none, 1..10 a plug-in request, 0xFF while it runs
+extern uint32_t CodeCursorMode;    // 1 while the cursor is in the code pane
+extern uint16_t TraceSampleState;  // 0, 1 sampling, 2 stopped (history refresh pending)
+extern uint32_t InLineRequest;     // 1 while RunLineRequest runs
+extern uint32_t DeferredRequest;   // 0 none, 1..10 a plug-in request, 0xFF while it runs
 extern uint32_t DeferredRequestArgument;
-extern uint16_t BeepPending;      // beeps the window side plays at its next paint
+extern uint16_t BeepPending;  // beeps the window side plays at its next paint
 
 // Sets the request and yields, so the window side serves it at once.
 void RaiseGuiRequest(uint16_t code);

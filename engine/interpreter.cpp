@@ -152,8 +152,9 @@ void RunCommandLoop() {
     FinishBackgroundRun();
     ResetCommandState();
     // On entry no second prompt when the cursor already stands behind one.
-    bool at_prompt = CursorColumn == 1 && CursorRow == RegionBottom - 1 &&
-                     ScreenBuffer[CursorRow * ScreenColumns].character == static_cast<uint8_t>(PromptChar);
+    bool at_prompt =
+        CursorColumn == 1 && CursorRow == RegionBottom - 1 &&
+        ScreenBuffer[CursorRow * ScreenColumns].character == static_cast<uint8_t>(PromptChar);
     if (!at_prompt) PrintPrompt();
     for (;;) {
       ReadCommandLine();

@@ -102,8 +102,8 @@ uint8_t Inspect() {  // 11
 }
 
 uint8_t ProjectAction() { return QuoteActive() ? Request(kGuiProjectAction) : 0; }  // 12
-uint8_t NextWindow() { return CycleWindow(0); }                                        // 13
-uint8_t ShowPc() { return QuoteActive() ? Request(kGuiShowPc) : 0; }                   // 14
+uint8_t NextWindow() { return CycleWindow(0); }                                     // 13
+uint8_t ShowPc() { return QuoteActive() ? Request(kGuiShowPc) : 0; }                // 14
 
 uint8_t StartQuote() {  // 15
   QuotePrefix = 2;
@@ -262,78 +262,78 @@ uint8_t Paste() { return Request(kGuiPaste); }        // 70
 uint8_t CopyPage() { return Request(kGuiCopyPage); }  // 71
 
 const KeyFunction KeyFunctionTable[kKeyFunctionCount] = {
-    Nothing,                // 0
-    EditorCommand<'i'>,     // 1
-    EditorCommand<'d'>,     // 2
-    EditorCommand<'u'>,     // 3
-    EditorCommand<'n'>,     // 4
-    EditorCommand<'f'>,     // 5
-    EditorCommand<'r'>,     // 6
-    EditorCommand<'l'>,     // 7
-    EditorCommand<'a'>,     // 8
-    EditorCommand<'c'>,     // 9
-    WordLeft,               // 10
-    Inspect,                // 11
-    ProjectAction,          // 12
-    NextWindow,             // 13
-    ShowPc,                 // 14
-    StartQuote,             // 15
-    PageUp,                 // 16
-    PageDown,               // 17
-    LineUp,                 // 18
-    WordRightOrFind,        // 19
-    GoToLineOrFindNext,     // 20
-    PreviousWindow,         // 21
-    TypeCursorText,         // 22
-    CharLeft,               // 23
-    CharRight,              // 24
-    LineDown,               // 25
-    InspectInNewWindow,     // 26
-    Watch,                  // 27
-    Nothing,                // 28
-    ToggleCursor,           // 29
-    NextSourceFile,         // 30
-    SwitchView,             // 31
-    FindNext,               // 32
-    CopyCursorText,         // 33
-    Help,                   // 34
-    Nothing,                // 35
-    Nothing,                // 36
-    Nothing,                // 37
-    ChooseSourceFile,       // 38
-    Nothing,                // 39
-    SwitchView,             // 40
-    Find,                   // 41
-    RunKey<0>,              // 42 Go
-    RunKey<2>,              // 43 Come: run to the cursor
-    RunKey<3>,              // 44 Trace
-    ToggleBreakpoint,       // 45
-    RunKey<4>,              // 46 Step
-    OptionDialog,           // 47
-    Nothing,                // 48
-    Nothing,                // 49
-    StopStepLoop,           // 50
-    Nothing,                // 51
-    Nothing,                // 52
-    Nothing,                // 53
-    Nothing,                // 54
-    Nothing,                // 55
-    Nothing,                // 56
-    Nothing,                // 57
-    Nothing,                // 58
-    Zoom,                   // 59
-    RunKey<1>,              // 60 Return
-    NewerOrLineDown,        // 61
-    OlderOrLineUp,          // 62
-    EditorCommand<'1'>,     // 63
-    EditorCommand<'h'>,     // 64
-    EditorCommand<'C'>,     // 65
-    EditorCommand<'A'>,     // 66
-    EditorCommand<'H'>,     // 67
-    JumpHistory<0>,         // 68
-    JumpHistory<1>,         // 69
-    Paste,                  // 70
-    CopyPage,               // 71
+    Nothing,             // 0
+    EditorCommand<'i'>,  // 1
+    EditorCommand<'d'>,  // 2
+    EditorCommand<'u'>,  // 3
+    EditorCommand<'n'>,  // 4
+    EditorCommand<'f'>,  // 5
+    EditorCommand<'r'>,  // 6
+    EditorCommand<'l'>,  // 7
+    EditorCommand<'a'>,  // 8
+    EditorCommand<'c'>,  // 9
+    WordLeft,            // 10
+    Inspect,             // 11
+    ProjectAction,       // 12
+    NextWindow,          // 13
+    ShowPc,              // 14
+    StartQuote,          // 15
+    PageUp,              // 16
+    PageDown,            // 17
+    LineUp,              // 18
+    WordRightOrFind,     // 19
+    GoToLineOrFindNext,  // 20
+    PreviousWindow,      // 21
+    TypeCursorText,      // 22
+    CharLeft,            // 23
+    CharRight,           // 24
+    LineDown,            // 25
+    InspectInNewWindow,  // 26
+    Watch,               // 27
+    Nothing,             // 28
+    ToggleCursor,        // 29
+    NextSourceFile,      // 30
+    SwitchView,          // 31
+    FindNext,            // 32
+    CopyCursorText,      // 33
+    Help,                // 34
+    Nothing,             // 35
+    Nothing,             // 36
+    Nothing,             // 37
+    ChooseSourceFile,    // 38
+    Nothing,             // 39
+    SwitchView,          // 40
+    Find,                // 41
+    RunKey<0>,           // 42 Go
+    RunKey<2>,           // 43 Come: run to the cursor
+    RunKey<3>,           // 44 Trace
+    ToggleBreakpoint,    // 45
+    RunKey<4>,           // 46 Step
+    OptionDialog,        // 47
+    Nothing,             // 48
+    Nothing,             // 49
+    StopStepLoop,        // 50
+    Nothing,             // 51
+    Nothing,             // 52
+    Nothing,             // 53
+    Nothing,             // 54
+    Nothing,             // 55
+    Nothing,             // 56
+    Nothing,             // 57
+    Nothing,             // 58
+    Zoom,                // 59
+    RunKey<1>,           // 60 Return
+    NewerOrLineDown,     // 61
+    OlderOrLineUp,       // 62
+    EditorCommand<'1'>,  // 63
+    EditorCommand<'h'>,  // 64
+    EditorCommand<'C'>,  // 65
+    EditorCommand<'A'>,  // 66
+    EditorCommand<'H'>,  // 67
+    JumpHistory<0>,      // 68
+    JumpHistory<1>,      // 69
+    Paste,               // 70
+    CopyPage,            // 71
 };
 
 }  // namespace

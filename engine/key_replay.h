@@ -14,8 +14,8 @@
 
 constexpr int kReplayLineSize = 1024;
 
-extern int32_t KeyReplayFile;      // 0 when none
-extern int32_t KeyRecordFile;      // 0 when none
+extern int32_t KeyReplayFile;  // 0 when none
+extern int32_t KeyRecordFile;  // 0 when none
 extern uint16_t ReplayWaitBudget;
 extern uint16_t ReplayWaitCost;
 extern int16_t ReplayWaitCounter;  // below the budget the replay waits one tick per call

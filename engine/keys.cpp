@@ -23,8 +23,8 @@
 //                             F1 F2 F3 F4 F5 F6 F7 F8 F9 F10
 const uint8_t PlainKeyMap[kKeyIndexCount] = {0,  17, 16, 1,  2,  18, 23, 24, 25, 29, 34,
                                              38, 13, 40, 41, 42, 11, 43, 44, 45, 46};
-const uint8_t ShiftKeyMap[kKeyIndexCount] = {0,  68, 69, 70, 2,  3,  7,  6,  4,  30, 34,
-                                             63, 64, 9,  8,  5,  67, 65, 66, 48, 47};
+const uint8_t ShiftKeyMap[kKeyIndexCount] = {0,  68, 69, 70, 2, 3,  7,  6,  4,  30, 34,
+                                             63, 64, 9,  8,  5, 67, 65, 66, 48, 47};
 const uint8_t CtrlKeyMap[kKeyIndexCount] = {0,  0,  0,  71, 2,  35, 36, 37, 58, 30, 34,
                                             59, 21, 31, 32, 60, 11, 27, 26, 22, 33};
 // ^@ ^A ^B ^C ^D ^E ^F ^G ^H ^I ^J ^K ^L ^M ^N ^O ^P ^Q ^R ^S ^T ^U ^V ^W ^X ^Y ^Z
@@ -47,13 +47,13 @@ constexpr int kReplayPromptCalls = 15;
 char g_function_key_texts[kFunctionKeyCount][kFunctionKeyTextSize];
 
 bool g_startup_macro_offered = false;
-bool g_reading_pending = false;   // the current pending text has begun
+bool g_reading_pending = false;  // the current pending text has begun
 // A key that arrived while pending text was being typed; it is taken once the text has ended.
 bool g_key_held = false;
 EngineKeyEventType g_held_key = {};
-uint8_t g_discarded_key_code = 0; // special key dropped outside the editor's wait
+uint8_t g_discarded_key_code = 0;  // special key dropped outside the editor's wait
 int g_replay_peeks = 0;
-bool g_input_file_turn = false;   // PollInputKey alternates between the file and the keyboard
+bool g_input_file_turn = false;  // PollInputKey alternates between the file and the keyboard
 
 bool EditorWaitsOutermost() { return LineEditActive == 1 && KeyWaitNesting == 1; }
 
@@ -326,9 +326,7 @@ int ReadNavigationKey(uint8_t* character) {
       case kCtrlS: return 6;
       case kCtrlD: return 7;
       case kCtrlX: return 8;
-      default:
-        *character = c;
-        return 0;
+      default: *character = c; return 0;
     }
     int index = KeyIndex(g_discarded_key_code);
     g_discarded_key_code = 0;

@@ -12,9 +12,9 @@
 
 // --- Key maps ---
 
-constexpr int kKeyIndexCount = 21;        // key index 0 (no key) to 20
+constexpr int kKeyIndexCount = 21;  // key index 0 (no key) to 20
 constexpr int kKeyFunctionCount = 72;
-constexpr int kControlKeyMapSize = 27;    // ^@ to ^Z
+constexpr int kControlKeyMapSize = 27;  // ^@ to ^Z
 constexpr int kFunctionKeyCount = 10;
 constexpr size_t kFunctionKeyTextSize = 1024;
 
@@ -35,16 +35,16 @@ int ControlKeySlot(uint8_t c);
 
 // --- Key state ---
 
-extern uint16_t LineEditActive;   // 1 while the command-line editor waits for a key
-extern uint16_t KeyWaitNesting;   // ReadKey depth; the maps apply only at depth 1
-extern uint16_t QuotePrefix;      // ^Q: 2; the key after it sees 3 (active), the next one 0
+extern uint16_t LineEditActive;  // 1 while the command-line editor waits for a key
+extern uint16_t KeyWaitNesting;  // ReadKey depth; the maps apply only at depth 1
+extern uint16_t QuotePrefix;     // ^Q: 2; the key after it sees 3 (active), the next one 0
 // The key-input mode word shown as the status-bar hint set: 0 plain, 10 Ctrl, 20 Shift,
 // 0x8000 Ctrl+Shift (no hint); other components set their own modes (40: word selection).
 extern uint16_t KeyInputMode;
 
 // Texts bound to F1 to F10, typed by Ctrl+Shift+F1..F10 (kept in the state file).
-const char* FunctionKeyText(int n);                  // n 0..9; "" when none or out of range
-void SetFunctionKeyText(int n, const char* text);    // cut to kFunctionKeyTextSize - 1
+const char* FunctionKeyText(int n);                // n 0..9; "" when none or out of range
+void SetFunctionKeyText(int n, const char* text);  // cut to kFunctionKeyTextSize - 1
 void ClearFunctionKeyTexts();
 
 // Posts the status-bar hint of KeyInputMode (GuiRequest 13, no yield) when it is at most 20.

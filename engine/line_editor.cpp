@@ -40,14 +40,14 @@ struct EditorState {
   int end;
   int max_length;
   bool insert;
-  bool recall;                   // the next recall continues from the browse position
+  bool recall;  // the next recall continues from the browse position
   char recall_prefix[kLineSize];
   uint16_t start_column;
   uint16_t start_row;
   RingMark ring_mark;
-  uint16_t drawn_end_column;     // where the last redraw's text ended
+  uint16_t drawn_end_column;  // where the last redraw's text ended
   bool redraw;
-  uint8_t pending_lead;          // a Shift-JIS lead byte waiting for its trail byte
+  uint8_t pending_lead;  // a Shift-JIS lead byte waiting for its trail byte
 };
 EditorState g_ed = {};
 
@@ -376,8 +376,9 @@ void StartLine(int max_length) {
   g_ed.line[0] = '\0';
   g_ed.cursor = 0;
   g_ed.end = 0;
-  g_ed.max_length = max_length < 1 ? 1 : max_length > kMaxCommandLineLength ? kMaxCommandLineLength
-                                                                              : max_length;
+  g_ed.max_length = max_length < 1                       ? 1
+                    : max_length > kMaxCommandLineLength ? kMaxCommandLineLength
+                                                         : max_length;
   g_ed.insert = true;
   g_ed.recall = false;
   g_ed.recall_prefix[0] = '\0';

@@ -86,8 +86,8 @@ std::string Unbracketed(const char* text) {
 }
 
 bool OpensBlock(const char* line) {
-  static const char* const kOpeners[] = {"{",    "WHILE{",  "DO{",    "IF{",
-                                         "}ELSEIF{", "FOR{", "}ELSE{", "REPEAT{"};
+  static const char* const kOpeners[] = {"{",        "WHILE{", "DO{",    "IF{",
+                                         "}ELSEIF{", "FOR{",   "}ELSE{", "REPEAT{"};
   for (const char* w : kOpeners)
     if (StartsWithNoCase(line, w)) return true;
   return false;
@@ -701,7 +701,8 @@ int FetchInputLine() {
 void DefineMacro(const char* line) {
   const char* p = SkipSpaces(line + 1);
   std::string name;
-  while (*p && *p != ' ' && *p != '\t') name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
+  while (*p && *p != ' ' && *p != '\t')
+    name += static_cast<char>(std::toupper(static_cast<unsigned char>(*p++)));
   if (name.empty()) {
     CommandError = 1;
     return;

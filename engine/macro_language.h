@@ -5,9 +5,9 @@
 
 constexpr int kMaxMacroDepth = 16;
 
-extern uint8_t MacroDepth;      // nesting of running bodies, 0 at the prompt
-extern uint8_t BreakFlag;       // 1 BREAK (innermost body), 2 ESC (every body)
-extern uint8_t MacroLineEcho;   // macro lines are shown as they run
+extern uint8_t MacroDepth;     // nesting of running bodies, 0 at the prompt
+extern uint8_t BreakFlag;      // 1 BREAK (innermost body), 2 ESC (every body)
+extern uint8_t MacroLineEcho;  // macro lines are shown as they run
 
 // The '<' input file: 0 when none. Its characters are typed through PollInputKey.
 extern int32_t MacroInputFile;

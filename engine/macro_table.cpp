@@ -57,30 +57,30 @@ struct Keyword {
 
 // The built-in keywords with their command tokens (Q is a macro, see BuiltinKeywordText).
 constexpr Keyword kKeywords[] = {
-    {"WHILE{", 0x82}, {"DO{", 0x83},    {"REPEAT{", 0x84}, {"IF{", 0x85},   {"}ELSE{", 0x86},
-    {"}ELSEIF{", 0x87}, {"FOR{", 0x88}, {"KILL", 0x89},    {"MLIST", 0x8A}, {"BREAK", 0x8B},
-    {".", 0x8C},      {"WAIT", 0x8F},   {"SALL", 0x92},    {"LALL", 0x93},  {"PRINTF", 0x95},
-    {"PF", 0x95},     {"*", 0x96},      {"LIST", 0x97},    {"NLIST", 0x98}, {"BEL", 0x99},
-    {"HOME", 0x9A},   {"LOCATE", 0x9B}, {"CLS", 0x9C},     {">>", 0x9D},    {">", 0x9E},
-    {"<", 0x9F},      {"A", 0xA0},      {"BP", 0xA1},      {"PRMPT", 0xA2}, {"D", 0xA3},
-    {"DB", 0xA3},     {"DW", 0xA3},     {"DL", 0xA3},      {"DS", 0xA3},    {"DD", 0xA3},
-    {"DT", 0xA3},     {"X", 0xA4},      {"S", 0xA5},       {"SB", 0xA5},    {"SW", 0xA5},
-    {"SL", 0xA5},     {"F", 0xA6},      {"FB", 0xA6},      {"FW", 0xA6},    {"FL", 0xA6},
-    {"G", 0xA7},      {"H", 0xA8},      {"K", 0xA9},       {"U", 0xAA},     {"M", 0xAB},
-    {"PI", 0xAC},     {"PIB", 0xAC},    {"PIW", 0xAC},     {"PO", 0xAD},    {"POB", 0xAD},
-    {"POW", 0xAD},    {"EXIT", 0xAE},   {"L", 0xAF},       {"LS", 0xAF},    {"LA", 0xAF},
-    {"E", 0xB0},      {"EB", 0xB0},     {"EW", 0xB0},      {"EL", 0xB0},    {"ES", 0xB0},
-    {"ED", 0xB0},     {"ET", 0xB0},     {"T", 0xB1},       {"C", 0xB2},     {"R", 0xB3},
-    {"OPTION", 0xB4}, {"HELP", 0xB5},   {"?", 0xB9},       {"VAL", 0xB9},   {"INS", 0xBA},
-    {"VER", 0xBB},    {"RESET", 0xBF},  {"BH", 0xC0},      {"TD", 0xC2},    {"INIT", 0xC3},
-    {"NDP", 0xC7},    {"UPUSH", 0xC8},  {"UPOP", 0xC9},    {"UEND", 0xCA},  {"DEF", 0xCB},
-    {"#DEFINE", 0xCB}, {"N", 0xCC},     {"BE", 0xCD},      {"BD", 0xCD},    {"BS", 0xCD},
-    {"BL", 0xCD},     {"BC", 0xCD},     {"WR", 0xCE},      {"RD", 0xCF},    {"MEM", 0xD0},
-    {"TIME", 0xD2},   {"V", 0xD3},      {"P", 0xD5},       {"W", 0xD6},     {"Y", 0xD7},
-    {"STAT", 0xD8},   {"TS", 0xDB},     {"TG", 0xDC},      {"ESC", 0xDF},   {"MAP", 0xE1},
-    {"TRC", 0xE5},    {"TRG", 0xE6},    {"SYSC", 0xE7},    {"ENV", 0xE9},   {"NC", 0xEA},
-    {"!", 0xB6},      {"PROF", 0xBD},   {"RTM", 0xC1},     {"FS", 0xC4},    {"%HBZ", 0xC5},
-    {"RTC", 0xC6},    {"TASK", 0xD1},   {"CPR", 0xDD},
+    {"WHILE{", 0x82},   {"DO{", 0x83},    {"REPEAT{", 0x84}, {"IF{", 0x85},   {"}ELSE{", 0x86},
+    {"}ELSEIF{", 0x87}, {"FOR{", 0x88},   {"KILL", 0x89},    {"MLIST", 0x8A}, {"BREAK", 0x8B},
+    {".", 0x8C},        {"WAIT", 0x8F},   {"SALL", 0x92},    {"LALL", 0x93},  {"PRINTF", 0x95},
+    {"PF", 0x95},       {"*", 0x96},      {"LIST", 0x97},    {"NLIST", 0x98}, {"BEL", 0x99},
+    {"HOME", 0x9A},     {"LOCATE", 0x9B}, {"CLS", 0x9C},     {">>", 0x9D},    {">", 0x9E},
+    {"<", 0x9F},        {"A", 0xA0},      {"BP", 0xA1},      {"PRMPT", 0xA2}, {"D", 0xA3},
+    {"DB", 0xA3},       {"DW", 0xA3},     {"DL", 0xA3},      {"DS", 0xA3},    {"DD", 0xA3},
+    {"DT", 0xA3},       {"X", 0xA4},      {"S", 0xA5},       {"SB", 0xA5},    {"SW", 0xA5},
+    {"SL", 0xA5},       {"F", 0xA6},      {"FB", 0xA6},      {"FW", 0xA6},    {"FL", 0xA6},
+    {"G", 0xA7},        {"H", 0xA8},      {"K", 0xA9},       {"U", 0xAA},     {"M", 0xAB},
+    {"PI", 0xAC},       {"PIB", 0xAC},    {"PIW", 0xAC},     {"PO", 0xAD},    {"POB", 0xAD},
+    {"POW", 0xAD},      {"EXIT", 0xAE},   {"L", 0xAF},       {"LS", 0xAF},    {"LA", 0xAF},
+    {"E", 0xB0},        {"EB", 0xB0},     {"EW", 0xB0},      {"EL", 0xB0},    {"ES", 0xB0},
+    {"ED", 0xB0},       {"ET", 0xB0},     {"T", 0xB1},       {"C", 0xB2},     {"R", 0xB3},
+    {"OPTION", 0xB4},   {"HELP", 0xB5},   {"?", 0xB9},       {"VAL", 0xB9},   {"INS", 0xBA},
+    {"VER", 0xBB},      {"RESET", 0xBF},  {"BH", 0xC0},      {"TD", 0xC2},    {"INIT", 0xC3},
+    {"NDP", 0xC7},      {"UPUSH", 0xC8},  {"UPOP", 0xC9},    {"UEND", 0xCA},  {"DEF", 0xCB},
+    {"#DEFINE", 0xCB},  {"N", 0xCC},      {"BE", 0xCD},      {"BD", 0xCD},    {"BS", 0xCD},
+    {"BL", 0xCD},       {"BC", 0xCD},     {"WR", 0xCE},      {"RD", 0xCF},    {"MEM", 0xD0},
+    {"TIME", 0xD2},     {"V", 0xD3},      {"P", 0xD5},       {"W", 0xD6},     {"Y", 0xD7},
+    {"STAT", 0xD8},     {"TS", 0xDB},     {"TG", 0xDC},      {"ESC", 0xDF},   {"MAP", 0xE1},
+    {"TRC", 0xE5},      {"TRG", 0xE6},    {"SYSC", 0xE7},    {"ENV", 0xE9},   {"NC", 0xEA},
+    {"!", 0xB6},        {"PROF", 0xBD},   {"RTM", 0xC1},     {"FS", 0xC4},    {"%HBZ", 0xC5},
+    {"RTC", 0xC6},      {"TASK", 0xD1},   {"CPR", 0xDD},
 };
 static_assert(sizeof kKeywords / sizeof kKeywords[0] + 1 == kBuiltinKeywordCount);
 
@@ -123,8 +123,8 @@ int FindMacroPrefix(const char* text, size_t* name_length) {
   for (int i = 0; i < g_count; ++i) {
     const char* name = MacroEntryName(i);
     size_t k = 0;
-    while (name[k] && Upper(static_cast<unsigned char>(text[k])) ==
-                          static_cast<unsigned char>(name[k]))
+    while (name[k] &&
+           Upper(static_cast<unsigned char>(text[k])) == static_cast<unsigned char>(name[k]))
       ++k;
     if (name[k] == '\0' && k > 0) {
       if (name_length) *name_length = k;
@@ -142,7 +142,8 @@ int FindMacroExact(const char* name) {
 
 MacroStoreResult BeginMacroDefinition(const char* upper_name) {
   int existing = FindMacroExact(upper_name);
-  if (existing >= 0 && IsBuiltinBody(MacroEntryBody(existing))) return MacroStoreResult::kBuiltinName;
+  if (existing >= 0 && IsBuiltinBody(MacroEntryBody(existing)))
+    return MacroStoreResult::kBuiltinName;
   if (existing < 0 && g_count >= g_capacity - 1) return MacroStoreResult::kTableFull;
   uint32_t start = g_pool_free;
   if (!PoolAppend(upper_name, std::strlen(upper_name) + 1)) return MacroStoreResult::kPoolFull;

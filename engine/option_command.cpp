@@ -18,7 +18,9 @@ const char* const* KeywordsOf(int entry) {
   static const char* const kModels[] = {"SMALL", "LARGE", nullptr};
   switch (entry) {
     case 1: return kRunModes;
-    case 2: case 3: case 4: return kOnOff;
+    case 2:
+    case 3:
+    case 4: return kOnOff;
     default: return kModels;
   }
 }

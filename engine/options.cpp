@@ -106,7 +106,8 @@ bool ReadAreaSizes(OptionCursor& c) {
       if (!c.ReadDecimal(value, 0xFFFFFFFFul / 64)) return false;
       present = true;
     }
-    if (present && index == 0) SymbolAreaSize = value == 0 ? 2048 : static_cast<uint32_t>(value * 64);
+    if (present && index == 0)
+      SymbolAreaSize = value == 0 ? 2048 : static_cast<uint32_t>(value * 64);
     if (present && index == 1) {
       MacroAreaSize = static_cast<uint32_t>(value * 64);
       if (MacroAreaSize < 192) MacroAreaSize = 192;
@@ -219,8 +220,7 @@ bool ReadToolChainOption(OptionCursor& c) {
       CompilerKind = 3;
       FrameConvention = 3;
       break;
-    default:
-      break;  // another tool-chain letter keeps the kind and the frame register
+    default: break;  // another tool-chain letter keeps the kind and the frame register
   }
   if (c.PeekUpper() == 'R') {
     c.Advance();
@@ -247,8 +247,7 @@ bool ParseOneOption(OptionCursor& c, std::string& source_path) {
         return ReadLineSpeed(c) && c.AtWordEnd();
       }
       return ReadAreaSizes(c);
-    case 'C':
-      return c.Match("OM") && ReadComOption(c);
+    case 'C': return c.Match("OM") && ReadComOption(c);
     case 'E': {
       if (c.AtWordEnd()) return true;
       std::string ext = c.ReadWord();
@@ -257,13 +256,9 @@ bool ParseOneOption(OptionCursor& c, std::string& source_path) {
       std::strcat(DefaultSourceExtension, ext.c_str());
       return true;
     }
-    case 'I':
-      return c.Match("SA") && ReadIsaOption(c);
-    case 'J':
-      JapaneseMessages = 1;
-      return c.AtWordEnd();
-    case 'K':
-      return c.Match("EY") && ReadKeyFileOption(c, false);
+    case 'I': return c.Match("SA") && ReadIsaOption(c);
+    case 'J': JapaneseMessages = 1; return c.AtWordEnd();
+    case 'K': return c.Match("EY") && ReadKeyFileOption(c, false);
     case 'L':
       if (c.Match("OG")) return ReadKeyFileOption(c, true);
       if (c.Match("PT")) {
@@ -276,18 +271,14 @@ bool ParseOneOption(OptionCursor& c, std::string& source_path) {
         return c.AtWordEnd();
       }
       return false;
-    case 'N':
-      return c.AtWordEnd();
+    case 'N': return c.AtWordEnd();
     case 'P':
       if (!c.Match("CI")) return false;
       LinkPort = 10;
       LinkBaud = 0;
       return c.AtWordEnd();
-    case 'Q':
-      SetupOnExitOption = 1;
-      return c.AtWordEnd();
-    case 'S':
-      return ReadSourcePathOption(c, source_path);
+    case 'Q': SetupOnExitOption = 1; return c.AtWordEnd();
+    case 'S': return ReadSourcePathOption(c, source_path);
     case 'T':
       if (c.Match("AB")) {
         c.SkipBlanks();
@@ -302,10 +293,8 @@ bool ParseOneOption(OptionCursor& c, std::string& source_path) {
         return c.AtWordEnd();
       }
       return false;
-    case 'X':
-      return ReadToolChainOption(c);
-    default:
-      return false;
+    case 'X': return ReadToolChainOption(c);
+    default: return false;
   }
 }
 
@@ -317,9 +306,18 @@ int LineSpeedToLinkBaud(unsigned long speed) {
     case 1: return 192;
     case 2: return 384;
     case 3: return 1152;
-    case 96: case 192: case 384: case 576: case 768: case 1152: return static_cast<int>(speed);
-    case 9600: case 19200: case 38400: case 57600: case 76800: case 115200:
-      return static_cast<int>(speed / 100);
+    case 96:
+    case 192:
+    case 384:
+    case 576:
+    case 768:
+    case 1152: return static_cast<int>(speed);
+    case 9600:
+    case 19200:
+    case 38400:
+    case 57600:
+    case 76800:
+    case 115200: return static_cast<int>(speed / 100);
     default: return -1;
   }
 }

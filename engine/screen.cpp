@@ -62,8 +62,8 @@ struct CellCursorState {
   bool shown;
   uint16_t column;
   uint16_t row;
-  uint16_t cells;            // 1, or 2 for a double-byte character
-  bool shifted[2];           // only attributes with a zero high nibble are shifted
+  uint16_t cells;   // 1, or 2 for a double-byte character
+  bool shifted[2];  // only attributes with a zero high nibble are shifted
   uint8_t shown_attribute[2];
 };
 CellCursorState g_cell_cursor;
@@ -216,25 +216,16 @@ void PutControl(uint8_t c) {
       }
       UpdateCursorOffset();
       return;
-    case 9:
-      PutTab();
-      return;
-    case 10:
-      PutLineFeed();
-      return;
+    case 9: PutTab(); return;
+    case 10: PutLineFeed(); return;
     case 13:
       CursorColumn = 0;
       g_double_byte.trail_expected = false;
       UpdateCursorOffset();
       return;
-    case kResetByte:
-      TextAttribute = kAttrNormal;
-      return;
-    case kEscapeByte:
-      TextAttribute = -1;
-      return;
-    default:
-      return;
+    case kResetByte: TextAttribute = kAttrNormal; return;
+    case kEscapeByte: TextAttribute = -1; return;
+    default: return;
   }
 }
 
@@ -317,8 +308,7 @@ void SetScreenLayout(int kind) {
 
   // Heights from the window side are refitted so that both panes keep their fixed rows.
   uint16_t code = ClampRows(PaneHeights[0], kMinCodePaneRows, kMaxScreenRows - kMinConsoleRows);
-  uint16_t console =
-      ClampRows(PaneHeights[1], kMinConsoleRows, kMaxScreenRows - kMinCodePaneRows);
+  uint16_t console = ClampRows(PaneHeights[1], kMinConsoleRows, kMaxScreenRows - kMinCodePaneRows);
   if (code + console > kMaxScreenRows) {
     if (kind == kCommandWindowKind) {
       code = kMaxScreenRows - console;
@@ -511,8 +501,7 @@ void HideCellCursor() {
 // --- Output ---
 
 ScreenWriteState SaveScreenWriteState() {
-  return {CursorColumn, CursorRow, TextAttribute, g_double_byte.trail_expected,
-          g_double_byte.lead};
+  return {CursorColumn, CursorRow, TextAttribute, g_double_byte.trail_expected, g_double_byte.lead};
 }
 
 void RestoreScreenWriteState(const ScreenWriteState& state) {

@@ -21,25 +21,25 @@ static_assert(sizeof(ConsoleCell) == 2);
 
 constexpr uint16_t kScreenBufferColumns = 200;
 constexpr uint16_t kScreenBufferRows = 160;
-constexpr uint32_t kScreenRowBytes = kScreenBufferColumns * sizeof(ConsoleCell);   // 400
-constexpr uint32_t kScreenBufferBytes = kScreenBufferRows * kScreenRowBytes;       // 64000
-constexpr uint16_t kMaxScreenRows = 159;       // code-pane rows plus console rows
-constexpr uint16_t kMinCodePaneRows = 2;       // the pane's top row and its split row
+constexpr uint32_t kScreenRowBytes = kScreenBufferColumns * sizeof(ConsoleCell);  // 400
+constexpr uint32_t kScreenBufferBytes = kScreenBufferRows * kScreenRowBytes;      // 64000
+constexpr uint16_t kMaxScreenRows = 159;  // code-pane rows plus console rows
+constexpr uint16_t kMinCodePaneRows = 2;  // the pane's top row and its split row
 constexpr uint16_t kMinConsoleRows = 1;
 
 // Attributes.
 constexpr uint8_t kAttrNormal = 7;
-constexpr uint8_t kAttrHighlight = 3;          // also a byte after 255 that is no colour code
-constexpr uint8_t kEscapeByte = 255;           // the next byte is a colour code 1..7
-constexpr uint8_t kResetByte = 254;            // back to kAttrNormal
+constexpr uint8_t kAttrHighlight = 3;  // also a byte after 255 that is no colour code
+constexpr uint8_t kEscapeByte = 255;   // the next byte is a colour code 1..7
+constexpr uint8_t kResetByte = 254;    // back to kAttrNormal
 // Attribute selected by colour code 1..7 after kEscapeByte.
 constexpr uint8_t kEscapeAttributes[7] = {32, 48, 96, 112, 2, 3, 6};
 
 // CharClassTable bits.
-constexpr uint8_t kClassLead = 0x01;           // Shift-JIS lead byte: 0x81-0x9F, 0xE0-0xFC
-constexpr uint8_t kClassTrail = 0x02;          // trail byte: 0x40-0x7E, 0x80-0xFC
-constexpr uint8_t kClassKana = 0x04;           // half-width katakana: 0xA1-0xDF
-constexpr uint8_t kClassControl = 0x80;        // 8, 9, 10, 13, 254, 255
+constexpr uint8_t kClassLead = 0x01;     // Shift-JIS lead byte: 0x81-0x9F, 0xE0-0xFC
+constexpr uint8_t kClassTrail = 0x02;    // trail byte: 0x40-0x7E, 0x80-0xFC
+constexpr uint8_t kClassKana = 0x04;     // half-width katakana: 0xA1-0xDF
+constexpr uint8_t kClassControl = 0x80;  // 8, 9, 10, 13, 254, 255
 extern const std::array<uint8_t, 256> CharClassTable;
 
 // The buffer: 160 rows of 200 cells, taken by InitScreen. Cell (c, r) is ScreenBuffer[r*200+c].
@@ -68,7 +68,7 @@ struct ScreenRegion {
 };
 extern ScreenRegion ScreenRegionTable[kScreenRegionCount];
 extern uint16_t CurrentRegion;
-extern uint16_t CursorColumn;      // may run beyond ScreenColumns: output there is dropped
+extern uint16_t CursorColumn;  // may run beyond ScreenColumns: output there is dropped
 extern uint16_t CursorRow;
 extern uint16_t RegionTop;
 extern uint16_t RegionBottom;      // exclusive
@@ -160,7 +160,6 @@ struct ScreenWriteState {
 };
 ScreenWriteState SaveScreenWriteState();
 void RestoreScreenWriteState(const ScreenWriteState& state);
-
 
 // Writes one byte at the cursor of the current region (control bytes 8, 9, 10, 13, 254, 255
 // act; every other byte is a cell).

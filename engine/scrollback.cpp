@@ -323,7 +323,8 @@ bool ScrollBackToEnd() { return MoveViewTo(Ring().line_count); }
 
 bool ScrollBackToThumb(uint16_t per_mille) {
   uint32_t lines = Ring().line_count;
-  uint32_t view = static_cast<uint32_t>(uint64_t{std::min<uint16_t>(per_mille, 1000)} * lines / 1000);
+  uint32_t view =
+      static_cast<uint32_t>(uint64_t{std::min<uint16_t>(per_mille, 1000)} * lines / 1000);
   return MoveViewTo(std::max(view, PageLines()));
 }
 

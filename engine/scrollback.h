@@ -16,15 +16,15 @@ constexpr size_t kScrollBackCopyLimit = 1023;      // bytes a page copy takes at
 
 // Positions are offsets into the ring's bytes.
 struct ScrollBackRingType {
-  uint8_t* base;            // kScrollBackRingSize bytes, taken by InitScreen
-  uint16_t oldest;          // start of the oldest line
-  uint16_t write;           // where the next byte goes; == oldest only while empty
-  uint16_t last_line;       // start of the last (unfinished) line
-  uint16_t view;            // first ring line shown while scrolled back, or the sentinel
-  uint32_t line_count;      // complete lines (line feeds) in the ring
-  uint32_t view_line;       // lines up to the view: the rows above the bottom row show the
-                            // page of lines before ring line view_line
-  uint32_t appended;        // bytes appended minus bytes taken back (what a mark counts)
+  uint8_t* base;        // kScrollBackRingSize bytes, taken by InitScreen
+  uint16_t oldest;      // start of the oldest line
+  uint16_t write;       // where the next byte goes; == oldest only while empty
+  uint16_t last_line;   // start of the last (unfinished) line
+  uint16_t view;        // first ring line shown while scrolled back, or the sentinel
+  uint32_t line_count;  // complete lines (line feeds) in the ring
+  uint32_t view_line;   // lines up to the view: the rows above the bottom row show the
+                        // page of lines before ring line view_line
+  uint32_t appended;    // bytes appended minus bytes taken back (what a mark counts)
 };
 extern ScrollBackRingType ScrollBackRing;
 extern uint16_t ScrollBackView;  // 1 while the console shows older text than its end

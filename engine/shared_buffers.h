@@ -7,10 +7,10 @@ constexpr size_t kTextExchangeBufferSize = 16384;
 constexpr size_t kFileIoBufferSize = 4096;
 constexpr size_t kPendingInputBufferSize = 1024;
 
-extern char InputLineBuffer[kCommandLineBufferSize];     // the line being executed
-extern char CommandLineBuffer[kCommandLineBufferSize];   // the copy the argument readers parse
-extern char TextExchangeBuffer[kTextExchangeBufferSize]; // texts between window side and engine
-extern unsigned char FileIoBuffer[kFileIoBufferSize];    // the engine's one file buffer
+extern char InputLineBuffer[kCommandLineBufferSize];      // the line being executed
+extern char CommandLineBuffer[kCommandLineBufferSize];    // the copy the argument readers parse
+extern char TextExchangeBuffer[kTextExchangeBufferSize];  // texts between window side and engine
+extern unsigned char FileIoBuffer[kFileIoBufferSize];     // the engine's one file buffer
 extern char PendingInputBuffer[kPendingInputBufferSize];
 extern const char* PendingInput;  // text read as typed keys before any key; null when none
 

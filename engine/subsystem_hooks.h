@@ -18,7 +18,7 @@ struct EngineHooks {
   void (*ResetTarget)();
 
   // Screen, keys and interpreter.
-  void (*PeekKey)();                        // let the window side run once (the hang check)
+  void (*PeekKey)();  // let the window side run once (the hang check)
 
   // Key files, state file, symbols, source reader, requests.
   void (*InitSymbolStorage)();
@@ -26,14 +26,14 @@ struct EngineHooks {
   void (*ShowCodePaneDisassembly)();
 
   // Interpreter and macro language.
-  void (*BeginCommandLine)();            // evaluator mode, dump continuation, source reader mode
+  void (*BeginCommandLine)();  // evaluator mode, dump continuation, source reader mode
   void (*PauseBackgroundRun)();
   void (*ResumeBackgroundRun)();
   // "." command: 0 stored, 1 bad value, 3 table full, -1 no symbol storage.
   int (*SetUserSymbol)(const char* name, uint32_t value, bool remove);
   void (*UpdateSymbolOrder)();
   void (*EndOutputCapture)();
-  int (*NextListingLine)();              // paging of long listings: 1 to stop
+  int (*NextListingLine)();  // paging of long listings: 1 to stop
   std::string (*CompleteProjectPath)(const std::string& name);
 
   // Services the window side asks of the evaluator, the symbol tables, the code pane and the
@@ -49,18 +49,18 @@ struct EngineHooks {
 
   // Keys, key functions and the line editor: run control (go, step, stop), the code pane's
   // cursor, views and words, source navigation and the symbol search of the completion.
-  void (*SetStopRequest)();                 // ESC while the target runs: StopRequest = 1
-  void (*ExecuteGoCommand)(int flags);      // 128 the Go key, 129 the Return key
+  void (*SetStopRequest)();             // ESC while the target runs: StopRequest = 1
+  void (*ExecuteGoCommand)(int flags);  // 128 the Go key, 129 the Return key
   void (*RunToCodeCursor)();
   void (*RepeatStep)(int count, int mode, int quiet);
-  int (*SourceModeActive)();                // 0 instruction level, 2 source level
+  int (*SourceModeActive)();  // 0 instruction level, 2 source level
   void (*StopStepLoop)();
-  int (*PollBackgroundRun)(int force);      // 1 when a background run has stopped
-  void (*ReportTargetAccessError)();        // a pending TargetAccessError is shown
-  void (*ClearDumpContinuation)();          // default: the memory dump's
-  void (*PlaceCodeCursor)(int in_pane);     // code cursor shown (row clamped) or hidden
-  void (*ScrollCodePane)(int how);          // a CodePaneScroll value
-  void (*MoveCodeCursor)(int how);          // a CodeCursorMove value (source view)
+  int (*PollBackgroundRun)(int force);   // 1 when a background run has stopped
+  void (*ReportTargetAccessError)();     // a pending TargetAccessError is shown
+  void (*ClearDumpContinuation)();       // default: the memory dump's
+  void (*PlaceCodeCursor)(int in_pane);  // code cursor shown (row clamped) or hidden
+  void (*ScrollCodePane)(int how);       // a CodePaneScroll value
+  void (*MoveCodeCursor)(int how);       // a CodeCursorMove value (source view)
   void (*KeepSourceColumnVisible)();
   // Caret position of the code-pane cursor; false when there is none.
   bool (*CodeCursorCaret)(uint16_t* column, uint16_t* row);
@@ -83,7 +83,7 @@ struct EngineHooks {
   // to out and *index becomes its position. 0 when none is left.
   int (*SearchSymbolNames)(const char* pattern, char* out, size_t out_size, int older,
                            uint32_t* index);
-  bool (*ChildWindowsCreated)();            // the frame has made its windows
+  bool (*ChildWindowsCreated)();  // the frame has made its windows
 };
 
 extern EngineHooks Hooks;

@@ -221,7 +221,7 @@ void HandleWindowCommand() {
 }
 
 int RunLineRequest(const char* text, int kind) {
-  static const bool kServed[14] = {true, false, true, true, true, true, false,
+  static const bool kServed[14] = {true, false, true, true, true, true,  false,
                                    true, true,  true, true, true, false, true};
   if (kind < 0 || kind > 13 || !kServed[kind]) return 1;
   // Served only while the engine waits at the command line: a command that is suspended in a
@@ -388,10 +388,14 @@ void BacktraceJump(const char* line) {
     for (const char* p = line + 20; *p; ++p) {
       char c = *p;
       unsigned digit;
-      if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-      else break;
+      if (c >= '0' && c <= '9')
+        digit = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        digit = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        digit = static_cast<unsigned>(c - 'A' + 10);
+      else
+        break;
       address = address * 16 + digit;
     }
     WindowHooks.ShowBacktraceAddress(address);
@@ -432,8 +436,8 @@ bool DisassemblyThumbAddress(uint16_t thumb, uint32_t current, uint32_t* address
   uint64_t size = uint64_t{range[1]} - range[0] + 1;
   uint64_t offset = size >= kMegabyte ? size / 1000 * thumb : size * thumb / 1000;
   uint64_t result = (uint64_t{range[0]} + offset) & ~uint64_t{3};
-  uint64_t limit = range[1] >= range[0] + kThumbEndMargin ? uint64_t{range[1]} - kThumbEndMargin
-                                                          : range[0];
+  uint64_t limit =
+      range[1] >= range[0] + kThumbEndMargin ? uint64_t{range[1]} - kThumbEndMargin : range[0];
   if (result > limit) result = limit;
   *address = static_cast<uint32_t>(result);
   return true;

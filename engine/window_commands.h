@@ -11,9 +11,9 @@ struct MouseCellType {
   uint16_t row;
 };
 extern MouseCellType MouseCell;
-extern uint16_t StopRequest;       // a stop was asked for by ESC or the plug-in
-extern uint16_t RunSetupAtExit;    // start the board set-up tool at exit
-extern uint16_t WasRunning;        // the heartbeat saw the target running
+extern uint16_t StopRequest;     // a stop was asked for by ESC or the plug-in
+extern uint16_t RunSetupAtExit;  // start the board set-up tool at exit
+extern uint16_t WasRunning;      // the heartbeat saw the target running
 
 // Window command codes.
 enum WindowCommandCode : uint16_t {
@@ -66,7 +66,7 @@ struct WindowRequestHooks {
   void (*ReportCodeScrollPosition)();
   void (*CodePaneMouseDown)(uint16_t column, uint16_t row);
   void (*CodePaneMouseUp)(uint16_t column, uint16_t row);
-  void (*SwitchCodeView)(int source);         // 1 source, 0 disassembly
+  void (*SwitchCodeView)(int source);  // 1 source, 0 disassembly
   void (*ChooseSourceFile)();
   void (*MarkCodeLine)(int mark);
   // Back-trace jump: a source line a third down the pane and marked, or an address in
@@ -74,16 +74,16 @@ struct WindowRequestHooks {
   void (*ShowBacktraceSource)(const char* file, uint32_t line);
   void (*ShowBacktraceAddress)(uint32_t address);
   void (*RedrawCodePane)();
-  int (*ShowCodeAtPc)();                       // run-line kind 7; 0 done
-  int (*CodeJump)(const char* text);           // run-line kind 8
-  void (*ShowSourceLine)(const char* file, uint32_t line);   // deferred 1
-  void (*ShowAddress)(uint32_t address);                     // deferred 2
+  int (*ShowCodeAtPc)();                                    // run-line kind 7; 0 done
+  int (*CodeJump)(const char* text);                        // run-line kind 8
+  void (*ShowSourceLine)(const char* file, uint32_t line);  // deferred 1
+  void (*ShowAddress)(uint32_t address);                    // deferred 2
   void (*LeaveSourceMode)();
   // Inspect, watch, breakpoints, load, memory entry, trace.
-  void (*InspectText)(const char* text);       // 0x8100
-  int (*AddWatchText)(const char* text);       // 0x8101: 0 added
-  void (*DeleteWatches)();                     // run-line kind 3
-  void (*BreakpointCommand)(const char* text); // run-line kind 0 (BP)
+  void (*InspectText)(const char* text);        // 0x8100
+  int (*AddWatchText)(const char* text);        // 0x8101: 0 added
+  void (*DeleteWatches)();                      // run-line kind 3
+  void (*BreakpointCommand)(const char* text);  // run-line kind 0 (BP)
   // Breakpoint-window actions on the user breakpoints (1-based numbers).
   int (*BreakpointCount)();
   int (*ToggleBreakpoint)(int number);   // 0 done; nonzero: refused (the flag is kept)
@@ -91,11 +91,11 @@ struct WindowRequestHooks {
   void (*RemoveAllBreakpoints)();
   void (*SetBreakpointAt)(uint32_t address);
   void (*ClearBreakpointAt)(uint32_t address);
-  void (*RestoreBreakpoints)();                // run-line kind 9
-  void (*SaveBreakpoints)();                   // run-line kind 10
-  void (*LoadProgram)(const char* command);    // run-line kind 2
+  void (*RestoreBreakpoints)();                                                  // run-line kind 9
+  void (*SaveBreakpoints)();                                                     // run-line kind 10
+  void (*LoadProgram)(const char* command);                                      // run-line kind 2
   int (*EnterMemoryValues)(const char* text, uint32_t radix, uintptr_t record);  // kind 5
-  void (*TraceOnOff)();                        // run-line kind 13
+  void (*TraceOnOff)();                                                          // run-line kind 13
 };
 extern WindowRequestHooks WindowHooks;
 void ResetWindowRequestHooks();

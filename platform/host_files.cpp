@@ -21,7 +21,7 @@ std::array<int, kMaxHostFiles> g_fds = [] {
 }();
 
 bool Exists(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return lstat(path.c_str(), &st) == 0;
 }
 

@@ -9,7 +9,9 @@ std::vector<std::string> g_define_macros;
 
 int DefineMacroCount() { return static_cast<int>(g_define_macros.size()); }
 
-const std::string& DefineMacroText(int index) { return g_define_macros.at(static_cast<size_t>(index)); }
+const std::string& DefineMacroText(int index) {
+  return g_define_macros.at(static_cast<size_t>(index));
+}
 
 bool AddDefineMacroText(const std::string& text) {
   if (g_define_macros.size() >= kDefineMacroCount) return false;

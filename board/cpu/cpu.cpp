@@ -35,22 +35,22 @@ constexpr uint32_t SubFlags(uint32_t a, uint32_t b, uint32_t diff) {
 constexpr bool ConditionHolds(int cc, uint32_t f) {
   const bool z = f & kPswZ, s = f & kPswS, ov = f & kPswOV, cy = f & kPswCY, sat = f & kPswSAT;
   switch (cc) {
-    case 0: return ov;                       // V
-    case 1: return cy;                       // C / L
-    case 2: return z;                        // Z / E
-    case 3: return cy || z;                  // NH
-    case 4: return s;                        // N
-    case 5: return true;                     // T (always)
-    case 6: return s != ov;                  // LT
-    case 7: return (s != ov) || z;           // LE
-    case 8: return !ov;                      // NV
-    case 9: return !cy;                      // NC / NL
-    case 10: return !z;                      // NZ / NE
-    case 11: return !(cy || z);              // H
-    case 12: return !s;                      // P
-    case 13: return sat;                     // SA
-    case 14: return s == ov;                 // GE
-    default: return !((s != ov) || z);       // GT
+    case 0: return ov;                  // V
+    case 1: return cy;                  // C / L
+    case 2: return z;                   // Z / E
+    case 3: return cy || z;             // NH
+    case 4: return s;                   // N
+    case 5: return true;                // T (always)
+    case 6: return s != ov;             // LT
+    case 7: return (s != ov) || z;      // LE
+    case 8: return !ov;                 // NV
+    case 9: return !cy;                 // NC / NL
+    case 10: return !z;                 // NZ / NE
+    case 11: return !(cy || z);         // H
+    case 12: return !s;                 // P
+    case 13: return sat;                // SA
+    case 14: return s == ov;            // GE
+    default: return !((s != ov) || z);  // GT
   }
 }
 
@@ -75,9 +75,7 @@ inline uint32_t Condition(uint32_t cc, uint32_t psw) {
 constexpr int kListBit[12] = {27, 26, 25, 24, 31, 30, 29, 28, 23, 22, 0, 21};
 
 // The system registers this CPU has.
-constexpr bool HasSystemRegister(uint32_t id) {
-  return id <= kPSW || (id >= kCTPC && id <= kCTBP);
-}
+constexpr bool HasSystemRegister(uint32_t id) { return id <= kPSW || (id >= kCTPC && id <= kCTBP); }
 
 inline void SetFlags(uint32_t& psw, uint32_t flags) { psw = (psw & ~0xFu) | flags; }
 // Logical operations: OV cleared, CY kept.
@@ -138,8 +136,8 @@ inline uint32_t MultiplyHalf(uint32_t a, uint32_t b) {
 
 // DIV/DIVU/DIVH/DIVHU: quotient into reg2, remainder into reg3 (when `reg3` >= 0; written
 // last, so it wins when reg2 = reg3). Flags S and Z describe the quotient; CY is kept.
-inline void Divide(uint32_t* r, uint32_t& psw, uint32_t dividend, uint32_t divisor,
-                   bool is_signed, uint32_t reg2, int reg3) {
+inline void Divide(uint32_t* r, uint32_t& psw, uint32_t dividend, uint32_t divisor, bool is_signed,
+                   uint32_t reg2, int reg3) {
   if (divisor == 0) {
     psw |= kPswOV;
     return;
@@ -404,23 +402,38 @@ RunResult V850Cpu::Run(uint64_t max_instructions) {
         break;
 
       // ---- Format IV: short loads and stores relative to ep ----
-      case 0x18: case 0x19: case 0x1A: case 0x1B:  // SLD.B disp7[ep], reg2
+      case 0x18:
+      case 0x19:
+      case 0x1A:
+      case 0x1B:  // SLD.B disp7[ep], reg2
         r[r2] = Sext8(mem.Read8(r[30] + (hw1 & 0x7F)));
         pc += 2;
         break;
-      case 0x1C: case 0x1D: case 0x1E: case 0x1F:  // SST.B reg2, disp7[ep]
+      case 0x1C:
+      case 0x1D:
+      case 0x1E:
+      case 0x1F:  // SST.B reg2, disp7[ep]
         mem.Write8(r[30] + (hw1 & 0x7F), static_cast<uint8_t>(r[r2]));
         pc += 2;
         break;
-      case 0x20: case 0x21: case 0x22: case 0x23:  // SLD.H disp8[ep], reg2
+      case 0x20:
+      case 0x21:
+      case 0x22:
+      case 0x23:  // SLD.H disp8[ep], reg2
         r[r2] = Sext16(mem.Read16((r[30] + ((hw1 & 0x7F) << 1)) & ~1u));
         pc += 2;
         break;
-      case 0x24: case 0x25: case 0x26: case 0x27:  // SST.H reg2, disp8[ep]
+      case 0x24:
+      case 0x25:
+      case 0x26:
+      case 0x27:  // SST.H reg2, disp8[ep]
         mem.Write16((r[30] + ((hw1 & 0x7F) << 1)) & ~1u, static_cast<uint16_t>(r[r2]));
         pc += 2;
         break;
-      case 0x28: case 0x29: case 0x2A: case 0x2B: {
+      case 0x28:
+      case 0x29:
+      case 0x2A:
+      case 0x2B: {
         const uint32_t address = (r[30] + ((hw1 & 0x7E) << 1)) & ~3u;
         if (hw1 & 1) {
           mem.Write32(address, r[r2]);  // SST.W reg2, disp8[ep]
@@ -432,7 +445,10 @@ RunResult V850Cpu::Run(uint64_t max_instructions) {
       }
 
       // ---- Format III: conditional branch ----
-      case 0x2C: case 0x2D: case 0x2E: case 0x2F:
+      case 0x2C:
+      case 0x2D:
+      case 0x2E:
+      case 0x2F:
         if (Condition(hw1 & 0xF, psw)) {
           pc += SignExtend(((hw1 >> 11) << 4) | ((hw1 >> 3) & 0xE), 9);
         } else {
@@ -554,10 +570,22 @@ RunResult V850Cpu::Run(uint64_t max_instructions) {
           r[3] = sp;
           switch (hw2 & 0x1F) {
             case 0x01: pc += 4; break;
-            case 0x03: r[30] = sp; pc += 4; break;
-            case 0x0B: r[30] = Sext16(mem.Read16(pc + 4)); pc += 6; break;
-            case 0x13: r[30] = static_cast<uint32_t>(mem.Read16(pc + 4)) << 16; pc += 6; break;
-            default: r[30] = mem.Read32(pc + 4); pc += 8; break;  // 0x1B
+            case 0x03:
+              r[30] = sp;
+              pc += 4;
+              break;
+            case 0x0B:
+              r[30] = Sext16(mem.Read16(pc + 4));
+              pc += 6;
+              break;
+            case 0x13:
+              r[30] = static_cast<uint32_t>(mem.Read16(pc + 4)) << 16;
+              pc += 6;
+              break;
+            default:
+              r[30] = mem.Read32(pc + 4);
+              pc += 8;
+              break;  // 0x1B
           }
           break;
         }
@@ -644,7 +672,7 @@ RunResult V850Cpu::Run(uint64_t max_instructions) {
             r[0] = 0;
             ++n;
             continue;  // the PC is already the return address
-          case 0x0B:  // DI, EI
+          case 0x0B:   // DI, EI
             if (hw2 != 0x0160) goto illegal;
             if (hw1 == 0x07E0) {
               psw |= kPswID;
@@ -663,9 +691,10 @@ RunResult V850Cpu::Run(uint64_t max_instructions) {
             if (low != 0x0220 && low != 0x0222) goto illegal;
             const uint32_t a = r[r2], b = r[r1];
             const uint64_t product =
-                low == 0x0220 ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(a)) *
-                                                      static_cast<int32_t>(b))
-                              : static_cast<uint64_t>(a) * b;
+                low == 0x0220
+                    ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(a)) *
+                                            static_cast<int32_t>(b))
+                    : static_cast<uint64_t>(a) * b;
             r[r2] = static_cast<uint32_t>(product);
             r[hw2 >> 11] = static_cast<uint32_t>(product >> 32);  // wins when reg2 = reg3
             break;
@@ -740,15 +769,13 @@ RunResult V850Cpu::Run(uint64_t max_instructions) {
                 flags = ZeroSign(result_value) | (zero_half ? kPswCY : 0);
                 break;
               }
-              default:
-                goto illegal;
+              default: goto illegal;
             }
             SetFlags(psw, flags);
             r[hw2 >> 11] = result_value;
             break;
           }
-          default:
-            goto illegal;
+          default: goto illegal;
         }
         pc += 4;
         break;

@@ -41,19 +41,28 @@ namespace vboard {
 
 // System register numbers (index into CpuRegisters::sr).
 enum SystemRegister : int {
-  kEIPC = 0, kEIPSW = 1, kFEPC = 2, kFEPSW = 3, kECR = 4, kPSW = 5,
-  kCTPC = 16, kCTPSW = 17, kDBPC = 18, kDBPSW = 19, kCTBP = 20,
+  kEIPC = 0,
+  kEIPSW = 1,
+  kFEPC = 2,
+  kFEPSW = 3,
+  kECR = 4,
+  kPSW = 5,
+  kCTPC = 16,
+  kCTPSW = 17,
+  kDBPC = 18,
+  kDBPSW = 19,
+  kCTBP = 20,
 };
 
 // PSW bits.
-inline constexpr uint32_t kPswZ = 0x01, kPswS = 0x02, kPswOV = 0x04, kPswCY = 0x08,
-                          kPswSAT = 0x10, kPswID = 0x20, kPswEP = 0x40, kPswNP = 0x80;
+inline constexpr uint32_t kPswZ = 0x01, kPswS = 0x02, kPswOV = 0x04, kPswCY = 0x08, kPswSAT = 0x10,
+                          kPswID = 0x20, kPswEP = 0x40, kPswNP = 0x80;
 
 // The break half-words the host plants (user, step, system-call point).
 inline constexpr uint16_t kBreakUser = 0xC840, kBreakStep = 0xD840, kBreakSyscall = 0xE840;
 
 struct CpuRegisters {
-  uint32_t r[32];   // r0 reads as 0; writes to it are dropped
+  uint32_t r[32];  // r0 reads as 0; writes to it are dropped
   uint32_t pc;
   uint32_t sr[32];  // system registers by number; only the ones the CPU has are meaningful
 };
@@ -69,9 +78,9 @@ enum class CpuEvent {
 
 struct RunResult {
   CpuEvent event = CpuEvent::kNone;
-  uint64_t executed = 0;   // instructions executed in this call
-  uint16_t halfword = 0;   // for kBreakHalfword: which break half-word
-  uint32_t fault_pc = 0;   // for kTrap/kException/kDebugTrap: the raising instruction
+  uint64_t executed = 0;  // instructions executed in this call
+  uint16_t halfword = 0;  // for kBreakHalfword: which break half-word
+  uint32_t fault_pc = 0;  // for kTrap/kException/kDebugTrap: the raising instruction
 };
 
 class V850Cpu {

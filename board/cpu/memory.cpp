@@ -84,7 +84,8 @@ void BoardMemory::LoadImage(uint32_t address, const uint8_t* data, size_t size) 
     }
     size_t run = size - done;
     for (const MemoryRegion& region : kDefaultRegions) {
-      if (at - region.start < region.size) run = std::min<size_t>(run, region.size - (at - region.start));
+      if (at - region.start < region.size)
+        run = std::min<size_t>(run, region.size - (at - region.start));
     }
     std::memcpy(p, data + done, run);
     done += run;

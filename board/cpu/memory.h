@@ -36,10 +36,8 @@ inline constexpr uint32_t kIntRamStart = 0xFFFFC000, kIntRamSize = 0x00003000;
 inline constexpr uint32_t kIoStart = 0xFFFFF000, kIoSize = 0x00001000;
 inline constexpr int kRegionCount = 5;
 inline constexpr MemoryRegion kDefaultRegions[kRegionCount] = {
-    {kRomStart, kRomSize, false},
-    {kExtRam0Start, kExtRam0Size, true},
-    {kExtRam1Start, kExtRam1Size, true},
-    {kIntRamStart, kIntRamSize, true},
+    {kRomStart, kRomSize, false},        {kExtRam0Start, kExtRam0Size, true},
+    {kExtRam1Start, kExtRam1Size, true}, {kIntRamStart, kIntRamSize, true},
     {kIoStart, kIoSize, true},
 };
 
@@ -67,7 +65,8 @@ class BoardMemory {
     const uint32_t offset = address & kPageMask;
     const uint8_t* page = read_pages_[address >> kPageShift];
     if (page && offset <= kPageMask - 3) return Load<uint32_t>(page + offset);
-    return static_cast<uint32_t>(Read16(address)) | static_cast<uint32_t>(Read16(address + 2)) << 16;
+    return static_cast<uint32_t>(Read16(address)) | static_cast<uint32_t>(Read16(address + 2))
+                                                        << 16;
   }
   void Write8(uint32_t address, uint8_t value) {
     if (uint8_t* page = write_pages_[address >> kPageShift]) {
@@ -130,7 +129,8 @@ class BoardMemory {
   template <typename T>
   static T ByteSwap(T value) {
     T out = 0;
-    for (size_t i = 0; i < sizeof(T); ++i) out = static_cast<T>(out << 8 | ((value >> (8 * i)) & 0xFF));
+    for (size_t i = 0; i < sizeof(T); ++i)
+      out = static_cast<T>(out << 8 | ((value >> (8 * i)) & 0xFF));
     return out;
   }
 
@@ -139,10 +139,10 @@ class BoardMemory {
   uint8_t SlowRead8(uint32_t address) const;
   void SlowWrite8(uint32_t address, uint8_t value);
 
-  uint8_t* storage_[kRegionCount] = {};        // each region's bytes, inside owned_
+  uint8_t* storage_[kRegionCount] = {};            // each region's bytes, inside owned_
   std::vector<std::unique_ptr<uint8_t[]>> owned_;  // one per large region or shared page
-  std::unique_ptr<uint8_t*[]> read_pages_;   // kPageCount entries; nullptr: slow path
-  std::unique_ptr<uint8_t*[]> write_pages_;  // kPageCount entries; nullptr: slow path
+  std::unique_ptr<uint8_t*[]> read_pages_;         // kPageCount entries; nullptr: slow path
+  std::unique_ptr<uint8_t*[]> write_pages_;        // kPageCount entries; nullptr: slow path
 };
 
 }  // namespace vboard

@@ -115,19 +115,13 @@ void HeadlessHost::Serve() {
   requests_.push_back(request);
   request_arguments_.push_back({GuiRequestBlock[0], GuiRequestBlock[1], GuiRequestBlock[2]});
   switch (request) {
-    case kGuiErrorBox:
-      ShowBox(MessageText);
-      break;
-    case kGuiEngineFinished:
-      finished_ = true;
-      break;
+    case kGuiErrorBox: ShowBox(MessageText); break;
+    case kGuiEngineFinished: finished_ = true; break;
     case kGuiListDialog:
       // No list dialog here: the choice is cancelled.
       GuiRequestBlock[2] = 0;
       break;
-    case kGuiChooseModule:
-      GuiRequestBlock[0] = ~uintptr_t{0};
-      break;
+    case kGuiChooseModule: GuiRequestBlock[0] = ~uintptr_t{0}; break;
     case kGuiCodeWindowChoose:
       GuiRequestBlock[3] = 0;  // the position stays in the current code window
       break;

@@ -44,9 +44,9 @@ class HeadlessHost {
   // The frame's end: gives the engine the close key until it has saved its state and parked.
   void ShutDown();
 
-  bool AtCommandLine() const;   // waiting for a key at the command line
-  bool Busy() const;            // a command runs and polls
-  bool Finished() const;        // the engine asked to close, ended, or the program must end
+  bool AtCommandLine() const;  // waiting for a key at the command line
+  bool Busy() const;           // a command runs and polls
+  bool Finished() const;       // the engine asked to close, ended, or the program must end
 
   // The text of a screen row (UTF-8, trailing blanks removed), and of the console cursor's row.
   std::string ScreenRowText(int row) const;

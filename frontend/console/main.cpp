@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
         if (pending.empty()) echo.ShowEditedLine(host);
         continue;
       }
-      auto stop = std::find_if(pending.begin(), pending.end(),
-                               [](uint8_t c) { return c == 27 || c == 3; });
+      auto stop =
+          std::find_if(pending.begin(), pending.end(), [](uint8_t c) { return c == 27 || c == 3; });
       if (stop != pending.end()) {
         uint8_t key = *stop;
         pending.erase(stop);

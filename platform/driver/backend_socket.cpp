@@ -156,8 +156,7 @@ int32_t OpenTcpBackend(const std::string& host, const std::string& port,
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
-  if (host.empty() || port.empty() ||
-      getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+  if (host.empty() || port.empty() || getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
     return kDriverNotFound;
   int32_t result = kDriverCannotConnect;
   for (addrinfo* a = found; a && result != kDriverOk; a = a->ai_next) {
@@ -185,8 +184,7 @@ int32_t OpenUnixBackend(const std::string& path, std::unique_ptr<DriverBackend>*
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return kDriverCannotConnect;
-  int32_t result =
-      FinishConnect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  int32_t result = FinishConnect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
   if (result != kDriverOk) {
     close(fd);
     return result;

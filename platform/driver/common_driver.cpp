@@ -43,14 +43,10 @@ int32_t TvxOpenCommonDriver(int32_t port, int32_t parameter) {
   g_line.reset();
   if (port == 0) port = kDriverFirstComPort;
   switch (port) {
-    case kDriverIsaInterface:
-      return kDriverIsaPortIllegal;
-    case kDriverPciInterface:
-      return kDriverPciNotFound;
-    case kDriverLptInterface:
-      return kDriverLptNotFound;
-    default:
-      break;
+    case kDriverIsaInterface: return kDriverIsaPortIllegal;
+    case kDriverPciInterface: return kDriverPciNotFound;
+    case kDriverLptInterface: return kDriverLptNotFound;
+    default: break;
   }
   if (port < kDriverFirstComPort || port > kDriverLastComPort) return kDriverNotFound;
   int32_t result = OpenComPort(port, parameter);

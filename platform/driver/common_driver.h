@@ -18,12 +18,12 @@
 
 // Driver error codes (the first thirteen codes of the driver API's error table).
 inline constexpr int32_t kDriverOk = 0;
-inline constexpr int32_t kDriverIoError = 1;           // communication failure, peer gone
+inline constexpr int32_t kDriverIoError = 1;  // communication failure, peer gone
 inline constexpr int32_t kDriverReceiveTimeout = 2;
 inline constexpr int32_t kDriverSendTimeout = 3;
-inline constexpr int32_t kDriverNotStarted = 4;        // called while closed
-inline constexpr int32_t kDriverNotFound = 5;          // no such device
-inline constexpr int32_t kDriverCannotConnect = 6;     // device there but cannot be opened
+inline constexpr int32_t kDriverNotStarted = 4;     // called while closed
+inline constexpr int32_t kDriverNotFound = 5;       // no such device
+inline constexpr int32_t kDriverCannotConnect = 6;  // device there but cannot be opened
 inline constexpr int32_t kDriverPciNotFound = 8;
 inline constexpr int32_t kDriverIsaPortIllegal = 11;
 inline constexpr int32_t kDriverLptNotFound = 13;

@@ -189,7 +189,8 @@ void ApplyConfigKey(int index, const char* text) {
   while (*p == ' ' || *p == '\t') ++p;
   char value_text[kConfigMaxLineLength + 1];
   size_t n = 0;
-  while (p[n] && static_cast<unsigned char>(p[n]) > ' ' && p[n] != ';' && n < kConfigMaxLineLength) {
+  while (p[n] && static_cast<unsigned char>(p[n]) > ' ' && p[n] != ';' &&
+         n < kConfigMaxLineLength) {
     value_text[n] = p[n];
     ++n;
   }

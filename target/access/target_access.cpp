@@ -143,7 +143,8 @@ uint32_t ReadTargetWord(uint32_t address) {
   if (!IsValidTargetRange(address, 4)) return 0xFFFFFFFFu;
   if (!RunsInBackground()) return TargetReadUnit(address, 4);
   uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | ReadTargetByte(address + static_cast<uint32_t>(i));
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | ReadTargetByte(address + static_cast<uint32_t>(i));
   return value;
 }
 
@@ -168,14 +169,19 @@ void WriteTargetUnitChecked(uint32_t address, uint32_t value, int unit) {
     return;
   }
   InvalidateTargetReadCache();
-  if (IsValidTargetRange(address, static_cast<uint32_t>(unit))) TargetWriteUnit(address, value, unit);
+  if (IsValidTargetRange(address, static_cast<uint32_t>(unit)))
+    TargetWriteUnit(address, value, unit);
 }
 
 }  // namespace
 
-void WriteTargetHalf(uint32_t address, uint16_t value) { WriteTargetUnitChecked(address, value, 2); }
+void WriteTargetHalf(uint32_t address, uint16_t value) {
+  WriteTargetUnitChecked(address, value, 2);
+}
 
-void WriteTargetWord(uint32_t address, uint32_t value) { WriteTargetUnitChecked(address, value, 4); }
+void WriteTargetWord(uint32_t address, uint32_t value) {
+  WriteTargetUnitChecked(address, value, 4);
+}
 
 void WriteTargetByteVerified(uint32_t address, uint8_t value) {
   WriteTargetByte(address, value);

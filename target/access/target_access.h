@@ -20,11 +20,11 @@ constexpr int kReadCacheLineSize = 16;
 constexpr uint32_t kReadCacheEmpty = 0xFFFFFFFFu;
 constexpr uint32_t kRunningReadWindowSize = 1024;
 
-extern int32_t TvxHandle;              // from TvxOpen; 0 while no connection is open
-extern uint16_t TargetReadFailed;      // the driver reported memory that cannot be read
-extern uint32_t ReadCacheAddress;      // 16-aligned line in ReadCacheBuffer; all ones: empty
+extern int32_t TvxHandle;          // from TvxOpen; 0 while no connection is open
+extern uint16_t TargetReadFailed;  // the driver reported memory that cannot be read
+extern uint32_t ReadCacheAddress;  // 16-aligned line in ReadCacheBuffer; all ones: empty
 extern uint8_t ReadCacheBuffer[kReadCacheLineSize];
-extern uint32_t RunningReadBase;       // start of the window read directly while running
+extern uint32_t RunningReadBase;  // start of the window read directly while running
 
 // --- Memory map ---
 

@@ -234,7 +234,7 @@ void BreakpointListCommand() {
         BreakpointTable[i].enabled = letter == 'E' ? kBreakpointEnabled : kBreakpointDisabled;
     }
   } else {
-    uint8_t flag = letter == 'E' ? kBreakpointEnabled
+    uint8_t flag = letter == 'E'   ? kBreakpointEnabled
                    : letter == 'D' ? kBreakpointDisabled
                                    : kBreakpointClearing;
     for (int i = 0; i < count; ++i) BreakpointTable[numbers[i] - 1].enabled = flag;

@@ -86,8 +86,8 @@ char* FormatAddressSymbol(char* buffer, size_t size, uint32_t address, int mode)
     uint16_t start_module = kNoModule;
     const char* start_file = nullptr;
     uint16_t start_line = 0;
-    bool start_has_line =
-        in_function && BreakpointSymbols.SourceLineAt(start, &start_module, &start_file, &start_line);
+    bool start_has_line = in_function && BreakpointSymbols.SourceLineAt(start, &start_module,
+                                                                        &start_file, &start_line);
     if (has_line && start_has_line && line >= start_line) {
       text = Format(".%s+%d", function, line - start_line);
     } else if (has_line) {

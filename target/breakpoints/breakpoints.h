@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr int kBreakpointRecords = 16;     // 15 user breakpoints and G's temporary one
+inline constexpr int kBreakpointRecords = 16;  // 15 user breakpoints and G's temporary one
 inline constexpr int kMaxUserBreakpoints = 15;
 inline constexpr size_t kSavedBreakpointTextSize = 2048;
 inline constexpr size_t kBreakpointCommandSize = 1024;  // a command line and its NUL
-inline constexpr int kMaxBreakpointNumbers = 16;  // numbers in one BE/BD/BC list
+inline constexpr int kMaxBreakpointNumbers = 16;        // numbers in one BE/BD/BC list
 inline constexpr uint16_t kNoModule = 0xFFFF;
 
 // `enabled` values.
@@ -25,9 +25,9 @@ inline constexpr uint8_t kBreakpointClearing = 2;  // marked by BC, deleted afte
 #pragma pack(push, 1)
 struct BreakpointRecord {
   uint32_t address;
-  uint16_t module;           // kNoModule when the address starts no source line
+  uint16_t module;  // kNoModule when the address starts no source line
   uint16_t line;
-  uint16_t pass_count;       // 1 stops at the first arrival; higher counts go down per arrival
+  uint16_t pass_count;  // 1 stops at the first arrival; higher counts go down per arrival
   uint8_t enabled;
   uint32_t command;          // handle of the command text (BreakpointCommandText), 0 none
   uint32_t source_position;  // file position of the line, recorded in source mode
@@ -36,9 +36,9 @@ struct BreakpointRecord {
 static_assert(sizeof(BreakpointRecord) == 19);
 
 extern BreakpointRecord BreakpointTable[kBreakpointRecords];
-extern uint16_t BreakpointCount;       // user breakpoints in the first records
-extern uint16_t HitBreakpointNumber;   // 1-based number of the breakpoint of the last stop
-extern uint32_t SavedBreakpointText;   // nonzero while a BS text is kept
+extern uint16_t BreakpointCount;      // user breakpoints in the first records
+extern uint16_t HitBreakpointNumber;  // 1-based number of the breakpoint of the last stop
+extern uint32_t SavedBreakpointText;  // nonzero while a BS text is kept
 
 // ---- Command texts ----
 
@@ -79,7 +79,7 @@ int ParseBreakpointNumbers(int* list, int capacity);
 // CheckTvxResult into CommandError. Return the driver's result.
 int32_t PlantBreakpoint(uint32_t address);
 int32_t UnplantBreakpoint(uint32_t address);
-void PlantBreakpoints();    // every enabled record
+void PlantBreakpoints();  // every enabled record
 void UnplantBreakpoints();
 int32_t SetSyscallBreakpoint(uint32_t address);
 int32_t RemoveSyscallBreakpoint(uint32_t address);
@@ -97,8 +97,8 @@ void CancelBreakpointCommand();
 
 // ---- Commands ----
 
-void BreakpointCommand();       // BP
-void BreakpointListCommand();   // BE, BD, BS, BL, BC (token 0xCD; the last letter decides)
+void BreakpointCommand();      // BP
+void BreakpointListCommand();  // BE, BD, BS, BL, BC (token 0xCD; the last letter decides)
 // BS: engine error 34 without breakpoints (unless quiet).
 void SaveBreakpoints(int quiet);
 // The saved text of the breakpoints as they are now (at most kSavedBreakpointTextSize - 1

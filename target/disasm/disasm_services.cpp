@@ -14,8 +14,14 @@ uint32_t RegisterSlotValue(int slot) {
 
 // The target access layer and the register engine serve from the start; the symbol lookups
 // are filled in by the symbol tables.
-DisassemblerServices DisasmServices = {ReadTargetHalf, TargetReadFailedWord, BeginTargetReadHook,
-                                       RegisterSlotValue, nullptr, nullptr, nullptr, nullptr,
+DisassemblerServices DisasmServices = {ReadTargetHalf,
+                                       TargetReadFailedWord,
+                                       BeginTargetReadHook,
+                                       RegisterSlotValue,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
                                        nullptr};
 
 uint16_t DisasmReadHalf(uint32_t address) {

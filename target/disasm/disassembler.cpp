@@ -177,8 +177,7 @@ void DecodePrepare() {  // decoder 31
       OperandValues[2] = static_cast<int32_t>((static_cast<uint32_t>(w.hw4) << 16) | w.hw3);
       InstructionWords.extra_count = 2;
       break;
-    default:
-      break;
+    default: break;
   }
   MarkTwoHalfwords();
 }
@@ -211,19 +210,11 @@ void RunDecoder(uint16_t decoder) {
       AddressOperandFlag = 1;
       break;
     }
-    case 9:
-      DecodeImmediate();
-      break;
+    case 9: DecodeImmediate(); break;
     case 10:
-    case 15:
-      DecodeJump();
-      break;
-    case 11:
-      DecodeLoad();
-      break;
-    case 12:
-      DecodeStore();
-      break;
+    case 15: DecodeJump(); break;
+    case 11: DecodeLoad(); break;
+    case 12: DecodeStore(); break;
     case 13:  // bit number, disp16[reg1]
       DecodeStore();
       op[0] &= 7;
@@ -251,12 +242,8 @@ void RunDecoder(uint16_t decoder) {
         if (std::strcmp(CurrentMnemonic, "ST.H") == 0) UseWordMnemonic();
       }
       break;
-    case 18:
-      DecodeShortLoad();
-      break;
-    case 19:
-      DecodeShortStore();
-      break;
+    case 18: DecodeShortLoad(); break;
+    case 19: DecodeShortStore(); break;
     case 20:  // SLD.H, SLD.W, SLD.HU
       DecodeShortLoad();
       op[0] *= 2;
@@ -277,9 +264,7 @@ void RunDecoder(uint16_t decoder) {
       if (op[2] != 0) CurrentTemplateNumber = 13;
       MarkTwoHalfwords();
       break;
-    case 25:
-      op[0] = Reg1();
-      break;
+    case 25: op[0] = Reg1(); break;
     case 26:  // BSW, BSH, HSW reg2, reg3
       op[0] = Reg2();
       op[1] = Reg3();
@@ -291,9 +276,7 @@ void RunDecoder(uint16_t decoder) {
       DecodeThreeRegisters();
       if (decoder == 28) op[0] = SignExtend5(static_cast<uint32_t>(op[0]));
       break;
-    case 29:
-      DecodeThreeRegisters();
-      break;
+    case 29: DecodeThreeRegisters(); break;
     case 30: {  // MUL, MULU imm9, reg2, reg3: low 5 bits in reg1, high 4 in hw2 bits 5-2
       DecodeThreeRegisters();
       uint32_t imm9 = static_cast<uint32_t>(op[0]) | (((w.hw2 >> 2) & 0x0F) << 5);
@@ -301,11 +284,8 @@ void RunDecoder(uint16_t decoder) {
       op[0] = (w.hw2 & 0x0002) ? static_cast<int32_t>(imm9) : SignExtendBits(imm9, 9);
       break;
     }
-    case 31:
-      DecodePrepare();
-      break;
-    default:
-      break;
+    case 31: DecodePrepare(); break;
+    default: break;
   }
 }
 
@@ -375,9 +355,7 @@ void AppendOperandText(TextCursor& out) {
         if (number < kSystemRegisterCount) CursorAppend(out, SystemRegisterNames[number]);
         break;
       }
-      case kOperandComma:
-        CursorAppendChar(out, ',');
-        break;
+      case kOperandComma: CursorAppendChar(out, ','); break;
       case kOperandOpenBracket:
         displacement = previous == kOperandSignedValue ? operand - 1 : -1;
         CursorAppendChar(out, '[');
@@ -393,14 +371,11 @@ void AppendOperandText(TextCursor& out) {
                           true);
         }
         break;
-      case kOperandSignedValue:
-        AppendSignedValue(out, OperandValues[operand++]);
-        break;
+      case kOperandSignedValue: AppendSignedValue(out, OperandValues[operand++]); break;
       case kOperandUnsignedValue:
         FormatHexValue(static_cast<uint32_t>(OperandValues[operand++]), out);
         break;
-      default:
-        break;
+      default: break;
     }
     previous = code;
   }

@@ -148,30 +148,30 @@ constexpr uint8_t E = kOperandCloseBracket;
 }  // namespace
 
 const uint8_t OperandTemplateTable[kOperandTemplateCount][kOperandTemplateLength] = {
-    {},                       // 0: no operands
-    {V},                      // 1: V
-    {X},                      // 2: X
-    {O, R, E},                // 3: [R]
-    {R, C, R},                // 4: R,R
-    {V, C, R},                // 5: V,R
-    {R, C, S},                // 6: R,S
-    {S, C, R},                // 7: S,R
-    {V, C, R, C, R},          // 8: V,R,R
-    {V, O, R, E, C, R},       // 9: V[R],R
-    {R, C, V, O, R, E},       // 10: R,V[R]
-    {V, C, V, O, R, E},       // 11: V,V[R]
-    {V, C, V},                // 12: V,V
-    {V, C, V, C, R},          // 13: V,V,R
-    {R},                      // 14: R
-    {R, C, R, C, R},          // 15: R,R,R
-    {R, C, O, R, E},          // 16: R,[R]
-    {V, C, V, C, V},          // 17: V,V,V
+    {},                  // 0: no operands
+    {V},                 // 1: V
+    {X},                 // 2: X
+    {O, R, E},           // 3: [R]
+    {R, C, R},           // 4: R,R
+    {V, C, R},           // 5: V,R
+    {R, C, S},           // 6: R,S
+    {S, C, R},           // 7: S,R
+    {V, C, R, C, R},     // 8: V,R,R
+    {V, O, R, E, C, R},  // 9: V[R],R
+    {R, C, V, O, R, E},  // 10: R,V[R]
+    {V, C, V, O, R, E},  // 11: V,V[R]
+    {V, C, V},           // 12: V,V
+    {V, C, V, C, R},     // 13: V,V,R
+    {R},                 // 14: R
+    {R, C, R, C, R},     // 15: R,R,R
+    {R, C, O, R, E},     // 16: R,[R]
+    {V, C, V, C, V},     // 17: V,V,V
 };
 
 const ConditionName ConditionNameTable[kConditionNameCount] = {
-    {"GT", 15}, {"GE", 14}, {"LT", 6}, {"LE", 7}, {"H", 11}, {"NL", 9}, {"L", 1},
-    {"NH", 3},  {"E", 2},   {"NE", 10}, {"V", 0}, {"NV", 8}, {"N", 4}, {"P", 12},
-    {"C", 1},   {"NC", 9},  {"Z", 2},  {"NZ", 10}, {"SA", 13},
+    {"GT", 15}, {"GE", 14}, {"LT", 6},  {"LE", 7},  {"H", 11},  {"NL", 9}, {"L", 1},
+    {"NH", 3},  {"E", 2},   {"NE", 10}, {"V", 0},   {"NV", 8},  {"N", 4},  {"P", 12},
+    {"C", 1},   {"NC", 9},  {"Z", 2},   {"NZ", 10}, {"SA", 13},
 };
 
 const char* ConditionNameOfCode(uint16_t code) {
@@ -182,7 +182,6 @@ const char* ConditionNameOfCode(uint16_t code) {
 }
 
 const char* const SystemRegisterNames[kSystemRegisterCount] = {
-    "EIPC", "EIPSW", "FEPC", "FEPSW", "ECR", "PSW", "", "", "", "", "",
-    "",     "",      "",     "",      "",    "CTPC", "CTPSW", "DBPC", "DBPSW", "CTBP", "DIR",
-    "",     "",      "",     "",      "",    "",     "",      "",     "",      "",
+    "EIPC", "EIPSW", "FEPC", "FEPSW", "ECR",  "PSW", "", "", "", "", "", "", "", "", "", "",
+    "CTPC", "CTPSW", "DBPC", "DBPSW", "CTBP", "DIR", "", "", "", "", "", "", "", "", "", "",
 };

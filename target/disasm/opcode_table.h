@@ -6,13 +6,13 @@
 
 // One instruction form. A row whose first mask is 0 ends its table.
 struct OpcodeRow {
-  char mnemonic[8];       // NUL-padded ASCII
-  uint16_t first_value;   // compared with hw1 under first_mask
+  char mnemonic[8];      // NUL-padded ASCII
+  uint16_t first_value;  // compared with hw1 under first_mask
   uint16_t first_mask;
-  uint16_t decoder;       // format decoder (and assembler encoder) number, 1 to 31
+  uint16_t decoder;           // format decoder (and assembler encoder) number, 1 to 31
   uint16_t operand_template;  // index into OperandTemplateTable, 0 to 17
-  uint16_t second_value;  // nonzero: the instruction has at least two halfwords
-  uint16_t second_mask;   // nonzero: (hw2 AND second_mask) must equal second_value
+  uint16_t second_value;      // nonzero: the instruction has at least two halfwords
+  uint16_t second_mask;       // nonzero: (hw2 AND second_mask) must equal second_value
 };
 
 constexpr int kV850eRowCount = 36;

@@ -49,7 +49,8 @@ bool EndsWithNoCase(const std::string& text, const char* tail) {
   size_t n = std::strlen(tail);
   if (text.size() < n) return false;
   for (size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
+    if (std::toupper(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i])
+      return false;
   return true;
 }
 
@@ -119,9 +120,7 @@ void WatchBackgroundStart() {
     if (PollBackgroundRun(1)) AbortToRetmain();
 }
 
-void ReportBusError() {
-  PostStatusMessage(kErrorBusAddressMap, 0);
-}
+void ReportBusError() { PostStatusMessage(kErrorBusAddressMap, 0); }
 
 // A failed access left TargetAccessError set, so the run did not start: the error is reported
 // as a bus error and cleared (else every later run would silently not start). 1 when it was.
@@ -254,8 +253,7 @@ void ExecuteGoCommand(int flags) {
     temporary.Remove();
     // A return address inside a source line: in source mode one source-line step over calls
     // follows, so that the stop lands at the start of a line.
-    if (return_go && GoHooks.SourceModeActive() != 0 && Pc() == target &&
-        !GoHooks.PcAtLineStart())
+    if (return_go && GoHooks.SourceModeActive() != 0 && Pc() == target && !GoHooks.PcAtLineStart())
       GoHooks.SourceLineStep(1);
   }
   ShowStopPosition(flags);
@@ -332,8 +330,7 @@ void RepeatStep(int count, int mode, int quiet) {
   if (count <= 0) return;
   AbortWhileRunning();
   WindowHooks.HideCodeCursor();
-  if ((mode == kStepLineInto || mode == kStepLineOver) && !GoHooks.HaveLineInformation())
-    mode -= 2;
+  if ((mode == kStepLineInto || mode == kStepLineOver) && !GoHooks.HaveLineInformation()) mode -= 2;
   StepAbort = 0;
   HitBreakpointNumber = 0;
   for (int done = 0; done < count; ++done) {

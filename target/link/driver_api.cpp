@@ -29,13 +29,50 @@ constexpr size_t kKeywordLength = 15;
 
 // The slot of each word of the 45-word register array (-1: not touched).
 constexpr int kRegisterArraySlot[kTvxRegisterArraySize] = {
-    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-    17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, kLinkPcSlot,
-    kLinkSystemSlotBase + kSysEipc, kLinkSystemSlotBase + kSysEipsw,
-    kLinkSystemSlotBase + kSysFepc, kLinkSystemSlotBase + kSysFepsw,
-    kLinkSystemSlotBase + kSysEcr, kLinkSystemSlotBase + kSysPsw, -1,
-    kLinkSystemSlotBase + kSysCtpc, kLinkSystemSlotBase + kSysCtpsw,
-    kLinkSystemSlotBase + kSysDbpc, kLinkSystemSlotBase + kSysDbpsw,
+    0,
+    1,
+    2,
+    3,
+    4,
+    5,
+    6,
+    7,
+    8,
+    9,
+    10,
+    11,
+    12,
+    13,
+    14,
+    15,
+    16,
+    17,
+    18,
+    19,
+    20,
+    21,
+    22,
+    23,
+    24,
+    25,
+    26,
+    27,
+    28,
+    29,
+    30,
+    31,
+    kLinkPcSlot,
+    kLinkSystemSlotBase + kSysEipc,
+    kLinkSystemSlotBase + kSysEipsw,
+    kLinkSystemSlotBase + kSysFepc,
+    kLinkSystemSlotBase + kSysFepsw,
+    kLinkSystemSlotBase + kSysEcr,
+    kLinkSystemSlotBase + kSysPsw,
+    -1,
+    kLinkSystemSlotBase + kSysCtpc,
+    kLinkSystemSlotBase + kSysCtpsw,
+    kLinkSystemSlotBase + kSysDbpc,
+    kLinkSystemSlotBase + kSysDbpsw,
     kLinkSystemSlotBase + kSysCtbp,
 };
 
@@ -132,7 +169,8 @@ void CopyBounded(char* out, size_t size, std::string_view text) {
   size_t n = 0;
   while (n < text.size()) {
     const size_t width =
-        vplatform::IsCp932LeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
+        vplatform::IsCp932LeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2
+                                                                                               : 1;
     if (n + width > size - 1) break;
     n += width;
   }
@@ -168,8 +206,8 @@ int32_t TvxOpen(TvxOpenRecord* record) {
     if (result != 0) {
       LinkError = result;
       record->error = static_cast<uint16_t>(result);
-      LogPrimitiveFailure("TvxOpen()", "TvxOpen()   ", "ZvnError", static_cast<uint32_t>(result),
-                          0, before, kLinkByteTimeoutMs, TickCount());
+      LogPrimitiveFailure("TvxOpen()", "TvxOpen()   ", "ZvnError", static_cast<uint32_t>(result), 0,
+                          before, kLinkByteTimeoutMs, TickCount());
       End("TvxOpen()", "zvnerr", ErrorWord());
       return 0;
     }
@@ -206,7 +244,8 @@ void TvxGetErrorString(int32_t handle, int32_t code, char* text, int32_t size) {
   const int32_t mapped = MapErrorCode(code);
   const bool has_text = mapped >= 1 && mapped <= kTvxLastErrorCode;
   const int32_t shown = has_text ? mapped : kTvxErrCommunication;
-  const unsigned id = static_cast<unsigned>(shown) + (LinkState.JapaneseTexts ? 0 : kEnglishTextBase);
+  const unsigned id =
+      static_cast<unsigned>(shown) + (LinkState.JapaneseTexts ? 0 : kEnglishTextBase);
   std::string message(DriverStringResource(id));
   if (shown == kTvxTextExceptionTrap || shown == kTvxTextUnknownException) {
     char ecr[24];
@@ -407,8 +446,7 @@ int32_t TvxWriteAllReg(int32_t handle, const uint32_t* registers) {
   Begin("TvxWriteAllReg()", "zvnerr", ErrorWord());
   if (!LinkBusy()) {
     for (int i = 0; i < kTvxRegisterArraySize; ++i) {
-      if (kRegisterArraySlot[i] >= 0)
-        LinkRegisterCache[kRegisterArraySlot[i]].value = registers[i];
+      if (kRegisterArraySlot[i] >= 0) LinkRegisterCache[kRegisterArraySlot[i]].value = registers[i];
     }
   }
   End("TvxWriteAllReg()", "zvnerr", ErrorWord());
@@ -472,8 +510,7 @@ int32_t TvxSetReg64(int32_t handle, int32_t number, uint64_t value) {
   return TvxSetReg(handle, number, static_cast<uint32_t>(value));
 }
 
-int32_t TvxReadMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length,
-                      uint8_t* buffer) {
+int32_t TvxReadMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length, uint8_t* buffer) {
   BeginAccess("TvxReadMemory()", record, *length, nullptr);
   if (LinkBusy()) {
     *length = 0;  // refused: nothing was read
@@ -481,8 +518,7 @@ int32_t TvxReadMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length,
     const uint32_t unit = NormaliseMemoryUnit(record, *length);
     if (*length == unit && SingleUnit(unit)) {
       uint32_t value = 0;
-      if (LinkReadUnit(record->address, unit, &value) == 0)
-        StoreLittleEndian(buffer, value, unit);
+      if (LinkReadUnit(record->address, unit, &value) == 0) StoreLittleEndian(buffer, value, unit);
     } else {
       ZvnRcvBlock(record->address, buffer, *length, unit);
     }
@@ -525,8 +561,7 @@ int32_t TvxFillMemory(int32_t handle, TvxAccessRecord* record, uint32_t total,
   return LinkError;
 }
 
-int32_t TvxInIo(int32_t handle, const TvxAccessRecord* record, uint32_t* length,
-                uint8_t* buffer) {
+int32_t TvxInIo(int32_t handle, const TvxAccessRecord* record, uint32_t* length, uint8_t* buffer) {
   BeginAccess("TvxInIo()", record, *length, nullptr);
   if (LinkBusy()) {
     *length = 0;
@@ -655,6 +690,4 @@ int32_t TvxReadRTRM(int32_t handle, void* buffer) { return NoLinkFunction("TvxRe
 int32_t TvxMap(int32_t handle, const void* map) { return NoLinkFunction("TvxMap()"); }
 int32_t TvxMapList(int32_t handle, void* list) { return NoLinkFunction("TvxMapList()"); }
 int32_t TvxGetDataEx(int32_t handle, void* data) { return NoLinkFunction("TvxGetDataEx()"); }
-int32_t TvxSetDataEx(int32_t handle, const void* data) {
-  return NoLinkFunction("TvxSetDataEx()");
-}
+int32_t TvxSetDataEx(int32_t handle, const void* data) { return NoLinkFunction("TvxSetDataEx()"); }

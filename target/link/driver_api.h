@@ -25,40 +25,40 @@
 // 1 to 13 come from the communication driver, 14 to 20 from the link, 21 to 26 are the texts of
 // the stop causes.
 inline constexpr int32_t kTvxOk = 0;
-inline constexpr int32_t kTvxErrCommunication = 1;      // "Communication error."
-inline constexpr int32_t kTvxErrReceiveTimeout = 2;     // "Receive timeout"
-inline constexpr int32_t kTvxErrTransmitTimeout = 3;    // "Transmit timeout"
-inline constexpr int32_t kTvxErrDriverNotStarted = 4;   // driver not started
-inline constexpr int32_t kTvxErrDriverNotFound = 5;     // driver not found
+inline constexpr int32_t kTvxErrCommunication = 1;     // "Communication error."
+inline constexpr int32_t kTvxErrReceiveTimeout = 2;    // "Receive timeout"
+inline constexpr int32_t kTvxErrTransmitTimeout = 3;   // "Transmit timeout"
+inline constexpr int32_t kTvxErrDriverNotStarted = 4;  // driver not started
+inline constexpr int32_t kTvxErrDriverNotFound = 5;    // driver not found
 inline constexpr int32_t kTvxErrDriverCannotConnect = 6;
-inline constexpr int32_t kTvxErrPciPort = 7;            // cannot get the PCI card's port
+inline constexpr int32_t kTvxErrPciPort = 7;  // cannot get the PCI card's port
 inline constexpr int32_t kTvxErrPciNotFound = 8;
 inline constexpr int32_t kTvxErrPciAccess = 9;
 inline constexpr int32_t kTvxErrPciConfigure = 10;
-inline constexpr int32_t kTvxErrIsaPort = 11;           // ISA port illegal
+inline constexpr int32_t kTvxErrIsaPort = 11;  // ISA port illegal
 inline constexpr int32_t kTvxErrLptNotEcp = 12;
 inline constexpr int32_t kTvxErrLptNotFound = 13;
-inline constexpr int32_t kTvxErrNoMonitor = 14;         // the monitor does not answer the sync
-inline constexpr int32_t kTvxErrWrongBoard = 15;        // identity word is not the expected one
-inline constexpr int32_t kTvxErrChecksum = 16;          // monitor ROM checksum wrong
-inline constexpr int32_t kTvxErrBreakpoint = 17;        // cannot set breakpoint (duplicate, full)
-inline constexpr int32_t kTvxErrStep = 18;              // "Cannot step function" (not produced)
-inline constexpr int32_t kTvxErrCpuHung = 19;           // a single step did not finish
-inline constexpr int32_t kTvxErrSequence = 20;          // acknowledgement not received
-inline constexpr int32_t kTvxTextHardwareBreak = 21;    // "H/W Break"
-inline constexpr int32_t kTvxTextForceBreak = 22;       // "Force Break"
-inline constexpr int32_t kTvxTextSoftwareBreak = 23;    // "S/W Break"
-inline constexpr int32_t kTvxTextExceptionTrap = 24;    // "Exception trap detected" (+ ECR)
-inline constexpr int32_t kTvxTextUnknownException = 25; // "Unknown Exception detected" (+ ECR)
-inline constexpr int32_t kTvxTextSyscallTrap = 26;      // "SysCall trap detected" (not produced)
+inline constexpr int32_t kTvxErrNoMonitor = 14;          // the monitor does not answer the sync
+inline constexpr int32_t kTvxErrWrongBoard = 15;         // identity word is not the expected one
+inline constexpr int32_t kTvxErrChecksum = 16;           // monitor ROM checksum wrong
+inline constexpr int32_t kTvxErrBreakpoint = 17;         // cannot set breakpoint (duplicate, full)
+inline constexpr int32_t kTvxErrStep = 18;               // "Cannot step function" (not produced)
+inline constexpr int32_t kTvxErrCpuHung = 19;            // a single step did not finish
+inline constexpr int32_t kTvxErrSequence = 20;           // acknowledgement not received
+inline constexpr int32_t kTvxTextHardwareBreak = 21;     // "H/W Break"
+inline constexpr int32_t kTvxTextForceBreak = 22;        // "Force Break"
+inline constexpr int32_t kTvxTextSoftwareBreak = 23;     // "S/W Break"
+inline constexpr int32_t kTvxTextExceptionTrap = 24;     // "Exception trap detected" (+ ECR)
+inline constexpr int32_t kTvxTextUnknownException = 25;  // "Unknown Exception detected" (+ ECR)
+inline constexpr int32_t kTvxTextSyscallTrap = 26;       // "SysCall trap detected" (not produced)
 inline constexpr int32_t kTvxLastErrorCode = 26;
 
 // ---- Stop status (TvxGetBreakStatus) --------------------------------------------------------
 // While running the low byte is the run mode; after a stop it is 0 and one bit names the cause.
 inline constexpr uint32_t kLinkStatusStopped = 0;
-inline constexpr uint32_t kLinkStatusRunning = 1;       // after a go
-inline constexpr uint32_t kLinkStatusStepping = 2;      // during a single step
-inline constexpr uint32_t kLinkStatusBreakSent = 3;     // break signal sent, stop not seen yet
+inline constexpr uint32_t kLinkStatusRunning = 1;    // after a go
+inline constexpr uint32_t kLinkStatusStepping = 2;   // during a single step
+inline constexpr uint32_t kLinkStatusBreakSent = 3;  // break signal sent, stop not seen yet
 inline constexpr uint32_t kLinkStatusModeMask = 0xFF;
 inline constexpr uint32_t kStopHardwareBreak = 0x1000;  // also the value right after a connect
 inline constexpr uint32_t kStopForcedBreak = 0x2000;
@@ -66,17 +66,17 @@ inline constexpr uint32_t kStopSoftwareBreak = 0x4000;
 inline constexpr uint32_t kStopStepDone = 0x8000;
 inline constexpr uint32_t kStopUnknownException = 0x10000;
 inline constexpr uint32_t kStopExceptionTrap = 0x20000;
-inline constexpr uint32_t kStopBreakSignal = 0x80000;   // TvxBreak reports it as 0x2000
+inline constexpr uint32_t kStopBreakSignal = 0x80000;  // TvxBreak reports it as 0x2000
 
 // Stop-cause codes handed to TvxGetErrorString: 160 + the bit number of the cause.
 inline constexpr int32_t kStopCodeBase = 160;
-inline constexpr int32_t kStopCodeHardwareBreak = 172;  // -> 21
-inline constexpr int32_t kStopCodeForcedBreak = 173;    // -> 22
-inline constexpr int32_t kStopCodeSoftwareBreak = 174;  // -> 23
-inline constexpr int32_t kStopCodeStepDone = 175;       // no text of its own (-> 1)
+inline constexpr int32_t kStopCodeHardwareBreak = 172;     // -> 21
+inline constexpr int32_t kStopCodeForcedBreak = 173;       // -> 22
+inline constexpr int32_t kStopCodeSoftwareBreak = 174;     // -> 23
+inline constexpr int32_t kStopCodeStepDone = 175;          // no text of its own (-> 1)
 inline constexpr int32_t kStopCodeUnknownException = 176;  // -> 25
-inline constexpr int32_t kStopCodeExceptionTrap = 177;  // -> 24
-inline constexpr int32_t kStopCodeBreakSignal = 179;    // -> 22
+inline constexpr int32_t kStopCodeExceptionTrap = 177;     // -> 24
+inline constexpr int32_t kStopCodeBreakSignal = 179;       // -> 22
 
 // TvxInfo state word.
 inline constexpr uint16_t kTvxInfoStopped = 0;
@@ -87,9 +87,9 @@ inline constexpr uint16_t kTvxInfoCpuHung = 0x20;  // never reported by this lin
 
 // Handed to TvxOpen, zeroed by the caller (44 bytes).
 struct TvxOpenRecord {
-  int32_t language;       // offset 0: nonzero selects the Japanese texts (stays set for the run)
+  int32_t language;  // offset 0: nonzero selects the Japanese texts (stays set for the run)
   uint8_t unused1[6];
-  uint16_t error;         // offset 10: written by TvxOpen, 0 on success
+  uint16_t error;  // offset 10: written by TvxOpen, 0 on success
   uint8_t unused2[32];
 };
 static_assert(sizeof(TvxOpenRecord) == 44);
@@ -99,8 +99,8 @@ static_assert(offsetof(TvxOpenRecord, error) == 10);
 // rewrite it, see TvxReadMemory). Breakpoints: kind 0 to 127 user breakpoint, 128 system-call
 // point, 129 to 160 slot kind - 129 of the second break table; other kinds are rejected.
 struct TvxAccessRecord {
-  uint16_t unit;     // unit or kind
-  uint16_t zero;     // always 0
+  uint16_t unit;  // unit or kind
+  uint16_t zero;  // always 0
   uint32_t address;
 };
 static_assert(sizeof(TvxAccessRecord) == 8);
@@ -120,7 +120,7 @@ inline constexpr size_t kTvxEnvBlockSize = 40;  // bytes TvxGetEnv zeroes
 // Register array of TvxReadAllReg / TvxWriteAllReg (45 words).
 inline constexpr int kTvxRegisterArraySize = 45;
 enum TvxRegisterIndex : int {
-  kTvxRegR0 = 0,     // 0 to 31: r0 to r31
+  kTvxRegR0 = 0,  // 0 to 31: r0 to r31
   kTvxRegSp = 3,
   kTvxRegPc = 32,
   kTvxRegEipc = 33,

@@ -60,7 +60,7 @@ struct ListRegister {
   int bit;
 };
 constexpr ListRegister kDisposeOrder[12] = {
-    {31, 21}, {30, 0}, {29, 22}, {28, 23}, {27, 28}, {26, 29},
+    {31, 21}, {30, 0},  {29, 22}, {28, 23}, {27, 28}, {26, 29},
     {25, 30}, {24, 31}, {23, 24}, {22, 25}, {21, 26}, {20, 27},
 };
 
@@ -328,8 +328,9 @@ int32_t PollBreakStatus(uint32_t* status) {
   switch (byte) {
     case kBreakByteHardware:
     case kBreakByteInstruction: {
-      const uint32_t after_go = byte == kBreakByteHardware ? kStopHardwareBreak : kStopSoftwareBreak;
-      LinkStatus = mode == kLinkStatusStepping   ? kStopStepDone
+      const uint32_t after_go =
+          byte == kBreakByteHardware ? kStopHardwareBreak : kStopSoftwareBreak;
+      LinkStatus = mode == kLinkStatusStepping    ? kStopStepDone
                    : mode == kLinkStatusBreakSent ? kStopForcedBreak
                                                   : after_go;
       break;

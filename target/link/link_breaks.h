@@ -44,8 +44,7 @@ struct StepTargetSet {
   uint32_t target[2] = {0, 0};
 };
 // Reads the half-word at `address` (for SWITCH, CALLT and DISPOSE); returns false on failure.
-using StepMemoryReader = bool (*)(void* context, uint32_t address, uint32_t size,
-                                  uint32_t* value);
+using StepMemoryReader = bool (*)(void* context, uint32_t address, uint32_t size, uint32_t* value);
 // Decodes the instruction `h | h2 << 16` at `pc` with the registers of `slots` (the register
 // cache layout: r0..r31, PC, system registers).
 StepTargetSet DecodeStepTargets(uint32_t pc, uint32_t instruction, const uint32_t* slots,

@@ -43,8 +43,7 @@ int32_t PutBlock(const uint8_t* data, uint32_t length) {
     LogLinkByte(LinkDirection::kSend, LinkByteKind::kData, length ? data[0] : 0, true);
     SetLinkError(result);
     LogPrimitiveFailure("ZvnSndBlock()", "ZvnSndBlock() ", "ZvnError",
-                        static_cast<uint32_t>(result), 0, before, kLinkByteTimeoutMs,
-                        TickCount());
+                        static_cast<uint32_t>(result), 0, before, kLinkByteTimeoutMs, TickCount());
   } else {
     LogBlockBytes(LinkDirection::kSend, data, length);
   }
@@ -99,7 +98,8 @@ int32_t ReadRegisterPairs(uint8_t command, int slot_base, int slots) {
     if (index < slots) LinkRegisterCache[slot_base + index] = {value, 0};
   }
   if (LinkError == 0) {
-    for (int i = 0; i < slots; ++i) LinkRegisterMirror[slot_base + i] = LinkRegisterCache[slot_base + i];
+    for (int i = 0; i < slots; ++i)
+      LinkRegisterMirror[slot_base + i] = LinkRegisterCache[slot_base + i];
   }
   return LinkError;
 }

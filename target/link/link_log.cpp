@@ -64,8 +64,8 @@ const char* PhaseText(int phase) {
 }
 
 std::string CallLine(int phase, const char* text1, const char* text2, uint32_t value) {
-  return TimeStamp() + Format("%s %s %s - %08X", PhaseText(phase), text1 ? text1 : "",
-                              text2 ? text2 : "", value);
+  return TimeStamp() +
+         Format("%s %s %s - %08X", PhaseText(phase), text1 ? text1 : "", text2 ? text2 : "", value);
 }
 
 }  // namespace
@@ -80,15 +80,15 @@ void OpenLinkLog(int32_t port, int32_t parameter, const char* product, const cha
   std::tm local{};
   localtime_r(&now, &local);
   uint32_t ms = vplatform::CurrentClock().MsSinceMidnight();
-  std::string banner = Format("# %s  Ver %s\n# Logging file\n#\n", product ? product : "",
-                              version ? version : "");
+  std::string banner =
+      Format("# %s  Ver %s\n# Logging file\n#\n", product ? product : "", version ? version : "");
   banner += Format("#   DATE: %04u/%02u/%02u", static_cast<unsigned>(local.tm_year + 1900),
                    static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday));
   banner += Format("  TIME: %02u:%02u:%02u.%03u\n", ms / 3600000u, ms / 60000u % 60u,
                    ms / 1000u % 60u, ms % 1000u);
   if (port >= 1 && port <= 8)
-    banner += Format("#   PORT: COM%d - %d\n", static_cast<int>(port),
-                     static_cast<int>(parameter) * 100);
+    banner +=
+        Format("#   PORT: COM%d - %d\n", static_cast<int>(port), static_cast<int>(parameter) * 100);
   else
     banner += "#   PORT: BUS    \n";
   banner += "#\n";
@@ -104,8 +104,7 @@ void OpenLinkLog(int32_t port, int32_t parameter, const char* product, const cha
 
 void LogLinkByte(LinkDirection direction, LinkByteKind kind, uint8_t byte, bool failed) {
   if (g_log.handle <= 0) return;
-  if (!failed && g_log.have_last && direction == g_log.last_direction &&
-      kind == g_log.last_kind) {
+  if (!failed && g_log.have_last && direction == g_log.last_direction && kind == g_log.last_kind) {
     std::string text = Format("%02X ", byte);
     if (++g_log.line_count >= kBytesPerLine) {
       uint32_t ms = vplatform::CurrentClock().MsSinceMidnight();
@@ -116,10 +115,9 @@ void LogLinkByte(LinkDirection direction, LinkByteKind kind, uint8_t byte, bool 
     WriteText(g_log.handle, text);
     return;
   }
-  WriteText(g_log.handle,
-            TimeStamp() + Format("%s(%c-%c) %02X ",
-                                 direction == LinkDirection::kSend ? "SND" : "RCV",
-                                 failed ? 'F' : 'T', static_cast<char>(kind), byte));
+  WriteText(g_log.handle, TimeStamp() + Format("%s(%c-%c) %02X ",
+                                               direction == LinkDirection::kSend ? "SND" : "RCV",
+                                               failed ? 'F' : 'T', static_cast<char>(kind), byte));
   g_log.line_count = 1;
   g_log.have_last = true;
   g_log.last_direction = direction;
@@ -127,8 +125,7 @@ void LogLinkByte(LinkDirection direction, LinkByteKind kind, uint8_t byte, bool 
 }
 
 void LogApiCall(int phase, const char* text1, const char* text2, uint32_t value) {
-  if (phase == kLogBegin)
-    std::snprintf(g_api_label, sizeof g_api_label, "%s:", text1 ? text1 : "");
+  if (phase == kLogBegin) std::snprintf(g_api_label, sizeof g_api_label, "%s:", text1 ? text1 : "");
   if (g_log.handle <= 0) return;
   WriteText(g_log.handle, CallLine(phase, text1, text2, value));
   // An API line ends the byte line in progress: the next byte starts a line of its own.
@@ -146,8 +143,7 @@ void AppendErrorLog(int phase, const char* text1, const char* text2, uint32_t va
 }
 
 void LogPrimitiveFailure(const char* name, const char* end_name, const char* item, uint32_t value,
-                         int32_t code, uint32_t before_ms, uint32_t timeout_ms,
-                         uint32_t after_ms) {
+                         int32_t code, uint32_t before_ms, uint32_t timeout_ms, uint32_t after_ms) {
   AppendErrorLog(kLogBegin, g_api_label, name, static_cast<uint32_t>(code));
   AppendErrorLog(kLogInfo, g_api_label, "B_TIME  ", before_ms);
   AppendErrorLog(kLogInfo, g_api_label, "D_TIME  ", timeout_ms);

@@ -36,8 +36,7 @@ void AppendErrorLog(int phase, const char* text1, const char* text2, uint32_t va
 // The five lines of a failing primitive: BEGIN label/name/code, B_TIME, D_TIME, E_TIME, END
 // end_name/item/value.
 void LogPrimitiveFailure(const char* name, const char* end_name, const char* item, uint32_t value,
-                         int32_t code, uint32_t before_ms, uint32_t timeout_ms,
-                         uint32_t after_ms);
+                         int32_t code, uint32_t before_ms, uint32_t timeout_ms, uint32_t after_ms);
 void DeleteErrorLog();
 // Writes "# End of Logging" and closes the link log (nothing when it is closed).
 void CloseLinkLog();

@@ -23,8 +23,8 @@ int32_t ReceiveLogged(uint8_t* byte, uint32_t timeout_ms, LinkByteKind kind) {
   LogLinkByte(LinkDirection::kReceive, kind, *byte, result != 0);
   if (result != 0) {
     SetLinkError(result);
-    LogPrimitiveFailure("ZvnRcvByte()", "ZvnRcvByte()", "data", *byte, result, before,
-                        timeout_ms, TickCount());
+    LogPrimitiveFailure("ZvnRcvByte()", "ZvnRcvByte()", "data", *byte, result, before, timeout_ms,
+                        TickCount());
   }
   return LinkError;
 }
@@ -42,8 +42,7 @@ void DrainWaitingInput() {
 
 // Copies the NUL-terminated string at `*at` (ending at the block end when it has no NUL) and
 // moves `*at` behind it.
-void TakeIdentityString(const uint8_t* block, size_t size, size_t* at, char* out,
-                        size_t out_size) {
+void TakeIdentityString(const uint8_t* block, size_t size, size_t* at, char* out, size_t out_size) {
   size_t n = 0;
   while (*at < size && block[*at] != 0) {
     if (n + 1 < out_size) out[n++] = static_cast<char>(block[*at]);
@@ -301,8 +300,7 @@ int32_t LinkReadUnitFromCache(uint32_t address, uint32_t unit, uint32_t* value) 
   const uint32_t last = address + unit - 1;
   if ((address & ~0xFu) != (last & ~0xFu)) return LinkReadUnitDirect(address, unit, value);
 
-  if (!LinkReadCache.valid || address < LinkReadCache.line_start ||
-      last > LinkReadCache.line_end) {
+  if (!LinkReadCache.valid || address < LinkReadCache.line_start || last > LinkReadCache.line_end) {
     EnableLinkReadCache(false);
     LinkReadCache.line_start = address & ~0xFu;
     LinkReadCache.line_end = address | 0xFu;

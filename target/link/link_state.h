@@ -9,10 +9,10 @@
 #include <cstdint>
 
 // Capacities.
-inline constexpr int kLinkRegisterSlots = 65;       // r0..r31, PC, system registers 0..31
-inline constexpr int kLinkGeneralSlots = 33;        // r0..r31 and PC (wire indexes 0..32)
-inline constexpr int kLinkSystemSlots = 32;         // system registers 0..31
-inline constexpr int kLinkSystemSlotBase = 33;      // slot of system register 0
+inline constexpr int kLinkRegisterSlots = 65;   // r0..r31, PC, system registers 0..31
+inline constexpr int kLinkGeneralSlots = 33;    // r0..r31 and PC (wire indexes 0..32)
+inline constexpr int kLinkSystemSlots = 32;     // system registers 0..31
+inline constexpr int kLinkSystemSlotBase = 33;  // slot of system register 0
 inline constexpr int kLinkPcSlot = 32;
 inline constexpr int kLinkSpSlot = 3;
 inline constexpr int kLinkBreakEntries = 32;
@@ -26,8 +26,8 @@ inline constexpr uint32_t kExpectedMonitorIdentity = 0x0850E200;
 
 // System register numbers used by the link.
 inline constexpr int kSysEipc = 0, kSysEipsw = 1, kSysFepc = 2, kSysFepsw = 3, kSysEcr = 4,
-                     kSysPsw = 5, kSysCtpc = 16, kSysCtpsw = 17, kSysDbpc = 18,
-                     kSysDbpsw = 19, kSysCtbp = 20;
+                     kSysPsw = 5, kSysCtpc = 16, kSysCtpsw = 17, kSysDbpc = 18, kSysDbpsw = 19,
+                     kSysCtbp = 20;
 
 // Break table kinds.
 inline constexpr uint32_t kBreakFree = 0;
@@ -66,16 +66,16 @@ struct LinkReadCacheType {
   uint32_t line_start;  // a multiple of 16
   uint32_t line_end;    // line_start + 15
   uint8_t data[kLinkCacheLineSize];
-  uint32_t enabled;     // single-unit reads may use the line
+  uint32_t enabled;  // single-unit reads may use the line
 };
 
 struct LinkStateType {
-  int32_t LinkError;                 // 0 or the first error since the last successful connect
-  uint32_t LinkStatus;               // run mode in the low byte, or the stop cause bit
+  int32_t LinkError;    // 0 or the first error since the last successful connect
+  uint32_t LinkStatus;  // run mode in the low byte, or the stop cause bit
   uint32_t BreakSignalSent;
   uint32_t ExpectedMonitorIdentity;
-  uint32_t MonitorIdentity;          // as received
-  uint32_t IdentityBlockAddress;     // as received
+  uint32_t MonitorIdentity;       // as received
+  uint32_t IdentityBlockAddress;  // as received
   uint32_t DriverOpen;
   LinkReadCacheType LinkReadCache;
   uint8_t IdentityBlock[kIdentityBlockSize];
@@ -86,17 +86,17 @@ struct LinkStateType {
 
   LinkBreakEntry LinkBreakTable[kLinkBreakEntries];
   uint32_t SyscallBreakAddress;
-  uint32_t SyscallBreakKind;         // 4 while a system-call point is set
+  uint32_t SyscallBreakKind;  // 4 while a system-call point is set
   LinkBreakSlot LinkBreakTableB[kLinkBreakSlotsB];
 
-  uint32_t StepInstruction;          // first half-word in the low 16 bits
-  uint32_t StepTargetCount;          // 0 to 2
+  uint32_t StepInstruction;  // first half-word in the low 16 bits
+  uint32_t StepTargetCount;  // 0 to 2
   uint32_t StepTargets[2];
 
   uint32_t LinkLogOn;
   uint32_t ErrorLogOn;
-  uint32_t JapaneseTexts;            // language flag of TvxOpen (stays set)
-  uint32_t InitCalled;               // TvxInit has run once in this run
+  uint32_t JapaneseTexts;  // language flag of TvxOpen (stays set)
+  uint32_t InitCalled;     // TvxInit has run once in this run
 };
 
 extern LinkStateType LinkState;

@@ -27,7 +27,9 @@ constexpr int kUnitsPerLine[9] = {16, 8, 4, 8, 4, 4, 8, 4, 4};
 constexpr char kLetters[] = "BWDSLTA";
 constexpr int kUnreadableWidth = 53;
 
-int SizeIndex(uint16_t letter) { return letter == 'W' ? 1 : (letter == 'D' || letter == 'S') ? 2 : 0; }
+int SizeIndex(uint16_t letter) {
+  return letter == 'W' ? 1 : (letter == 'D' || letter == 'S') ? 2 : 0;
+}
 
 bool IsLead(uint8_t c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 bool IsTrail(uint8_t c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
@@ -109,9 +111,7 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
     }
     const uint8_t* p = bytes + offset;
     switch (letter) {
-      case 'A':
-        ascii.Put(p[0]);
-        break;
+      case 'A': ascii.Put(p[0]); break;
       case 'S': {
         for (int i = 0; i < 4; ++i) ConsolePrintf("%02x ", p[i]);
         uint32_t bits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -158,9 +158,9 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
 bool ContinueDump() {
   uint16_t saved_letter = SizeLetter;
   SizeLetter = DumpCommandState.letter;
-  DumpCommandState.address = FormatLine(DumpCommandState.address, DumpCommandState.radix,
-                                        DumpCommandState.format, DumpCommandState.units,
-                                        kDumpConsole, false);
+  DumpCommandState.address =
+      FormatLine(DumpCommandState.address, DumpCommandState.radix, DumpCommandState.format,
+                 DumpCommandState.units, kDumpConsole, false);
   SizeLetter = saved_letter;
   return true;
 }
@@ -192,7 +192,8 @@ int DumpUnitBytes(uint16_t letter, bool window) {
 }
 
 char DumpCharacter(uint8_t byte) {
-  if ((byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA0 && byte <= 0xDF)) return static_cast<char>(byte);
+  if ((byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA0 && byte <= 0xDF))
+    return static_cast<char>(byte);
   return '.';
 }
 
@@ -308,10 +309,14 @@ void ParseDumpArguments(int mode) {
     SkipBlanks();
     if (*CommandCursor == '/') {
       char s = static_cast<char>(std::toupper(static_cast<unsigned char>(CommandCursor[1])));
-      if (s == 'H') radix = kDumpRadixHex;
-      else if (s == 'D') radix = kDumpRadixDecimal;
-      else if (s == 'O') radix = kDumpRadixOctal;
-      else BadDumpArgument();
+      if (s == 'H')
+        radix = kDumpRadixHex;
+      else if (s == 'D')
+        radix = kDumpRadixDecimal;
+      else if (s == 'O')
+        radix = kDumpRadixOctal;
+      else
+        BadDumpArgument();
       CommandCursor += 2;
       continue;
     }
@@ -339,9 +344,12 @@ void ParseDumpArguments(int mode) {
   if (single) {
     units = 1;
   } else if (units == 0) {
-    if (continuing) units = DumpCommandState.units;
-    else if (letter == 'A') units = 32;
-    else if (mode == 0) units = static_cast<uint32_t>(DumpUnitsPerLine(radix, size_index));
+    if (continuing)
+      units = DumpCommandState.units;
+    else if (letter == 'A')
+      units = 32;
+    else if (mode == 0)
+      units = static_cast<uint32_t>(DumpUnitsPerLine(radix, size_index));
   }
   uint32_t max_units = letter == 'A' ? kMaxAsciiDumpUnits : kMaxDumpUnits;
   if (units > max_units || (mode == 0 && units == 0)) BadDumpArgument();

@@ -32,7 +32,8 @@ double ParseDouble(const char* text, const char** end) {
   // Only decimal literals: no hexadecimal floats, no "inf" or "nan" words.
   bool decimal = stop != text;
   for (const char* p = text; decimal && p < stop; ++p)
-    if (!(*p == '+' || *p == '-' || *p == '.' || *p == 'e' || *p == 'E' || (*p >= '0' && *p <= '9')))
+    if (!(*p == '+' || *p == '-' || *p == '.' || *p == 'e' || *p == 'E' ||
+          (*p >= '0' && *p <= '9')))
       decimal = false;
   if (!decimal) {
     CommandError = 1;

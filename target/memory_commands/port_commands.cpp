@@ -36,9 +36,12 @@ uint32_t ReadPort(uint32_t address, int unit) {
 }
 
 void WritePort(uint32_t address, uint32_t value, int unit) {
-  if (unit == 4) WriteIoWord(address, value);
-  else if (unit == 2) WriteIoHalf(address, static_cast<uint16_t>(value));
-  else WriteIoByte(address, static_cast<uint8_t>(value));
+  if (unit == 4)
+    WriteIoWord(address, value);
+  else if (unit == 2)
+    WriteIoHalf(address, static_cast<uint16_t>(value));
+  else
+    WriteIoByte(address, static_cast<uint8_t>(value));
 }
 
 // One reading: the line without its end; false after a driver error.
@@ -47,9 +50,12 @@ bool PrintPortLine(uint32_t address, int unit) {
   if (LastIoResult != 0) return false;
   char bits[kBitTextSize];
   FormatPortBits(value, unit, bits, sizeof bits);
-  if (unit == 4) ConsolePrintf("%08lx   %08lx   %s", address, value, bits);
-  else if (unit == 2) ConsolePrintf("%08lx   %04x       %s", address, value, bits);
-  else ConsolePrintf("%08lx    %02x        %s", address, value, bits);
+  if (unit == 4)
+    ConsolePrintf("%08lx   %08lx   %s", address, value, bits);
+  else if (unit == 2)
+    ConsolePrintf("%08lx   %04x       %s", address, value, bits);
+  else
+    ConsolePrintf("%08lx    %02x        %s", address, value, bits);
   return true;
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 constexpr size_t kMaskedPartSize = 64;
 
-bool EndsKeyword(unsigned char c) { return c == '\0' || c < '!' || c == ',' || c == '=' || c >= 0x80; }
+bool EndsKeyword(unsigned char c) {
+  return c == '\0' || c < '!' || c == ',' || c == '=' || c >= 0x80;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

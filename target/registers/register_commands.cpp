@@ -22,7 +22,8 @@ void ShowOrList(int list_item) {
 
 void CalculatorLine(const char* label, uint32_t value) {
   char chars[5];
-  for (int i = 0; i < 4; ++i) chars[i] = DumpCharacter(static_cast<uint8_t>(value >> (8 * (3 - i))));
+  for (int i = 0; i < 4; ++i)
+    chars[i] = DumpCharacter(static_cast<uint8_t>(value >> (8 * (3 - i))));
   chars[4] = '\0';
   char number[kDoubleTextSize];
   FormatDouble(FloatToDouble(value), number, sizeof number, 6);

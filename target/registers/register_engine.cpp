@@ -71,8 +71,7 @@ int ReadAllRows() {
 
 int Transfer(int item, int index) {
   switch (item) {
-    case 0:
-      return kSystemSectionLines;
+    case 0: return kSystemSectionLines;
     case 1:
       if (index == kRegisterAllRows) {
         for (int i = 0; i < kRegisterCount; ++i)
@@ -95,8 +94,7 @@ int Transfer(int item, int index) {
       if (WriteRow(index) == 0) ReadRow(index);
       return 1;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -36,7 +36,7 @@ struct RegisterDescriptor {
   const char* alias;  // "" when none
   int16_t kind;
   uint32_t* value;
-  uint32_t* high;     // null: no register of this table has one
+  uint32_t* high;  // null: no register of this table has one
   int16_t target_number;
   uint32_t* previous;
   uint32_t* previous_high;

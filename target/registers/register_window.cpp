@@ -78,7 +78,8 @@ void FormatRegisterWindowLine(char* buffer, size_t size, int line) {
     switch (FindSection(line, &entry)) {
       case kGeneral: PrintGeneralLine(entry); break;
       case kSystem:
-        if (entry >= 0 && entry < kSystemRegisterRows) RegisterOp(0, kRegisterSystemItem, kRegisterPrint, entry);
+        if (entry >= 0 && entry < kSystemRegisterRows)
+          RegisterOp(0, kRegisterSystemItem, kRegisterPrint, entry);
         break;
       default: break;  // separators and the empty groups print nothing
     }
@@ -97,16 +98,14 @@ int EditRegisterAtLine(int flag, int operation, int line) {
     case kGeneral:
       if (entry == 0) return 0;  // r0 cannot change
       if (operation == 0) return RegisterOp(0, 0, kRegisterDialog, entry);
-      if (operation >= 3 && operation <= 5) return RegisterOp(0, operation, kRegisterTransfer, entry);
+      if (operation >= 3 && operation <= 5)
+        return RegisterOp(0, operation, kRegisterTransfer, entry);
       return 0;
     case kSystem:
       if (entry < 0 || entry >= kSystemRegisterRows) return 0;
       return RegisterOp(0, kRegisterSystemItem, kRegisterDialog, entry);
-    case kExtra:
-      return entry < 0 ? 0 : ExtraRegisterOp(4);
-    case kCoprocessor:
-      return entry < 0 ? 0 : FpuRegisterOp(4);
-    default:
-      return 0;
+    case kExtra: return entry < 0 ? 0 : ExtraRegisterOp(4);
+    case kCoprocessor: return entry < 0 ? 0 : FpuRegisterOp(4);
+    default: return 0;
   }
 }

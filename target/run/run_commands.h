@@ -13,10 +13,10 @@ extern uint16_t TraceFeature;
 inline constexpr uint16_t kTraceFeatureOff = 0x10;
 
 // Hook kinds.
-inline constexpr int kHookFromCommand = 3;    // the command: engine error 34
-inline constexpr int kHookBreakWindowKey = 4; // the Break window's hardware-break key
+inline constexpr int kHookFromCommand = 3;      // the command: engine error 34
+inline constexpr int kHookBreakWindowKey = 4;   // the Break window's hardware-break key
 inline constexpr int kHookBreakWindowLine = 5;  // a Break window line after the user breakpoints
-inline constexpr int kHookBeforeGo = 6;       // before each go
+inline constexpr int kHookBeforeGo = 6;         // before each go
 
 // The settings hooks. Return 1; kind 3 reports engine error 34 (and aborts the command).
 int HardwareBreakHook(int kind, int index);
@@ -31,13 +31,13 @@ void StopTrace();
 
 // Commands.
 void EscCommand();
-void TraceGoCommand();    // TG
-void TraceStopCommand();  // TS
-void HardwareBreakCommand();  // BH
-void TraceTriggerCommand();   // TRG
-void TraceConditionCommand(); // TRC
-void EnvironmentCommand();    // ENV
-void EmulationRomCommand();   // token 0xE8
+void TraceGoCommand();         // TG
+void TraceStopCommand();       // TS
+void HardwareBreakCommand();   // BH
+void TraceTriggerCommand();    // TRG
+void TraceConditionCommand();  // TRC
+void EnvironmentCommand();     // ENV
+void EmulationRomCommand();    // token 0xE8
 
 // Installs ESC, TG, TS, BH, TRG, TRC, ENV and 0xE8 in the interpreter's table.
 void InstallRunCommands();

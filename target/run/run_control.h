@@ -49,10 +49,10 @@ inline constexpr uint16_t kRunStateResuming = 8;
 inline constexpr uint16_t kRunStateStartTrace = 0x80;
 
 extern uint16_t TargetRunMode;
-extern uint16_t TargetStarted;        // set at a start, cleared when its stop has been read
+extern uint16_t TargetStarted;  // set at a start, cleared when its stop has been read
 extern uint16_t StepPhase;
-extern uint16_t StopMessagePending;   // TargetMessage holds a stop-cause text to show
-extern uint16_t StopRequested;        // StopTarget ran during this run: a system-call stop is kept
+extern uint16_t StopMessagePending;  // TargetMessage holds a stop-cause text to show
+extern uint16_t StopRequested;       // StopTarget ran during this run: a system-call stop is kept
 extern uint16_t BackgroundGoRequest;
 extern uint8_t RunStopAborted;        // the user asked the background run to stop
 extern uint16_t BackgroundPollCount;  // background poll calls since the run started
@@ -60,7 +60,7 @@ extern uint16_t StopWaitCount;        // checks since a stop request that found 
 extern uint16_t StopEvaluated;        // the background poll already evaluated the pass counts
 extern uint32_t SavedCodeCursorMode;  // the code-pane cursor mode at that moment
 extern uint16_t RunStatusShown;
-extern uint16_t PluginTargetBusy;     // 1 from a start until its stop is read
+extern uint16_t PluginTargetBusy;  // 1 from a start until its stop is read
 // The loader's address of main; all ones asks the next go to arm the hang check.
 extern uint32_t MainAddress;
 

@@ -12,7 +12,7 @@ inline constexpr int kRunRowPc = 32;
 void WriteChangedRegisters();
 void WriteSyscallRegisters();  // PC, r1, r2
 void ReadPcRegister();
-void ReadSyscallRegisters();   // r1, r2
+void ReadSyscallRegisters();  // r1, r2
 void ReadAllRegisters();
 
 // The engine's copy.

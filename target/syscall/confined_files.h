@@ -9,12 +9,12 @@
 #include <string>
 
 struct ConfinedOpenRequest {
-  bool write = false;      // read and write access (else read only)
-  bool write_only = false; // write access without read access
-  bool create = false;     // a missing file is created
-  bool exclusive = false;  // with create: the file must not exist
-  bool truncate = false;   // an existing file is emptied (only with write access)
-  bool must_exist = true;  // without create
+  bool write = false;       // read and write access (else read only)
+  bool write_only = false;  // write access without read access
+  bool create = false;      // a missing file is created
+  bool exclusive = false;   // with create: the file must not exist
+  bool truncate = false;    // an existing file is emptied (only with write access)
+  bool must_exist = true;   // without create
 };
 
 // The root: `root` itself, or the working directory when it is empty. Returns a host

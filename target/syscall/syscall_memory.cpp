@@ -48,16 +48,14 @@ bool ReadTargetWordChecked(uint32_t address, uint32_t* value) {
 bool ReadTargetChecked(uint32_t address, uint8_t* buffer, uint32_t length) {
   if (length == 0) return true;
   if (length > kMaxBlock) return false;
-  return BlockWorked(
-      [&] { return TargetReadRaw(buffer, address, static_cast<uint16_t>(length)); });
+  return BlockWorked([&] { return TargetReadRaw(buffer, address, static_cast<uint16_t>(length)); });
 }
 
 bool WriteTargetChecked(uint32_t address, const uint8_t* data, uint32_t length) {
   if (length == 0) return true;
   if (length > kMaxBlock) return false;
   InvalidateTargetReadCache();
-  return BlockWorked(
-      [&] { return TargetWriteRaw(data, address, static_cast<uint16_t>(length)); });
+  return BlockWorked([&] { return TargetWriteRaw(data, address, static_cast<uint16_t>(length)); });
 }
 
 bool ReadTargetName(uint32_t address, std::string* name) {

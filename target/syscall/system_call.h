@@ -18,9 +18,9 @@
 inline constexpr int kTargetFileSlots = 16;
 inline constexpr uint32_t kSyscallRequestMask = 0xFF00;
 inline constexpr uint32_t kSyscallRequestTag = 0xFE00;
-inline constexpr uint32_t kSyscallPieceBytes = 4096;    // one read or write piece
-inline constexpr uint32_t kSyscallNameSize = 4096;      // a file name and its NUL
-inline constexpr uint32_t kSyscallStringLimit = 4096;   // bytes of one put-string request
+inline constexpr uint32_t kSyscallPieceBytes = 4096;   // one read or write piece
+inline constexpr uint32_t kSyscallNameSize = 4096;     // a file name and its NUL
+inline constexpr uint32_t kSyscallStringLimit = 4096;  // bytes of one put-string request
 inline constexpr int32_t kSyscallFailure = -1;
 
 // Request codes (the low byte of r1).

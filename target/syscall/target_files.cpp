@@ -26,9 +26,8 @@ constexpr int32_t kCloseDone = 1;
 // short count, as from a file that ends there.
 constexpr uint32_t kTransferLimit = 0x100000;
 
-int g_slots[kTargetFileSlots] = {kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
-                                 kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
-                                 kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
+int g_slots[kTargetFileSlots] = {kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
+                                 kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
                                  kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot};
 std::string g_root;
 

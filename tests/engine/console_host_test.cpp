@@ -71,7 +71,8 @@ TEST_F(ConsoleHostTest, ProgramNameOnTheCommandLineIsKeptForTheLoad) {
 // built-in simulated board with the run set-up's board configuration file.
 std::string RunConsole(const std::string& input, int& status, const std::string& dir) {
   { std::ofstream(dir + "/input.txt", std::ios::binary) << input; }
-  std::string command = "cd '" + dir + "' && cp -n '" VANTREL_SOURCE_DIR
+  std::string command = "cd '" + dir +
+                        "' && cp -n '" VANTREL_SOURCE_DIR
                         "/run/ZVNZ850UZO1C.CFG' . && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH
                         " < input.txt 2>&1";
   FILE* p = popen(command.c_str(), "r");

@@ -234,7 +234,7 @@ int g_reset_calls = 0;
 
 struct HangCase {
   const char* name;
-  uint32_t first_advance;   // time from the clock's start to the call
+  uint32_t first_advance;  // time from the clock's start to the call
   uint16_t link_check_state;
   bool target_stops;
   int16_t result;
@@ -282,12 +282,12 @@ TEST_P(HangCheckTest, Outcome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HangCheckTest,
-    ::testing::Values(
-        HangCase{"BelowTheInterval", 999, 0, false, 0, 0, 0, 0},
-        HangCase{"BeyondIntervalPlus2000RestartsTheClock", 3001, 0, false, 0, 0, 0, 0},
-        HangCase{"StopsWhenAsked", 1500, 0, true, 1, 808, 1, 0},
-        HangCase{"DoesNotStopAndIsReset", 1500, 0, false, 1, 0, 1, 1},
-        HangCase{"HeartbeatAlreadyStoppedIt", 1500, 1, true, 1, 0, 0, 0}),
+    ::testing::Values(HangCase{"BelowTheInterval", 999, 0, false, 0, 0, 0, 0},
+                      HangCase{"BeyondIntervalPlus2000RestartsTheClock", 3001, 0, false, 0, 0, 0,
+                               0},
+                      HangCase{"StopsWhenAsked", 1500, 0, true, 1, 808, 1, 0},
+                      HangCase{"DoesNotStopAndIsReset", 1500, 0, false, 1, 0, 1, 1},
+                      HangCase{"HeartbeatAlreadyStoppedIt", 1500, 1, true, 1, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CoroutineTest, HangCheckReports809WhenTheStopFailsButTheTargetStopsLater) {

@@ -71,9 +71,8 @@ TEST_F(MessagesTest, PostStatusMessageKindsOnTheWindowSide) {
     uint16_t code;
     bool beeps;
   } cases[] = {
-      {34, 0, 35, true},      {7, 1, 0x801C, true}, {34, 3, 0x2023, false},
-      {0x1000, 4, 0x1000, true}, {1, 5, 0x4016, true},
-      {0, 2, 0x801D, true},   // kinds 2 and 6 cannot wait on the window side
+      {34, 0, 35, true},    {7, 1, 0x801C, true}, {34, 3, 0x2023, false}, {0x1000, 4, 0x1000, true},
+      {1, 5, 0x4016, true}, {0, 2, 0x801D, true},  // kinds 2 and 6 cannot wait on the window side
       {0, 6, 0x801D, true},
   };
   int beeps = 0;
@@ -258,7 +257,7 @@ TEST_F(MessagesTest, FileHandlesAreSmallAndWritesAreNotCutAt16Bits) {
   char buf[4];
   EXPECT_EQ(ReadFileBytes(h, buf, 4), 4);
   EXPECT_EQ(CloseFile(h), 0);
-  EXPECT_EQ(CloseFile(h), -1);           // a stale handle is refused
+  EXPECT_EQ(CloseFile(h), -1);  // a stale handle is refused
   EXPECT_EQ(ReadFileBytes(h, buf, 4), -1);
   EXPECT_EQ(OpenHostFile(name, 3), -1);  // unknown mode
   EXPECT_EQ(RemoveFile(name), 0);

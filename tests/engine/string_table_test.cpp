@@ -27,7 +27,8 @@ TEST(StringTableTest, TextsAreCp932Bytes) {
 TEST(StringTableTest, EveryListedEngineErrorHasAText) {
   // Engine errors 0..157 are texts 1..158; the listed ones are present and the ranges of
   // window labels (80 to 102) hold no line feed.
-  for (unsigned id : {1u, 13u, 35u, 46u, 109u, 115u, 126u, 158u}) EXPECT_FALSE(EngineStringResource(id).empty()) << id;
+  for (unsigned id : {1u, 13u, 35u, 46u, 109u, 115u, 126u, 158u})
+    EXPECT_FALSE(EngineStringResource(id).empty()) << id;
   for (unsigned id = 80; id <= 102; ++id)
     EXPECT_EQ(std::string(EngineStringResource(id)).find('\n'), std::string::npos) << id;
 }

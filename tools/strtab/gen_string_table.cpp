@@ -103,7 +103,8 @@ int main(int argc, char** argv) {
   std::ostringstream os;
   os << "// Generated from " << argv[1] << " by gen_string_table; do not edit.\n"
      << "#include <cstdint>\n#include <string_view>\n\n"
-     << "namespace {\nstruct Entry { std::uint16_t id; std::uint16_t length; const char* bytes; };\n"
+     << "namespace {\nstruct Entry { std::uint16_t id; std::uint16_t length; const char* bytes; "
+        "};\n"
      << "constexpr Entry kEntries[] = {\n";
   for (const auto& [id, bytes] : table)
     os << "  {" << id << ", " << bytes.size() << ", " << CLiteral(bytes) << "},\n";

@@ -180,7 +180,8 @@ TEST(CpuInternalRamTest, RunsCodeFromInternalRamAndSeesStoresIntoIt) {
   V850Cpu cpu(memory);
   constexpr uint32_t kStart = 0xFFFFC000;
   const uint16_t code[] = {0x3f66, 0x0008, 0x0000, 0x0000, 0x0000};  // ST.H r7, 8[r6]; NOPs
-  for (size_t i = 0; i < std::size(code); ++i) memory.Write16(kStart + 2 * static_cast<uint32_t>(i), code[i]);
+  for (size_t i = 0; i < std::size(code); ++i)
+    memory.Write16(kStart + 2 * static_cast<uint32_t>(i), code[i]);
   cpu.Reset(kStart);
   cpu.regs().r[6] = kStart;
   cpu.regs().r[7] = 0x2a41;  // ADD 1, r5, stored over the NOP at +8

@@ -61,8 +61,14 @@ bool LoadElf(const std::string& path, vboard::BoardMemory& memory, LoadedElf* el
     *error = "cannot open " + path;
     return false;
   }
-  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (b.size() < 52 || std::memcmp(b.data(), "\x7F" "ELF", 4) != 0 || b[4] != 1 || b[5] != 1) {
+  const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+  if (b.size() < 52 ||
+      std::memcmp(b.data(),
+                  "\x7F"
+                  "ELF",
+                  4) != 0 ||
+      b[4] != 1 || b[5] != 1) {
     *error = path + ": not a little-endian ELF32 file";
     return false;
   }

@@ -31,7 +31,7 @@ bool LoadElf(const std::string& path, vboard::BoardMemory& memory, LoadedElf* el
 
 // The final state of a fixture program: registers by GDB's names and one memory range.
 struct ExpectedState {
-  uint32_t stop = 0;                                    // address of _fixture_end
+  uint32_t stop = 0;  // address of _fixture_end
   std::vector<std::pair<std::string, uint32_t>> registers;
   uint32_t memory_start = 0;
   std::vector<uint32_t> memory_words;

@@ -97,8 +97,8 @@ std::string TempPath(const char* name) {
 
 TEST(BoardProgram, ServesTcpWithEscapingAndWritesItsTranscript) {
   std::string transcript = TempPath("board-transcript");
-  BoardProcess board({"--tcp", "127.0.0.1:0", "--transcript", transcript, "--fault",
-                      "stray=|:0x33"});
+  BoardProcess board(
+      {"--tcp", "127.0.0.1:0", "--transcript", transcript, "--fault", "stray=|:0x33"});
   unsigned port = 0;
   ASSERT_EQ(std::sscanf(board.line().c_str(), "tcp 127.0.0.1:%u", &port), 1) << board.line();
 

@@ -86,7 +86,7 @@ TEST_F(MonitorCommands, UnitReadsAndWritesAtAnyAlignment) {
       {kRam + 1, 4, B({0x11, 0x12, 0x13, 0x14})},  // unaligned word
       {kRam + 3, 2, B({0x13, 0x14})},              // unaligned half-word
       {kRam + 5, 1, B({0x15})},
-      {kRam + 2, 3, B({0x12})},                    // any other unit is 1
+      {kRam + 2, 3, B({0x12})},  // any other unit is 1
       {kRam + 2, 0, B({0x12})},
   };
   for (const Case& c : cases) {
@@ -199,12 +199,12 @@ TEST_F(MonitorCommands, GeneralRegistersTravelAsPairsAndR0StaysZero) {
 }
 
 TEST_F(MonitorCommands, SystemRegistersAreTheOnesTheCpuHas) {
-  Bytes pairs = B({5}) + Word(0x25) + B({20}) + Word(kRam2 + 0x100) + B({6}) + Word(6) +
-                B({31}) + Word(31) + B({0}) + Word(0xE1);
+  Bytes pairs = B({5}) + Word(0x25) + B({20}) + Word(kRam2 + 0x100) + B({6}) + Word(6) + B({31}) +
+                Word(31) + B({0}) + Word(0xE1);
   EXPECT_EQ(Ask(B({'a'}) + pairs + B({0xFF})), B({0}));
-  EXPECT_EQ(Ask(B({'Q'}) + B({0x80 + 16}) + Word(0xC7C7)), B({0}));   // CTPC
-  EXPECT_EQ(Ask(B({'Q'}) + B({0x80 + 25}) + Word(0x2525)), B({0}));   // none: ignored
-  EXPECT_EQ(Ask(B({'Q'}) + B({0x40}) + Word(0x4040)), B({0}));        // no such register
+  EXPECT_EQ(Ask(B({'Q'}) + B({0x80 + 16}) + Word(0xC7C7)), B({0}));  // CTPC
+  EXPECT_EQ(Ask(B({'Q'}) + B({0x80 + 25}) + Word(0x2525)), B({0}));  // none: ignored
+  EXPECT_EQ(Ask(B({'Q'}) + B({0x40}) + Word(0x4040)), B({0}));       // no such register
 
   auto regs = Pairs(Ask(B({'r'})));
   std::vector<int> indexes;

@@ -53,7 +53,7 @@ TEST_F(MonitorFaults, DroppedAcknowledgementsOfOneCommand) {
   EXPECT_EQ(Ask(B({'b'})), B({0}));  // other commands keep theirs
   EXPECT_EQ(Ask(write), Bytes{});
   EXPECT_EQ(Ask(B({'@'}) + Word(kRam) + B({1})), B({0x42}));  // the write itself happened
-  EXPECT_EQ(Ask(write), B({0}));  // the count is used up
+  EXPECT_EQ(Ask(write), B({0}));                              // the count is used up
 
   board.faults().drop_ack_command = 'F';
   board.faults().drop_ack_count = 1;

@@ -36,8 +36,8 @@ class MonitorFuzz : public ::testing::Test, public BoardLine {
 TEST_F(MonitorFuzz, RandomBytesNeverCrashOrGrowTheBoard) {
   std::mt19937 random(850);
   // Command bytes are over-represented so that the random streams reach deep into commands.
-  const Bytes commands = B({'@', 'A', 'B', 'C', 'D', 'E', 'F', 'Q', 'R', 'S', 'q', 'r', 0x60, 'a',
-                            'b', 'g', 'U', 'w', '|', '}', '~', '{', 0xAA, 0xFE, 0x00, 0xFF});
+  const Bytes commands = B({'@', 'A', 'B', 'C', 'D', 'E', 'F', 'Q', 'R', 'S',  'q',  'r',  0x60,
+                            'a', 'b', 'g', 'U', 'w', '|', '}', '~', '{', 0xAA, 0xFE, 0x00, 0xFF});
   for (int round = 0; round < 100; ++round) {
     for (int i = 0; i < 2000; ++i) {
       uint32_t pick = random();

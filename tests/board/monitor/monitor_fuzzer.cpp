@@ -14,19 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t out[512];
   for (size_t i = 0; i < size; ++i) {
     switch (data[i]) {
-      case 0xF0:
-        now += 300;
-        break;
-      case 0xF1:
-        board->Break(now);
-        break;
+      case 0xF0: now += 300; break;
+      case 0xF1: board->Break(now); break;
       case 0xF2:
         board->Poll(1000, now);
         board->Read(out, sizeof out, now);
         break;
-      default:
-        board->Write(&data[i], 1, now);
-        break;
+      default: board->Write(&data[i], 1, now); break;
     }
     if (board->BufferedBytes() >
         vboard::Board::kInputCapacity + vboard::Monitor::kOutputHighWater + 512)

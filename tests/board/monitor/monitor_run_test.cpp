@@ -26,7 +26,7 @@ constexpr uint16_t kBranchSelf = 0x0585;  // br .
 constexpr uint16_t kHalt[2] = {0x07E0, 0x0120};
 constexpr uint16_t kTrap0[2] = {0x07E0, 0x0100};
 constexpr uint16_t kDbtrap = 0xF840;
-constexpr uint16_t kDivhByR0 = 0x0840;    // divh r0, r1: undefined
+constexpr uint16_t kDivhByR0 = 0x0840;  // divh r0, r1: undefined
 
 Bytes Code(std::initializer_list<uint16_t> halfwords) {
   Bytes out;
@@ -63,8 +63,8 @@ TEST_F(MonitorRun, StopsAtEachBreakHalfwordWithThePcOnIt) {
     Start(Code({kMov5R10, kAdd3R10, kNop, brk, kNop}));
     EXPECT_EQ(Receive(kSlice), B({255}));
     EXPECT_EQ(Ask(B({'U', 'w'})), B({0, 0}));
-    EXPECT_EQ(Register(32), kProgram + 6);  // the break instruction itself
-    EXPECT_EQ(Register(10), 8u);            // the program's registers, not the monitor's
+    EXPECT_EQ(Register(32), kProgram + 6);        // the break instruction itself
+    EXPECT_EQ(Register(10), 8u);                  // the program's registers, not the monitor's
     EXPECT_EQ(Load(kProgram + 6, 2), Half(brk));  // memory is the host's to restore
   }
 }

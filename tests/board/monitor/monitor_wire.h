@@ -18,7 +18,9 @@ inline Bytes B(std::initializer_list<int> bytes) {
   for (int b : bytes) out.push_back(static_cast<uint8_t>(b));
   return out;
 }
-inline Bytes Half(uint32_t v) { return B({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF)}); }
+inline Bytes Half(uint32_t v) {
+  return B({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF)});
+}
 inline Bytes Word(uint32_t v) {
   Bytes out;
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));

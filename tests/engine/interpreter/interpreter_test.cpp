@@ -68,7 +68,7 @@ TEST_F(InterpreterTest, LongestNameWinsAndTheHandlerReadsItsOwnSizeLetter) {
   ASSERT_EQ(g_dispatched.size(), 2u);
   EXPECT_EQ(g_dispatched[0].token, 0xA3);
   EXPECT_EQ(g_dispatched[0].line, "DB 1000");
-  EXPECT_EQ(g_dispatched[0].cursor, 2u);  // behind the matched name "DB"
+  EXPECT_EQ(g_dispatched[0].cursor, 2u);   // behind the matched name "DB"
   EXPECT_EQ(g_dispatched[1].token, 0xCB);  // DEF sorts before D
   EXPECT_EQ(g_dispatched[1].line, "DEF x 5");
   // VERX ran VER: the banner was printed again.
@@ -277,16 +277,11 @@ TEST(ArgumentLexerTest, IsolationRules) {
     int error;
     const char* rest;  // where the cursor stands afterwards
   } cases[] = {
-      {"1000/H", 0x1000, 0, "/H"},
-      {"1000 2000", 0x1000, 0, " 2000"},
-      {"10,20", 0x10, 0, ",20"},
-      {"$ff;", 0xFF, 0, ";"},
-      {"@1010_1", 0x15, 0, ""},
-      {"_99", 99, 0, ""},
-      {"0x1_0", 0x10, 0, ""},
-      {"1000+10", 0x1010, 0, ""},
-      {"(12", 0, 1, ""},
-      {"zz", 0, 1, ""},
+      {"1000/H", 0x1000, 0, "/H"}, {"1000 2000", 0x1000, 0, " 2000"},
+      {"10,20", 0x10, 0, ",20"},   {"$ff;", 0xFF, 0, ";"},
+      {"@1010_1", 0x15, 0, ""},    {"_99", 99, 0, ""},
+      {"0x1_0", 0x10, 0, ""},      {"1000+10", 0x1010, 0, ""},
+      {"(12", 0, 1, ""},           {"zz", 0, 1, ""},
   };
   for (const auto& c : cases) {
     DefaultRadix = 16;
@@ -397,13 +392,33 @@ std::string Captured(void (*print)()) {
 
 TEST(LineCaptureTest, ConsolePrintersCutPairsAndIndent) {
   // "\x82\xA0" is one double-byte character: a cut on its trail byte prints a blank.
-  EXPECT_EQ(Captured([] { ConsolePutStringFrom("\x82\xA0" "ab", 1); }), " ab");
-  EXPECT_EQ(Captured([] { ConsolePutStringFrom("\x82\xA0" "ab", 2); }), "ab");
-  EXPECT_EQ(Captured([] { ConsolePutStringFrom("a\x82\xA0" "b", 1); }), "\x82\xA0" "b");
+  EXPECT_EQ(Captured([] {
+              ConsolePutStringFrom(
+                  "\x82\xA0"
+                  "ab",
+                  1);
+            }),
+            " ab");
+  EXPECT_EQ(Captured([] {
+              ConsolePutStringFrom(
+                  "\x82\xA0"
+                  "ab",
+                  2);
+            }),
+            "ab");
+  EXPECT_EQ(Captured([] {
+              ConsolePutStringFrom(
+                  "a\x82\xA0"
+                  "b",
+                  1);
+            }),
+            "\x82\xA0"
+            "b");
   EXPECT_EQ(Captured([] { ConsolePutStringFrom("ab", 5); }), "");
   EXPECT_EQ(Captured([] { ConsolePutIndented("x"); }), "     x");
   EXPECT_EQ(Captured([] { ConsolePutIndented("-x"); }), "    -x");
-  EXPECT_EQ(Captured([] { ConsolePrintHexLine(0xABCDEF); }), "\n00ABCDEF ");  // the formatter's x is upper case
+  EXPECT_EQ(Captured([] { ConsolePrintHexLine(0xABCDEF); }),
+            "\n00ABCDEF ");  // the formatter's x is upper case
 }
 
 TEST(LineCaptureTest, Stores199CharactersAndNothingReachesTheConsole) {

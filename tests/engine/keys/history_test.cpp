@@ -90,8 +90,7 @@ TEST_F(HistoryTest, SearchWalksOlderAndNewerByPrefixAndStopsAtTheEnds) {
 
 TEST_F(HistoryTest, SymbolDirectionAsksTheSymbolSearch) {
   static std::string pattern;
-  Hooks.SearchSymbolNames = [](const char* p, char* out, size_t size, int older,
-                               uint32_t* index) {
+  Hooks.SearchSymbolNames = [](const char* p, char* out, size_t size, int older, uint32_t* index) {
     pattern = p;
     if (*index != kSymbolBrowseStart || older) return 0;
     *index = 0;

@@ -89,8 +89,8 @@ TEST_F(KeyInputTest, SpecialKeysAreMappedOnlyInTheEditorsOwnWait) {
     keytest::LoopOuterNesting = c.outer_nesting;
     HeadlessHost host;
     host.Start({}, keytest::ReadKeyLoopEntry);
-    host.PressKey(0x66);          // F5
-    host.PressKey(0, kCtrl, 3);   // ^C
+    host.PressKey(0x66);         // F5
+    host.PressKey(0, kCtrl, 3);  // ^C
     host.Type('x');
     EXPECT_EQ(Log.go_flags.size(), c.mapped ? 1u : 0u);
     // Mapped, ^C is page down; unmapped it is a plain character for the caller.
@@ -259,8 +259,7 @@ TEST_F(KeyInputTest, StartupMacroIsOfferedOnceTheWindowsExist) {
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   keytest::ScratchFile dir_marker("startup_dir");
   std::string dir = dir_marker.path() + ".d";
-  ASSERT_EQ(system(("mkdir -p '" + dir + "' && printf 'x' > '" + dir + "/init.mcr'").c_str()),
-            0);
+  ASSERT_EQ(system(("mkdir -p '" + dir + "' && printf 'x' > '" + dir + "/init.mcr'").c_str()), 0);
   ASSERT_EQ(chdir(dir.c_str()), 0);
   StartEditor();
   host_.TypeText("A\r");

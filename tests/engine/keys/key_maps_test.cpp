@@ -36,12 +36,12 @@ TEST(KeyMapTest, EveryCellOfTheSpecialKeyMaps) {
     uint8_t plain, shift, ctrl;
   };
   const Row rows[] = {
-      {"PgDn", 0x36, 17, 68, 0},  {"PgUp", 0x37, 16, 69, 0},  {"Ins", 0x38, 1, 70, 71},
-      {"Del", 0x39, 2, 2, 2},     {"Up", 0x3A, 18, 3, 35},    {"Left", 0x3B, 23, 7, 36},
-      {"Right", 0x3C, 24, 6, 37}, {"Down", 0x3D, 25, 4, 58},  {"Home", 0x3E, 29, 30, 30},
-      {"End", 0x3F, 34, 34, 34},  {"F1", 0x62, 38, 63, 59},   {"F2", 0x63, 13, 64, 21},
-      {"F3", 0x64, 40, 9, 31},    {"F4", 0x65, 41, 8, 32},    {"F5", 0x66, 42, 5, 60},
-      {"F6", 0x67, 11, 67, 11},   {"F7", 0x68, 43, 65, 27},   {"F8", 0x69, 44, 66, 26},
+      {"PgDn", 0x36, 17, 68, 0},  {"PgUp", 0x37, 16, 69, 0}, {"Ins", 0x38, 1, 70, 71},
+      {"Del", 0x39, 2, 2, 2},     {"Up", 0x3A, 18, 3, 35},   {"Left", 0x3B, 23, 7, 36},
+      {"Right", 0x3C, 24, 6, 37}, {"Down", 0x3D, 25, 4, 58}, {"Home", 0x3E, 29, 30, 30},
+      {"End", 0x3F, 34, 34, 34},  {"F1", 0x62, 38, 63, 59},  {"F2", 0x63, 13, 64, 21},
+      {"F3", 0x64, 40, 9, 31},    {"F4", 0x65, 41, 8, 32},   {"F5", 0x66, 42, 5, 60},
+      {"F6", 0x67, 11, 67, 11},   {"F7", 0x68, 43, 65, 27},  {"F8", 0x69, 44, 66, 26},
       {"F9", 0x6A, 45, 48, 22},   {"F10", 0x6B, 46, 47, 33},
   };
   for (const Row& r : rows) {
@@ -56,8 +56,8 @@ TEST(KeyMapTest, EveryCellOfTheSpecialKeyMaps) {
 
 TEST(KeyMapTest, ControlAndDigitMapsWithAndWithoutTrimo) {
   // ^@ .. ^Z; 0 means the character goes to the editor.
-  const uint8_t expected[27] = {0,  10, 21, 17, 24, 18, 19, 22, 0,  11, 12, 0,  20, 0,
-                                0,  13, 14, 15, 16, 23, 0,  65, 26, 27, 25, 0,  28};
+  const uint8_t expected[27] = {0, 10, 21, 17, 24, 18, 19, 22, 0,  11, 12, 0, 20, 0,
+                                0, 13, 14, 15, 16, 23, 0,  65, 26, 27, 25, 0, 28};
   const uint8_t digits[10] = {50, 51, 52, 53, 39, 54, 55, 56, 57, 0};
   ResetEngineSettings();
   for (int c = 0; c < 27; ++c) {
@@ -83,12 +83,14 @@ TEST(KeyFunctionTest, SlotsThatStandForEditorCommandsAtTheConsole) {
     bool beep = false;
   };
   const Case cases[] = {
-      {1, false, 'i'},  {2, false, 'd'},  {3, false, 'u'},  {4, false, 'n'},  {5, false, 'f'},
-      {6, false, 'r'},  {7, false, 'l'},  {8, false, 'a'},  {9, false, 'c'},  {63, false, '1'},
-      {64, false, 'h'}, {65, false, 'C'}, {66, false, 'A'}, {67, false, 'H'}, {10, true, 'a'},
-      {19, true, 'f'},  {22, true, 'd'},  {22, false, 0, true},   {23, true, 'l'},  {24, true, 'r'},
-      {26, true, 'i'},  {26, false, 0, true},   {27, true, 'u'},  {61, true, 'n'},  {62, true, 'u'},
-      {0, true, 0},     {28, true, 0},    {39, true, 0},    {48, false, 0},   {57, true, 0},
+      {1, false, 'i'},  {2, false, 'd'},      {3, false, 'u'},  {4, false, 'n'},
+      {5, false, 'f'},  {6, false, 'r'},      {7, false, 'l'},  {8, false, 'a'},
+      {9, false, 'c'},  {63, false, '1'},     {64, false, 'h'}, {65, false, 'C'},
+      {66, false, 'A'}, {67, false, 'H'},     {10, true, 'a'},  {19, true, 'f'},
+      {22, true, 'd'},  {22, false, 0, true}, {23, true, 'l'},  {24, true, 'r'},
+      {26, true, 'i'},  {26, false, 0, true}, {27, true, 'u'},  {61, true, 'n'},
+      {62, true, 'u'},  {0, true, 0},         {28, true, 0},    {39, true, 0},
+      {48, false, 0},   {57, true, 0},
   };
   static int beeps;
   auto saved_beep = WindowSide.Beep;

@@ -192,8 +192,7 @@ ScratchFile::ScratchFile(const std::string& name) {
   std::remove(path_.c_str());
 }
 
-ScratchFile::ScratchFile(const std::string& name, const std::string& content)
-    : ScratchFile(name) {
+ScratchFile::ScratchFile(const std::string& name, const std::string& content) : ScratchFile(name) {
   std::ofstream out(path_, std::ios::binary);
   out << content;
 }

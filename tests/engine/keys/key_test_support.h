@@ -15,8 +15,8 @@ namespace keytest {
 
 // What the recording hooks saw.
 struct HookLog {
-  std::vector<int> go_flags;        // ExecuteGoCommand
-  std::vector<std::string> steps;   // RepeatStep as "count,mode,quiet"
+  std::vector<int> go_flags;       // ExecuteGoCommand
+  std::vector<std::string> steps;  // RepeatStep as "count,mode,quiet"
   int run_to_cursor = 0;
   int stop_requests = 0;
   int find_next = 0;

@@ -41,20 +41,20 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }
-const std::vector<Key> kUp = {{0x3A, kShift}};          // ESC u: older line
-const std::vector<Key> kDown = {{0x3D, kShift}};        // ESC n: newer line
-const std::vector<Key> kLeft = {{0x3B}};                // ESC l
-const std::vector<Key> kRight = {{0x3C}};               // ESC r
-const std::vector<Key> kLineStart = {{0x65, kShift}};   // Shift+F4: ESC a
-const std::vector<Key> kRest = {{0x64, kShift}};        // Shift+F3: ESC c
-const std::vector<Key> kOneChar = {{0x62, kShift}};     // Shift+F1: ESC 1
-const std::vector<Key> kEnd = {{0x66, kShift}};         // Shift+F5: ESC f
-const std::vector<Key> kInsert = {{0x38}};              // Ins: ESC i
-const std::vector<Key> kDelete = {{0x39}};              // Del: ESC d
-const std::vector<Key> kClear = {{0x68, kShift}};       // Shift+F7: ESC C
-const std::vector<Key> kClearAll = {{0x69, kShift}};    // Shift+F8: ESC A
-const std::vector<Key> kHistoryList = {{0x63, kShift}}; // Shift+F2: ESC h
-const std::vector<Key> kSymbolList = {{0x67, kShift}};  // Shift+F6: ESC H
+const std::vector<Key> kUp = {{0x3A, kShift}};           // ESC u: older line
+const std::vector<Key> kDown = {{0x3D, kShift}};         // ESC n: newer line
+const std::vector<Key> kLeft = {{0x3B}};                 // ESC l
+const std::vector<Key> kRight = {{0x3C}};                // ESC r
+const std::vector<Key> kLineStart = {{0x65, kShift}};    // Shift+F4: ESC a
+const std::vector<Key> kRest = {{0x64, kShift}};         // Shift+F3: ESC c
+const std::vector<Key> kOneChar = {{0x62, kShift}};      // Shift+F1: ESC 1
+const std::vector<Key> kEnd = {{0x66, kShift}};          // Shift+F5: ESC f
+const std::vector<Key> kInsert = {{0x38}};               // Ins: ESC i
+const std::vector<Key> kDelete = {{0x39}};               // Del: ESC d
+const std::vector<Key> kClear = {{0x68, kShift}};        // Shift+F7: ESC C
+const std::vector<Key> kClearAll = {{0x69, kShift}};     // Shift+F8: ESC A
+const std::vector<Key> kHistoryList = {{0x63, kShift}};  // Shift+F2: ESC h
+const std::vector<Key> kSymbolList = {{0x67, kShift}};   // Shift+F6: ESC H
 
 class LineEditorTest : public keytest::KeyFixture {
  protected:
@@ -138,8 +138,7 @@ TEST_F(LineEditorTest, EditorCommandsThroughTheirKeys) {
       {"ESC 1 again copies the next one", kOneChar + kOneChar + kOneChar, "E 2"},
       {"ESC r at the line end is ESC 1", text("E ") + kRight, "E 2"},
       {"ESC f at the line end is ESC c", text("E 2") + kEnd, "E 200"},
-      {"ESC f inside the line goes to its end", text("AB") + kLineStart + kEnd + text("C"),
-       "ABC"},
+      {"ESC f inside the line goes to its end", text("AB") + kLineStart + kEnd + text("C"), "ABC"},
       {"ESC l and insert", text("AC") + kLeft + text("B"), "ABC"},
       {"ESC a", text("ABC") + kLineStart + text("X"), "XABC"},
       {"ESC d", text("ABC") + kLineStart + kDelete, "BC"},
@@ -148,7 +147,10 @@ TEST_F(LineEditorTest, EditorCommandsThroughTheirKeys) {
       {"ESC C clears the line", text("ABC") + kClear + text("Q"), "Q"},
       {"ESC u recalls by prefix", text("D") + kUp, "D 100"},
       {"backspace", text("ABX\b"), "AB"},
-      {"control characters are ignored", text("A\x01\x02" "B"), "AB"},
+      {"control characters are ignored",
+       text("A\x01\x02"
+            "B"),
+       "AB"},
   };
   for (const Case& c : cases) {
     keytest::ResetKeyWorld();
@@ -222,7 +224,9 @@ TEST_F(LineEditorTest, BackspaceRemovesBothBytesOfADoubleByteCharacter) {
     uint16_t japanese;
     std::string line;
   };
-  for (const Case& c : {Case{1, "AB"}, Case{0, "A\x82" "B"}}) {
+  for (const Case& c : {Case{1, "AB"}, Case{0,
+                                            "A\x82"
+                                            "B"}}) {
     keytest::ResetKeyWorld();
     keytest::InstallRecordingHooks();
     JapaneseMessages = c.japanese;

@@ -232,8 +232,9 @@ TEST_F(MacroTest, MacroFileRoundTripRestoresTheMacrosSilently) {
   for (char& c : upper_file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   std::string text = ReadFile(file);
   // Q is a macro of the built-in table and is saved with the others.
-  EXPECT_EQ(text, "* loading " + upper_file +
-                      "\nnlist\n{ONE\nD 1\r}\n{Q\nEXIT %0\r}\n{TWO\nD 2\rD 3\r}\nlist\n* load end\n");
+  EXPECT_EQ(text,
+            "* loading " + upper_file +
+                "\nnlist\n{ONE\nD 1\r}\n{Q\nEXIT %0\r}\n{TWO\nD 2\rD 3\r}\nlist\n* load end\n");
   Run("KILL *\n");
   EXPECT_NE(Run("ONE\n").find("コマンド エラー"), std::string::npos);
   host_.TakeOutput();
@@ -312,7 +313,10 @@ TEST_F(MacroTest, AppendingRedirectionKeepsOneEndMarkAndRealLastBytes) {
 TEST_F(MacroTest, InputFileRunsItsLines) {
   std::string file = Path("cmds.txt");
   // ^Z ends the file: D 4 is never read.
-  { std::ofstream(file, std::ios::binary) << "D 1\r\nD 2\nD 3\n\x1A" "D 4\n"; }
+  {
+    std::ofstream(file, std::ios::binary) << "D 1\r\nD 2\nD 3\n\x1A"
+                                             "D 4\n";
+  }
   Run("<" + file + "\n");
   for (int i = 0; i < 60 && g_dumps.size() < 3; ++i) host_.Tick();
   ASSERT_EQ(g_dumps.size(), 3u);

@@ -83,7 +83,7 @@ TEST(ScrollMathTest, ThumbAndPositionTables) {
       {500, 0x00100500, 0x00100000 + 0x100000 / 1000 * 500},
       {1000, 0x00100500, 0x00100000 + 0x100000 / 1000 * 1000},
       {1200, 0x00100500, 0x00100000 + 0x100000 / 1000 * 1000},  // out-of-range thumb clamped
-      {1000, 0xFFFFC010, 0xFFFFEFFF - 0x30},  // the end minus 48 bytes
+      {1000, 0xFFFFC010, 0xFFFFEFFF - 0x30},                    // the end minus 48 bytes
       {333, 0xFFFFC010, (0xFFFFC000u + 0x3000u * 333 / 1000) & ~3u},
   };
   for (const auto& t : thumbs) {
@@ -122,7 +122,9 @@ TEST_F(WindowCommandTest, BreakpointWindowFlags) {
     g_break.calls.push_back("toggle " + std::to_string(n));
     return 0;
   };
-  WindowHooks.DeleteBreakpoint = [](int n) { g_break.calls.push_back("delete " + std::to_string(n)); };
+  WindowHooks.DeleteBreakpoint = [](int n) {
+    g_break.calls.push_back("delete " + std::to_string(n));
+  };
   WindowHooks.RemoveAllBreakpoints = [] { g_break.calls.push_back("all"); };
   HeadlessHost host;
   host.Start({});
@@ -130,9 +132,9 @@ TEST_F(WindowCommandTest, BreakpointWindowFlags) {
     uint32_t argument;
     const char* call;
   } cases[] = {
-      {0x0002, "toggle 2"}, {0x4003, "delete 3"}, {0x8000, "all"},
-      {0x0004, nullptr},  // beyond the count: nothing
-      {0x2001, nullptr},  // selection only
+      {0x0002, "toggle 2"}, {0x4003, "delete 3"},
+      {0x8000, "all"},      {0x0004, nullptr},  // beyond the count: nothing
+      {0x2001, nullptr},                        // selection only
   };
   for (const auto& c : cases) {
     g_break.calls.clear();
@@ -219,8 +221,8 @@ TEST_F(WindowCommandTest, MouseDownMovesTheInputCursorWithItsCodePaneCursor) {
     std::vector<int> placed;
     size_t clicks;
   } steps[] = {
-      {3, 1, {1}, 1},                        // code-pane row: the cursor goes there
-      {2, 1, {1}, 2},                        // again: it only moves within the pane
+      {3, 1, {1}, 1},  // code-pane row: the cursor goes there
+      {2, 1, {1}, 2},  // again: it only moves within the pane
       {static_cast<uint16_t>(PaneSplitRow + 2), 0, {1, 0}, 2},  // console row: back
       {static_cast<uint16_t>(PaneSplitRow + 2), 0, {1, 0}, 2},  // stays on the command line
   };
@@ -377,7 +379,8 @@ TEST_F(StateFileTest, EmptyStateIs1448BytesAndLoadSaveIsIdentical) {
   EXPECT_EQ(full.substr(0, 6), std::string("\x0C\x00\x00\x00\x01\x00", 6));
   EXPECT_EQ(full.substr(6, 12), std::string("DB 100000\0R\0", 12));
   std::string texts = full.substr(1406);
-  EXPECT_EQ(texts, std::string("\0\0G main\0\0\0\0\0\0\0\0ANSWER 42\0", 26) + std::string(31, '\0'));
+  EXPECT_EQ(texts,
+            std::string("\0\0G main\0\0\0\0\0\0\0\0ANSWER 42\0", 26) + std::string(31, '\0'));
 
   ResetHistory();
   ClearFunctionKeyTexts();

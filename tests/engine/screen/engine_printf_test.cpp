@@ -34,8 +34,8 @@ std::string Library(const char* format, T value) {
 }
 
 TEST(EnginePrintfTest, NumbersAgreeWithTheCLibrary) {
-  const char* formats[] = {"%d", "%5d", "%-5d|", "%12d", "%u", "%10u", "%o", "%-7o|",
-                           "%X", "%8X", "%-8X|", "%08X", "%1d", "<%3u>"};
+  const char* formats[] = {"%d",    "%5d", "%-5d|", "%12d",  "%u",   "%10u", "%o",
+                           "%-7o|", "%X",  "%8X",   "%-8X|", "%08X", "%1d",  "<%3u>"};
   const int32_t values[] = {0, 7, 42, 255, 12345, 65535, INT32_MAX, -1, -42, INT32_MIN};
   for (const char* format : formats) {
     for (int32_t value : values) {
@@ -61,8 +61,8 @@ TEST(EnginePrintfTest, CharactersAndTextsAgreeWithTheCLibrary) {
       EXPECT_EQ(Format(format, c), Library(format, c)) << format;
     }
   }
-  for (const char* format : {"%s", "%10s", "%-10s|", "%.2s", "%8.3s", "%-8.3s|", "%.0s|",
-                             "%.20s", "%2s"}) {
+  for (const char* format :
+       {"%s", "%10s", "%-10s|", "%.2s", "%8.3s", "%-8.3s|", "%.0s|", "%.20s", "%2s"}) {
     for (const char* text : {"", "ab", "hello", "a longer text"}) {
       EXPECT_EQ(Format(format, text), Library(format, text)) << format << " " << text;
     }
@@ -78,24 +78,24 @@ TEST(EnginePrintfTest, TheEnginesOwnRules) {
     int64_t value;
     const char* want;
   } cases[] = {
-      {"%x", 255, "FF"},                   // upper case digits for x as well
+      {"%x", 255, "FF"},  // upper case digits for x as well
       {"%05x", 255, "000FF"},
-      {"%ld", 0x100000005LL, "5"},         // a long is 32 bits
+      {"%ld", 0x100000005LL, "5"},  // a long is 32 bits
       {"%lx", -1, "FFFFFFFF"},
       {"%lu", 4294967295LL, "4294967295"},
       {"%d", 0x80000000LL, "-2147483648"},
       {"%o", 8, "10"},
-      {"%.2d", 12345, "12"},               // the precision keeps the first characters
+      {"%.2d", 12345, "12"},  // the precision keeps the first characters
       {"%.3x", 0xABCDEF, "ABC"},
       {"%.0d", 7, ""},
       {"%6.2d", -345, "    -3"},
-      {"%05d", -3, "000-3"},               // zero padding goes in front of the sign
-      {"%-05d|", -3, "-3   |"},            // no zero padding when left-justified
-      {"%q%d", 7, "q7"},                   // an unknown letter takes no argument
+      {"%05d", -3, "000-3"},     // zero padding goes in front of the sign
+      {"%-05d|", -3, "-3   |"},  // no zero padding when left-justified
+      {"%q%d", 7, "q7"},         // an unknown letter takes no argument
       {"%+d", 7, "+d"},
-      {"%lld", 7, "ld"},                   // one 'l' is skipped, the second is a letter
+      {"%lld", 7, "ld"},  // one 'l' is skipped, the second is a letter
       {"%.0c|", 'A', "|"},
-      {"%5", 1, ""},                       // a format that ends after the escape
+      {"%5", 1, ""},  // a format that ends after the escape
       {"ab%", 1, "ab"},
   };
   for (const auto& k : cases) {
@@ -165,12 +165,15 @@ bool ReadTarget(uint32_t address, uint8_t* value) {
   return true;
 }
 
-void Append(uint8_t c, void* context) { static_cast<std::string*>(context)->push_back(static_cast<char>(c)); }
+void Append(uint8_t c, void* context) {
+  static_cast<std::string*>(context)->push_back(static_cast<char>(c));
+}
 
 TEST(EnginePrintfTest, PrintfModeUsesAmpersandAndTargetTexts) {
   g_target.clear();
   const char kHello[] = "hello";
-  for (uint32_t i = 0; i < sizeof kHello; ++i) g_target[0x1000 + i] = static_cast<uint8_t>(kHello[i]);
+  for (uint32_t i = 0; i < sizeof kHello; ++i)
+    g_target[0x1000 + i] = static_cast<uint8_t>(kHello[i]);
   for (uint32_t i = 0; i < 3; ++i) g_target[0x2000 + i] = 'z';  // no zero byte: unreadable after
   PrintfReadTargetByte = ReadTarget;
   std::string out;

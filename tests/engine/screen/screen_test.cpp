@@ -32,8 +32,8 @@ TEST_F(ScreenWriterTest, EveryColourCodeAndANonCodeAfterTheEscape) {
     uint8_t code;
     uint8_t attribute;
     uint16_t cells;  // a colour code is not printed, any other byte is
-  } cases[] = {{1, 32, 1}, {2, 48, 1}, {3, 96, 1}, {4, 112, 1}, {5, 2, 1},
-               {6, 3, 1},  {7, 6, 1},  {'Z', 3, 2}, {0, 3, 2},  {8, 3, 1}};
+  } cases[] = {{1, 32, 1}, {2, 48, 1}, {3, 96, 1},  {4, 112, 1}, {5, 2, 1},
+               {6, 3, 1},  {7, 6, 1},  {'Z', 3, 2}, {0, 3, 2},   {8, 3, 1}};
   for (const auto& k : cases) {
     SCOPED_TRACE(int{k.code});
     SetConsoleCursor(0, 15);
@@ -69,7 +69,13 @@ TEST_F(ScreenWriterTest, DoubleByteCharactersAtTheEdges) {
       {"pair in the last two columns", 200, 198, kChar, {0x82, 0xA0}, 200},
       {"lead byte in column 199", 200, 199, kChar, {' '}, 201},
       {"pair ending at the text width", 80, 79, kChar, {' ', 0}, 81},
-      {"lead byte without trail byte", 200, 10, "\x82" "1", {' ', '1'}, 12},
+      {"lead byte without trail byte",
+       200,
+       10,
+       "\x82"
+       "1",
+       {' ', '1'},
+       12},
       {"lead byte before carriage return", 200, 10, "\x82\rA", {0, 0}, 1},
       {"lead byte then a second pair", 200, 10, "\x82\x82\xA0", {0x82, 0x82, 0xA0}, 13},
   };
@@ -122,8 +128,8 @@ TEST_F(ScreenWriterTest, TabStops) {
     uint16_t to;
   };
   const Case cases[] = {
-      {kRegionConsole, 0, 3, 8},  {kRegionConsole, 0, 8, 16}, {kRegionConsole, 0, 0, 8},
-      {kRegionCode, 1, 6, 13},    {kRegionCode, 1, 13, 21},   {kRegionCode, 2, 6, 8},
+      {kRegionConsole, 0, 3, 8}, {kRegionConsole, 0, 8, 16}, {kRegionConsole, 0, 0, 8},
+      {kRegionCode, 1, 6, 13},   {kRegionCode, 1, 13, 21},   {kRegionCode, 2, 6, 8},
       {kRegionConsole, 1, 6, 8},
   };
   for (const Case& k : cases) {
@@ -146,7 +152,8 @@ TEST_F(ScreenWriterTest, TabStops) {
 TEST_F(ScreenWriterTest, BackspaceBlanksTheCellBehindTheCursor) {
   Layout(10, 10);
   SetConsoleCursor(0, 12);
-  Put("\xFF\x04" "AB");
+  Put("\xFF\x04"
+      "AB");
   ScreenPutChar(8);
   EXPECT_EQ(CursorColumn, 1);
   EXPECT_EQ(Cell(1, 12).character, ' ');
@@ -225,9 +232,9 @@ TEST_F(ScreenLayoutTest, PaneHeightsAreRefittedIntoTheScreen) {
     uint16_t want_console;
   };
   const Case cases[] = {
-      {10, 10, 11, 10, 10},   {100, 80, 11, 79, 80},  {100, 80, 12, 100, 59},
-      {80, 79, 12, 80, 79},   {0, 5, 12, 2, 5},       {1, 5, 11, 2, 5},
-      {5, 0, 12, 5, 1},       {5, 1000, 11, 2, 157},  {1000, 5, 12, 158, 1},
+      {10, 10, 11, 10, 10},     {100, 80, 11, 79, 80}, {100, 80, 12, 100, 59},
+      {80, 79, 12, 80, 79},     {0, 5, 12, 2, 5},      {1, 5, 11, 2, 5},
+      {5, 0, 12, 5, 1},         {5, 1000, 11, 2, 157}, {1000, 5, 12, 158, 1},
       {1000, 1000, 11, 2, 157},
   };
   for (const Case& k : cases) {
@@ -283,7 +290,7 @@ TEST_F(ScreenLayoutTest, TextWidthKeepsItsMarginAndTheCodeCursorStaysAboveTheSpl
 }
 
 TEST_F(ScreenLayoutTest, WhileTheTwinCodeWindowComesForwardTheConsoleCursorKeepsItsDistance) {
-  Layout(10, 20);  // console rows 10 to 29
+  Layout(10, 20);           // console rows 10 to 29
   SetConsoleCursor(4, 27);  // two rows above the bottom row
   GuiRequest = kGuiCodeWindowForward;
   PaneHeights[0] = 20;
@@ -433,7 +440,9 @@ TEST_F(ScreenCellTest, AttributeAccessOutsideTheBufferIsHarmless) {
 TEST_F(ScreenCellTest, BlockCursorShiftsOneCellAtATime) {
   Layout(10, 10);
   SetConsoleCursor(0, 12);
-  Put("ab\x82\xA0" "\xFF\x03" "c");
+  Put("ab\x82\xA0"
+      "\xFF\x03"
+      "c");
   ShowCellCursor(0, 12);
   EXPECT_EQ(Cell(0, 12).attribute, 0x70);
   ShowCellCursor(2, 12);  // a double-byte character: both cells

@@ -223,8 +223,8 @@ TEST(DriverOpen, MissingDevicesGive5AndUnusableOnesGive6) {
   } cases[] = {
       {"/nonexistent/ttyS9", kDriverNotFound},
       {"unix:/nonexistent/board.sock", kDriverNotFound},
-      {"/dev/null", kDriverCannotConnect},                  // there, but not a serial line
-      {"tcp:127.0.0.1", kDriverNotFound},                   // no port: nothing to find
+      {"/dev/null", kDriverCannotConnect},  // there, but not a serial line
+      {"tcp:127.0.0.1", kDriverNotFound},   // no port: nothing to find
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting);

@@ -35,7 +35,8 @@ class ConfigFileTest : public ::testing::Test {
   }
   std::vector<std::pair<uint32_t, uint32_t>> Ranges() const {
     std::vector<std::pair<uint32_t, uint32_t>> out;
-    for (int i = 0; i < MemoryMapCount; i += 2) out.emplace_back(MemoryMapTable[i], MemoryMapTable[i + 1]);
+    for (int i = 0; i < MemoryMapCount; i += 2)
+      out.emplace_back(MemoryMapTable[i], MemoryMapTable[i + 1]);
     return out;
   }
   using Ranges_t = std::vector<std::pair<uint32_t, uint32_t>>;
@@ -54,8 +55,10 @@ TEST_F(ConfigFileTest, TwoMapLinesGiveTwoRangesInFileOrder) {
 }
 
 TEST_F(ConfigFileTest, KeysCommentsBlanksAndFullWidthSpaces) {
-  Read("; the board\r\n\r\n   \t\r\n\x81\x40map\t0x400000,0x4FFFFF ; external RAM\r\n"
-       "INIT_PC 400000\r\nInit_Sp 4F7FF0\r\n\x81\x40\x81\x40" "BASE_PIO FFFFF000\r\n");
+  Read(
+      "; the board\r\n\r\n   \t\r\n\x81\x40map\t0x400000,0x4FFFFF ; external RAM\r\n"
+      "INIT_PC 400000\r\nInit_Sp 4F7FF0\r\n\x81\x40\x81\x40"
+      "BASE_PIO FFFFF000\r\n");
   EXPECT_EQ(Ranges(), (Ranges_t{{0x400000, 0x4FFFFF}}));
   EXPECT_EQ(ConfigInitPcPresent, 1u);
   EXPECT_EQ(ConfigInitPc, 0x400000u);
@@ -80,8 +83,8 @@ TEST_F(ConfigFileTest, WithoutMapLinesEveryAddressStaysValid) {
 }
 
 TEST_F(ConfigFileTest, BadLinesShowTheMessageWithTheLineAndEndTheReadingAtStartUp) {
-  for (const char* line : {"MAP 100,FF", "MAP 100", "MAP 0,10,20", "FLASH_MEM 0", "SPEED 9600",
-                           "INIT_PC zz"}) {
+  for (const char* line :
+       {"MAP 100,FF", "MAP 100", "MAP 0,10,20", "FLASH_MEM 0", "SPEED 9600", "INIT_PC zz"}) {
     boxes_.boxes().clear();
     ExitRequest = 0;
     Read(std::string(line) + "\r\nINIT_SP 1234\r\n");

@@ -86,10 +86,8 @@ TEST_F(TargetAccessTest, ReadsOutsideTheMapGiveAllOnesAndSendNothing) {
     uint32_t expected;
   };
   const Case cases[] = {
-      {4, 0x00200000, 0xFFFFFFFF},
-      {2, 0x00200000, 0xFFFF},
-      {1, 0x000FFFFF, 0xFF},
-      {4, 0x001FFFFE, 0xFFFFFFFF},  // the unit leaves the range
+      {4, 0x00200000, 0xFFFFFFFF}, {2, 0x00200000, 0xFFFF},
+      {1, 0x000FFFFF, 0xFF},       {4, 0x001FFFFE, 0xFFFFFFFF},  // the unit leaves the range
       {2, 0x001FFFFF, 0xFFFF},
   };
   SingleRange(0x00100000, 0x001FFFFF);

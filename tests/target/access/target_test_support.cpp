@@ -105,12 +105,12 @@ std::vector<MonitorCommand> CommandsOf(const std::vector<uint8_t>& bytes, uint8_
     size_t rest = bytes.size() - i - 1;
     size_t length = 0;
     switch (c) {
-      case '@': length = 5; break;                    // A S
-      case 'A': length = 5 + 4; break;                // A S V (at most 4 bytes)
-      case 'D': length = 9; break;                    // A1 A2 S
-      case 'Q': length = 5; break;                    // reg u32
-      case 'E': length = 9; break;                    // A1 A2 S, then the data
-      case 'F': length = 9 + 4; break;                // A1 A2 S V
+      case '@': length = 5; break;      // A S
+      case 'A': length = 5 + 4; break;  // A S V (at most 4 bytes)
+      case 'D': length = 9; break;      // A1 A2 S
+      case 'Q': length = 5; break;      // reg u32
+      case 'E': length = 9; break;      // A1 A2 S, then the data
+      case 'F': length = 9 + 4; break;  // A1 A2 S V
       default: break;
     }
     if (length == 0 || rest < (c == 'A' || c == 'F' ? length - 4 : length)) {
@@ -172,7 +172,8 @@ void EngineOnBoard::Poke(uint32_t address, const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> EngineOnBoard::Peek(uint32_t address, size_t count) {
   std::vector<uint8_t> out;
-  for (size_t i = 0; i < count; ++i) out.push_back(board().memory().Read8(address + static_cast<uint32_t>(i)));
+  for (size_t i = 0; i < count; ++i)
+    out.push_back(board().memory().Read8(address + static_cast<uint32_t>(i)));
   return out;
 }
 

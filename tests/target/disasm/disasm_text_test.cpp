@@ -22,8 +22,12 @@ TEST(DisasmTextTest, HexadecimalAndRegisterFormats) {
   struct {
     uint32_t value;
     const char* hex;
-  } const cases[] = {{0, "0"}, {0xA, "A"}, {0x10, "10"}, {0xABCDE, "ABCDE"},
-                     {0x80000000, "80000000"}, {0xFFFFFFFF, "FFFFFFFF"}};
+  } const cases[] = {{0, "0"},
+                     {0xA, "A"},
+                     {0x10, "10"},
+                     {0xABCDE, "ABCDE"},
+                     {0x80000000, "80000000"},
+                     {0xFFFFFFFF, "FFFFFFFF"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Build([&](TextCursor& o) { FormatHexValue(c.value, o); }), c.hex);
   }
@@ -103,8 +107,8 @@ TEST_F(AnnotateAddressTest, WithoutAlwaysOnlyAnExactAddressIsNamed) {
 
 TEST_F(AnnotateAddressTest, SymbolTablesFormatTheLabelWhenTheyAreThere) {
   target.globals = {{"_main", 0x1200}};
-  DisasmServices.format_address_label = [](const DisasmSymbol& symbol, uint32_t offset,
-                                           char* label, size_t size) {
+  DisasmServices.format_address_label = [](const DisasmSymbol& symbol, uint32_t offset, char* label,
+                                           size_t size) {
     std::snprintf(label, size, "\xFF%s\xFE+%X", symbol.name, offset);
   };
   EXPECT_EQ(Annotate(0x1204, true), " \xFF_main\xFE+4 ");

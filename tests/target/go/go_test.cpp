@@ -24,11 +24,11 @@
 namespace {
 
 constexpr uint32_t kStart = 0x00100000;
-constexpr uint32_t kCall = 0x00100004;     // jarl func, lp
-constexpr uint32_t kAdd = 0x00100008;      // add 1, r10 (behind the call)
-constexpr uint32_t kJump = 0x0010000A;     // jr ahead
+constexpr uint32_t kCall = 0x00100004;  // jarl func, lp
+constexpr uint32_t kAdd = 0x00100008;   // add 1, r10 (behind the call)
+constexpr uint32_t kJump = 0x0010000A;  // jr ahead
 constexpr uint32_t kAhead = 0x00100010;
-constexpr uint32_t kBranch = 0x00100012;   // br loop
+constexpr uint32_t kBranch = 0x00100012;  // br loop
 constexpr uint32_t kFunc = 0x00100014;
 
 std::vector<uint8_t> Program() {

@@ -89,7 +89,8 @@ TEST_F(DriverApiTest, EntriesUnderTheBusyRuleChangeNothingWhileTheTargetRuns) {
   ASSERT_EQ(TvxRun(1), 0);
   uint32_t registers_before[kLinkRegisterSlots];
   for (int i = 0; i < kLinkRegisterSlots; ++i) registers_before[i] = LinkRegisterCache[i].value;
-  const auto table_before = std::vector<LinkBreakEntry>(std::begin(LinkBreakTable), std::end(LinkBreakTable));
+  const auto table_before =
+      std::vector<LinkBreakEntry>(std::begin(LinkBreakTable), std::end(LinkBreakTable));
   StartTranscript();
 
   struct Entry {
@@ -99,44 +100,73 @@ TEST_F(DriverApiTest, EntriesUnderTheBusyRuleChangeNothingWhileTheTargetRuns) {
   uint8_t buffer[16] = {};
   uint32_t words[kTvxRegisterArraySize] = {};
   const Entry entries[] = {
-      {"TvxCommand", [&] {
+      {"TvxCommand",
+       [&] {
          char text[kTvxCommandBufferSize] = "\r";
          int32_t r = TvxCommand(1, text, 1);
          EXPECT_EQ(text[0], 0) << "a refused command answers an empty reply";
          return r;
        }},
-      {"TvxSetBreakpoint", [&] { TvxAccessRecord a{0, 0, kCode + 8}; return TvxSetBreakpoint(1, &a); }},
-      {"TvxRemoveBreakPoint", [&] { TvxAccessRecord a{0, 0, kCode}; return TvxRemoveBreakPoint(1, &a); }},
+      {"TvxSetBreakpoint",
+       [&] {
+         TvxAccessRecord a{0, 0, kCode + 8};
+         return TvxSetBreakpoint(1, &a);
+       }},
+      {"TvxRemoveBreakPoint",
+       [&] {
+         TvxAccessRecord a{0, 0, kCode};
+         return TvxRemoveBreakPoint(1, &a);
+       }},
       {"TvxReadAllReg", [&] { return TvxReadAllReg(1, words); }},
       {"TvxWriteAllReg", [&] { return TvxWriteAllReg(1, words); }},
-      {"TvxGetReg", [&] { uint32_t v = 0; return TvxGetReg(1, 5, &v); }},
+      {"TvxGetReg",
+       [&] {
+         uint32_t v = 0;
+         return TvxGetReg(1, 5, &v);
+       }},
       {"TvxSetReg", [&] { return TvxSetReg(1, 5, 0x1234); }},
-      {"TvxReadMemory", [&] {
+      {"TvxReadMemory",
+       [&] {
          TvxAccessRecord a{1, 0, kCode};
          uint32_t length = 8;
          int32_t r = TvxReadMemory(1, &a, &length, buffer);
          EXPECT_EQ(length, 0u) << "a refused read says that nothing was read";
          return r;
        }},
-      {"TvxWriteMemory", [&] {
+      {"TvxWriteMemory",
+       [&] {
          TvxAccessRecord a{1, 0, kCode};
          uint32_t length = 8;
          int32_t r = TvxWriteMemory(1, &a, &length, buffer);
          EXPECT_EQ(length, 0u);
          return r;
        }},
-      {"TvxFillMemory", [&] { TvxAccessRecord a{1, 0, kCode}; return TvxFillMemory(1, &a, 8, 1, buffer); }},
-      {"TvxInIo", [&] {
+      {"TvxFillMemory",
+       [&] {
+         TvxAccessRecord a{1, 0, kCode};
+         return TvxFillMemory(1, &a, 8, 1, buffer);
+       }},
+      {"TvxInIo",
+       [&] {
          TvxAccessRecord a{1, 0, 0xFFFFF000};
          uint32_t length = 2;
          int32_t r = TvxInIo(1, &a, &length, buffer);
          EXPECT_EQ(length, 0u);
          return r;
        }},
-      {"TvxOutIo", [&] { TvxAccessRecord a{1, 0, 0xFFFFF000}; uint32_t l = 2; return TvxOutIo(1, &a, &l, buffer); }},
+      {"TvxOutIo",
+       [&] {
+         TvxAccessRecord a{1, 0, 0xFFFFF000};
+         uint32_t l = 2;
+         return TvxOutIo(1, &a, &l, buffer);
+       }},
       {"TvxRun", [&] { return TvxRun(1); }},
       {"TvxStep", [&] { return TvxStep(1); }},
-      {"TvxReadAllReg64", [&] { uint64_t w[kTvxRegisterArraySize] = {}; return TvxReadAllReg64(1, w); }},
+      {"TvxReadAllReg64",
+       [&] {
+         uint64_t w[kTvxRegisterArraySize] = {};
+         return TvxReadAllReg64(1, w);
+       }},
       {"TvxSetReg64", [&] { return TvxSetReg64(1, 6, 1); }},
   };
   for (const Entry& e : entries) {
@@ -145,8 +175,10 @@ TEST_F(DriverApiTest, EntriesUnderTheBusyRuleChangeNothingWhileTheTargetRuns) {
     EXPECT_TRUE(board().transcript().entries().empty());
     EXPECT_EQ(LinkStatus, kLinkStatusRunning);
   }
-  for (int i = 0; i < kLinkRegisterSlots; ++i) EXPECT_EQ(LinkRegisterCache[i].value, registers_before[i]);
-  for (int i = 0; i < kLinkBreakEntries; ++i) EXPECT_EQ(LinkBreakTable[i].kind, table_before[i].kind);
+  for (int i = 0; i < kLinkRegisterSlots; ++i)
+    EXPECT_EQ(LinkRegisterCache[i].value, registers_before[i]);
+  for (int i = 0; i < kLinkBreakEntries; ++i)
+    EXPECT_EQ(LinkBreakTable[i].kind, table_before[i].kind);
   // The register outputs hold the values of the last stop.
   EXPECT_EQ(words[kTvxRegPc], kDefaultInitPc);
 }
@@ -259,7 +291,8 @@ TEST_F(DriverApiTest, EnvironmentAndEntriesWithoutALinkFunction) {
   EXPECT_EQ(header.word[0], 0);
   EXPECT_EQ(header.word[1], 0);
   EXPECT_EQ(header.word[2], kTvxEnvironmentId);
-  for (size_t i = 0; i < sizeof block; ++i) EXPECT_EQ(block[i], i < kTvxEnvBlockSize ? 0 : 0xAB) << i;
+  for (size_t i = 0; i < sizeof block; ++i)
+    EXPECT_EQ(block[i], i < kTvxEnvBlockSize ? 0 : 0xAB) << i;
   EXPECT_EQ(TvxSetEnv(1, block), 0);
 
   StartTranscript();

@@ -124,8 +124,8 @@ TEST_F(BreaksTest, RunFromABreakpointStepsOffItThenGoes) {
   EXPECT_EQ(plants[0], std::make_pair(kCode + 2, uint32_t{kStepBreakHalf}));
   // Then the go with both user breaks back in place.
   const std::set<std::pair<uint32_t, uint32_t>> go_plants(plants.begin() + 1, plants.end());
-  EXPECT_EQ(go_plants, (std::set<std::pair<uint32_t, uint32_t>>{
-                           {kCode, kUserBreakHalf}, {kCode + 0x0C, kUserBreakHalf}}));
+  EXPECT_EQ(go_plants, (std::set<std::pair<uint32_t, uint32_t>>{{kCode, kUserBreakHalf},
+                                                                {kCode + 0x0C, kUserBreakHalf}}));
   EXPECT_GE(FindLinkBreak(kBreakUserKind, kCode), 0);
   EXPECT_EQ(FindLinkBreakByKind(kBreakStepKind), -1);
   EXPECT_EQ(WaitForStop(), kStopSoftwareBreak);
@@ -275,8 +275,8 @@ TEST_F(BreaksTest, ExceptionsStopWithTheirOwnCauses) {
     uint32_t instruction;
     uint32_t status;
   } cases[] = {
-      {0x010007E0 | 5, kStopExceptionTrap},     // TRAP 5
-      {0x00000840, kStopUnknownException},      // DIVH by r0: undefined
+      {0x010007E0 | 5, kStopExceptionTrap},  // TRAP 5
+      {0x00000840, kStopUnknownException},   // DIVH by r0: undefined
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);

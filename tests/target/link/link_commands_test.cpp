@@ -7,8 +7,12 @@ namespace {
 
 constexpr uint32_t kRam = 0x00100000;
 
-Bytes BlockRead(uint32_t start, uint32_t end) { return B({'D'}) + Word(start) + Word(end) + B({1}); }
-Bytes BlockWrite(uint32_t start, uint32_t end) { return B({'E'}) + Word(start) + Word(end) + B({1}); }
+Bytes BlockRead(uint32_t start, uint32_t end) {
+  return B({'D'}) + Word(start) + Word(end) + B({1});
+}
+Bytes BlockWrite(uint32_t start, uint32_t end) {
+  return B({'E'}) + Word(start) + Word(end) + B({1});
+}
 Bytes UnitRead(uint32_t address, int size) { return B({'@'}) + Word(address) + B({size}); }
 Bytes UnitWrite(uint32_t address, int value) { return B({'A'}) + Word(address) + B({1, value}); }
 
@@ -34,7 +38,8 @@ TEST_F(CommandsTest, TwoByteReadsInOneLineCostOneLineRead) {
 }
 
 TEST_F(CommandsTest, UnitsThatCrossALineEndReturnTheTargetBytes) {
-  for (uint32_t i = 0; i < 32; ++i) board().memory().Write8(kRam + i, static_cast<uint8_t>(0x10 + i));
+  for (uint32_t i = 0; i < 32; ++i)
+    board().memory().Write8(kRam + i, static_cast<uint8_t>(0x10 + i));
   uint32_t value = 0;
   ASSERT_EQ(LinkReadUnit(kRam + 4, 1, &value), 0);  // the line kRam..kRam+15 is loaded
   ASSERT_EQ(LinkReadUnit(kRam + 0xE, 4, &value), 0);
@@ -43,7 +48,8 @@ TEST_F(CommandsTest, UnitsThatCrossALineEndReturnTheTargetBytes) {
   EXPECT_EQ(value, 0x201Fu);
   ASSERT_EQ(LinkReadUnit(kRam + 0xC, 4, &value), 0);  // the last word of the line: cached
   EXPECT_EQ(value, 0x1F1E1D1Cu);
-  EXPECT_EQ(HostBytes(), BlockRead(kRam, kRam + 16) + UnitRead(kRam + 0xE, 4) + UnitRead(kRam + 0xF, 2));
+  EXPECT_EQ(HostBytes(),
+            BlockRead(kRam, kRam + 16) + UnitRead(kRam + 0xE, 4) + UnitRead(kRam + 0xF, 2));
 
   // The same through the API: the buffer holds the bytes in memory order.
   TvxAccessRecord record{4, 0, kRam + 0xE};
@@ -102,8 +108,8 @@ TEST_F(CommandsTest, BlockReadSendsHeadAndTailUnitsSingly) {
   uint8_t buffer[10] = {};
   ASSERT_EQ(ZvnRcvBlock(0x1001, buffer, 10, 4), 0);
   EXPECT_EQ(HostBytes(), UnitRead(0x1001, 1) + UnitRead(0x1002, 1) + UnitRead(0x1003, 1) +
-                             BlockRead(0x1004, 0x1008) + UnitRead(0x1008, 1) +
-                             UnitRead(0x1009, 1) + UnitRead(0x100A, 1));
+                             BlockRead(0x1004, 0x1008) + UnitRead(0x1008, 1) + UnitRead(0x1009, 1) +
+                             UnitRead(0x100A, 1));
   for (int i = 0; i < 10; ++i) EXPECT_EQ(buffer[i], board().memory().Read8(0x1001 + i));
 }
 
@@ -132,7 +138,8 @@ TEST_F(CommandsTest, ShortTransfersNeverTouchBytesPastTheirLength) {
 TEST_F(CommandsTest, LargeReadsAreSplitSoEachPieceCrossesASlowLineInTime) {
   const uint32_t size = 5 * kBlockReadChunk + 100;
   std::vector<uint8_t> buffer(size);
-  for (uint32_t i = 0; i < size; ++i) board().memory().Write8(kRam + i, static_cast<uint8_t>(i ^ (i >> 8)));
+  for (uint32_t i = 0; i < size; ++i)
+    board().memory().Write8(kRam + i, static_cast<uint8_t>(i ^ (i >> 8)));
   ASSERT_EQ(ZvnRcvBlock(kRam, buffer.data(), size, 1), 0);
   for (uint32_t i = 0; i < size; ++i) ASSERT_EQ(buffer[i], static_cast<uint8_t>(i ^ (i >> 8)));
   const auto reads = CommandsOf(HostBytes(), 'D');
@@ -171,10 +178,10 @@ TEST_F(CommandsTest, UnitNormalisationOfTheMemoryEntries) {
     uint16_t unit_after;
     Bytes wire;
   } cases[] = {
-      {4, 2, 1, BlockRead(kRam, kRam + 2)},   // length below the unit: a byte block
-      {8, 8, 1, BlockRead(kRam, kRam + 8)},   // 8 and 8: one block of unit 1
-      {2, 2, 2, UnitRead(kRam, 2)},           // one unit (the line load: see the cache tests)
-      {3, 3, 3, BlockRead(kRam, kRam + 3)},   // a unit the monitor has no size for: a block
+      {4, 2, 1, BlockRead(kRam, kRam + 2)},  // length below the unit: a byte block
+      {8, 8, 1, BlockRead(kRam, kRam + 8)},  // 8 and 8: one block of unit 1
+      {2, 2, 2, UnitRead(kRam, 2)},          // one unit (the line load: see the cache tests)
+      {3, 3, 3, BlockRead(kRam, kRam + 3)},  // a unit the monitor has no size for: a block
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);

@@ -40,8 +40,8 @@ TEST_F(ConnectTest, EchoOnTheThirdTryStillConnects) {
 
 struct SyncFailureCase {
   const char* name;
-  uint16_t port;        // LinkPort during the connect
-  int other_byte;       // the monitor's answer instead of the echo (-1: silence)
+  uint16_t port;   // LinkPort during the connect
+  int other_byte;  // the monitor's answer instead of the echo (-1: silence)
   size_t tries;
 };
 
@@ -63,13 +63,13 @@ TEST_P(SyncFailureTest, NoEchoGivesNoMonitorAfterTheTriesOfThePort) {
   EXPECT_NE(ReadFile(kErrorLogName).find("ZvnConnect()"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ports, SyncFailureTest,
-    ::testing::Values(SyncFailureCase{"ComSilent", 1, -1, 10},
-                      SyncFailureCase{"ComOtherBytes", 8, 0x55, 10},
-                      SyncFailureCase{"Isa", 9, -1, 5}, SyncFailureCase{"Pci", 10, 0x55, 5},
-                      SyncFailureCase{"Lpt", 11, -1, 5}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ports, SyncFailureTest,
+                         ::testing::Values(SyncFailureCase{"ComSilent", 1, -1, 10},
+                                           SyncFailureCase{"ComOtherBytes", 8, 0x55, 10},
+                                           SyncFailureCase{"Isa", 9, -1, 5},
+                                           SyncFailureCase{"Pci", 10, 0x55, 5},
+                                           SyncFailureCase{"Lpt", 11, -1, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConnectTest, WrongBoardKindStopsBeforeTheChecksum) {
   OpenDriver();

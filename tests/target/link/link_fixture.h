@@ -42,7 +42,9 @@ inline Bytes Word(uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
   return out;
 }
-inline Bytes Half(uint32_t v) { return B({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)}); }
+inline Bytes Half(uint32_t v) {
+  return B({static_cast<int>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF)});
+}
 inline Bytes operator+(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -87,8 +89,10 @@ inline std::vector<HostCommand> ParseHostCommands(const Bytes& bytes) {
   while (i < bytes.size()) {
     HostCommand c{bytes[i++], {}};
     switch (c.command) {
-      case '@': case 'B': c.params = take(5); break;
-      case 'A': case 'C': {
+      case '@':
+      case 'B': c.params = take(5); break;
+      case 'A':
+      case 'C': {
         c.params = take(5);
         const uint8_t s = c.params.size() == 5 ? c.params[4] : 1;
         c.params = c.params + take(s == 2 || s == 4 ? s : 1);
@@ -97,7 +101,8 @@ inline std::vector<HostCommand> ParseHostCommands(const Bytes& bytes) {
       case 'D': c.params = take(9); break;
       case 'E': {
         c.params = take(9);
-        if (c.params.size() == 9) c.params = c.params + take(WordAt(c.params, 4) - WordAt(c.params, 0));
+        if (c.params.size() == 9)
+          c.params = c.params + take(WordAt(c.params, 4) - WordAt(c.params, 0));
         break;
       }
       case 'F': {
@@ -107,9 +112,11 @@ inline std::vector<HostCommand> ParseHostCommands(const Bytes& bytes) {
         break;
       }
       case 'Q': c.params = take(5); break;
-      case 'R': case 'S': c.params = take(7); break;
+      case 'R':
+      case 'S': c.params = take(7); break;
       case '~': c.params = take(8); break;
-      case 0x60: case 'a':
+      case 0x60:
+      case 'a':
         while (i < bytes.size()) {
           const uint8_t index = bytes[i];
           c.params.push_back(bytes[i++]);

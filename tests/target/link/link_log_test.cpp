@@ -155,16 +155,24 @@ TEST_F(LogTest, MonitorKeywordsSwitchTheLogs) {
   EXPECT_TRUE(LinkLogIsOpen());
   EXPECT_EQ(buffer[0], 0);
   EXPECT_EQ(buffer[1], 0);
-  std::strcpy(buffer, "\xFC" "ERRON");
+  std::strcpy(buffer,
+              "\xFC"
+              "ERRON");
   TvxCommand(1, buffer, 1);
   EXPECT_EQ(ErrorLogOn, 1u);
-  std::strcpy(buffer, "\xFC" "nc 100000 100010");  // any other text: an empty reply
+  std::strcpy(buffer,
+              "\xFC"
+              "nc 100000 100010");  // any other text: an empty reply
   EXPECT_EQ(TvxCommand(1, buffer, 1), 0);
   EXPECT_EQ(buffer[0], 0);
-  std::strcpy(buffer, "\xFC" "ErrOff");
+  std::strcpy(buffer,
+              "\xFC"
+              "ErrOff");
   TvxCommand(1, buffer, 1);
   EXPECT_EQ(ErrorLogOn, 0u);
-  std::strcpy(buffer, "\xFC" "LOGOFF");
+  std::strcpy(buffer,
+              "\xFC"
+              "LOGOFF");
   TvxCommand(1, buffer, 1);
   EXPECT_EQ(LinkLogOn, 0u);
   EXPECT_FALSE(LinkLogIsOpen());

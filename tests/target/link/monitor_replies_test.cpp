@@ -44,12 +44,12 @@ TEST_F(MonitorRepliesTest, RegisterIndexesOutsideTheCacheAreDropped) {
 // The exchanges of a full connect, answering `block` for the identity block.
 Script ConnectScript(const Bytes& block) {
   return Script{
-      {1, {}},                                            // attention
-      {1, B({0xAA})},                                     // sync
-      {3, Word(kExpectedMonitorIdentity) + Word(0x1000)}, // 00 00 '|'
-      {1, Word(0) + Word(0x100) + Word(0x1234)},          // '}'
-      {9, Word(0x1234)},                                  // '~' start end
-      {10, block},                                        // 'D' of the identity block
+      {1, {}},                                             // attention
+      {1, B({0xAA})},                                      // sync
+      {3, Word(kExpectedMonitorIdentity) + Word(0x1000)},  // 00 00 '|'
+      {1, Word(0) + Word(0x100) + Word(0x1234)},           // '}'
+      {9, Word(0x1234)},                                   // '~' start end
+      {10, block},                                         // 'D' of the identity block
   };
 }
 

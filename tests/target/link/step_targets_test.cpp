@@ -70,18 +70,18 @@ TEST(StepTargetsTest, EveryControlTransferForm) {
     std::vector<uint32_t> targets;
   };
   Machine m;
-  m.r(3) = 0x004F0000;                      // SP
-  m.r(5) = 0x00123457;                      // odd: JMP clears bit 0
-  m.r(7) = 3;                               // SWITCH index
+  m.r(3) = 0x004F0000;  // SP
+  m.r(5) = 0x00123457;  // odd: JMP clears bit 0
+  m.r(7) = 3;           // SWITCH index
   m.r(10) = 0x00200000;
   m.sr(kSysCtbp) = 0x00300000;
   m.sr(kSysCtpc) = 0x00301234;
   m.sr(kSysEipc) = 0x00401000;
   m.sr(kSysFepc) = 0x00402000;
   m.sr(kSysDbpc) = 0x00403000;
-  m.memory[kPc + 2 + 2 * 3] = 0xFFF0;       // SWITCH table entry: -16
-  m.memory[0x00300000 + 2 * 5] = 0x0800;    // CALLT 5
-  m.memory[0x004F0000 + 8] = 0x00500000;    // DISPOSE 2, {lp}: the word for lp
+  m.memory[kPc + 2 + 2 * 3] = 0xFFF0;         // SWITCH table entry: -16
+  m.memory[0x00300000 + 2 * 5] = 0x0800;      // CALLT 5
+  m.memory[0x004F0000 + 8] = 0x00500000;      // DISPOSE 2, {lp}: the word for lp
   m.memory[0x004F0000 + 8 + 4] = 0x00600000;  // ... and for r29 behind it
 
   const Case cases[] = {
@@ -152,17 +152,17 @@ uint32_t RandomInstruction(std::mt19937& rng) {
   switch (x % 14) {
     case 0: return Bcond(y & 0xF, static_cast<int32_t>(Sext9(y >> 4)));
     case 1: return Jarl(y & 0x1F, static_cast<int32_t>((y >> 5) & 0x3FFFFE) - 0x200000);
-    case 2: return Word(0x0060 | (y & 0x1F));                    // JMP
-    case 3: return Word(0x0040 | (y & 0x1F));                    // SWITCH
-    case 4: return Word(0x0200 | (y & 0x3F));                    // CALLT
+    case 2: return Word(0x0060 | (y & 0x1F));  // JMP
+    case 3: return Word(0x0040 | (y & 0x1F));  // SWITCH
+    case 4: return Word(0x0200 | (y & 0x3F));  // CALLT
     case 5: return (y & 1) ? 0x014407E0 : ((y & 2) ? 0x014007E0 : 0x014607E0);
     case 6: return (0x0640 | (y & 0x3F)) | (y & 0xFFE00000) | ((y >> 8) & 0x1F) << 16;  // DISPOSE
-    case 7: {                                                     // PREPARE
+    case 7: {                                                                           // PREPARE
       static const uint32_t kForms[] = {0x01, 0x03, 0x0B, 0x13, 0x1B};
       return (0x0780 | (y & 0x3F)) | (y & 0xFFE00000) | kForms[(y >> 6) % 5] << 16;
     }
-    case 8: return Word(0x0620 | (y & 0x1F), y >> 16);            // MOV imm32
-    default: return y;                                            // anything
+    case 8: return Word(0x0620 | (y & 0x1F), y >> 16);  // MOV imm32
+    default: return y;                                  // anything
   }
 }
 
@@ -207,7 +207,8 @@ TEST(StepTargetsTest, TheCpusNextPcIsAlwaysAmongTheTargets) {
     slots[0] = 0;
     slots[kLinkPcSlot] = pc;
     for (int i = 0; i < 32; ++i) slots[kLinkSystemSlotBase + i] = regs.sr[i];
-    const StepTargetSet set = DecodeStepTargets(pc, instruction, slots, MemoryReader::Read, &memory);
+    const StepTargetSet set =
+        DecodeStepTargets(pc, instruction, slots, MemoryReader::Read, &memory);
 
     const vboard::RunResult result = cpu.Run(1);
     if (result.event != vboard::CpuEvent::kNone || result.executed != 1) continue;
@@ -216,8 +217,8 @@ TEST(StepTargetsTest, TheCpusNextPcIsAlwaysAmongTheTargets) {
     ops_seen.insert((instruction >> 5) & 0x3F);
     bool found = false;
     for (int i = 0; i < set.count; ++i) found |= set.target[i] == next;
-    ASSERT_TRUE(found) << std::hex << "instruction " << instruction << " at " << pc
-                       << " went to " << next << "; targets " << set.target[0] << " "
+    ASSERT_TRUE(found) << std::hex << "instruction " << instruction << " at " << pc << " went to "
+                       << next << "; targets " << set.target[0] << " "
                        << (set.count > 1 ? set.target[1] : 0);
   }
   EXPECT_GT(checked, 50000);

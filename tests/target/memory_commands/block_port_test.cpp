@@ -37,9 +37,9 @@ TEST_F(BlockPortTest, MoveDownIntoAnOverlappingRangeKeepsTheBlockIntact) {
 
 TEST_F(BlockPortTest, FillWithOneValueAndWithAPattern) {
   engine_.Run("F 100000,10000F,AA");
-  EXPECT_EQ(engine_.Peek(kRam, 17), (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA,
-                                                          0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA,
-                                                          0xAA, 0xAA, 0xAA, 0xAA, 0x00}));
+  EXPECT_EQ(engine_.Peek(kRam, 17),
+            (std::vector<uint8_t>{0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA,
+                                  0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0x00}));
   engine_.Run("FW 100020,100027,1234,5678,9ABC");
   EXPECT_EQ(engine_.Peek(kRam + 0x20, 9),
             (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0x34, 0x12, 0x00}));
@@ -66,8 +66,8 @@ TEST_F(BlockPortTest, CompareWithOneDifference) {
 }
 
 TEST_F(BlockPortTest, BadArgumentsAndAddressesOutsideTheMap) {
-  for (const char* line : {"M 101000,100000,0", "F 100000,10000F", "FL 100000,10000F,1",
-                           "SA 100000,10000F,1"}) {
+  for (const char* line :
+       {"M 101000,100000,0", "F 100000,10000F", "FL 100000,10000F,1", "SA 100000,10000F,1"}) {
     std::string out = engine_.Run(line);
     EXPECT_NE(out.find("アドレス指定が誤りです"), std::string::npos) << line << out;
   }
@@ -131,7 +131,8 @@ TEST_F(BlockPortTest, RepeatedPortInputRunsUntilAKey) {
   out += engine_.host().TakeOutput();
   EXPECT_TRUE(engine_.host().AtCommandLine());
   EXPECT_EQ(out.rfind("PIB FFFFF020,/C,/S\naddress  : data     : bit data\n"
-                      "FFFFF020    5A        0101 1010\n", 0),
+                      "FFFFF020    5A        0101 1010\n",
+                      0),
             0u)
       << out;
   EXPECT_EQ(out.back(), '>');

@@ -33,8 +33,9 @@ class DumpEntryTest : public ::testing::Test {
 };
 
 TEST_F(DumpEntryTest, ByteDumpInEveryRadix) {
-  EXPECT_EQ(engine_.Run("DB 100010"),
-            "DB 100010\n00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............\n>");
+  EXPECT_EQ(
+      engine_.Run("DB 100010"),
+      "DB 100010\n00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............\n>");
   EXPECT_EQ(engine_.Run("D 100010,/D"),
             "D 100010,/D\n00100010    65   98   18   19    20   21   22   23  Ab......\n>");
   EXPECT_EQ(engine_.Run("D 100010,/O"),
@@ -48,8 +49,9 @@ TEST_F(DumpEntryTest, HalfWordDumpHasAGapAfterTheFourthUnitThenSixteenCharacters
 
 TEST_F(DumpEntryTest, WordAndDecimalSignedValues) {
   engine_.Poke(kRam + 0x20, {0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF});
-  EXPECT_EQ(engine_.Run("DD 100020,10002F"),
-            "DD 100020,10002F\n00100020  FFFFFFFF 2726FFFE  2B2A2928 2F2E2D2C  ......&'()*+,-./\n>");
+  EXPECT_EQ(
+      engine_.Run("DD 100020,10002F"),
+      "DD 100020,10002F\n00100020  FFFFFFFF 2726FFFE  2B2A2928 2F2E2D2C  ......&'()*+,-./\n>");
   EXPECT_EQ(engine_.Run("DW 100020,100023,2,/D"),
             "DW 100020,100023,2,/D\n00100020      -1      -1  ....\n>");
 }
@@ -143,9 +145,9 @@ TEST_F(DumpEntryTest, ATEntryStoresWhatItParses) {
 TEST_F(DumpEntryTest, ListsTooLongOrMalformedAreRefusedAndWriteNothing) {
   std::string seventeen = "EB 100000";
   for (int i = 0; i < 17; ++i) seventeen += ",FF";
-  for (const std::string& line : {seventeen, std::string("EB 100000,'ABCDEFGHIJKLMNOPQ'"),
-                                  std::string("EB 100000,12,zz"), std::string("EL 100000,1.5x"),
-                                  std::string("EW 100000,1,2/3")}) {
+  for (const std::string& line :
+       {seventeen, std::string("EB 100000,'ABCDEFGHIJKLMNOPQ'"), std::string("EB 100000,12,zz"),
+        std::string("EL 100000,1.5x"), std::string("EW 100000,1,2/3")}) {
     std::string out = engine_.Run(line);
     EXPECT_NE(out.find("データ指定が誤りです"), std::string::npos) << line << out;
     EXPECT_EQ(engine_.Peek(kRam, 2), (std::vector<uint8_t>{0x00, 0x01})) << line;
@@ -228,8 +230,8 @@ TEST_F(DumpEntryTest, MemoryWindowLinesHaveNoLineFeedOrAsciiColumnForNumbers) {
   EXPECT_EQ(std::string(line).rfind("00100000+* 0100", 0), 0u) << line;
   view.letter = 'A';
   FormatMemoryWindowLine(line, sizeof line, 0, view, 0);
-  EXPECT_EQ(std::string(line), std::string("00100000   ") + std::string(16, '.') + "Ab" +
-                                   std::string(14, '.'));
+  EXPECT_EQ(std::string(line),
+            std::string("00100000   ") + std::string(16, '.') + "Ab" + std::string(14, '.'));
   // Captured lines are bounded by the screen width and by the caller's buffer.
   view.units = 128;
   FormatMemoryWindowLine(line, sizeof line, 0, view, 0);

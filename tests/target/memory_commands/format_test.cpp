@@ -88,7 +88,10 @@ TEST(DumpAsciiColumnTest, PrintableBytesKanaAndShiftJisPairs) {
   EXPECT_EQ(Ascii("AZ~ \x7F\x1F"), "AZ~ ..");
   EXPECT_EQ(Ascii("\xB1\xDF\xA0\xE0\xFF"), std::string("\xB1\xDF\xA0..", 5));
   // 0x88 0x9F is a pair; a lead byte before a non-trail byte stays a dot.
-  EXPECT_EQ(Ascii("a\x88\x9F" "b"), "a\x88\x9F" "b");
+  EXPECT_EQ(Ascii("a\x88\x9F"
+                  "b"),
+            "a\x88\x9F"
+            "b");
   EXPECT_EQ(Ascii("\x88\x20"), ". ");
   EXPECT_EQ(Ascii("\x88"), ".");
   // Two cells per pair: the column keeps one cell per byte.

@@ -16,11 +16,11 @@ struct KeywordCase {
 
 TEST(MatchOptionKeywordTest, EndsAndCases) {
   const KeywordCase cases[] = {
-      {"EIPC", "eipc", 0, 4},      {"EIPC", "EIPC=5", 0, 4},  {"EIPC", "EIPC,1", 0, 4},
-      {"EIPC", "EIPC 1", 0, 4},    {"EIPC", "EIPCX", 1, 0},   {"EIPC", ",eipc", 0, 5},
-      {"EIPC", "EIP", 1, 0},       {"P", "P:main+4", 0, 2},   {"P", "P main", 0, 1},
-      {"P", "PC", 1, 0},           {"sp", "SP:", 0, 3},       {"PSW", "psw\x82\xA0", 0, 3},
-      {"", "anything", 1, 0},      {"R1", "R10", 1, 0},       {"5", "5", 0, 1},
+      {"EIPC", "eipc", 0, 4},   {"EIPC", "EIPC=5", 0, 4}, {"EIPC", "EIPC,1", 0, 4},
+      {"EIPC", "EIPC 1", 0, 4}, {"EIPC", "EIPCX", 1, 0},  {"EIPC", ",eipc", 0, 5},
+      {"EIPC", "EIP", 1, 0},    {"P", "P:main+4", 0, 2},  {"P", "P main", 0, 1},
+      {"P", "PC", 1, 0},        {"sp", "SP:", 0, 3},      {"PSW", "psw\x82\xA0", 0, 3},
+      {"", "anything", 1, 0},   {"R1", "R10", 1, 0},      {"5", "5", 0, 1},
   };
   for (const KeywordCase& c : cases) {
     CommandCursor = c.text;

@@ -158,7 +158,9 @@ void BoardTest::LoadImage(const std::string& name) {
 void BoardTest::SetPc(uint32_t address) { RegisterValues[kRegisterSlotPc] = address; }
 uint32_t BoardTest::Pc() { return RegisterValues[kRegisterSlotPc]; }
 uint32_t BoardTest::Peek32(uint32_t address) { return board().memory().Read32(address); }
-void BoardTest::Poke32(uint32_t address, uint32_t value) { board().memory().Write32(address, value); }
+void BoardTest::Poke32(uint32_t address, uint32_t value) {
+  board().memory().Write32(address, value);
+}
 
 std::vector<uint8_t> BoardTest::HostBytes() { return board().transcript().FromHost(); }
 

@@ -29,9 +29,9 @@ TEST(StopCauseCodeTest, LowestCauseBitGivesTheCode) {
     uint32_t status;
     int code;
   } cases[] = {
-      {0x1000, 172},  {0x2000, 173},   {0x4000, 174},  {0x8000, 175},      {0x10000, 176},
-      {0x20000, 177}, {0x80000, 179},  {0x400, 170},   {0x24000, 174},     {0x3, 0},
-      {0x0, 0},       {0x1000000, 0},  {0x800000, 183}, {0xFFFFFFFF, 170},
+      {0x1000, 172},  {0x2000, 173},  {0x4000, 174},   {0x8000, 175},     {0x10000, 176},
+      {0x20000, 177}, {0x80000, 179}, {0x400, 170},    {0x24000, 174},    {0x3, 0},
+      {0x0, 0},       {0x1000000, 0}, {0x800000, 183}, {0xFFFFFFFF, 170},
   };
   for (const auto& c : cases) EXPECT_EQ(StopCauseCode(c.status), c.code) << std::hex << c.status;
 }

@@ -51,8 +51,8 @@ class ConfinedFilesTest : public ::testing::Test {
 ConfinedOpenRequest ReadOnly() { return {}; }
 
 TEST_F(ConfinedFilesTest, NamesInsideTheRootOpen) {
-  for (const char* name : {"inside.txt", "./inside.txt", "sub/deep.txt", "sub\\deep.txt",
-                           "sub//deep.txt"}) {
+  for (const char* name :
+       {"inside.txt", "./inside.txt", "sub/deep.txt", "sub\\deep.txt", "sub//deep.txt"}) {
     int fd = ConfinedOpen(root_, name, ReadOnly());
     ASSERT_GE(fd, 0) << name;
     EXPECT_FALSE(ReadThrough(fd).empty()) << name;

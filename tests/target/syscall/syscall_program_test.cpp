@@ -132,7 +132,7 @@ TEST_F(SyscallProgramTest, UserBreakpointOnTheEntryKeepsTheTargetStopped) {
   EXPECT_EQ(TargetRunState, 0);
   EXPECT_EQ(HitBreakpointNumber, 1);
   EXPECT_NE(out.find("OK\r\n"), std::string::npos);  // the call itself was served
-  EXPECT_EQ(Result(*this, 1), 0);                   // the program has not gone on
+  EXPECT_EQ(Result(*this, 1), 0);                    // the program has not gone on
   // Going on leaves the entry and stops at it again for the next call (the create).
   out += Run("G W");
   EXPECT_EQ(Pc(), kSyscallProgTolvoSyscall);
@@ -230,10 +230,14 @@ TEST_F(SyscallProgramTest, EntryLeftFromAnEarlierProgramIsNotPlanted) {
   EXPECT_EQ(Pc(), kRunProgDone);
   EXPECT_EQ(Peek32(kRunProgMarkerCalls), 5u);
   // No system-call break half-word went to the board ('R' address, size 2, 0xE840).
-  std::vector<uint8_t> planted = {'R', static_cast<uint8_t>(kSyscallProgDone),
+  std::vector<uint8_t> planted = {'R',
+                                  static_cast<uint8_t>(kSyscallProgDone),
                                   static_cast<uint8_t>(kSyscallProgDone >> 8),
                                   static_cast<uint8_t>(kSyscallProgDone >> 16),
-                                  static_cast<uint8_t>(kSyscallProgDone >> 24), 2, 0x40, 0xE8};
+                                  static_cast<uint8_t>(kSyscallProgDone >> 24),
+                                  2,
+                                  0x40,
+                                  0xE8};
   std::vector<uint8_t> bytes = HostBytes();
   EXPECT_EQ(std::search(bytes.begin(), bytes.end(), planted.begin(), planted.end()), bytes.end());
   // The loader's way: a program without the entry symbol drops the entry too.
