@@ -1,13 +1,16 @@
 // The state file: layout, load with repair of damaged parts, save through a temporary file.
 #include "engine/state_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "engine/history.h"
 #include "engine/host_services.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
 #include "platform/host_files.h"
+#include "support/byte_cursor.h"
 #include "symbols/define_macros.h"
 
 namespace {
@@ -16,16 +19,6 @@ constexpr size_t kFirstBlock = 706;   // three words and ring bytes 0..699
 constexpr size_t kSecondBlock = 700;  // ring bytes 700..1399
 constexpr size_t kHeaderBytes = kFirstBlock + kSecondBlock;
 constexpr size_t kMinimumFileBytes = 1400;
-
-uint16_t ReadU16(const std::string& image, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(image[at]) |
-                               (static_cast<uint8_t>(image[at + 1]) << 8));
-}
-
-void PutU16(std::string& out, uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
 
 // The ring is usable when its positions lie inside it and every stored line is terminated.
 bool HistoryImageSound(uint16_t write, uint16_t oldest, uint16_t filled, const uint8_t* ring) {
@@ -38,9 +31,9 @@ bool HistoryImageSound(uint16_t write, uint16_t oldest, uint16_t filled, const u
 
 std::string BuildStateFileImage() {
   std::string out;
-  PutU16(out, CommandHistory.write_position);
-  PutU16(out, CommandHistory.oldest_position);
-  PutU16(out, CommandHistory.filled);
+  vsupport::AppendLittleEndian(out, CommandHistory.write_position, 2);
+  vsupport::AppendLittleEndian(out, CommandHistory.oldest_position, 2);
+  vsupport::AppendLittleEndian(out, CommandHistory.filled, 2);
   out.append(reinterpret_cast<const char*>(CommandHistoryRing()), kCommandHistorySize);
   std::string texts;
   auto add = [&texts](const char* text) {
@@ -58,38 +51,36 @@ std::string BuildStateFileImage() {
 }
 
 void ApplyStateFileImage(const std::string& image) {
-  bool history_ok = image.size() >= kHeaderBytes;
-  if (history_ok) {
-    uint16_t write = ReadU16(image, 0);
-    uint16_t oldest = ReadU16(image, 2);
-    uint16_t filled = ReadU16(image, 4);
-    const auto* ring = reinterpret_cast<const uint8_t*>(image.data() + 6);
-    history_ok = HistoryImageSound(write, oldest, filled, ring);
-    if (history_ok) {
-      std::memcpy(CommandHistoryRing(), ring, kCommandHistorySize);
-      CommandHistory.write_position = write;
-      CommandHistory.oldest_position = oldest;
-      CommandHistory.filled = filled;
-      RewindHistoryBrowse();
-    }
+  vsupport::ByteCursor file(image);
+  // The three ring words and the ring come as one block: a file too short for it keeps no
+  // history.
+  vsupport::ByteCursor header = file.SubCursor(kHeaderBytes);
+  uint16_t write = header.U16();
+  uint16_t oldest = header.U16();
+  uint16_t filled = header.U16();
+  std::span<const uint8_t> ring = header.Bytes(kCommandHistorySize);
+  if (header.Ok() && HistoryImageSound(write, oldest, filled, ring.data())) {
+    std::memcpy(CommandHistoryRing(), ring.data(), kCommandHistorySize);
+    CommandHistory.write_position = write;
+    CommandHistory.oldest_position = oldest;
+    CommandHistory.filled = filled;
+    RewindHistoryBrowse();
+  } else {
+    ResetHistory();
   }
-  if (!history_ok) ResetHistory();
 
   ClearFunctionKeyTexts();
   ClearDefineMacros();
-  if (image.size() <= kHeaderBytes) return;
-  std::string section = image.substr(kHeaderBytes, kStateTextSectionSize);
-  size_t at = 0;
+  if (file.AtEnd()) return;
+  vsupport::ByteCursor section = file.SubCursor(std::min(file.Remaining(), kStateTextSectionSize));
   // Ten function-key texts, then 32 expression macros. A text that runs past the data read is
   // damage: that text and everything behind it are dropped.
   for (int i = 0; i < 10 + kDefineMacroCount; ++i) {
-    size_t end = section.find('\0', at);
-    if (end == std::string::npos) {
+    std::string text(section.CString());
+    if (!section.Ok()) {
       if (i < 10) ClearFunctionKeyTexts();
       return;
     }
-    std::string text = section.substr(at, end - at);
-    at = end + 1;
     if (text.empty()) continue;
     if (i < 10)
       SetFunctionKeyText(i, text.c_str());

@@ -9,6 +9,7 @@
 #include "engine/engine_printf.h"
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
+#include "support/byte_cursor.h"
 #include "target/link/driver_api.h"
 
 int32_t TvxHandle = 0;
@@ -27,16 +28,6 @@ constexpr int32_t kTvxQuietCode = 116;
 bool RunsInBackground() { return (TargetRunState & 1) != 0; }
 
 uint32_t AllOnes(int unit) { return unit >= 4 ? 0xFFFFFFFFu : (1u << (8 * unit)) - 1u; }
-
-uint32_t FromLittleEndian(const uint8_t* bytes, int count) {
-  uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[i];
-  return value;
-}
-
-void ToLittleEndian(uint32_t value, uint8_t* bytes, int count) {
-  for (int i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 // The block lies inside the window read directly while the target runs.
 bool InRunningReadWindow(uint32_t address, uint32_t length) {
@@ -229,13 +220,13 @@ uint32_t TargetReadUnit(uint32_t address, int unit) {
   }
   // A read refused while the target runs moved nothing: its bytes stay all ones.
   if (length != static_cast<uint32_t>(unit)) return AllOnes(unit);
-  return FromLittleEndian(bytes, unit);
+  return static_cast<uint32_t>(vsupport::ByteCursor(bytes, sizeof bytes).Unsigned(unit));
 }
 
 void TargetWriteUnit(uint32_t address, uint32_t value, int unit) {
   TvxAccessRecord record{static_cast<uint16_t>(unit), 0, address};
   uint8_t bytes[4];
-  ToLittleEndian(value, bytes, unit);
+  vsupport::StoreLittleEndian({bytes, static_cast<size_t>(unit)}, value);
   uint32_t length = static_cast<uint32_t>(unit);
   int32_t result = TvxWriteMemory(TvxHandle, &record, &length, bytes);
   ReportTvxError(result);
@@ -270,7 +261,8 @@ int TargetFillPattern(uint32_t address, uint32_t length, int count, const uint32
   int unit = unit_code == 2 ? 4 : unit_code == 1 ? 2 : 1;
   count = std::clamp(count, 1, kFillPatternUnits);
   uint8_t pattern[kFillPatternUnits * 4];
-  for (int i = 0; i < count; ++i) ToLittleEndian(values[i], pattern + i * unit, unit);
+  for (int i = 0; i < count; ++i)
+    vsupport::StoreLittleEndian({pattern + i * unit, static_cast<size_t>(unit)}, values[i]);
   uint32_t pattern_bytes = static_cast<uint32_t>(count * unit);
   uint32_t remaining = length;
   uint32_t at = address;
@@ -305,7 +297,7 @@ uint32_t ReadIoUnit(uint32_t address, int size, uint8_t* bytes) {
   if (LastIoResult != 0) length = 0;
   if (length < static_cast<uint32_t>(size))
     std::memset(bytes + length, 0xFF, static_cast<size_t>(size) - length);
-  return size <= 4 ? FromLittleEndian(bytes, size) : 0;
+  return size <= 4 ? static_cast<uint32_t>(vsupport::ByteCursor(bytes, size).Unsigned(size)) : 0;
 }
 
 void WriteIoUnit(uint32_t address, int size, const uint8_t* bytes) {
@@ -337,13 +329,13 @@ void WriteIoByte(uint32_t address, uint8_t value) { WriteIoUnit(address, 1, &val
 
 void WriteIoHalf(uint32_t address, uint16_t value) {
   uint8_t bytes[2];
-  ToLittleEndian(value, bytes, 2);
+  vsupport::StoreLittleEndian(bytes, value);
   WriteIoUnit(address, 2, bytes);
 }
 
 void WriteIoWord(uint32_t address, uint32_t value) {
   uint8_t bytes[4];
-  ToLittleEndian(value, bytes, 4);
+  vsupport::StoreLittleEndian(bytes, value);
   WriteIoUnit(address, 4, bytes);
 }
 

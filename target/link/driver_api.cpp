@@ -14,6 +14,7 @@
 #include "engine/version.h"
 #include "platform/driver/common_driver.h"
 #include "platform/text_encoding.h"
+#include "support/byte_cursor.h"
 #include "target/link/link_breaks.h"
 #include "target/link/link_commands.h"
 #include "target/link/link_log.h"
@@ -99,16 +100,6 @@ void BeginAccess(const char* name, const TvxAccessRecord* record, uint32_t lengt
   Info(blank.c_str(), "kind   ", record ? record->unit : 0);
   Info(blank.c_str(), "len    ", length);
   if (count) Info(blank.c_str(), "count  ", *count);
-}
-
-uint32_t LoadLittleEndian(const uint8_t* bytes, uint32_t unit) {
-  uint32_t value = 0;
-  for (uint32_t i = unit; i-- > 0;) value = value << 8 | bytes[i];
-  return value;
-}
-
-void StoreLittleEndian(uint8_t* bytes, uint32_t value, uint32_t unit) {
-  for (uint32_t i = 0; i < unit; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 bool SingleUnit(uint32_t unit) { return unit == 1 || unit == 2 || unit == 4; }
@@ -518,7 +509,8 @@ int32_t TvxReadMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length,
     const uint32_t unit = NormaliseMemoryUnit(record, *length);
     if (*length == unit && SingleUnit(unit)) {
       uint32_t value = 0;
-      if (LinkReadUnit(record->address, unit, &value) == 0) StoreLittleEndian(buffer, value, unit);
+      if (LinkReadUnit(record->address, unit, &value) == 0)
+        vsupport::StoreLittleEndian({buffer, unit}, value);
     } else {
       ZvnRcvBlock(record->address, buffer, *length, unit);
     }
@@ -537,7 +529,8 @@ int32_t TvxWriteMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length
     const uint32_t unit = NormaliseMemoryUnit(record, *length);
     InvalidateLinkReadCacheRange(record->address, *length);
     if (*length == unit && SingleUnit(unit))
-      LinkWriteUnit(record->address, unit, LoadLittleEndian(data, unit));
+      LinkWriteUnit(record->address, unit,
+                    static_cast<uint32_t>(vsupport::ByteCursor(data, unit).Unsigned(unit)));
     else
       ZvnSndBlock(record->address, data, *length, unit);
     if (LinkError != 0) *length = 0;
@@ -553,7 +546,9 @@ int32_t TvxFillMemory(int32_t handle, TvxAccessRecord* record, uint32_t total,
     const uint32_t unit = NormaliseMemoryUnit(record, pattern_length);
     InvalidateLinkReadCacheRange(record->address, total);
     if (pattern_length == unit && SingleUnit(unit))
-      LinkFill(record->address, LoadLittleEndian(pattern, unit), total, unit);
+      LinkFill(record->address,
+               static_cast<uint32_t>(vsupport::ByteCursor(pattern, unit).Unsigned(unit)), total,
+               unit);
     else
       LinkFillPattern(record->address, total, unit, pattern, pattern_length);
   }
@@ -574,7 +569,8 @@ int32_t TvxInIo(int32_t handle, const TvxAccessRecord* record, uint32_t* length,
     while (done < *length && LinkError == 0) {
       const uint32_t n = *length - done >= step ? step : 1;
       uint32_t value = 0;
-      if (LinkInputIo(address, n, &value) == 0) StoreLittleEndian(buffer + done, value, n);
+      if (LinkInputIo(address, n, &value) == 0)
+        vsupport::StoreLittleEndian({buffer + done, n}, value);
       address += n;
       done += n;
     }
@@ -591,13 +587,12 @@ int32_t TvxOutIo(int32_t handle, const TvxAccessRecord* record, uint32_t* length
     *length = 0;
   } else {
     const uint32_t step = NormaliseLinkUnit(record->unit);
+    vsupport::ByteCursor values(data, *length);
     uint32_t address = record->address;
-    uint32_t done = 0;
-    while (done < *length && LinkError == 0) {
-      const uint32_t n = *length - done >= step ? step : 1;
-      LinkOutputIo(address, n, LoadLittleEndian(data + done, n));
+    while (!values.AtEnd() && LinkError == 0) {
+      const uint32_t n = values.Remaining() >= step ? step : 1;
+      LinkOutputIo(address, n, static_cast<uint32_t>(values.Unsigned(n)));
       address += n;
-      done += n;
     }
     if (LinkError != 0) *length = 0;
   }

@@ -6,6 +6,7 @@
 #include "engine/host_services.h"
 #include "engine/settings.h"
 #include "platform/driver/common_driver.h"
+#include "support/byte_cursor.h"
 #include "target/link/driver_api.h"
 #include "target/link/link_commands.h"
 #include "target/link/link_log.h"
@@ -312,9 +313,8 @@ int32_t LinkReadUnitFromCache(uint32_t address, uint32_t unit, uint32_t* value) 
       return LinkError;
     }
   }
-  const uint8_t* at = LinkReadCache.data + (address - LinkReadCache.line_start);
-  uint32_t v = 0;
-  for (uint32_t i = unit; i-- > 0;) v = v << 8 | at[i];
-  *value = v;
+  vsupport::ByteCursor line(LinkReadCache.data, kLinkCacheLineSize);
+  line.Seek(address - LinkReadCache.line_start);
+  *value = static_cast<uint32_t>(line.Unsigned(unit));
   return LinkError;
 }

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <span>
 
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
@@ -13,6 +14,7 @@
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "engine/shared_buffers.h"
+#include "support/byte_cursor.h"
 #include "target/access/target_access.h"
 #include "target/memory_commands/float_format.h"
 
@@ -102,20 +104,21 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
 
   DumpAsciiColumn ascii;
   const bool even = units % 2 == 0 && units > 1;
+  // The units are taken from the mapped part only: one that reaches past it is shown as unread.
+  vsupport::ByteCursor line(bytes, mapped);
   for (int u = 0; u < units; ++u) {
-    uint32_t offset = static_cast<uint32_t>(u * unit);
-    if (offset + static_cast<uint32_t>(unit) > mapped) {
+    const std::span<const uint8_t> item = line.Bytes(static_cast<size_t>(unit));
+    if (!line.Ok()) {
       TargetAccessError = 3;
       ConsolePutString("????");
       return next;
     }
-    const uint8_t* p = bytes + offset;
+    const uint8_t* p = item.data();
     switch (letter) {
       case 'A': ascii.Put(p[0]); break;
       case 'S': {
         for (int i = 0; i < 4; ++i) ConsolePrintf("%02x ", p[i]);
-        uint32_t bits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                        static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+        uint32_t bits = vsupport::ByteCursor(item).U32();
         PutDouble(FloatToDouble(bits), 6);
         break;
       }
@@ -127,14 +130,12 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
         }
         if (!window)
           for (int i = 0; i < 8; ++i) ConsolePrintf("%02x ", p[i]);
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
+        uint64_t bits = vsupport::ByteCursor(item).U64();
         PutDouble(DoubleFromBits(bits), 15);
         break;
       }
       default: {
-        uint32_t value = 0;
-        for (int i = unit - 1; i >= 0; --i) value = (value << 8) | p[i];
+        uint32_t value = static_cast<uint32_t>(vsupport::ByteCursor(item).Unsigned(item.size()));
         for (int i = 0; i < unit; ++i) ascii.Put(p[i]);
         if (radix == kDumpRadixDecimal)
           ConsolePrintf(format, SignExtend(value, unit));

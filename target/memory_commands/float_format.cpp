@@ -7,7 +7,14 @@
 #include <cstring>
 
 #include "engine/messages.h"
+#include "support/byte_cursor.h"
 #include "target/access/target_access.h"
+
+namespace {
+
+constexpr size_t kExtendedBytes = 10;  // 64-bit mantissa, then the sign and 15-bit exponent
+
+}  // namespace
 
 void FormatDouble(double value, char* buffer, size_t size, int digits) {
   if (size == 0) return;
@@ -70,10 +77,11 @@ double DoubleFromBits(uint64_t bits) {
 }
 
 double ExtendedToDouble(const uint8_t* bytes) {
-  uint64_t mantissa = 0;
-  for (int i = 7; i >= 0; --i) mantissa = (mantissa << 8) | bytes[i];
-  int exponent = ((bytes[9] & 0x7F) << 8) | bytes[8];
-  bool negative = (bytes[9] & 0x80) != 0;
+  vsupport::ByteCursor extended(bytes, kExtendedBytes);
+  const uint64_t mantissa = extended.U64();
+  const uint16_t sign_exponent = extended.U16();
+  int exponent = sign_exponent & 0x7FFF;
+  bool negative = (sign_exponent & 0x8000) != 0;
   double value;
   if (exponent == 0x7FFF) {
     value = (mantissa << 1) == 0 ? INFINITY : NAN;

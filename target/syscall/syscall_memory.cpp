@@ -2,6 +2,7 @@
 #include "target/syscall/syscall_memory.h"
 
 #include "engine/messages.h"
+#include "support/byte_cursor.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"
 #include "target/syscall/system_call.h"
@@ -40,8 +41,7 @@ bool ReadTargetByteChecked(uint32_t address, uint8_t* value) {
 bool ReadTargetWordChecked(uint32_t address, uint32_t* value) {
   uint8_t bytes[4];
   if (!ReadTargetChecked(address, bytes, sizeof bytes)) return false;
-  *value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  *value = vsupport::ByteCursor(bytes, sizeof bytes).U32();
   return true;
 }
 
