@@ -184,16 +184,16 @@ void ArmRetmainPoint() { RetmainArmed = 1; }
 
 void AbortToRetmain() {
   if (EngineActive == 0) {
-    if (!g_backup_held) ShowErrorBox(0, "ABORT(RETMAIN1)");
+    if (!g_backup_held) ShowErrorBox(kErrorBoxText, "ABORT(RETMAIN1)");
     // Behave as if trapped: the nearest catcher (a trap, or the window side's own guard)
     // continues.
     throw RetmainAbort{};
   }
-  if (TargetRunState != 2) {
+  if (TargetRunState != kRunStateStopSeen) {
     CodeCursorMode = 0;
     SelectConsoleRegion();
   }
-  if (RetmainArmed == 0) ShowErrorBox(0, "ABORT(RETMAIN0)");
+  if (RetmainArmed == 0) ShowErrorBox(kErrorBoxText, "ABORT(RETMAIN0)");
   if (g_engine_restart_depth == 0) {
     // Nowhere to continue: the engine ends and is never resumed again.
     ExitRequest |= 1;
@@ -226,7 +226,7 @@ uint16_t GetGuiEvent(uint16_t state) {
   }
   YieldToGui();
   if (DeferredRequest != 0 && DeferredRequest != 0xFF) RunDeferredRequest();
-  KeyEventRecord.EngineWaitState = 0;
+  KeyEventRecord.EngineWaitState = kEngineWaitNone;
   ErrorBoxMode = 0;
   if (KeyEventRecord.KeyCode < 0x100) {
     EngineKeyEvent.shift = static_cast<uint8_t>(KeyEventRecord.ShiftBits);
@@ -248,7 +248,7 @@ int16_t KeyAvailable() {
   if (now - g_last_poll <= g_poll_interval) return g_cached_answer;
   g_last_poll = now;
   g_poll_interval = 100;
-  g_cached_answer = static_cast<int16_t>(GetGuiEvent(9));
+  g_cached_answer = static_cast<int16_t>(GetGuiEvent(kEngineWaitBusy));
   return g_cached_answer;
 }
 
@@ -273,12 +273,12 @@ int16_t CheckTargetHang() {
   }
   g_hang_start = 0;
   if (EngineActive == 0) {
-    PendingErrorId = 800;
+    PendingErrorId = kStringTargetHung;
     AbortToRetmain();
   }
   if (KeyEventRecord.LinkCheckState == 0) {
     Hooks.StopTarget();
-    PendingErrorId = Hooks.TargetReportsStop() ? 808 : 809;
+    PendingErrorId = Hooks.TargetReportsStop() ? kStringRunFailed : kStringRunFailedCpuReset;
     KeyEventRecord.LinkCheckState = 1;
   }
   Hooks.PeekKey();
@@ -296,7 +296,7 @@ void ResetTimeoutClock() { g_hang_start = 0; }
 void SetTimeoutInterval(uint32_t ms) { g_hang_interval = ms; }
 
 void ReinitializeEnvironment() {
-  TargetRunState = 0;
+  TargetRunState = kRunStateStopped;
   CommandError = 0;
   RunUnderWindowTrap([] {
     SetTimeoutInterval(1000);
@@ -308,7 +308,7 @@ void ReinitializeEnvironment() {
 void EngineParkLoop() {
   for (;;) {
     GuiRequest = kGuiEngineFinished;
-    KeyEventRecord.EngineWaitState = 5;
+    KeyEventRecord.EngineWaitState = kEngineWaitFinished;
     YieldToGui();
   }
 }

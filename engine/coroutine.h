@@ -32,6 +32,14 @@ extern KeyEventRecordType KeyEventRecord;
 inline uint16_t& EngineWaitState = KeyEventRecord.EngineWaitState;
 inline uint16_t& PendingErrorId = KeyEventRecord.PendingErrorId;
 
+// EngineWaitState values: bit 0 the engine waits for a key, bit 3 it is busy inside a command.
+inline constexpr uint16_t kEngineWaitNone = 0;
+inline constexpr uint16_t kEngineWaitKey = 1;       // at the command line
+inline constexpr uint16_t kEngineWaitBusy = 9;      // busy, polling
+inline constexpr uint16_t kEngineWaitFinished = 5;  // the engine has ended
+inline constexpr uint16_t kEngineWaitKeyBit = 1;
+inline constexpr uint16_t kEngineWaitBusyBit = 8;
+
 // Engine key codes (the key-code word of KeyEventRecord).
 enum EngineKeyCode : uint16_t {
   kKeyPageDown = 0x36,
@@ -151,7 +159,7 @@ void LeaveGuiStack();
 // The engine's wait: state 1 at the command line, 9 busy. Returns 1 when a key or a window
 // command arrived.
 uint16_t GetGuiEvent(uint16_t state);
-// Throttled GetGuiEvent(9): polls at most every 100 ms (300 ms after a key wait).
+// Throttled GetGuiEvent(kEngineWaitBusy): polls at most every 100 ms (300 ms after a key wait).
 int16_t KeyAvailable();
 void ResetKeyPollClock();
 

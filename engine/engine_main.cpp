@@ -79,7 +79,7 @@ void EngineMain() {
   if (SymbolAreaSize < kMinimumSymbolPages) SymbolAreaSize = kMinimumSymbolPages;
   if (!parsed.ok) {
     std::string text = IllegalOptionText(options, parsed.error_offset);
-    ShowErrorBox(0, text.c_str());
+    ShowErrorBox(kErrorBoxText, text.c_str());
   }
   if (!source_path.empty()) {
     CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, source_path.c_str());

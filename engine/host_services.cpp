@@ -23,7 +23,7 @@ extern char** environ;
 void* AllocHostMemory(size_t bytes) {
   void* block = std::calloc(1, bytes ? bytes : 1);
   if (!block) {
-    ShowErrorBox(0, "WINDOWS ERROR Memory full");
+    ShowErrorBox(kErrorBoxText, "WINDOWS ERROR Memory full");
     // The engine must not go on without its block.
     AbortToRetmain();
   }

@@ -53,7 +53,7 @@ void PromptCommand() {
 
 void RadixCommand() {
   uint32_t radix = ParseDecimalArg();
-  if (CommandError || (radix != 16 && radix != 10)) AbortWithError(1);
+  if (CommandError || (radix != 16 && radix != 10)) AbortWithError(kErrorBadValue);
   DefaultRadix = static_cast<uint16_t>(radix);
   RaiseGuiRequest(kGuiRefreshDataWindows);
   PostInputModeStatus();
@@ -207,7 +207,7 @@ void SplitArguments() {
         const char* close = std::strchr(p + 1, '\'');
         if (!close) {
           ArgumentTable.count = 0;
-          AbortWithError(2);
+          AbortWithError(kErrorBadCommandFormat);
         }
         size_t length = static_cast<size_t>(close - p + 1);
         std::memcpy(piece + n, p, length);
@@ -229,7 +229,7 @@ void SplitArguments() {
         }
         if (!*q) {
           ArgumentTable.count = 0;
-          AbortWithError(2);
+          AbortWithError(kErrorBadCommandFormat);
         }
         size_t length = static_cast<size_t>(q - p + 1);
         std::memcpy(piece + n, p, length);
@@ -272,7 +272,7 @@ void ClassifyCommandLine() {
   }
   if (*line == '{') {
     HelpContext = 1;
-    if (MacroDepth > 0) AbortWithError(4);
+    if (MacroDepth > 0) AbortWithError(kErrorMacroDefinedInMacro);
     DefineMacro(line);
     return;
   }
@@ -320,7 +320,7 @@ void LookupCommand() {
   }
   if (builtin) {
     RunControlWord(token);
-    if (CommandError) AbortWithError(34);
+    if (CommandError) AbortWithError(kErrorCommand);
     return;
   }
   CallMacro(body);
@@ -358,7 +358,7 @@ void AbortWithError(int16_t n) {
   ConsoleEcho = 1;
   MacroLineEcho = 1;
   PrintErrorMessage(n);
-  if (n == 34) CommandError = 0;
+  if (n == kErrorCommand) CommandError = 0;
   if (engine_error) {
     CloseMacroInputFile();
     CloseRedirectOutputFile();
@@ -368,12 +368,12 @@ void AbortWithError(int16_t n) {
 
 void AbortInternalError() {
   SelectConsoleRegion();
-  AbortWithError(114);
+  AbortWithError(kErrorInternal);
 }
 
 void CommandNotSupported() {
   HelpContext = 0;
-  PrintErrorMessage(34);
+  PrintErrorMessage(kErrorCommand);
 }
 
 void FileAccessHook(int) {}
@@ -384,7 +384,7 @@ void SymbolDefinitionCommand() {
   std::string name;
   while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '$' || *p == '?')
     name += *p++;
-  if (name.empty()) AbortWithError(1);
+  if (name.empty()) AbortWithError(kErrorBadValue);
   p = SkipBlanksIn(p);
   std::string value_text;
   if (*p == '=') {
@@ -395,7 +395,7 @@ void SymbolDefinitionCommand() {
     EditCommandLine(InputLineBuffer);
     value_text = SkipBlanksIn(InputLineBuffer);
   } else {
-    AbortWithError(1);
+    AbortWithError(kErrorBadValue);
   }
   while (!value_text.empty() && (value_text.back() == ' ' || value_text.back() == '\t'))
     value_text.pop_back();
@@ -404,11 +404,11 @@ void SymbolDefinitionCommand() {
   if (!remove) {
     CommandCursor = value_text.c_str();
     value = ParseValueArg();
-    if (CommandError || value_text.empty()) AbortWithError(1);
+    if (CommandError || value_text.empty()) AbortWithError(kErrorBadValue);
   }
   int result = Hooks.SetUserSymbol(name.c_str(), value, remove);
-  if (result == 3) AbortWithError(45);
-  if (result == 1) AbortWithError(1);
-  if (result < 0) AbortWithError(34);
-  if (MacroDepth == 0) PrintMessage(18);
+  if (result == 3) AbortWithError(kErrorTableFull);
+  if (result == 1) AbortWithError(kErrorBadValue);
+  if (result < 0) AbortWithError(kErrorCommand);
+  if (MacroDepth == 0) PrintMessage(kMessageSymbolDefined);
 }

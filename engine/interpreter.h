@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "resources/engine_message_ids.h"  // the names of the numbers AbortWithError takes
+
 constexpr int kMaxArguments = 40;
 constexpr int kArgumentPoolSize = 1024;
 

@@ -18,6 +18,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "target/breakpoints/breakpoints.h"
+#include "target/go/go_commands.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 
@@ -28,11 +29,11 @@ constexpr size_t kCursorTextSize = 256;
 using KeyFunction = uint8_t (*)();
 
 bool InCodePane() { return CodeCursorMode != 0; }
-bool InSource() { return InCodePane() && CodeViewMode == 2; }
-bool InDisassembly() { return InCodePane() && CodeViewMode == 1; }
+bool InSource() { return InCodePane() && CodeViewMode == kCodeViewSource; }
+bool InDisassembly() { return InCodePane() && CodeViewMode == kCodeViewDisassembly; }
 bool AtConsole() { return !InCodePane(); }
 bool QuoteActive() { return QuotePrefix == 3; }
-bool TargetRuns() { return TargetRunState != 0; }
+bool TargetRuns() { return TargetRunState != kRunStateStopped; }
 // The key came as a Ctrl character (^G, ^V) rather than as a special key (Ctrl+F9, Ctrl+F8).
 bool CameAsCharacter() { return EngineKeyEvent.character != 0; }
 
@@ -96,7 +97,7 @@ uint8_t Inspect() {  // 11
   if (InSource() && !TargetRuns()) {
     Hooks.InspectWordAtCursor(0);
   } else {
-    PostStatusMessage(2, 1);  // "ｲﾝｽﾍﾟｸﾄできません"
+    PostStatusMessage(kStatusCannotInspect, kStatusKindText);
   }
   return 0;
 }
@@ -161,7 +162,7 @@ uint8_t CharRight() {  // 24
 uint8_t InspectInNewWindow() {  // 26
   if (InSource()) {
     if (TargetRuns()) {
-      PostStatusMessage(2, 1);
+      PostStatusMessage(kStatusCannotInspect, kStatusKindText);
     } else {
       Hooks.InspectWordAtCursor(1);
     }
@@ -193,7 +194,7 @@ uint8_t NextSourceFile() {  // 30
 }
 
 uint8_t SwitchView() {  // 31, 40
-  if (CodeViewMode == 2 && RefuseWhileRunning()) return 0;
+  if (CodeViewMode == kCodeViewSource && RefuseWhileRunning()) return 0;
   Hooks.SwitchSourceView();
   return 0;
 }
@@ -351,8 +352,8 @@ void RunFunctionKeyCommand(int n) {
   CancelBreakpointCommand();
   ClearEditorLine();
   switch (n) {
-    case 0: Hooks.ExecuteGoCommand(128); break;
-    case 1: Hooks.ExecuteGoCommand(129); break;
+    case 0: Hooks.ExecuteGoCommand(kGoKey); break;
+    case 1: Hooks.ExecuteGoCommand(kReturnKey); break;
     case 2: Hooks.RunToCodeCursor(); break;
     case 3: Hooks.RepeatStep(1, Hooks.SourceModeActive(), 1); break;
     case 4: Hooks.RepeatStep(1, Hooks.SourceModeActive() + 1, 1); break;

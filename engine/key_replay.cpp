@@ -44,7 +44,7 @@ void ReplayYield(uint16_t state) {
   EngineWaitState = state;
   YieldToGui();
   if (DeferredRequest != 0 && DeferredRequest != 0xFF) RunDeferredRequest();
-  EngineWaitState = 0;
+  EngineWaitState = kEngineWaitNone;
   ErrorBoxMode = 0;
 }
 
@@ -118,7 +118,7 @@ bool StartsWith(const char* text, const char* prefix) {
 int StepReplayFile() {
   for (;;) {
     if (ReplayWaitCounter < static_cast<int32_t>(ReplayWaitBudget)) {
-      ReplayYield(1);
+      ReplayYield(kEngineWaitKey);
       SetCounter(ReplayWaitCounter + 1);
       return 0;
     }
@@ -218,7 +218,7 @@ bool KeyReplayRunning() { return KeyReplayFile != 0; }
 
 int StepKeyReplay() {
   if (KeyReplayFile) return StepReplayFile();
-  if (GetGuiEvent(1)) {
+  if (GetGuiEvent(kEngineWaitKey)) {
     if (KeyRecordFile) {
       RecordKey();
       SetCounter(0);
@@ -240,6 +240,6 @@ int StepKeyReplay() {
 }
 
 void TickKeyReplay() {
-  ReplayYield(9);
+  ReplayYield(kEngineWaitBusy);
   if (ReplayWaitCounter < static_cast<int32_t>(ReplayWaitBudget)) SetCounter(ReplayWaitCounter + 1);
 }

@@ -130,7 +130,7 @@ uint8_t HandleSpecialKey() {
 
 uint8_t HandleCharacter() {
   uint8_t c = EngineKeyEvent.character;
-  if (c == kEsc && TargetRunState != 0 && EngineKeyEvent.escape_letter == 0) {
+  if (c == kEsc && TargetRunState != kRunStateStopped && EngineKeyEvent.escape_letter == 0) {
     Hooks.SetStopRequest();
     return 0;
   }

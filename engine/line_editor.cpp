@@ -234,7 +234,7 @@ bool RunListDialog(bool history, const char* prefix) {
   walk.Start();
   while (walk.Next(entry, sizeof entry)) ++count;
   if (count == 0) {
-    PostStatusMessage(1, 1);  // "検索文字列が見つかりませんでした"
+    PostStatusMessage(kStatusTextNotFound, kStatusKindText);
     return false;
   }
   HideCellCursor();
@@ -265,7 +265,7 @@ void HistoryDialog() {
 void SymbolDialog() {
   int word_start = CompletionWordStart();
   if (word_start == g_ed.cursor) {
-    PostStatusMessage(1, 1);
+    PostStatusMessage(kStatusTextNotFound, kStatusKindText);
     return;
   }
   char pattern[kLineSize + 2];

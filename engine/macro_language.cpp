@@ -183,7 +183,7 @@ void ReadBlockBody(bool into_definition) {
     ConsolePutString("\n?");
     if (!FetchInputLine()) {
       BlockRead = 0;
-      AbortWithError(10);
+      AbortWithError(kErrorMacroNotClosed);
     }
     SplitArguments();
     std::string line = ArgumentTable.argument[0];
@@ -197,7 +197,7 @@ void ReadBlockBody(bool into_definition) {
         into_definition ? AppendMacroBodyLine(line.c_str()) : AppendPoolTextLine(line.c_str());
     if (r != MacroStoreResult::kOk) {
       BlockRead = 0;
-      AbortWithError(9);
+      AbortWithError(kErrorMacroBufferFull);
     }
   }
   BlockRead = 0;
@@ -352,7 +352,7 @@ void SkipIfLines(bool seek_branch) {
     BlockRead = 1;
     if (!FetchInputLine()) {
       BlockRead = 0;
-      AbortWithError(10);
+      AbortWithError(kErrorMacroNotClosed);
     }
     BlockRead = 0;
     const char* line = SkipBlanksIn(InputLineBuffer);
@@ -360,7 +360,7 @@ void SkipIfLines(bool seek_branch) {
       if (seek_branch) {
         if (const char* c = MatchPrefix("}ELSEIF{", line)) {
           uint32_t value = EvaluateText(Trimmed(c));
-          if (CommandError) AbortWithError(34);
+          if (CommandError) AbortWithError(kErrorCommand);
           if (value) return;
           continue;
         }
@@ -397,10 +397,10 @@ void ElseCommand() {
 // --- Macro commands ---
 
 void KillCommand() {
-  if (MacroDepth > 0) AbortWithError(5);
+  if (MacroDepth > 0) AbortWithError(kErrorMacroDeletedInMacro);
   std::string name = ArgumentText(0);
   if (name.empty()) {
-    PrintMessage(2);
+    PrintMessage(kErrorBadCommandFormat);
     return;
   }
   if (name == "*" || (name[0] == '*' && (name[1] == ' ' || name[1] == '\t'))) {
@@ -413,7 +413,7 @@ void KillCommand() {
   if (index < 0 || IsBuiltinBody(MacroEntryBody(index))) {
     ConsolePutChar('\n');
     ConsolePutString(name.c_str());
-    PrintMessage(66);
+    PrintMessage(kMessageNotDefined);
     return;
   }
   DeleteMacroEntry(index);
@@ -422,7 +422,7 @@ void KillCommand() {
 void WriteMacroFile(const std::string& file_name) {
   FileAccessHook(1);
   int32_t handle = CreateNewFile(file_name.c_str());
-  if (handle < 0) AbortWithError(39);
+  if (handle < 0) AbortWithError(kErrorCannotCreateFile);
   std::string text = "* loading " + file_name + "\nnlist\n";
   for (int i = MacroEntryCount() - 1; i >= 0; --i) {
     const char* body = MacroEntryBody(i);
@@ -437,7 +437,7 @@ void WriteMacroFile(const std::string& file_name) {
   bool ok = WriteFileBytes(handle, text.data(), static_cast<uint32_t>(text.size())) ==
             static_cast<int32_t>(text.size());
   CloseFile(handle);
-  if (!ok) AbortWithError(40);
+  if (!ok) AbortWithError(kErrorDiskFull);
 }
 
 void MacroListCommand() {
@@ -445,7 +445,7 @@ void MacroListCommand() {
   for (char& c : argument) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (!argument.empty() && argument[0] == '>') {
     std::string file_name = Trimmed(argument.c_str() + 1);
-    if (file_name.empty()) AbortWithError(2);
+    if (file_name.empty()) AbortWithError(kErrorBadCommandFormat);
     WriteMacroFile(file_name);
     return;
   }
@@ -461,7 +461,7 @@ void MacroListCommand() {
   if (index < 0 || IsBuiltinBody(MacroEntryBody(index))) {
     ConsolePutChar('\n');
     ConsolePutString(argument.c_str());
-    PrintMessage(66);
+    PrintMessage(kMessageNotDefined);
     return;
   }
   const char* p = MacroEntryBody(index);
@@ -542,7 +542,7 @@ void WaitCommand() {
   uint32_t start = TickCount();
   uint64_t duration = uint64_t{tenths} * 100u;
   while (TickCount() - start < duration) {
-    if (GetGuiEvent(9) && EngineKeyEvent.character) {
+    if (GetGuiEvent(kEngineWaitBusy) && EngineKeyEvent.character) {
       if (EngineKeyEvent.character == kEsc) {
         // ESC ends every running body, and the console comes back on (a macro may have
         // switched it off with NLIST).
@@ -606,7 +606,7 @@ void RedirectCommand() {
   if (name.empty()) return;
   FileAccessHook(1);
   int32_t handle = CreateNewFile(name.c_str());
-  if (handle < 0) AbortWithError(39);
+  if (handle < 0) AbortWithError(kErrorCannotCreateFile);
   RedirectOutputFile = handle;
   g_redirect_start = g_redirect_position = 0;
   g_redirect_after_lead = false;
@@ -641,7 +641,7 @@ void InputFileCommand() {
   FileAccessHook(0);
   int32_t handle = name.empty() ? -1 : OpenHostFile(name.c_str(), 0);
   if (handle < 0) {
-    if (!g_builtin_queue) AbortWithError(35);
+    if (!g_builtin_queue) AbortWithError(kErrorNoSuchFile);
     return;
   }
   MacroInputFile = handle;
@@ -708,13 +708,13 @@ void DefineMacro(const char* line) {
     return;
   }
   switch (BeginMacroDefinition(name.c_str())) {
-    case MacroStoreResult::kBuiltinName: AbortWithError(6);
+    case MacroStoreResult::kBuiltinName: AbortWithError(kErrorMacroNameIsCommand);
     case MacroStoreResult::kTableFull:
-    case MacroStoreResult::kPoolFull: AbortWithError(9);
+    case MacroStoreResult::kPoolFull: AbortWithError(kErrorMacroBufferFull);
     case MacroStoreResult::kOk: break;
   }
   ReadBlockBody(true);
-  if (FinishMacroDefinition() != MacroStoreResult::kOk) AbortWithError(9);
+  if (FinishMacroDefinition() != MacroStoreResult::kOk) AbortWithError(kErrorMacroBufferFull);
 }
 
 void CallMacro(const char* body) {
@@ -738,7 +738,7 @@ void CallMacro(const char* body) {
 }
 
 void RunBlock() {
-  if (++MacroDepth >= kMaxMacroDepth) AbortWithError(11);
+  if (++MacroDepth >= kMaxMacroDepth) AbortWithError(kErrorMacroTooDeep);
   for (;;) {
     FinishBackgroundRunIfStopped();
     if (MacroLineEcho) {
@@ -758,7 +758,7 @@ void RunBlock() {
 void EndIfBlock() {
   if (IfDepth == 0) {
     CommandError = 1;
-    PrintErrorMessage(34);
+    PrintErrorMessage(kErrorCommand);
     return;
   }
   --IfDepth;
@@ -825,7 +825,7 @@ int AskContinue() {
   if (key) {
     ConsolePutChar('\n');
   } else {
-    PrintMessage(25);
+    PrintMessage(kMessageBreakOrContinue);
     SetEngineCaret(CursorColumn, CursorRow);
     do {
       key = static_cast<char>(ReadKey());
@@ -840,7 +840,7 @@ void RedirectWriteChar(uint8_t c) {
   auto write = [](const void* bytes, uint32_t n) {
     if (WriteFileBytes(RedirectOutputFile, bytes, n) != static_cast<int32_t>(n)) {
       CloseRedirectOutputFile();
-      AbortWithError(40);
+      AbortWithError(kErrorDiskFull);
     }
     g_redirect_position += static_cast<int32_t>(n);
   };

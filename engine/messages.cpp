@@ -67,7 +67,7 @@ void PrintErrorMessage(int16_t n) {
     // error text instead, so hand the text over explicitly.
     if (n == 0) {
       std::string text(EngineStringResource(1));
-      ShowErrorBox(0, text.c_str());
+      ShowErrorBox(kErrorBoxText, text.c_str());
     } else {
       ShowErrorBox(static_cast<uint16_t>(n), nullptr);
     }
@@ -85,16 +85,16 @@ void PrintMessage(int n) {
 }
 
 void ShowErrorBox(uint16_t n, const char* text) {
-  if (n == 0xFFFF) {
+  if (n == kErrorBoxTargetMessage) {
     char copy[kTargetMessageSize];
     CopyText(copy, sizeof copy, TargetMessage);
     CopyToMessageText(copy);
-  } else if (n != 0) {
+  } else if (n != kErrorBoxText) {
     CopyToMessageText(EngineStringResource(n + 1u));
   } else if (text) {
     if (text != MessageText) CopyToMessageText(text);
   } else {
-    CopyToMessageText(EngineStringResource(115));
+    CopyToMessageText(EngineStringResource(kErrorInternal + 1));
   }
   if (EngineActive) {
     RaiseGuiRequest(kGuiErrorBox);
@@ -103,33 +103,37 @@ void ShowErrorBox(uint16_t n, const char* text) {
   WindowSide.ShowMessageBox("VANTREL ERROR", SkipLeadingLineFeed(MessageText), 0);
 }
 
+// Status messages come through the hint form of StatusMessageCode: string 700 + the low bits.
+constexpr uint16_t kStatusTextCode = kStatusCodeHint + (kStatusStringBase - kHintStringBase);
+
 void PostStatusMessage(uint16_t n, int16_t kind) {
   switch (kind) {
-    case 0: StatusMessageCode = static_cast<uint16_t>(n + 1); break;
-    case 1: StatusMessageCode = static_cast<uint16_t>(n + 0x8015); break;
-    case 3:
-      StatusMessageCode = static_cast<uint16_t>(n + 0x2001);
+    case kStatusKindError: StatusMessageCode = static_cast<uint16_t>(n + 1); break;
+    case kStatusKindText: StatusMessageCode = static_cast<uint16_t>(n + kStatusTextCode); break;
+    case kStatusKindAlert:
+      StatusMessageCode = static_cast<uint16_t>(n + kStatusCodeAlert + 1);
       SuppressBeep = 0;
       return;
-    case 4: StatusMessageCode = n; break;
-    case 5:
-      LoadMessageText(720 + n);
-      StatusMessageCode = static_cast<uint16_t>(n + 0x4015);
+    case kStatusKindCode: StatusMessageCode = n; break;
+    case kStatusKindLoadText:
+      LoadMessageText(kStatusStringBase - 1 + n);
+      StatusMessageCode =
+          static_cast<uint16_t>(n + kStatusCodeMessageText + (kStatusStringBase - kHintStringBase));
       break;
-    case 2:
-    case 6: {
+    case kStatusKindWaitBusy:
+    case kStatusKindWaitKey: {
       if (EngineActive == 0) {
-        StatusMessageCode = 0x801D;
+        StatusMessageCode = kStatusTextCode + kStatusSyscmdError;
         break;
       }
-      StatusMessageCode = 0x4000;
-      uint16_t wait_state = kind == 2 ? 9 : 1;
-      for (int i = 0; i < kStatusWaitYields && StatusMessageCode == 0x4000; ++i) {
+      StatusMessageCode = kStatusCodeMessageText;
+      uint16_t wait_state = kind == kStatusKindWaitBusy ? kEngineWaitBusy : kEngineWaitKey;
+      for (int i = 0; i < kStatusWaitYields && StatusMessageCode == kStatusCodeMessageText; ++i) {
         EngineWaitState = wait_state;
         YieldToGui();
       }
-      EngineWaitState = 0;
-      if (StatusMessageCode == 0x4000) StatusMessageCode = 0;
+      EngineWaitState = kEngineWaitNone;
+      if (StatusMessageCode == kStatusCodeMessageText) StatusMessageCode = 0;
       SuppressBeep = 0;
       return;
     }
@@ -148,8 +152,8 @@ void RingBell() {
 }
 
 int RequireTargetStopped() {
-  if ((TargetRunState & 1) == 0) return 1;
-  PostStatusMessage(7, 1);
+  if ((TargetRunState & kRunStateRunning) == 0) return 1;
+  PostStatusMessage(kStatusNotAvailableNow, kStatusKindText);
   return 0;
 }
 
@@ -158,20 +162,20 @@ int IsMemoUnavailable() { return MemoUnavailable == 1; }
 DecodedStatusMessage DecodeStatusMessage(uint16_t code) {
   DecodedStatusMessage out;
   if (code == 0) return out;
-  if (code & 0x8000) {
-    out.text = StringText(700u + (code & 0x7FFFu));
-  } else if (code & 0x4000) {
+  if (code & kStatusCodeHint) {
+    out.text = StringText(kHintStringBase + (code & kStatusCodeHintMask));
+  } else if (code & kStatusCodeMessageText) {
     out.text = MessageText;
     out.alert = true;
-  } else if (code == 0x1000) {
+  } else if (code == kStatusCodeTargetMessage) {
     out.text = TargetMessage;
   } else {
-    std::string text = StringText(code & 0x0FFFu);
+    std::string text = StringText(code & kStatusCodeStringMask);
     size_t start = 0;
     if (start < text.size() && text[start] == '\n') ++start;
     while (start < text.size() && text[start] == ' ') ++start;
     out.text = text.substr(start);
   }
-  if (code & 0x2000) out.alert = true;
+  if (code & kStatusCodeAlert) out.alert = true;
   return out;
 }

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// The names of the engine's message numbers (kError..., kMessage..., kStatus..., kString...),
+// generated from the string table.
+#include "resources/engine_message_ids.h"
+
 constexpr int kMessageTextSize = 1024;
 extern char MessageText[kMessageTextSize];
 
@@ -33,7 +37,26 @@ void PrintErrorMessage(int16_t n);
 void PrintMessage(int n);
 // n = 0xFFFF: TargetMessage; other nonzero n: string n+1; 0: `text`, or string 115 without one.
 void ShowErrorBox(uint16_t n, const char* text);
+constexpr uint16_t kErrorBoxText = 0;                // the box shows the text given
+constexpr uint16_t kErrorBoxTargetMessage = 0xFFFF;  // the box shows TargetMessage
+
 void PostStatusMessage(uint16_t n, int16_t kind);
+// Kinds of PostStatusMessage: what n is and what the window side shows.
+constexpr int16_t kStatusKindError = 0;     // engine message n (string n+1); beep
+constexpr int16_t kStatusKindText = 1;      // status message n (string 721+n); beep
+constexpr int16_t kStatusKindWaitBusy = 2;  // MessageText; waits, EngineWaitState 9
+constexpr int16_t kStatusKindAlert = 3;     // engine message n in alert style; no beep
+constexpr int16_t kStatusKindCode = 4;      // n is the StatusMessageCode itself; beep
+constexpr int16_t kStatusKindLoadText = 5;  // status message n loaded into MessageText; beep
+constexpr int16_t kStatusKindWaitKey = 6;   // MessageText; waits, EngineWaitState 1
+
+// StatusMessageCode forms, as DecodeStatusMessage reads them.
+constexpr uint16_t kStatusCodeHint = 0x8000;  // string 700 + (code & kStatusCodeHintMask)
+constexpr uint16_t kStatusCodeHintMask = 0x7FFF;
+constexpr uint16_t kStatusCodeMessageText = 0x4000;    // MessageText, alert style
+constexpr uint16_t kStatusCodeAlert = 0x2000;          // alert style
+constexpr uint16_t kStatusCodeTargetMessage = 0x1000;  // exactly this: TargetMessage
+constexpr uint16_t kStatusCodeStringMask = 0x0FFF;     // otherwise: string code & this mask
 void RingBell();
 int RequireTargetStopped();
 int IsMemoUnavailable();

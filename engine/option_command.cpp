@@ -53,7 +53,7 @@ void OptionCommand() {
   SkipBlanks();
   if (*CommandCursor) {
     // A longer value than the work area holds is refused rather than cut.
-    if (std::strlen(CommandCursor) > kWorkAreaSize - 2) AbortWithError(1);
+    if (std::strlen(CommandCursor) > kWorkAreaSize - 2) AbortWithError(kErrorBadValue);
     work[0] = ',';
     std::strcpy(work + 1, CommandCursor);
     CommandCursor = work;
@@ -85,6 +85,6 @@ void OptionCommand() {
     SkipBlanks();
     if (*CommandCursor == ',') ++CommandCursor;
   }
-  if (CommandError || !reached) AbortWithError(1);
+  if (CommandError || !reached) AbortWithError(kErrorBadValue);
   ApplyOptionRecord(&record);
 }

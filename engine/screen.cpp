@@ -178,7 +178,9 @@ void PutPrintable(uint8_t c) {
 }
 
 void PutTab() {
-  uint16_t origin = (CurrentRegion == kRegionCode && CodeViewMode == 1) ? kDisassemblyTabOrigin : 0;
+  uint16_t origin = (CurrentRegion == kRegionCode && CodeViewMode == kCodeViewDisassembly)
+                        ? kDisassemblyTabOrigin
+                        : 0;
   ScreenPutChar(' ');
   // At most a tab stop's worth of blanks: a column pinned at its limit cannot loop.
   for (int i = 1; i < kTabStop; ++i) {
@@ -283,7 +285,7 @@ void ResetScreenState() {
   LoadWorkingRegion(kRegionConsole);
   PaneDirtyRects = {};
   ScrollFeedback = 0;
-  CodeViewMode = 0;
+  CodeViewMode = kCodeViewNone;
   ClampCodeCursorRow = nullptr;
   g_double_byte = {};
   ScreenContextStack = {};

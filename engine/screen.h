@@ -91,6 +91,9 @@ extern uint16_t ScrollFeedback;
 // The code pane's view: 0 nothing shown yet, 1 disassembly, 2 source. In region 1 showing
 // disassembly the tab stops are counted from column 5 (behind the address prefix).
 extern int16_t CodeViewMode;
+inline constexpr int16_t kCodeViewNone = 0;
+inline constexpr int16_t kCodeViewDisassembly = 1;
+inline constexpr int16_t kCodeViewSource = 2;
 
 // The code pane keeps its own cursor; a layout change tells it the lowest row it may stay on.
 // Null until the code pane installs it.

@@ -116,7 +116,7 @@ void LoadStateFile() {
 bool SaveStateFile() {
   std::string image = BuildStateFileImage();
   if (vplatform::HostWriteFileAtomically(kStateFileName, image.data(), image.size()) != 0) {
-    ShowErrorBox(39, nullptr);
+    ShowErrorBox(kErrorCannotCreateFile, nullptr);
     return false;
   }
   return true;

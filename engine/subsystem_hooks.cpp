@@ -39,9 +39,9 @@ void StopTargetNow() { StopTarget(); }
 bool NoCaret(uint16_t*, uint16_t*) { return false; }
 bool NoText(char*, size_t) { return false; }
 // No expression at the cursor: "ｲﾝｽﾍﾟｸﾄできません".
-void CannotInspect(int) { PostStatusMessage(2, 1); }
+void CannotInspect(int) { PostStatusMessage(kStatusCannotInspect, kStatusKindText); }
 // Nothing to watch: "ｳｫｯﾁ登録できません".
-void CannotWatch() { PostStatusMessage(4, 1); }
+void CannotWatch() { PostStatusMessage(kStatusCannotWatch, kStatusKindText); }
 // An empty jump history is at its end at once.
 void JumpHistoryEnd(int) { RingBell(); }
 int NoSymbols(const char*, char*, size_t, int, uint32_t*) { return 0; }

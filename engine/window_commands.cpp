@@ -119,7 +119,7 @@ void ParseAddressAndCount() {
   }
   DefaultRadix = saved;
   if (CommandError) {
-    if (!PendingErrorId) PrintErrorMessage(0);
+    if (!PendingErrorId) PrintErrorMessage(kErrorBadAddress);
     return;
   }
   GuiRequestBlock[0] = address;
@@ -189,7 +189,8 @@ void HandleWindowCommand() {
       WindowHooks.InspectText(TextExchangeBuffer);
       break;
     case kWindowAddWatch:
-      if (WindowHooks.AddWatchText(TextExchangeBuffer) != 0) PostStatusMessage(4, 1);
+      if (WindowHooks.AddWatchText(TextExchangeBuffer) != 0)
+        PostStatusMessage(kStatusCannotWatch, kStatusKindText);
       break;
     case kWindowWriteLine: WriteOverConsoleLine(); break;
     case kWindowSourceView:
@@ -226,8 +227,8 @@ int RunLineRequest(const char* text, int kind) {
   if (kind < 0 || kind > 13 || !kServed[kind]) return 1;
   // Served only while the engine waits at the command line: a command that is suspended in a
   // busy poll keeps its buffers and its cursor untouched.
-  if (EngineWaitState != 1) {
-    PostStatusMessage(7, 1);
+  if (EngineWaitState != kEngineWaitKey) {
+    PostStatusMessage(kStatusNotAvailableNow, kStatusKindText);
     return 1;
   }
   const char* saved_cursor = CommandCursor;
@@ -284,15 +285,16 @@ int RunLineRequest(const char* text, int kind) {
   DefaultRadix = saved_radix;
   if (failed) {
     if (PendingErrorId) {
-      PostStatusMessage(static_cast<uint16_t>(PendingErrorId - 1), 0);
+      PostStatusMessage(static_cast<uint16_t>(PendingErrorId - 1), kStatusKindError);
       PendingErrorId = 0;
     } else if (StatusMessageCode == 0) {
-      PostStatusMessage(1, 0);
+      PostStatusMessage(kErrorBadValue, kStatusKindError);
     }
     GuiRequest = saved_request;
     return 1;
   }
-  if (GuiRequest != 0) PostStatusMessage(8, 1);  // "win3_syscmd Error": it cannot be served now
+  // A request raised here cannot be served now.
+  if (GuiRequest != 0) PostStatusMessage(kStatusSyscmdError, kStatusKindText);
   GuiRequest = saved_request;
   return 0;
 }

@@ -127,7 +127,7 @@ void HeadlessHost::Serve() {
       break;
     case kGuiHelp:
       // There is no help file on this host: the engine's own text says so.
-      ShowBox(StringText(73));
+      ShowBox(StringText(kErrorNoHelpFile + 1));
       break;
     default:
       // Requests for windows this host does not have: served by doing nothing, as a window
@@ -146,7 +146,7 @@ void HeadlessHost::ResumeAndServe() {
 void HeadlessHost::RunUntilWaiting() {
   do {
     ResumeAndServe();
-  } while (!Finished() && (EngineWaitState & 1) == 0);
+  } while (!Finished() && (EngineWaitState & kEngineWaitKeyBit) == 0);
 }
 
 void HeadlessHost::Type(uint8_t character) { PressKey(0, 0, character); }
@@ -178,7 +178,8 @@ void HeadlessHost::Tick() {
 
 void HeadlessHost::ShutDown() {
   constexpr int kMaxResumes = 1000;
-  for (int i = 0; i < kMaxResumes && EngineCoroutineAlive() && EngineWaitState != 5; ++i) {
+  for (int i = 0;
+       i < kMaxResumes && EngineCoroutineAlive() && EngineWaitState != kEngineWaitFinished; ++i) {
     KeyEventRecord.KeyCode = 0xFFFF;
     ResumeEngine();
     Serve();
@@ -192,9 +193,13 @@ void HeadlessHost::ShutDown() {
   }
 }
 
-bool HeadlessHost::AtCommandLine() const { return !Finished() && EngineWaitState == 1; }
+bool HeadlessHost::AtCommandLine() const {
+  return !Finished() && EngineWaitState == kEngineWaitKey;
+}
 
-bool HeadlessHost::Busy() const { return !Finished() && (EngineWaitState & 8) != 0; }
+bool HeadlessHost::Busy() const {
+  return !Finished() && (EngineWaitState & kEngineWaitBusyBit) != 0;
+}
 
 bool HeadlessHost::Finished() const {
   return finished_ || !EngineCoroutineAlive() || ExitRequest != 0;

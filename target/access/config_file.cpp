@@ -181,7 +181,7 @@ void ShowStartupMessage(int n) {
   std::string text = vplatform::Utf8ToCp932(kStartupMessages[n][JapaneseMessages ? 0 : 1]);
   ExitRequest = 1;
   if (n == 0) text += CommandLineBuffer;
-  ShowErrorBox(0, text.c_str());
+  ShowErrorBox(kErrorBoxText, text.c_str());
 }
 
 void ApplyConfigKey(int index, const char* text) {

@@ -25,7 +25,7 @@ constexpr int32_t kTvxUnreadableA = 101;
 constexpr int32_t kTvxUnreadableB = 117;
 constexpr int32_t kTvxQuietCode = 116;
 
-bool RunsInBackground() { return (TargetRunState & 1) != 0; }
+bool RunsInBackground() { return (TargetRunState & kRunStateRunning) != 0; }
 
 uint32_t AllOnes(int unit) { return unit >= 4 ? 0xFFFFFFFFu : (1u << (8 * unit)) - 1u; }
 
@@ -350,7 +350,7 @@ int32_t CheckTvxResult(int32_t code) {
   }
   SetTargetMessage(code);
   CommandError = static_cast<int16_t>(code == kTvxQuietCode ? 0 : code);
-  PostStatusMessage(0x1000, 4);
+  PostStatusMessage(kStatusCodeTargetMessage, kStatusKindCode);
   return code;
 }
 
@@ -360,7 +360,7 @@ void ReportTvxError(int32_t code) {
     return;
   }
   SetTargetMessage(code);
-  PostStatusMessage(0x1000, 4);
+  PostStatusMessage(kStatusCodeTargetMessage, kStatusKindCode);
 }
 
 void InvalidateTargetReadCache() { ReadCacheAddress = kReadCacheEmpty; }

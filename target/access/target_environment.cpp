@@ -184,7 +184,7 @@ void SendMonitorCommand(const char* line) {
 // --- Commands ---
 
 void InitCommand() {
-  if (TargetRunState & 1) AbortWithError(125);
+  if (TargetRunState & kRunStateRunning) AbortWithError(kErrorTargetRuns);
   InitTargetEnvironment(1);
   if (CommandError) return;
   // The reconnect cleared the driver's break tables: the breakpoints are forgotten.

@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr int kErrorBadAddress = 0;
-constexpr int kErrorBadValue = 1;
-constexpr int kErrorNotAvailable = 34;
-constexpr int kErrorNoRoom = 45;
 constexpr size_t kAddressTextSize = 256;
 
 char g_saved_text[kSavedBreakpointTextSize] = {};
@@ -272,7 +268,7 @@ std::string BreakpointListText() { return BuildSavedBreakpointText(nullptr); }
 
 void SaveBreakpoints(int quiet) {
   if (BreakpointCount == 0) {
-    if (!quiet) PrintErrorMessage(kErrorNotAvailable);
+    if (!quiet) PrintErrorMessage(kErrorCommand);
     return;
   }
   if (!quiet) ConsolePrintf("\nSave Break Point");
@@ -280,12 +276,12 @@ void SaveBreakpoints(int quiet) {
   std::string text = BuildSavedBreakpointText(&complete);
   std::memcpy(g_saved_text, text.c_str(), text.size() + 1);
   SavedBreakpointText = 1;
-  if (!complete && !quiet) PrintErrorMessage(kErrorNoRoom);
+  if (!complete && !quiet) PrintErrorMessage(kErrorTableFull);
 }
 
 void RestoreBreakpoints() {
   if (!SavedBreakpointText) {
-    PrintErrorMessage(kErrorNotAvailable);
+    PrintErrorMessage(kErrorCommand);
     return;
   }
   char buffer[kSavedBreakpointTextSize];

@@ -20,10 +20,6 @@ uint32_t SavedBreakpointText = 0;
 
 namespace {
 
-constexpr int kErrorTooMany = 14;
-constexpr int kErrorNoRoom = 45;
-constexpr int kErrorBadNumber = 13;
-
 // Command texts live in slots of their own; a handle is the slot number + 1. There is one slot
 // per record, and one more for a record being replaced while its successor is stored.
 constexpr int kCommandSlots = kBreakpointRecords + 1;
@@ -145,7 +141,7 @@ int RemoveBreakpoint(uint32_t address) {
 int AddBreakpoint(uint32_t address, uint16_t pass_count, int with_command) {
   RemoveBreakpoint(address);
   if (BreakpointCount >= kMaxUserBreakpoints) {
-    PrintErrorMessage(kErrorTooMany);
+    PrintErrorMessage(kErrorTooManyBreakpoints);
     return 1;
   }
   uint32_t command = 0;
@@ -154,7 +150,7 @@ int AddBreakpoint(uint32_t address, uint16_t pass_count, int with_command) {
     if (*text) {
       command = StoreBreakpointCommand(text);
       if (command == 0) {
-        PrintErrorMessage(kErrorNoRoom);
+        PrintErrorMessage(kErrorTableFull);
         return 1;
       }
     }
@@ -223,7 +219,7 @@ int ParseBreakpointNumbers(int* list, int capacity) {
     ++CommandCursor;
   }
   CommandError = 0;
-  PrintErrorMessage(kErrorBadNumber);
+  PrintErrorMessage(kErrorNoSuchSetting);
   return -1;
 }
 

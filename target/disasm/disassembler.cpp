@@ -298,7 +298,7 @@ void AppendSignedValue(TextCursor& out, int32_t value) {
     FormatHexValue(static_cast<uint32_t>(value), out);
   }
   uint32_t address = static_cast<uint32_t>(value);
-  if (CalltFlag && !(TargetRunState & 1) && DisasmServices.register_value &&
+  if (CalltFlag && !(TargetRunState & kRunStateRunning) && DisasmServices.register_value &&
       DisasmServices.read_target_half) {
     if (DisasmServices.begin_target_read) DisasmServices.begin_target_read();
     uint32_t ctbp = DisasmServices.register_value(kRegisterSlotCtbp);

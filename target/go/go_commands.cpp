@@ -31,9 +31,6 @@ namespace {
 
 constexpr uint32_t kBackgroundPollMs = 30;
 constexpr int kBackgroundPollLimit = 100000;  // a clock that does not move cannot hang the poll
-constexpr int kStatusCannotPlant = 13;        // status message 13, kind 1
-constexpr int kStatusNoReturnAddress = 3;     // status message 3, kind 1
-constexpr int kErrorBusAddressMap = 108;
 
 bool NoAddress(uint32_t*) { return false; }
 bool NothingPrinted() { return false; }
@@ -120,7 +117,7 @@ void WatchBackgroundStart() {
     if (PollBackgroundRun(1)) AbortToRetmain();
 }
 
-void ReportBusError() { PostStatusMessage(kErrorBusAddressMap, 0); }
+void ReportBusError() { PostStatusMessage(kErrorBusAddressMap, kStatusKindError); }
 
 // A failed access left TargetAccessError set, so the run did not start: the error is reported
 // as a bus error and cleared (else every later run would silently not start). 1 when it was.
@@ -155,7 +152,7 @@ int ReadStepCount() {
   if (*CommandCursor == '\0') return 1;
   uint32_t count = ParseValueArg();
   SkipBlanks();
-  if (CommandError || *CommandCursor) AbortWithError(1);
+  if (CommandError || *CommandCursor) AbortWithError(kErrorBadValue);
   return static_cast<int>(count > 0x7FFFFFFF ? 0x7FFFFFFF : count);
 }
 
@@ -179,8 +176,8 @@ struct InstallDefaults {
 
 void ExecuteGoCommand(int flags) {
   AbortWhileRunning();
-  if (!(flags & 0x80)) ConsolePutChar('\n');
-  std::string text = (flags & 0x80) ? std::string() : std::string(CommandCursor);
+  if (!(flags & kGoFromKey)) ConsolePutChar('\n');
+  std::string text = (flags & kGoFromKey) ? std::string() : std::string(CommandCursor);
   TrimRight(text);
   bool wait = false;
   if (EndsWithNoCase(text, ",/C")) {
@@ -196,7 +193,7 @@ void ExecuteGoCommand(int flags) {
   if (*p == '=') {
     CommandCursor = p + 1;
     uint32_t start = ParseValueArg();
-    if (CommandError) AbortWithError(0);
+    if (CommandError) AbortWithError(kErrorBadAddress);
     Pc() = start;
     p = SkipBlanksIn(CommandCursor);
     if (*p == ',') p = SkipBlanksIn(p + 1);
@@ -207,10 +204,10 @@ void ExecuteGoCommand(int flags) {
   if (flags == kReturnKey || *p == '@') {
     if (!GoHooks.ReturnAddress(&target)) {
       if (flags == kReturnKey) {
-        PostStatusMessage(kStatusNoReturnAddress, 1);
+        PostStatusMessage(kStatusNoReturnAddress, kStatusKindText);
         return;
       }
-      AbortWithError(0);
+      AbortWithError(kErrorBadAddress);
     }
     have_target = true;
     return_go = true;
@@ -218,11 +215,11 @@ void ExecuteGoCommand(int flags) {
   } else if (*p) {
     CommandCursor = p;
     target = ParseValueArg();
-    if (CommandError) AbortWithError(0);
+    if (CommandError) AbortWithError(kErrorBadAddress);
     have_target = true;
     p = SkipBlanksIn(CommandCursor);
   }
-  if (*p && !(flags & 0x80)) AbortWithError(2);
+  if (*p && !(flags & kGoFromKey)) AbortWithError(kErrorBadCommandFormat);
 
   TemporaryBreakpoint temporary;
   if (have_target && temporary.Set(target, true) != 0) AbortToRetmain();
@@ -235,14 +232,14 @@ void ExecuteGoCommand(int flags) {
     if (SyscallEntryPoint == 0) {
       BackgroundGoRequest = kBackgroundGo;
       RunWithPassCounts();
-      if (TargetRunState & 1) {
+      if (TargetRunState & kRunStateRunning) {
         WatchBackgroundStart();
         return;
       }
     } else {
       RunWithPassCounts();
       if (Pc() != SyscallEntryPoint) {
-        TargetRunState |= 1;
+        TargetRunState |= kRunStateRunning;
         WatchBackgroundStart();
         return;
       }
@@ -257,7 +254,7 @@ void ExecuteGoCommand(int flags) {
       GoHooks.SourceLineStep(1);
   }
   ShowStopPosition(flags);
-  ShowStopMessage(flags & 0x80);
+  ShowStopMessage(flags & kGoFromKey);
   WindowHooks.ShowCodeCursor();
 }
 
@@ -291,7 +288,7 @@ int RunOnce() {
   if (BackgroundGoRequest) {
     RunTargetFromCommand();
     BackgroundGoRequest = 0;
-    if (TargetRunState & 1) return 0;
+    if (TargetRunState & kRunStateRunning) return 0;
     ReportPendingBusError();
     EvaluateBreakpointHit();
     return 0;
@@ -312,7 +309,7 @@ int InstructionStep(int over) {
     // Step over the call: run to the instruction behind the JARL.
     TemporaryBreakpoint behind;
     if (behind.Set(pc + 4, false) != 0) {
-      PostStatusMessage(kStatusCannotPlant, 1);
+      PostStatusMessage(kStatusCannotPlant, kStatusKindText);
       return 1;
     }
     RunUntilStop(kRunGo);
@@ -338,7 +335,7 @@ void RepeatStep(int count, int mode, int quiet) {
     if (mode >= kStepLineInto) {
       stopped = GoHooks.SourceLineStep(mode == kStepLineOver);
       if (stopped < 0) {
-        ShowErrorBox(56, nullptr);
+        ShowErrorBox(kErrorCannotTrace, nullptr);
         break;
       }
       if (GoHooks.PcAtLineStart()) {
@@ -349,7 +346,7 @@ void RepeatStep(int count, int mode, int quiet) {
       }
     } else {
       stopped = InstructionStep(mode == kStepInstructionOver);
-      ShowStopPosition(quiet * 128 + 1);
+      ShowStopPosition(quiet * kStopQuiet + kStopAfterStep);
     }
     if (stopped || StepAbort || HitBreakpointNumber || CheckBreakKey()) break;
   }
@@ -360,8 +357,8 @@ void RepeatStep(int count, int mode, int quiet) {
 void ShowStopPosition(int flags) {
   uint32_t pc = Pc();
   CodeViewAddress = pc & ~1u;
-  GoHooks.ShowCodeAtPc((flags & 1) ? 0 : 0x1000);
-  if (flags & 0x80) return;
+  GoHooks.ShowCodeAtPc((flags & kStopAfterStep) ? 0 : kShowCodeRecentre);
+  if (flags & kStopQuiet) return;
   RegisterOp(0, 0, kRegisterPrint, kRegisterAllRows);
   if (GoHooks.PrintFunctionLine()) return;
   if (!PrintAddressLabelLine(pc, true)) ConsolePutChar('\n');

@@ -15,6 +15,17 @@ extern uint16_t StepAbort;  // set by a key function to end a series of steps or
 inline constexpr int kGoCommand = 0;
 inline constexpr int kGoKey = 128;
 inline constexpr int kReturnKey = 129;
+// Bit 7, set for both keys: no line feed first, text after the address is ignored, and the stop
+// shows no registers.
+inline constexpr int kGoFromKey = 0x80;
+
+// Flags of ShowStopPosition.
+inline constexpr int kStopAfterStep = 1;  // the code pane is not asked to re-centre
+inline constexpr int kStopQuiet = 0x80;   // no registers and no instruction line
+// What ShowStopPosition passes to ShowCodeAtPc without kStopAfterStep.
+inline constexpr int kShowCodeRecentre = 0x1000;
+// A go passes its own flags on: from a key, its stop is shown quietly.
+static_assert(kGoFromKey == kStopQuiet);
 
 // Modes of RepeatStep.
 inline constexpr int kStepInstructionInto = 0;

@@ -24,12 +24,12 @@ constexpr uint32_t kBreakCheckInterval = 256;
 [[noreturn]] void OutsideMap() {
   TargetAccessError = 0;
   ConsolePutChar('\n');
-  AbortWithError(108);
+  AbortWithError(kErrorBusAddressMap);
 }
 
 uint32_t RequiredValue() {
   uint32_t value = ParseNextValueArg();
-  if (CommandError) AbortWithError(0);
+  if (CommandError) AbortWithError(kErrorBadAddress);
   return value;
 }
 
@@ -82,11 +82,11 @@ void Search(uint32_t start, uint32_t end, const DataList& list, int unit) {
     if (++checks % kBreakCheckInterval == 0 && CheckBreakKey()) break;
   }
   TargetAccessError = 0;
-  if (!found) PrintMessage(28);
+  if (!found) PrintMessage(kMessageSearchDataNotFound);
 }
 
 void Compare(uint32_t start, uint32_t end, uint32_t second) {
-  PrintMessage(29);
+  PrintMessage(kMessageCompareStart);
   uint64_t length = static_cast<uint64_t>(end) - start + 1;
   uint8_t first_piece[kComparePieceBytes];
   uint8_t second_piece[kComparePieceBytes];
@@ -109,7 +109,7 @@ void Compare(uint32_t start, uint32_t end, uint32_t second) {
     done += n;
     if (CheckBreakKey()) break;
   }
-  PrintMessage(differs ? 30 : 31);
+  PrintMessage(differs ? kMessageCompareEnd : kMessageCompareOk);
 }
 
 }  // namespace
@@ -117,9 +117,9 @@ void Compare(uint32_t start, uint32_t end, uint32_t second) {
 void MemoryBlockCommand(int kind) {
   uint16_t letter = ReadByteWordDoubleSize(1);
   uint32_t start = ParseValueArg();
-  if (CommandError) AbortWithError(0);
+  if (CommandError) AbortWithError(kErrorBadAddress);
   uint32_t end = RequiredValue();
-  if (end < start) AbortWithError(0);
+  if (end < start) AbortWithError(kErrorBadAddress);
   if (!IsValidTargetAddress(start) || !IsValidTargetAddress(end)) OutsideMap();
   SkipBlanks();
   if (*CommandCursor == ',') ++CommandCursor;
@@ -138,7 +138,7 @@ void MemoryBlockCommand(int kind) {
     default: {
       DataList list;
       ParseDataList(&list);
-      if (CommandError || list.count == 0) AbortWithError(0);
+      if (CommandError || list.count == 0) AbortWithError(kErrorBadAddress);
       if (kind == kBlockFill) {
         uint32_t values[kMaxDataListValues];
         for (int i = 0; i < list.count; ++i) values[i] = static_cast<uint32_t>(list.value[i]);

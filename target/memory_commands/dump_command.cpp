@@ -73,7 +73,7 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
   if (!window && EngineActive && !IsValidTargetAddress(address)) {
     TargetAccessError = 0;
     ConsolePutChar('\n');
-    PrintErrorMessage(108);
+    PrintErrorMessage(kErrorBusAddressMap);
     return address - 1;
   }
 
@@ -166,7 +166,7 @@ bool ContinueDump() {
   return true;
 }
 
-[[noreturn]] void BadDumpArgument() { AbortWithError(0); }
+[[noreturn]] void BadDumpArgument() { AbortWithError(kErrorBadAddress); }
 
 uint32_t ParseDumpValue() {
   uint32_t value = ParseValueArg();

@@ -77,7 +77,7 @@ void ShowEntryValue(uint32_t address, uint16_t letter) {
 [[noreturn]] void OutsideMap() {
   TargetAccessError = 0;
   ConsolePutChar('\n');
-  AbortWithError(108);
+  AbortWithError(kErrorBusAddressMap);
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -142,7 +142,7 @@ uint32_t StoreValueList(uint32_t address) {
   DataList list;
   ParseDataList(&list);
   // A list that gives no value would store nothing: it is refused like a bad one.
-  if (CommandError || list.count == 0) AbortWithError(1);
+  if (CommandError || list.count == 0) AbortWithError(kErrorBadValue);
   const uint16_t letter = SizeLetter;
   const int unit = EntryUnitBytes(letter);
   for (int i = 0; i < list.count; ++i) {
@@ -155,7 +155,7 @@ uint32_t StoreValueList(uint32_t address) {
       case 'T': WriteTargetDouble(address, DoubleFromBits(v)); break;
       default: WriteTargetByteVerified(address, static_cast<uint8_t>(v)); break;
     }
-    if (CommandError) AbortWithError(8);
+    if (CommandError) AbortWithError(kErrorVerify);
     address += static_cast<uint32_t>(unit);
   }
   if (MacroDepth == 0) RequestWindowRefresh();
@@ -185,7 +185,7 @@ void EnterMemory(uint32_t address) {
     } else if (typed[0] == '/') {
       CommandCursor = typed + 1;
       uint32_t target = ParseValueArg();
-      if (CommandError) AbortWithError(0);
+      if (CommandError) AbortWithError(kErrorBadAddress);
       address = target;
     } else if (length == 1 && typed[0] == '-') {
       address -= unit;
@@ -210,7 +210,7 @@ void EntryCommand() {
   uint32_t address = EntryAddress;
   if (*CommandCursor && *CommandCursor != ',') {
     address = ParseValueArg();
-    if (CommandError) AbortWithError(0);
+    if (CommandError) AbortWithError(kErrorBadAddress);
   }
   if (!IsValidTargetRange(address, static_cast<uint32_t>(EntryUnitBytes(letter)))) OutsideMap();
   EntryAddress = address;

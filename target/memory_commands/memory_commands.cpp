@@ -25,12 +25,12 @@ void InstallMemoryCommands() {
 }
 
 uint16_t ReadByteWordDoubleSize(size_t keyword_length) {
-  if (TargetRunState & 1) AbortWithError(125);
+  if (TargetRunState & kRunStateRunning) AbortWithError(kErrorTargetRuns);
   CommandCursor = SkipBlanksIn(CommandLineBuffer) + keyword_length;
   char c = static_cast<char>(std::toupper(static_cast<unsigned char>(*CommandCursor)));
   uint16_t letter = 'B';
   if (c && std::strchr("BWDSLTA", c)) {
-    if (!std::strchr("BWD", c)) AbortWithError(0);
+    if (!std::strchr("BWD", c)) AbortWithError(kErrorBadAddress);
     letter = static_cast<uint16_t>(c);
     ++CommandCursor;
   }

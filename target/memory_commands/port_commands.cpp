@@ -26,7 +26,7 @@ int PortUnit() {
 }
 
 void CheckAlignment(uint32_t address, int unit) {
-  if (address % static_cast<uint32_t>(unit) != 0) AbortWithError(0);
+  if (address % static_cast<uint32_t>(unit) != 0) AbortWithError(kErrorBadAddress);
 }
 
 uint32_t ReadPort(uint32_t address, int unit) {
@@ -90,7 +90,7 @@ void FormatPortBits(uint32_t value, int bytes, char* text, size_t size) {
 void PortInput() {
   int unit = PortUnit();
   uint32_t address = ParseValueArg();
-  if (CommandError) AbortWithError(0);
+  if (CommandError) AbortWithError(kErrorBadAddress);
   CheckAlignment(address, unit);
   bool repeat = MatchSwitch('C');
   bool new_lines = repeat && MatchSwitch('S');
@@ -99,11 +99,11 @@ void PortInput() {
     SkipBlanks();
     if (*CommandCursor == ',') {
       end = ParseNextValueArg();
-      if (CommandError || end < address) AbortWithError(0);
+      if (CommandError || end < address) AbortWithError(kErrorBadAddress);
     }
   }
   SkipBlanks();
-  if (*CommandCursor) AbortWithError(0);
+  if (*CommandCursor) AbortWithError(kErrorBadAddress);
 
   ConsolePutChar('\n');
   ConsolePrintf("address  : data     : bit data\n");
@@ -132,10 +132,10 @@ void PortInput() {
 void PortOutput() {
   int unit = PortUnit();
   uint32_t address = ParseValueArg();
-  if (CommandError) AbortWithError(0);
+  if (CommandError) AbortWithError(kErrorBadAddress);
   CheckAlignment(address, unit);
   uint32_t value = ParseNextValueArg();
-  if (CommandError) AbortWithError(1);
+  if (CommandError) AbortWithError(kErrorBadValue);
   bool repeat = MatchSwitch('C');
   uint32_t interval = 1;
   if (repeat) {
@@ -144,11 +144,11 @@ void PortOutput() {
     CommandCursor = p;
     if (*p) {
       interval = ParseDecimalArg();
-      if (CommandError) AbortWithError(1);
+      if (CommandError) AbortWithError(kErrorBadValue);
     }
   }
   SkipBlanks();
-  if (*CommandCursor) AbortWithError(1);
+  if (*CommandCursor) AbortWithError(kErrorBadValue);
   ConsolePutChar('\n');
   WritePort(address, value, unit);
   if (!repeat || LastIoResult != 0) return;

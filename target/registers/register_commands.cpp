@@ -17,7 +17,7 @@ namespace {
 void ShowOrList(int list_item) {
   if (RegisterOp(0, 0, kRegisterParseName, 0) == -1)
     RegisterOp(0, list_item, kRegisterPrint, kRegisterAllRows);
-  if (CommandError) AbortWithError(1);
+  if (CommandError) AbortWithError(kErrorBadValue);
 }
 
 void CalculatorLine(const char* label, uint32_t value) {
@@ -39,12 +39,12 @@ void StatusCommand() { ShowOrList(kRegisterSystemItem); }
 
 void CoprocessorCommand() {
   FpuRegisterOp(kRegisterParseName);
-  if (CommandError) AbortWithError(1);
+  if (CommandError) AbortWithError(kErrorBadValue);
 }
 
 void ExtraRegisterCommand() {
   ExtraRegisterOp(kRegisterParseName);
-  if (CommandError) AbortWithError(1);
+  if (CommandError) AbortWithError(kErrorBadValue);
 }
 
 void CprCommand() { CommandNotSupported(); }
@@ -55,11 +55,11 @@ void CalculatorCommand() {
   for (;;) {
     SkipBlanks();
     if (*CommandCursor == '\0') break;
-    if (count == 2) AbortWithError(1);
+    if (count == 2) AbortWithError(kErrorBadValue);
     values[count++] = ParseNextValueArg();
-    if (CommandError) AbortWithError(1);
+    if (CommandError) AbortWithError(kErrorBadValue);
   }
-  if (count == 0) AbortWithError(1);
+  if (count == 0) AbortWithError(kErrorBadValue);
   ConsolePrintf("\n          oct           dec       hex      asc      float");
   if (count == 1) {
     CalculatorLine("    ", values[0]);
@@ -83,7 +83,7 @@ bool AssignRegisterLine(const char* line) {
   int result = RegisterOp(0, 1, kRegisterParseName, 0);
   CommandCursor = saved;
   if (result == -1) return false;
-  if (CommandError) AbortWithError(1);
+  if (CommandError) AbortWithError(kErrorBadValue);
   return true;
 }
 

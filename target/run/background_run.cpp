@@ -64,7 +64,7 @@ int PollBackgroundRun(int force) {
   bool restarted = false;
   uint32_t restart_time = 0;
   bool forced = force != 0;
-  while (TargetRunState == 1) {
+  while (TargetRunState == kRunStateRunning) {
     if (BackgroundPollCount < 0xFFFF) ++BackgroundPollCount;
     bool check = RunStopAborted || forced ||
                  ((LineEditActive == 1 || MacroDepth != 0) && BackgroundPollCount % 4 == 0);
@@ -75,7 +75,7 @@ int PollBackgroundRun(int force) {
       if (g_stop_was_aborted) HitBreakpointNumber = 0;
       if (!g_stop_was_aborted && EvaluateBreakpointHit()) {
         // The restart is a background go again.
-        TargetRunState = 0;
+        TargetRunState = kRunStateStopped;
         BackgroundGoRequest = kBackgroundGo;
         RunHooks.RunWithPassCounts();
         if (!restarted) {
@@ -104,16 +104,16 @@ void FinishBackgroundRun() {
   ShowStopMessage(0);
   if (SavedCodeCursorMode) CodeCursorMode = SavedCodeCursorMode;
   SavedCodeCursorMode = 0;
-  TargetRunState = 0;
+  TargetRunState = kRunStateStopped;
 }
 
 void FinishBackgroundRunIfStopped() {
-  if (TargetRunState == 1) PollBackgroundRun(0);
+  if (TargetRunState == kRunStateRunning) PollBackgroundRun(0);
   if (TargetRunState == kRunStateStopSeen) FinishBackgroundRun();
 }
 
 void PauseBackgroundRun() {
-  if (TargetRunState != 1) return;
+  if (TargetRunState != kRunStateRunning) return;
   g_pausing = true;
   int sent = StopTarget();
   if (sent) RunStopAborted = 1;
@@ -137,5 +137,5 @@ void ResumeBackgroundRun() {
   BackgroundGoRequest = kBackgroundGo;
   RunUntilStop(kRunGo | kRunResumeFlag);
   BackgroundGoRequest = 0;
-  TargetRunState = 1;
+  TargetRunState = kRunStateRunning;
 }

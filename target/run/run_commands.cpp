@@ -15,11 +15,9 @@ uint16_t TraceFeature = 0;
 
 namespace {
 
-constexpr int kErrorNotAvailable = 34;
-
 // Every settings hook: a command asking for the setting is told it does not exist here.
 int RefuseFromCommand(int kind) {
-  if (kind == kHookFromCommand) PrintErrorMessage(kErrorNotAvailable);
+  if (kind == kHookFromCommand) PrintErrorMessage(kErrorCommand);
   return 1;
 }
 
@@ -41,14 +39,14 @@ void StartTrace() { CheckTvxResult(TvxTrace(TvxHandle, 1)); }
 void StopTrace() { CheckTvxResult(TvxTrace(TvxHandle, 0)); }
 
 void EscCommand() {
-  if ((TargetRunState & 1) == 0) return;
+  if ((TargetRunState & kRunStateRunning) == 0) return;
   if (StopTarget()) RunStopAborted = 1;
 }
 
 void TraceGoCommand() {
   if (TraceCommandsRefused()) return;
   TraceGoState = 0;
-  if (TargetRunState & 1) {
+  if (TargetRunState & kRunStateRunning) {
     StartTrace();
     TraceSampleState = 2;
   }
@@ -56,7 +54,7 @@ void TraceGoCommand() {
 
 void TraceStopCommand() {
   if (TraceCommandsRefused()) return;
-  if ((TargetRunState & 1) == 0) return;
+  if ((TargetRunState & kRunStateRunning) == 0) return;
   StopTrace();
   TraceGoState = 1;
 }

@@ -44,8 +44,6 @@ namespace {
 constexpr uint32_t kStopCauseMask = 0xFFFC00;
 constexpr int kFirstCauseBit = 10;
 constexpr int kLastCauseBit = 23;
-constexpr uint16_t kAlertBits = 0x6000;
-constexpr uint16_t kStringBit = 0x8000;
 constexpr int kPluginRunStarted = 4;
 constexpr int kPluginStopProcessed = 104;
 
@@ -64,16 +62,17 @@ bool g_end_of_run_pending = false;
 bool InSourceLineStep() { return StepPhase == kStepPhaseFirst || StepPhase == kStepPhaseLater; }
 
 void ClearAlertStatus() {
-  if ((StatusMessageCode & kStringBit) == 0 && (StatusMessageCode & kAlertBits) != 0)
+  if ((StatusMessageCode & kStatusCodeHint) == 0 &&
+      (StatusMessageCode & (kStatusCodeMessageText | kStatusCodeAlert)) != 0)
     StatusMessageCode = 0;
 }
 
 void PostRunStatus(int message, int style) {
   if (style == kStatusStyleStop) {
     // ShowStopMessage has put the text into MessageText.
-    PostStatusMessage(0, 2);
+    PostStatusMessage(0, kStatusKindWaitBusy);
   } else {
-    PostStatusMessage(static_cast<uint16_t>(message), 3);
+    PostStatusMessage(static_cast<uint16_t>(message), kStatusKindAlert);
   }
   g_posted_status = StatusMessageCode;
 }
@@ -196,7 +195,7 @@ int RunUntilStop(int mode) {
   if ((mode & kRunResumeFlag) == 0) TraceGoState = 0;
 
   StartTarget(mode);
-  TargetRunState = 1;
+  TargetRunState = kRunStateRunning;
   if (base == kRunGo && BackgroundGoRequest == kBackgroundGo) return mode;
 
   TargetRunMode = base == kRunStep ? kRunModeStep : kRunModeGo;
@@ -217,7 +216,7 @@ int RunUntilStop(int mode) {
       if (CheckTargetHang()) {
         // The hang check stopped or reset the target: the run is over, whatever it left.
         SetTimeoutInterval(kRunTimeoutMs);
-        TargetRunState = 0;
+        TargetRunState = kRunStateStopped;
         TargetRunMode = kRunModeIdle;
         TargetStarted = 0;
         PluginTargetBusy = 0;
@@ -230,7 +229,7 @@ int RunUntilStop(int mode) {
     }
   }
   SetTimeoutInterval(kRunTimeoutMs);
-  TargetRunState = 0;
+  TargetRunState = kRunStateStopped;
   return ReportRunEnd(mode, aborted);
 }
 
@@ -272,8 +271,8 @@ int ReadStopCause() {
     return 1;
   }
   if (state & kTvxInfoCpuHung) {
-    PostStatusMessage(kStatusCpuHung, 1);
-    PendingErrorId = 800;
+    PostStatusMessage(kStatusCpuHung, kStatusKindText);
+    PendingErrorId = kStringTargetHung;
     TargetStarted = 0;
     PluginTargetBusy = 0;
     g_end_of_run_pending = false;
@@ -422,19 +421,19 @@ int ReportRunEnd(int mode, int aborted) {
 }
 
 int RefuseWhileRunning() {
-  if ((TargetRunState & 1) == 0) return 0;
-  PostStatusMessage(kStatusTargetRuns, 1);
+  if ((TargetRunState & kRunStateRunning) == 0) return 0;
+  PostStatusMessage(kStatusTargetRuns, kStatusKindText);
   return 1;
 }
 
 void AbortWhileRunning() {
-  if (TargetRunState & 1) AbortWithError(kErrorTargetRuns);
+  if (TargetRunState & kRunStateRunning) AbortWithError(kErrorTargetRuns);
 }
 
 void ShowStopMessage(int flag) {
   char text[kTargetMessageSize + 32] = "";
   if (HitBreakpointNumber != 0) {
-    CopyText(text, sizeof text, LoadMessageText(110));
+    CopyText(text, sizeof text, LoadMessageText(kMessageBreakNumber));
     size_t n = std::strlen(text);
     std::snprintf(text + n, sizeof text - n, "%u", static_cast<unsigned>(HitBreakpointNumber));
   }

@@ -14,6 +14,8 @@
 #pragma once
 #include <cstdint>
 
+#include "target/target_state.h"
+
 // ---- Run words ----
 
 // TargetRunMode values.
@@ -42,12 +44,6 @@ inline constexpr int kRunGo = 0;
 inline constexpr int kRunStep = 1;
 inline constexpr int kRunResumeFlag = 0x100;  // the resume of a paused background run
 
-// TargetRunState values beyond bit 0.
-inline constexpr uint16_t kRunStateStopSeen = 2;
-inline constexpr uint16_t kRunStatePaused = 4;
-inline constexpr uint16_t kRunStateResuming = 8;
-inline constexpr uint16_t kRunStateStartTrace = 0x80;
-
 extern uint16_t TargetRunMode;
 extern uint16_t TargetStarted;  // set at a start, cleared when its stop has been read
 extern uint16_t StepPhase;
@@ -74,12 +70,6 @@ inline constexpr uint32_t kPassRestartPollMs = 100;
 
 // The hang check's interval outside a requested stop.
 inline constexpr uint32_t kRunTimeoutMs = 1000;
-
-// Message numbers (engine message n is string n + 1).
-inline constexpr int kMessageTargetRunning = 89;  // "ターゲット実行中"
-inline constexpr int kStatusCpuHung = 11;         // status message 11, kind 1
-inline constexpr int kStatusTargetRuns = 5;       // status message 5, kind 1
-inline constexpr int kErrorTargetRuns = 125;      // engine error 125
 
 // ---- Starting and stopping ----
 

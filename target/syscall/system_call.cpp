@@ -21,8 +21,6 @@ uint32_t SyscallEntryPoint = 0;
 
 namespace {
 
-constexpr int kErrorBadAddress = 0;
-
 void PutConsoleByte(uint8_t c) {
   ConsolePutChar(c);
   if (c == '\r') ConsolePutChar('\n');
