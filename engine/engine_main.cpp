@@ -24,6 +24,7 @@
 #include "engine/line_editor.h"
 #include "symbols/define_macros.h"
 #include "target/access/target_environment.h"
+#include "target/trace/trace_display.h"
 
 namespace {
 
@@ -86,6 +87,8 @@ void EngineMain() {
     CopyText(SourcePathText, sizeof SourcePathText, source_path.c_str());
   }
 
+  ResetTraceDisplay();
+  InstallTraceDisplay();
   InitTargetEnvironment(0);
   InitMacroTable();
   QueueBuiltinKeywords();

@@ -23,6 +23,8 @@
 
 // Generated from resources/strings/driver.txt: code n is text n (Japanese) and 100 + n (English).
 
+const TvxTraceProvider* TvxTraceSource = nullptr;
+
 namespace {
 
 constexpr unsigned kEnglishTextBase = 100;
@@ -396,6 +398,7 @@ int32_t TvxGetBreakStatus(int32_t handle, uint32_t* status) {
   if ((value == kStopStepDone || value == kStopBreakSignal) &&
       FindLinkBreak(kBreakUserKind, LinkRegisterCache[kLinkPcSlot].value) >= 0)
     value = kStopSoftwareBreak;
+  if (TvxTraceSource && TvxTraceSource->BreakStatusBits) value |= TvxTraceSource->BreakStatusBits();
   *status = value;
   Info("TvxGetBreakStatus()", "status", value);
   if (LinkError != 0)
@@ -664,7 +667,10 @@ int32_t TvxVersion(int32_t handle, void* info) { return NoLinkFunction("TvxVersi
 int32_t TvxGetEventUsage(int32_t handle, void* usage) {
   return NoLinkFunction("TvxGetEventUsage()");
 }
-int32_t TvxTrace(int32_t handle, int32_t on) { return NoLinkFunction("TvxTrace()"); }
+int32_t TvxTrace(int32_t handle, int32_t on) {
+  const int32_t result = NoLinkFunction("TvxTrace()");
+  return TvxTraceSource ? TvxTraceSource->Trace(on) : result;
+}
 int32_t TvxSetTraceModeEx(int32_t handle, const void* mode) {
   return NoLinkFunction("TvxSetTraceModeEx()");
 }
@@ -672,9 +678,13 @@ int32_t TvxGetTraceModeEx(int32_t handle, void* mode) {
   return NoLinkFunction("TvxGetTraceModeEx()");
 }
 int32_t TvxOpenTraceEx(int32_t handle, int32_t frame, int32_t mode, int32_t count) {
-  return NoLinkFunction("TvxOpenTraceEx()");
+  const int32_t result = NoLinkFunction("TvxOpenTraceEx()");
+  return TvxTraceSource ? TvxTraceSource->OpenTrace(frame, mode, count) : result;
 }
-int32_t TvxReadTraceEx(int32_t handle, void* record) { return NoLinkFunction("TvxReadTraceEx()"); }
+int32_t TvxReadTraceEx(int32_t handle, void* record) {
+  const int32_t result = NoLinkFunction("TvxReadTraceEx()");
+  return TvxTraceSource ? TvxTraceSource->ReadTrace(record) : result;
+}
 int32_t TvxSetTrigPoint(int32_t handle, const void* point) {
   return NoLinkFunction("TvxSetTrigPoint()");
 }

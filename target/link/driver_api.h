@@ -236,10 +236,14 @@ int32_t TvxSetData(int32_t handle, const void* data);
 // every output untouched (the trace of this system is always empty).
 int32_t TvxVersion(int32_t handle, void* info);
 int32_t TvxGetEventUsage(int32_t handle, void* usage);
+// Switches the trace recording on (1) or off (0).
 int32_t TvxTrace(int32_t handle, int32_t on);
 int32_t TvxSetTraceModeEx(int32_t handle, const void* mode);
 int32_t TvxGetTraceModeEx(int32_t handle, void* mode);
+// Opens the recorded trace for reading at `frame` (kTvxTraceOpenStart the oldest frame,
+// kTvxTraceOpenEnd the newest) with an access mode and a record count per transfer.
 int32_t TvxOpenTraceEx(int32_t handle, int32_t frame, int32_t mode, int32_t count);
+// Reads the next 48-byte trace record of the open trace (kTvxTraceEnd after the last).
 int32_t TvxReadTraceEx(int32_t handle, void* record);
 int32_t TvxSetTrigPoint(int32_t handle, const void* point);
 int32_t TvxSetTrigPointEx(int32_t handle, const void* point);
@@ -248,6 +252,27 @@ int32_t TvxMap(int32_t handle, const void* map);
 int32_t TvxMapList(int32_t handle, void* list);
 int32_t TvxGetDataEx(int32_t handle, void* data);
 int32_t TvxSetDataEx(int32_t handle, const void* data);
+
+// Frame numbers of TvxOpenTraceEx that name the ends of the trace.
+inline constexpr int32_t kTvxTraceOpenStart = INT32_MIN;
+inline constexpr int32_t kTvxTraceOpenEnd = INT32_MAX;
+// Results of the trace entries that are not failures: the frame asked for is not in the trace,
+// and the end of the trace.
+inline constexpr int32_t kTvxTraceNoSuchFrame = 95;
+inline constexpr int32_t kTvxTraceEnd = 229;
+// The trace hardware's bit of the break status while the target runs: its buffer is full.
+inline constexpr uint32_t kTvxTraceBufferFull = 0x8;
+
+// Test seam: a trace source behind TvxTrace, TvxOpenTraceEx and TvxReadTraceEx, and the trace
+// hardware's bits of the break status. Null (the default) is this board, which has no trace
+// hardware: the entries then do nothing. Tests point it at a provider that delivers frames.
+struct TvxTraceProvider {
+  int32_t (*Trace)(int32_t on);
+  int32_t (*OpenTrace)(int32_t frame, int32_t mode, int32_t count);
+  int32_t (*ReadTrace)(void* record);
+  uint32_t (*BreakStatusBits)();  // ORed into TvxGetBreakStatus's status
+};
+extern const TvxTraceProvider* TvxTraceSource;
 
 // ---- Set-up hooks for other components ------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "support/byte_cursor.h"
 #include "target/access/target_access.h"
 #include "target/memory_commands/float_format.h"
+#include "target/trace/trace_browser.h"
 
 DumpViewState DumpCommandState = {0, kDumpRadixHex, nullptr, 16, 'B'};
 DumpViewState MemoryViewState = {0, kDumpRadixHex, nullptr, 0, 'B'};
@@ -385,5 +386,7 @@ void DumpCommand() {
 void SetDumpPosition(uint32_t address) { DumpCommandState.address = address; }
 
 void ClearDumpContinuation() {
-  if (ContinueLastListing == ContinueDump) ContinueLastListing = nullptr;
+  // The next command or typed key ends the continuation of the dump and of the trace display.
+  if (ContinueLastListing == ContinueDump || ContinueLastListing == ContinueTraceListing)
+    ContinueLastListing = nullptr;
 }

@@ -54,7 +54,7 @@ void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewS
 
 // The next address of D without a start (INIT puts it at the PC).
 void SetDumpPosition(uint32_t address);
-// Ends the continuation of the last dump by the next-line key.
+// Ends the continuation of the last listing (a dump or the trace display) by the next-line key.
 void ClearDumpContinuation();
 
 // The ASCII column: printable bytes as they are, others as '.', a Shift-JIS pair in two cells.

@@ -14,6 +14,7 @@
 #include "target/run/run_control.h"
 #include "target/access/target_environment.h"
 #include "target/target_state.h"
+#include "target/trace/trace_display.h"
 
 namespace {
 
@@ -99,6 +100,7 @@ int PollBackgroundRun(int force) {
 void FinishBackgroundRun() {
   if (TargetRunState != kRunStateStopSeen) return;
   if (!StopEvaluated) EvaluateBreakpointHit();
+  ClearTraceBrowserMarks();
   StopEvaluated = 0;
   RunHooks.ShowStopPosition(0);
   ShowStopMessage(0);
@@ -133,7 +135,9 @@ void PauseBackgroundRun() {
 
 void ResumeBackgroundRun() {
   if (TargetRunState != kRunStatePaused) return;
-  TargetRunState = kRunStateResuming;
+  // A background run is a plain go, which records the trace: the resumed run starts it again,
+  // unless TS stopped it meanwhile (TraceGoState).
+  TargetRunState = kRunStateResuming | kRunStateStartTrace;
   BackgroundGoRequest = kBackgroundGo;
   RunUntilStop(kRunGo | kRunResumeFlag);
   BackgroundGoRequest = 0;

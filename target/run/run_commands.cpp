@@ -1,17 +1,11 @@
-// The run-control commands ESC, TG and TS and the settings hooks of the hardware-break, trace,
+// The run-control command ESC and the settings hooks of the hardware-break, trace,
 // CPU-environment and emulation-ROM settings, which this board does not have.
 #include "target/run/run_commands.h"
 
-#include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
-#include "target/access/target_access.h"
-#include "target/link/driver_api.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
-
-uint16_t TraceGoState = 0;
-uint16_t TraceFeature = 0;
 
 namespace {
 
@@ -19,12 +13,6 @@ namespace {
 int RefuseFromCommand(int kind) {
   if (kind == kHookFromCommand) PrintErrorMessage(kErrorCommand);
   return 1;
-}
-
-bool TraceCommandsRefused() {
-  if ((TraceFeature & kTraceFeatureOff) == 0) return false;
-  CommandNotSupported();
-  return true;
 }
 
 }  // namespace
@@ -35,41 +23,12 @@ int TraceModeHook(int kind) { return RefuseFromCommand(kind); }
 int CpuEnvironmentHook(int kind) { return RefuseFromCommand(kind); }
 int EmulationRomHook(int kind) { return RefuseFromCommand(kind); }
 
-void StartTrace() { CheckTvxResult(TvxTrace(TvxHandle, 1)); }
-void StopTrace() { CheckTvxResult(TvxTrace(TvxHandle, 0)); }
-
 void EscCommand() {
   if ((TargetRunState & kRunStateRunning) == 0) return;
   if (StopTarget()) RunStopAborted = 1;
 }
 
-void TraceGoCommand() {
-  if (TraceCommandsRefused()) return;
-  TraceGoState = 0;
-  if (TargetRunState & kRunStateRunning) {
-    StartTrace();
-    TraceSampleState = 2;
-  }
-}
-
-void TraceStopCommand() {
-  if (TraceCommandsRefused()) return;
-  if ((TargetRunState & kRunStateRunning) == 0) return;
-  StopTrace();
-  TraceGoState = 1;
-}
-
 void HardwareBreakCommand() { HardwareBreakHook(kHookFromCommand, 0); }
-
-void TraceTriggerCommand() {
-  if (TraceCommandsRefused()) return;
-  TraceAddressHook(kHookFromCommand);
-}
-
-void TraceConditionCommand() {
-  if (TraceCommandsRefused()) return;
-  TraceModeHook(kHookFromCommand);
-}
 
 void EnvironmentCommand() { CpuEnvironmentHook(kHookFromCommand); }
 
@@ -77,11 +36,7 @@ void EmulationRomCommand() { EmulationRomHook(kHookFromCommand); }
 
 void InstallRunCommands() {
   SetCommandHandler(0xDF, EscCommand);
-  SetCommandHandler(0xDC, TraceGoCommand);
-  SetCommandHandler(0xDB, TraceStopCommand);
   SetCommandHandler(0xC0, HardwareBreakCommand);
-  SetCommandHandler(0xE6, TraceTriggerCommand);
-  SetCommandHandler(0xE5, TraceConditionCommand);
   SetCommandHandler(0xE9, EnvironmentCommand);
   SetCommandHandler(0xE8, EmulationRomCommand);
 }

@@ -1,16 +1,10 @@
-// The run-control commands ESC, TG and TS, the settings hooks behind BH, TRG, TRC, ENV and
-// token 0xE8, and the trace switch words they share with the trace display.
+// The run-control command ESC and the settings hooks behind BH, TRG, TRC, ENV and token 0xE8.
+// TG, TS, TRG and TRC themselves belong to the trace switch (target/trace/trace_switch.h).
 //
 // This board has no hardware-break, trace or emulation-ROM settings: the hooks refuse when a
 // command calls them (engine error 34) and do nothing otherwise.
 #pragma once
 #include <cstdint>
-
-// TraceGoState: 1 after a TS during a background run, 0 after TG and at every start of a run.
-extern uint16_t TraceGoState;
-// The high byte of the history display mode; bit 4 refuses TD, TG, TS, TRC and TRG.
-extern uint16_t TraceFeature;
-inline constexpr uint16_t kTraceFeatureOff = 0x10;
 
 // Hook kinds.
 inline constexpr int kHookFromCommand = 3;      // the command: engine error 34
@@ -25,19 +19,11 @@ int TraceModeHook(int kind);
 int CpuEnvironmentHook(int kind);
 int EmulationRomHook(int kind);
 
-// The trace switches of TG and TS and of the runs.
-void StartTrace();
-void StopTrace();
-
 // Commands.
 void EscCommand();
-void TraceGoCommand();         // TG
-void TraceStopCommand();       // TS
-void HardwareBreakCommand();   // BH
-void TraceTriggerCommand();    // TRG
-void TraceConditionCommand();  // TRC
-void EnvironmentCommand();     // ENV
-void EmulationRomCommand();    // token 0xE8
+void HardwareBreakCommand();  // BH
+void EnvironmentCommand();    // ENV
+void EmulationRomCommand();   // token 0xE8
 
-// Installs ESC, TG, TS, BH, TRG, TRC, ENV and 0xE8 in the interpreter's table.
+// Installs ESC, BH, ENV and 0xE8 in the interpreter's table.
 void InstallRunCommands();

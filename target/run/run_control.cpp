@@ -21,6 +21,7 @@
 #include "target/run/run_registers.h"
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
+#include "target/trace/trace_switch.h"
 
 uint16_t TargetRunMode = kRunModeIdle;
 uint16_t TargetStarted = 0;
@@ -190,6 +191,7 @@ int RunUntilStop(int mode) {
     if (TraceGoState == 0 && (TargetRunState & kRunStateStartTrace)) {
       StartTrace();
       TraceSampleState = 2;
+      NewTraceData = 1;
     }
   }
   if ((mode & kRunResumeFlag) == 0) TraceGoState = 0;

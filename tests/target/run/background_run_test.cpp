@@ -16,6 +16,7 @@
 #include "target/run/run_commands.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
+#include "target/trace/trace_switch.h"
 #include "tests/target/run/run_test_support.h"
 
 namespace runtest {
@@ -199,7 +200,8 @@ TEST_F(BackgroundRunTest, TraceGoAndStopFollowTheRun) {
   EXPECT_EQ(TraceGoState, 0);
   Run("TS");
   EXPECT_EQ(TraceGoState, 0);  // stopped target: TS does nothing
-  TraceFeature = kTraceFeatureOff;
+  // The trace feature's bit 4.
+  HistoryDisplayMode = kHistoryUnavailable;
   std::string out = Run("TG");
   EXPECT_NE(out.find("コマンド エラー"), std::string::npos) << out;
   out = Run("BH");

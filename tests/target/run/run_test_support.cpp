@@ -29,6 +29,8 @@
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
+#include "target/trace/trace_display.h"
+#include "target/trace/trace_switch.h"
 
 namespace runtest {
 
@@ -57,6 +59,7 @@ void InstallCommands() {
   InstallRunCommands();
   InstallBreakpointCommands();
   InstallSyscallCommands();
+  InstallTraceDisplay();
   SetCommandHandler(0xA7, GoStandIn);
 }
 
@@ -98,10 +101,10 @@ void BoardTest::Prepare() {
   CommandPhase = kCommandPhaseIdle;
   StatusMessageCode = 0;
   PendingErrorId = 0;
-  TraceGoState = 0;
-  TraceFeature = 0;
+  HistoryDisplayMode = 0;
   InvalidateTargetReadCache();
   ResetRunControl();
+  ResetTraceDisplay();
   ResetBreakpoints();
   ResetSystemCalls();
   for (uint32_t& value : RegisterValues) value = 0;
