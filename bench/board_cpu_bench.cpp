@@ -1,7 +1,8 @@
 // Benchmark of the board's CPU: instructions per second on the fixture program bench.elf (CRC,
 // sieve, sort, matrix product), run to its closing TRAP several times. When GDB's v850
-// simulator (v850-elf-run) is on PATH or in ~/.cache/v850-toolchain/v850/bin, it runs the same
-// program too, and the ratio of the two speeds is printed (the goal is at least 3).
+// simulator (v850-elf-run) is on PATH or in the toolchain the build was configured with
+// (VANTREL_V850_TOOLCHAIN), it runs the same program too, and the ratio of the two speeds is
+// printed (the goal is at least 3).
 //
 //   board_cpu_bench [program.elf] [repetitions]
 #include <spawn.h>
@@ -41,8 +42,8 @@ uint64_t RunOnce(vboard::V850Cpu& cpu, uint32_t entry) {
 std::string FindSimulator() {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "";
-  if (const char* home = std::getenv("HOME"))
-    dirs += std::string(":") + home + "/.cache/v850-toolchain/v850/bin";
+  const std::string toolchain = VANTREL_V850_TOOLCHAIN;
+  if (!toolchain.empty()) dirs += ":" + toolchain;
   size_t start = 0;
   while (start <= dirs.size()) {
     const size_t end = std::min(dirs.find(':', start), dirs.size());

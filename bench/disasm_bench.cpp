@@ -2,7 +2,8 @@
 // the v850-elf toolchain is installed (printed as a ratio; the aim is at least 5 times faster).
 //
 // Usage: disasm_bench [path to v850-elf-objdump]
-// Without an argument the objdump of $V850_OBJDUMP or ~/.cache/v850-toolchain is used.
+// Without an argument the objdump of $V850_OBJDUMP or of the toolchain the build was configured
+// with (VANTREL_V850_TOOLCHAIN) is used.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -83,8 +84,8 @@ double ListImage(std::string& output, size_t* instructions) {
 std::string FindObjdump(int argc, char** argv) {
   if (argc > 1) return argv[1];
   if (const char* env = std::getenv("V850_OBJDUMP")) return env;
-  const char* home = std::getenv("HOME");
-  return home ? std::string(home) + "/.cache/v850-toolchain/v850/bin/v850-elf-objdump" : "";
+  const std::string toolchain = VANTREL_V850_TOOLCHAIN;
+  return toolchain.empty() ? "" : toolchain + "/v850-elf-objdump";
 }
 
 // Seconds objdump takes to list the image file, its output thrown away; negative on failure.

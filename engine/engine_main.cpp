@@ -7,6 +7,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
+#include "engine/host_services.h"
 #include "engine/interpreter.h"
 #include "engine/key_replay.h"
 #include "engine/keys.h"
@@ -61,6 +62,7 @@ void PrintBanner() {
 void EngineShutdownHook() {}
 
 void EngineMain() {
+  InstallEngineHostServices();
   ResetEngineModules();
   CommandError = 0;
   TextAttribute = 7;

@@ -1,33 +1,16 @@
-// Host services used by all engine code: memory blocks, files, time, directory, environment.
-//
-// File handles are small table indexes (never 0, never raw descriptors); -1 means failure and
-// callers that keep handles in 16-bit words test for 0xFFFF. Time comes from the installed host
-// clock, so tests run on virtual time.
+// The engine's host services. The OS half (memory, files, time, directory, environment) is
+// engine/host_os_services.h, a leaf library below the link; this half holds the services that
+// print on the console, hand input to the engine or answer the window side, and so belong to
+// the engine.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-void* AllocHostMemory(size_t bytes);
-void FreeHostMemory(void* block);
+#include "engine/host_os_services.h"
 
-// mode: 0 read (others may read), 1 write, 2 read and write; other modes fail.
-int32_t OpenHostFile(const char* name, int mode);
-int32_t CreateNewFile(const char* name);
-int32_t CloseFile(int32_t handle);
-int32_t RemoveFile(const char* name);
-int32_t ReadFileBytes(int32_t handle, void* buffer, uint32_t count);
-// Writes the whole count (never cut to 16 bits); returns it or -1.
-int32_t WriteFileBytes(int32_t handle, const void* buffer, uint32_t count);
-// origin 0 start, 1 current, 2 end; returns the new position or -1.
-int32_t SeekFile(int32_t handle, int32_t distance, int origin);
-
-uint32_t TickCount();
-void DelayMs(uint16_t ms);
-
-int ChangeDirectory(const char* path);
-// Fills a 256-byte buffer; -1 (and an empty buffer) when the path does not fit.
-int GetWorkingDirectory(char* buffer);
-char** GetEnvironmentBlock();
+// Installs the engine's answer to a memory block the OS cannot give as the OS half's memory-full
+// handler: an error box, then the restart point. Called at the engine's start.
+void InstallEngineHostServices();
 
 // TIME: prints the local time and the lap time since the reference point; a nonzero
 // `restart` (TIME CLR) sets the reference point to now.

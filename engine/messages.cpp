@@ -16,7 +16,6 @@ uint16_t ErrorBoxMode = 0;
 uint16_t StatusMessageCode = 0;
 uint16_t SuppressBeep = 0;
 uint16_t ExitRequest = 0;
-uint16_t CommandPhase = 0;
 uint16_t MemoUnavailable = 0;
 
 namespace {

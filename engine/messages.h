@@ -10,6 +10,7 @@
 // The names of the engine's message numbers (kError..., kMessage..., kStatus..., kString...),
 // generated from the string table.
 #include "resources/engine_message_ids.h"
+#include "engine/command_phase.h"  // CommandPhase, shared with the link
 
 constexpr int kMessageTextSize = 1024;
 extern char MessageText[kMessageTextSize];
@@ -18,15 +19,8 @@ extern int16_t CommandError;        // 0 none, 1 reported; parsers also leave 2,
 extern uint16_t ErrorBoxMode;       // engine errors shown in a box (runs from function keys)
 extern uint16_t StatusMessageCode;  // coded status-bar message; 0 none
 extern uint16_t SuppressBeep;
-extern uint16_t ExitRequest;   // bit 0: the program is to end
-extern uint16_t CommandPhase;  // 0 idle, 1 handler runs, 0xFE bg run by G, 0xFC break, 0xFF closing
+extern uint16_t ExitRequest;  // bit 0: the program is to end
 extern uint16_t MemoUnavailable;
-
-constexpr uint16_t kCommandPhaseIdle = 0;
-constexpr uint16_t kCommandPhaseHandler = 1;
-constexpr uint16_t kCommandPhaseBackgroundGo = 0xFE;
-constexpr uint16_t kCommandPhaseBreakRequested = 0xFC;
-constexpr uint16_t kCommandPhaseClosing = 0xFF;
 
 // Loads string-table text n+1 into MessageText and returns it.
 const char* LoadMessageText(int n);

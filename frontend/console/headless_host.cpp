@@ -1,16 +1,9 @@
-// The headless window side.
+// The headless window side: one implementation of the window-side interface (window_side.h).
 #include "frontend/console/headless_host.h"
 
 #include <cstring>
 
-#include "engine/console_output.h"
-#include "engine/coroutine.h"
-#include "engine/engine_main.h"
-#include "engine/gui_request.h"
-#include "engine/messages.h"
-#include "engine/screen.h"
-#include "engine/shared_buffers.h"
-#include "target/access/target_environment.h"
+#include "engine/window_side.h"
 
 namespace {
 
@@ -115,24 +108,43 @@ void HeadlessHost::Serve() {
   requests_.push_back(request);
   request_arguments_.push_back({GuiRequestBlock[0], GuiRequestBlock[1], GuiRequestBlock[2]});
   switch (request) {
+    // Served as the window front end serves them.
     case kGuiErrorBox: ShowBox(MessageText); break;
     case kGuiEngineFinished: finished_ = true; break;
-    case kGuiListDialog:
-      // No list dialog here: the choice is cancelled.
-      GuiRequestBlock[2] = 0;
-      break;
-    case kGuiChooseModule: GuiRequestBlock[0] = ~uintptr_t{0}; break;
-    case kGuiCodeWindowChoose:
-      GuiRequestBlock[3] = 0;  // the position stays in the current code window
-      break;
-    case kGuiHelp:
-      // There is no help file on this host: the engine's own text says so.
-      ShowBox(StringText(kErrorNoHelpFile + 1));
-      break;
-    default:
-      // Requests for windows this host does not have: served by doing nothing, as a window
-      // side whose window is absent would.
-      break;
+    // Dialogs this host cannot show: cancelled.
+    case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
+    case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
+    case kGuiListDialog: GuiRequestBlock[kGuiListDialogLineWord] = 0; break;
+    // The option and go-to-line dialogs, cancelled: nothing changes.
+    case kGuiOptionDialog:
+    case kGuiGoToLine: break;
+    // No second code window: the position stays where it is shown.
+    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
+    // Not available on this host: there is no help file, and the engine's own text says so.
+    case kGuiHelp: ShowBox(StringText(kErrorNoHelpFile + 1)); break;
+    // No clipboard here: nothing is pasted, nothing copied.
+    case kGuiPaste:
+    case kGuiCopyPage:
+    case kGuiCopyText: break;
+    // Windows this host does not have: refreshing, showing, scrolling, arranging or hinting in
+    // them is doing nothing, as a window side whose window is absent would. A text console
+    // keeps no image of the panes, so a region scroll needs no work either.
+    case kGuiInspect:
+    case kGuiScrollRegion:
+    case kGuiRefreshDataWindows:
+    case kGuiRefreshBreakWindow:
+    case kGuiCodeWindowForward:
+    case kGuiRefreshWatchWindow:
+    case kGuiInputModeHint:
+    case kGuiCycleWindow:
+    case kGuiZoom:
+    case kGuiLoaded:
+    case kGuiScrollPosition:
+    case kGuiProjectAction:
+    case kGuiShowPc:
+    case kGuiTraceHistory:
+    case kGuiActivateWindow: break;
+    default: break;  // 3, 25 and other codes are never raised
   }
   GuiRequest = 0;
 }

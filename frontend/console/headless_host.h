@@ -2,9 +2,10 @@
 //
 // It does what the frame and the engine windows do for the engine, minus the painting: it puts
 // the option text where the engine expects it, resumes the engine until it waits, hands it keys
-// and window commands, serves its requests (an error box becomes a text; requests that need a
-// window are answered as a window side without that window would), takes status messages and
-// shows pending errors. Tests drive it as a library; vantrel-console drives it from a terminal.
+// and window commands, serves its requests (an error box becomes a text; every request that
+// needs a window or dialog gets the answer of engine/window_side.h for one that cannot be
+// shown), takes status messages and shows pending errors. It uses the engine only through
+// engine/window_side.h. Tests drive it as a library; vantrel-console drives it from a terminal.
 #pragma once
 #include <array>
 #include <cstdint>

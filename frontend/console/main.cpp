@@ -14,7 +14,7 @@
 #include <deque>
 #include <string>
 
-#include "engine/messages.h"
+#include "engine/window_side.h"
 #include "frontend/console/headless_host.h"
 
 namespace {

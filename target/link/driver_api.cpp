@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/host_services.h"
+#include "engine/host_os_services.h"
 #include "engine/settings.h"
 #include "engine/version.h"
 #include "platform/driver/common_driver.h"

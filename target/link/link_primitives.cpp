@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/host_services.h"
+#include "engine/host_os_services.h"
 #include "engine/settings.h"
 #include "platform/driver/common_driver.h"
 #include "support/byte_cursor.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/host_services.h"
-#include "engine/messages.h"
+#include "engine/command_phase.h"
+#include "engine/host_os_services.h"
 #include "engine/settings.h"
 #include "platform/clock.h"
 #include "platform/driver/builtin_board.h"

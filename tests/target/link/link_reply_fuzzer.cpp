@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/host_services.h"
-#include "engine/messages.h"
+#include "engine/command_phase.h"
+#include "engine/host_os_services.h"
 #include "engine/settings.h"
 #include "engine/version.h"
 #include "platform/clock.h"
