@@ -14,6 +14,7 @@
 #include "engine/scrollback.h"
 #include "engine/shared_buffers.h"
 #include "target/access/target_access.h"
+#include "target/disasm/disasm_services.h"
 #include "target/memory_commands/float_format.h"
 
 DumpViewState DumpCommandState = {0, kDumpRadixHex, nullptr, 16, 'B'};
@@ -150,6 +151,14 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
   } else if (letter != 'S' && letter != 'L' && letter != 'T' && !window) {
     ConsolePutChar(' ');
     ConsolePutString(ascii.text());
+  }
+  // The form with the label of the line's address (the memory lines of the watch list).
+  if (type == kDumpConsoleLabel && DisasmServices.symbol_label_for_address) {
+    const char* label = DisasmServices.symbol_label_for_address(address, true);
+    if (label) {
+      ConsolePutChar(' ');
+      ConsolePutString(label);
+    }
   }
   return next;
 }
