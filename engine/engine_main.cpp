@@ -24,6 +24,7 @@
 #include "engine/history.h"
 #include "engine/line_editor.h"
 #include "symbols/define_macros.h"
+#include "symbols/symbol_services.h"
 #include "target/access/target_environment.h"
 #include "target/trace/trace_display.h"
 
@@ -95,6 +96,9 @@ void EngineMain() {
   InitMacroTable();
   QueueBuiltinKeywords();
   InitScreen();
+  // The symbol tables fill their slots here, at the engine's start; a test that wants its own
+  // stand-in sets it after the engine has started.
+  InstallSymbolServices();
   Hooks.InitSymbolStorage();
   OpenKeyFiles();
 

@@ -59,6 +59,7 @@ void ResetEngineHooks() {
   Hooks.ResetTarget = ResetTarget;
   Hooks.PeekKey = PeekOnce;
   Hooks.InitSymbolStorage = Nothing;
+  Hooks.ResetSymbolDatabase = Nothing;
   Hooks.CloseSourceReaderFile = Nothing;
   Hooks.ShowCodePaneDisassembly = Nothing;
   Hooks.BeginCommandLine = Nothing;

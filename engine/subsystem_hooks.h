@@ -22,6 +22,7 @@ struct EngineHooks {
 
   // Key files, state file, symbols, source reader, requests.
   void (*InitSymbolStorage)();
+  void (*ResetSymbolDatabase)();  // INIT empties the symbol storage
   void (*CloseSourceReaderFile)();
   void (*ShowCodePaneDisassembly)();
 

@@ -16,6 +16,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
 #include "target/access/config_file.h"
 #include "target/access/port_options.h"
@@ -120,7 +121,10 @@ void ReinitTarget(int full) {
 void InitTargetEnvironment(int full) {
   if (TvxHandle == 0) return;
   // INIT starts over: the program loaded before is forgotten (a reload has nothing to reload).
-  if (full) LoadNameBuffer[0] = '\0';
+  if (full) {
+    Hooks.ResetSymbolDatabase();
+    LoadNameBuffer[0] = '\0';
+  }
   SetTvxInitialRegistersHook(SupplyInitialRegisters);
   ReinitTarget(full);
   ReadConfigFile(full);

@@ -7,6 +7,7 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "target/access/target_access.h"
+#include "target/disasm/disasm_services.h"
 #include "target/registers/register_engine.h"
 
 namespace {
@@ -43,7 +44,12 @@ void PrintGeneralLine(int row) {
     ConsolePrintf(" *[%08lx]", word);
     if (RegisterWindowOptions & kRegisterShowDecimal) ConsolePrintf("(%11ld)", word);
   }
-  // kRegisterShowSymbol: the label of the value comes from the symbol tables, when loaded.
+  // The label of the value (a symbol at or below it), unless the target runs in the background.
+  if ((RegisterWindowOptions & kRegisterShowSymbol) && !(TargetRunState & 1) &&
+      DisasmServices.symbol_label_for_address) {
+    const char* label = DisasmServices.symbol_label_for_address(value, true);
+    if (label) ConsolePrintf(" %s", label);
+  }
 }
 
 }  // namespace
