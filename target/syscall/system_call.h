@@ -67,7 +67,8 @@ void UpdateSyscallEntryAfterLoad(bool has_symbol, uint32_t address);
 // INIT: the entry is forgotten (the reconnect has cleared the driver's break tables).
 void ClearSyscallEntryPoint();
 // Before a go: drops an entry whose first half-word is no longer 0 (another program is in
-// memory), so that no break instruction is planted into it. 1 when it was dropped.
+// memory), so that no break instruction is planted into it, and says so on the console (SYSC's
+// text for such an address, then SYSC's report). 1 when it was dropped.
 int CheckSyscallEntryBeforeRun();
 
 // SYSC [address | OFF].

@@ -225,8 +225,13 @@ TEST_F(SyscallProgramTest, EntryLeftFromAnEarlierProgramIsNotPlanted) {
   SetPc(kRunProgStart);
   Run("BP " + Hex(kRunProgDone));
   ClearTranscript();
-  Run("G W");
+  std::string out = Run("G W");
   EXPECT_EQ(SyscallEntryPoint, 0u);
+  // The user is told why the program's console and files are gone: SYSC's text for an address
+  // that does not begin with 0, and SYSC's report, before the run.
+  const std::string dropped = "\n アドレス指定が誤りです\nSYSTEM CALL = OFF";
+  EXPECT_EQ(out.rfind("G W" + dropped, 0), 0u) << out;
+  EXPECT_EQ(out.find(dropped), out.rfind(dropped)) << out;
   EXPECT_EQ(Pc(), kRunProgDone);
   EXPECT_EQ(Peek32(kRunProgMarkerCalls), 5u);
   // No system-call break half-word went to the board ('R' address, size 2, 0xE840).
