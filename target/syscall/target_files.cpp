@@ -22,9 +22,9 @@ constexpr int kFreeSlot = -1;
 constexpr int32_t kCloseAll = -1;
 constexpr int32_t kCloseFailed = 0;
 constexpr int32_t kCloseDone = 1;
-// The most bytes one read or write request moves: a target program asking for more gets a
-// short count, as from a file that ends there.
-constexpr uint32_t kTransferLimit = 0x100000;
+// The most bytes one read or write request can report: its count comes back in r2 as a signed
+// value, whose negative half means failure.
+constexpr uint32_t kTransferLimit = 0x7FFFFFFF;
 
 int g_slots[kTargetFileSlots] = {kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
                                  kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "target/access/config_file.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
+#include "target/memory_map.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
@@ -255,12 +257,14 @@ using FileServiceTest = BoardTest;
 
 // The parameter block of a file request in board memory, written through the target access
 // layer as the target program's own stores would reach the link (its read cache forgets them).
-void Block(BoardTest&, uint32_t p0, uint32_t p1, uint32_t p2) {
+void BlockAt(uint32_t at, uint32_t p0, uint32_t p1, uint32_t p2) {
   const uint32_t words[3] = {p0, p1, p2};
   uint8_t bytes[12];
   for (int i = 0; i < 12; ++i) bytes[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
-  WriteTargetBlock(bytes, kScratchArea, sizeof bytes);
+  WriteTargetBlock(bytes, at, sizeof bytes);
 }
+
+void Block(BoardTest&, uint32_t p0, uint32_t p1, uint32_t p2) { BlockAt(kScratchArea, p0, p1, p2); }
 
 void PokeText(BoardTest&, uint32_t address, const std::string& text) {
   WriteTargetBlock(reinterpret_cast<const uint8_t*>(text.c_str()), address,
@@ -293,6 +297,52 @@ TEST_F(FileServiceTest, ReadOfMoreThanTheFileHoldsGivesWhatItHolds) {
   Block(*this, static_cast<uint32_t>(handle), kScratchArea + 0x1000, 10);
   EXPECT_EQ(TargetFileService(kSyscallRead, kScratchArea), -1);
   EXPECT_EQ(TargetFileService(kSyscallClose, kScratchArea), 0);
+}
+
+// A read and a write of more than 1 MiB move the whole count, in pieces, as the target program
+// asked. The test's own board configuration maps 1.5 MiB from the first external RAM on (and
+// the second external RAM for the parameter block): the board's RAM ends at 0x1FFFFF, beyond it
+// the board drops writes and reads 0xFF, which the checks take into account.
+TEST_F(FileServiceTest, ReadAndWriteOfMoreThanOneMebibyteMoveTheWholeCount) {
+  constexpr uint32_t kBuffer = 0x00100000;
+  constexpr uint32_t kCount = 0x00180000;
+  constexpr uint32_t kBoardRamBytes = 0x00100000;
+  constexpr uint32_t kParameters = 0x00400000;  // outside the transferred range
+  constexpr uint32_t kName = 0x00400100;
+  std::ofstream(directory() + "/ZVNZ850UZO1C.CFG") << "MAP 100000,27FFFF\nMAP 400000,4FFFFF\n";
+  ReadConfigFile(1);
+  ASSERT_EQ(MemoryMapCount, 4);
+  ASSERT_EQ(MemoryMapTable[0], kBuffer);
+  ASSERT_EQ(MemoryMapTable[1], kBuffer + kCount - 1);
+
+  std::string data(kCount, '\0');
+  for (uint32_t i = 0; i < kCount; ++i) data[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+  std::ofstream(directory() + "/big.bin", std::ios::binary) << data;
+  PokeText(*this, kName, "big.bin");
+  BlockAt(kParameters, kName, 0, 0);
+  int32_t handle = TargetFileService(kSyscallOpen, kParameters);
+  ASSERT_GE(handle, 1);
+  BlockAt(kParameters, static_cast<uint32_t>(handle), kBuffer, kCount);
+  EXPECT_EQ(TargetFileService(kSyscallRead, kParameters), static_cast<int32_t>(kCount));
+  // The whole file was read: the position is at its end.
+  BlockAt(kParameters, static_cast<uint32_t>(handle), 0, 1);
+  EXPECT_EQ(TargetFileService(kSyscallSeek, kParameters), static_cast<int32_t>(kCount));
+  std::string ram(kBoardRamBytes, '\0');
+  for (uint32_t i = 0; i < kBoardRamBytes; ++i)
+    ram[i] = static_cast<char>(board().memory().Read8(kBuffer + i));
+  EXPECT_TRUE(ram == data.substr(0, kBoardRamBytes)) << "RAM differs from the file";
+
+  PokeText(*this, kName, "copy.bin");
+  BlockAt(kParameters, kName, 0, 0);
+  int32_t copy = TargetFileService(kSyscallCreate, kParameters);
+  ASSERT_GE(copy, 1);
+  BlockAt(kParameters, static_cast<uint32_t>(copy), kBuffer, kCount);
+  EXPECT_EQ(TargetFileService(kSyscallWrite, kParameters), static_cast<int32_t>(kCount));
+  CloseTargetFiles();
+  std::string written = ReadHostFile(directory() + "/copy.bin");
+  ASSERT_EQ(written.size(), kCount);
+  EXPECT_TRUE(written.substr(0, kBoardRamBytes) == ram) << "the file differs from RAM";
+  EXPECT_EQ(written.find_first_not_of('\xFF', kBoardRamBytes), std::string::npos);
 }
 
 // With 16 files open a create is refused like an open, and creates no file; a close makes
