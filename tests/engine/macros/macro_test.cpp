@@ -1,10 +1,15 @@
 // The macro language: definitions and calls, blocks, macro commands and redirection.
 #include "engine/macro_language.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,6 +20,7 @@
 #include "engine/coroutine.h"
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
+#include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -308,6 +314,69 @@ TEST_F(MacroTest, AppendingRedirectionKeepsOneEndMarkAndRealLastBytes) {
   { std::ofstream(plain, std::ios::binary) << "keep!"; }
   Run(">>" + plain + "\n>\n");
   EXPECT_EQ(ReadFile(plain).substr(0, 5), "keep!");
+}
+
+// MLIST with '>' and the '>' redirection write through a replacement of the file: when the
+// disk fills (a file-size limit), the old file stays whole and the user is told (error 40);
+// no fragment is left beside it. The engine runs in a child process of its own, where the
+// limit applies.
+TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
+  char tmpl[] = "/tmp/vantrel_macro_limitXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  { std::ofstream(dir + "/MACROS.MCR", std::ios::binary) << "* old macros\n"; }
+  { std::ofstream(dir + "/OUT.TXT", std::ios::binary) << "old output"; }
+  constexpr rlim_t kLimit = 200;
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += "D 100000,10000F\n";  // 480 bytes of listing
+  ASSERT_GT(body.size(), kLimit);
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(100);
+    signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails instead of ending the process
+    ResetEngineHooks();
+    vplatform::VirtualClock clock;
+    vplatform::ScopedClock scoped(&clock);
+    HeadlessHost host;
+    host.Start({});
+    auto run = [&host](const std::string& lines) {
+      host.TypeText(lines);
+      for (int i = 0; i < 1000 && host.Busy(); ++i) host.Tick();
+      return host.TakeOutput();
+    };
+    run("{Z_BIG\n" + body + "}\n");
+    if (FindMacroExact("Z_BIG") < 0) _exit(101);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = kLimit;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(102);
+    const std::string full = "ディスクがいっぱいです";
+    int result = 0;
+    if (run("MLIST >macros.mcr\n").find(full) == std::string::npos) result |= 1;
+    if (run(">OUT.TXT\nMLIST Z_BIG\n>\n").find(full) == std::string::npos) result |= 2;
+    if (!host.AtCommandLine()) result |= 4;
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: MLIST, 2: '>' reported no full disk; 4: not at the "
+                                       "prompt; 10x: set-up";
+  EXPECT_EQ(ReadFile(dir + "/MACROS.MCR"), "* old macros\n");
+  EXPECT_EQ(ReadFile(dir + "/OUT.TXT"), "old output");
+  // Nothing but the two files (and the engine's own memo and state files) is left.
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != ".." && name != "Memo.VN" && name != "ZVNZ850UZO1C.DAT")
+      names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"MACROS.MCR", "OUT.TXT"}));
+  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(MacroTest, InputFileRunsItsLines) {
