@@ -53,6 +53,10 @@ int32_t DiscardFile(int32_t handle) { return vplatform::HostDiscardFile(handle);
 
 int32_t RemoveFile(const char* name) { return name ? vplatform::HostRemoveFile(name) : -1; }
 
+void NoteOwnFile(const char* name) {
+  if (name && *name) vplatform::HostNoteOwnFile(name);
+}
+
 int32_t ReadFileBytes(int32_t handle, void* buffer, uint32_t count) {
   long n = vplatform::HostReadFile(handle, buffer, count);
   return n < 0 ? -1 : static_cast<int32_t>(n);

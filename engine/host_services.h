@@ -21,6 +21,9 @@ int32_t CloseFile(int32_t handle);
 // Closes a file; a replacement is dropped and the old file kept.
 int32_t DiscardFile(int32_t handle);
 int32_t RemoveFile(const char* name);
+// A file the debugger reads or writes under a name given at run time (a macro file, the key
+// record or replay file): the target program's file service must not reach it.
+void NoteOwnFile(const char* name);
 int32_t ReadFileBytes(int32_t handle, void* buffer, uint32_t count);
 // Writes the whole count (never cut to 16 bits); returns it or -1.
 int32_t WriteFileBytes(int32_t handle, const void* buffer, uint32_t count);

@@ -654,6 +654,8 @@ void InputFileCommand() {
     return;
   }
   MacroInputFile = handle;
+  // A macro file is the debugger's own: the target program's file service keeps off it.
+  NoteOwnFile(name.c_str());
   g_input_previous = 0;
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

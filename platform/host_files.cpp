@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace vplatform {
 namespace {
 
@@ -126,8 +128,13 @@ int FinishReplacement(HostFileSlot& slot, bool keep) {
 
 std::string ResolveHostPath(const std::string& name, bool for_create) {
   std::string path = name;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(path[i]))) {
+      ++i;  // the trail byte belongs to the character
+    } else if (path[i] == '\\') {
+      path[i] = '/';
+    }
+  }
   if (path.empty() || Exists(path)) return path;
 
   // Walk the components; each one not found as written is matched ignoring case.
@@ -279,6 +286,58 @@ int HostWriteFileAtomically(const std::string& name, const void* data, size_t si
     return -1;
   }
   return HostCloseFile(handle);
+}
+
+namespace {
+
+struct OwnFile {
+  dev_t device = 0;
+  ino_t directory = 0;
+  std::string component;
+};
+std::array<OwnFile, kMaxOwnFiles> g_own_files;
+int g_own_file_count = 0;
+int g_own_file_next = 0;
+
+bool SameDirectory(const OwnFile& file, const struct stat& dir) {
+  return file.device == dir.st_dev && file.directory == dir.st_ino;
+}
+
+}  // namespace
+
+void HostNoteOwnFile(const std::string& name) {
+  std::string path = ResolveHostPath(name, true);
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat dir {};
+  if (component.empty() || stat(directory.c_str(), &dir) != 0) return;
+  for (int i = 0; i < g_own_file_count; ++i) {
+    const OwnFile& file = g_own_files[i];
+    if (SameDirectory(file, dir) && Cp932EqualIgnoringCase(file.component, component)) return;
+  }
+  // The oldest entry makes room for a new one when the table is full.
+  g_own_files[g_own_file_next] = OwnFile{dir.st_dev, dir.st_ino, component};
+  g_own_file_next = (g_own_file_next + 1) % kMaxOwnFiles;
+  if (g_own_file_count < kMaxOwnFiles) ++g_own_file_count;
+}
+
+bool HostIsNotedOwnFile(int directory_fd, const std::string& component) {
+  struct stat dir {};
+  if (fstat(directory_fd, &dir) != 0) return false;
+  for (int i = 0; i < g_own_file_count; ++i) {
+    const OwnFile& file = g_own_files[i];
+    if (SameDirectory(file, dir) && Cp932EqualIgnoringCase(file.component, component)) return true;
+  }
+  return false;
+}
+
+void HostForgetOwnFiles() {
+  g_own_files = {};
+  g_own_file_count = 0;
+  g_own_file_next = 0;
 }
 
 void InjectHostFileFault(HostFileFault fault) { g_fault = fault; }

@@ -2,9 +2,10 @@
 //
 // Handles given to engine code are small indexes into a table of this layer, never 0 and never
 // raw descriptors, so that a stale or forged handle can be checked and cannot reach a descriptor
-// the process reused. Names may use '\' as a separator, and a name that is not found as written
-// is looked up case-insensitively, component by component, since the system's names were
-// written for a case-insensitive file system.
+// the process reused. Names may use '\' as a separator (a CP932 trail byte 0x5C is part of its
+// character, not a separator), and a name that is not found as written is looked up
+// case-insensitively, component by component, since the system's names were written for a
+// case-insensitive file system.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +55,16 @@ bool HostHandleValid(int handle);
 // Writes `data` to `name` through a replacement, so a failure in the middle leaves the old file
 // as it was. Returns 0 or -1.
 int HostWriteFileAtomically(const std::string& name, const void* data, size_t size);
+
+// The debugger's own files that it names at run time (macro files it reads, the key record and
+// replay file): the target program's file service must not reach them. Each is kept as its
+// directory and its last name component; the table holds the newest kMaxOwnFiles.
+constexpr int kMaxOwnFiles = 32;
+void HostNoteOwnFile(const std::string& name);
+// True when `component` in the directory open as `directory_fd` is a noted file, the names
+// compared with ASCII letters in either case.
+bool HostIsNotedOwnFile(int directory_fd, const std::string& component);
+void HostForgetOwnFiles();
 
 // Test seam: the next write, flush or close of a file of this layer fails, once, as a full disk
 // or a failing device would make it fail.

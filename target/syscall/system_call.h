@@ -9,7 +9,9 @@
 //
 // The host files the program names are confined to one directory (the working directory unless
 // SetSyscallFileDirectory named another): absolute names and ".." are refused, symbolic links
-// are not followed, and only regular files are opened. The handles the program sees are slot
+// are not followed, and only regular files are opened. The debugger's own files (its
+// configuration, state, project and memo files, the link logs, init.mcr, the macro files it
+// read and the key record or replay file) are refused. The handles the program sees are slot
 // numbers of the 16-entry open-file table, checked on every call.
 #pragma once
 #include <cstdint>

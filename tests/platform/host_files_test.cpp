@@ -32,6 +32,9 @@ TEST_F(HostFilesTest, NamesMatchIgnoringCaseAndBackslashes) {
   EXPECT_EQ(vplatform::ResolveHostPath(dir_ + "/sub/none.c"), dir_ + "/sub/none.c");
   // For creation only the directory must exist; a new name keeps its case.
   EXPECT_EQ(vplatform::ResolveHostPath(dir_ + "/SUB/New.Txt", true), dir_ + "/Sub/New.Txt");
+  // The second byte of a double-byte character (表 is 0x95 0x5C) is no separator.
+  EXPECT_EQ(vplatform::ResolveHostPath(dir_ + "\\SUB\\\x95\x5C.txt", true),
+            dir_ + "/Sub/\x95\x5C.txt");
   int h = vplatform::HostOpenFile(dir_ + "/SUB/MAIN.C", 0);
   ASSERT_GE(h, 1);
   char buf[8] = {};

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_services.h"
 #include "engine/messages.h"
 #include "target/access/config_file.h"
 #include "target/access/target_access.h"
@@ -343,6 +344,67 @@ TEST_F(FileServiceTest, ReadAndWriteOfMoreThanOneMebibyteMoveTheWholeCount) {
   ASSERT_EQ(written.size(), kCount);
   EXPECT_TRUE(written.substr(0, kBoardRamBytes) == ram) << "the file differs from RAM";
   EXPECT_EQ(written.find_first_not_of('\xFF', kBoardRamBytes), std::string::npos);
+}
+
+// The target program cannot create, truncate or even open the debugger's own files in its
+// folder (in any case of their names), nor the files the debugger named at run time; the same
+// names elsewhere are the program's to use. A double-byte name with the byte 0x5C is a name
+// like any other.
+TEST_F(FileServiceTest, DebuggersOwnFilesAreRefused) {
+  ASSERT_EQ(mkdir((directory() + "/sub").c_str(), 0755), 0);
+  std::ofstream(directory() + "/keys.rec") << "keep";
+  NoteOwnFile("KEYS.REC");  // as the key record file is noted when it is opened
+  std::ofstream(directory() + "/sub/Mine.mcr") << "keep";
+  NoteOwnFile("sub/Mine.mcr");  // as a macro file read with '<'
+  struct Case {
+    const char* name;
+    bool existing;  // the test puts a file there first
+  };
+  const Case cases[] = {
+      {"ZVNZ850UZO1C.CFG", true},  {"zvnz850uzo1c.cfg", false}, {"ZVNZ850UZO1C.DAT", true},
+      {"ZVNZ850UZO1C.JPJ", false}, {"Memo.VN", true},           {"MEMO.VN", false},
+      {"ZvnMon.log", true},        {"zvnmon.ERR", false},       {"init.mcr", true},
+      {"INIT.MCR", false},         {"keys.rec", true},          {"Keys.Rec", false},
+      {"sub/MINE.MCR", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = directory() + "/" + c.name;
+    if (c.existing) std::ofstream(path) << "keep";
+    PokeText(*this, kScratchArea + 0x100, c.name);
+    for (uint32_t flags : {0u, 0x2u, 0x302u}) {
+      Block(*this, kScratchArea + 0x100, flags, 0);
+      EXPECT_EQ(TargetFileService(kSyscallOpen, kScratchArea), -1) << flags;
+    }
+    Block(*this, kScratchArea + 0x100, 0, 0);
+    EXPECT_EQ(TargetFileService(kSyscallCreate, kScratchArea), -1);
+    EXPECT_EQ(TargetFileCount, 0);
+    if (c.existing) {
+      EXPECT_EQ(ReadHostFile(path), "keep");
+    } else {
+      EXPECT_FALSE(std::ifstream(path).good()) << "created";
+    }
+  }
+  EXPECT_EQ(ReadHostFile(directory() + "/sub/Mine.mcr"), "keep");
+
+  // The fixed names in another folder, and the program's own names, are served.
+  for (const std::string name :
+       {"sub/ZVNZ850UZO1C.CFG", "sub/init.mcr", "mine.mcr", "\x95\x5C.txt", "sub\\\x95\x5C.txt"}) {
+    SCOPED_TRACE(name);
+    PokeText(*this, kScratchArea + 0x100, name);
+    Block(*this, kScratchArea + 0x100, 0, 0);
+    int32_t handle = TargetFileService(kSyscallCreate, kScratchArea);
+    EXPECT_GE(handle, 1);
+    std::string host_name = name;
+    for (size_t i = 0; i < host_name.size(); ++i) {
+      if (static_cast<uint8_t>(host_name[i]) == 0x95)
+        ++i;
+      else if (host_name[i] == '\\')
+        host_name[i] = '/';
+    }
+    EXPECT_TRUE(std::ifstream(directory() + "/" + host_name).good());
+    CloseTargetFiles();
+  }
 }
 
 // With 16 files open a create is refused like an open, and creates no file; a close makes
