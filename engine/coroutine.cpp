@@ -26,7 +26,15 @@ uint32_t ForceGuiStack = 0;
 namespace {
 
 // The engine's stack: at least 128 KB; sanitizer builds need far more for the same frames.
+// GCC says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VANTREL_ADDRESS_SANITIZER)
 constexpr size_t kEngineStackBytes = 16u << 20;
 #else
 constexpr size_t kEngineStackBytes = 1u << 20;

@@ -349,7 +349,10 @@ void EditorCommand(uint8_t letter) {
   }
 }
 
-// Enter: the two history forms put a line into the editor; anything else ends the line.
+// Enter: the two history forms put a line into the editor; anything else ends the line. A
+// recall that finds nothing beeps, says so on the status line and leaves the line empty: the
+// text must not stay, or every later line (piped input, a '<' file, a replay) would be appended
+// to it and never run.
 bool HandleReturn() {
   if (g_ed.end >= 2 && g_ed.line[0] == '!') {
     char found[kLineSize];
@@ -364,8 +367,11 @@ bool HandleReturn() {
     }
     if (ok) {
       SetLine(found);
-      Edited();
+    } else {
+      PostStatusMessage(kStatusTextNotFound, kStatusKindText);
+      SetLine("");
     }
+    Edited();
     return false;
   }
   return true;

@@ -419,9 +419,11 @@ void KillCommand() {
   DeleteMacroEntry(index);
 }
 
+// The file is written through a replacement: a failed write leaves an earlier file of that
+// name as it was.
 void WriteMacroFile(const std::string& file_name) {
   FileAccessHook(1);
-  int32_t handle = CreateNewFile(file_name.c_str());
+  int32_t handle = CreateReplacementFile(file_name.c_str());
   if (handle < 0) AbortWithError(kErrorCannotCreateFile);
   std::string text = "* loading " + file_name + "\nnlist\n";
   for (int i = MacroEntryCount() - 1; i >= 0; --i) {
@@ -436,8 +438,8 @@ void WriteMacroFile(const std::string& file_name) {
   text += "list\n* load end\n";
   bool ok = WriteFileBytes(handle, text.data(), static_cast<uint32_t>(text.size())) ==
             static_cast<int32_t>(text.size());
-  CloseFile(handle);
-  if (!ok) AbortWithError(kErrorDiskFull);
+  if (!ok) DiscardFile(handle);
+  if (!ok || CloseFile(handle) != 0) AbortWithError(kErrorDiskFull);
 }
 
 void MacroListCommand() {
@@ -593,19 +595,26 @@ std::string RedirectionName() {
   return Hooks.CompleteProjectPath(name);
 }
 
+// Ends the redirection with its ^Z. A '>' file takes its old file's place only now; when it
+// cannot (a write or the flush failed), the old file stays and the user is told.
 void EndOutputRedirection() {
   if (!RedirectOutputFile) return;
   uint8_t end_mark = 0x1A;
-  WriteFileBytes(RedirectOutputFile, &end_mark, 1);
-  CloseRedirectOutputFile();
+  bool ok = WriteFileBytes(RedirectOutputFile, &end_mark, 1) == 1;
+  ok = CloseFile(RedirectOutputFile) == 0 && ok;
+  RedirectOutputFile = 0;
+  g_redirect_after_lead = false;
+  if (!ok) AbortWithError(kErrorDiskFull);
 }
 
+// '>': the output goes to a replacement of the file, which takes the old file's place when the
+// redirection ends (or a command aborts), never after a failed write.
 void RedirectCommand() {
   EndOutputRedirection();
   std::string name = RedirectionName();
   if (name.empty()) return;
   FileAccessHook(1);
-  int32_t handle = CreateNewFile(name.c_str());
+  int32_t handle = CreateReplacementFile(name.c_str());
   if (handle < 0) AbortWithError(kErrorCannotCreateFile);
   RedirectOutputFile = handle;
   g_redirect_start = g_redirect_position = 0;
@@ -645,6 +654,8 @@ void InputFileCommand() {
     return;
   }
   MacroInputFile = handle;
+  // A macro file is the debugger's own: the target program's file service keeps off it.
+  NoteOwnFile(name.c_str());
   g_input_previous = 0;
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -839,7 +850,10 @@ void RedirectWriteChar(uint8_t c) {
   if (!RedirectOutputFile) return;
   auto write = [](const void* bytes, uint32_t n) {
     if (WriteFileBytes(RedirectOutputFile, bytes, n) != static_cast<int32_t>(n)) {
-      CloseRedirectOutputFile();
+      // A '>' file is dropped (its old file stays); a '>>' file keeps what was appended.
+      DiscardFile(RedirectOutputFile);
+      RedirectOutputFile = 0;
+      g_redirect_after_lead = false;
       AbortWithError(kErrorDiskFull);
     }
     g_redirect_position += static_cast<int32_t>(n);

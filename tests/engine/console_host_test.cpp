@@ -130,6 +130,21 @@ TEST_F(ConsoleProgramTest, CommandsFromAFileRun) {
   EXPECT_NE(out.find("#VER"), std::string::npos) << out;
 }
 
+// A recall that finds nothing ("!!" with an empty history, "!" with a prefix no line has)
+// leaves an empty line: the lines after it still run, from the pipe as from a '<' file.
+TEST_F(ConsoleProgramTest, FailedRecallDoesNotSwallowTheLinesAfterIt) {
+  ASSERT_FALSE(std::ifstream(dir_ + "/ZVNZ850UZO1C.DAT").good()) << "the history is empty";
+  std::string out = Run("!!\n!NOSUCH\nVER\n");
+  size_t banners = 0;
+  for (size_t at = out.find("VANTREL V850E/MA1 Debugger"); at != std::string::npos;
+       at = out.find("VANTREL V850E/MA1 Debugger", at + 1))
+    ++banners;
+  EXPECT_EQ(banners, 2u) << out;  // the start and VER
+  { std::ofstream(dir_ + "/after.mcr", std::ios::binary) << "!NOSUCH\r\nPRMPT #\r\nVER\r\n"; }
+  out = Run("<after.mcr\n");
+  EXPECT_NE(out.find("#VER"), std::string::npos) << out;
+}
+
 TEST_F(ConsoleProgramTest, HistorySurvivesARestartThroughTheStateFile) {
   Run("PRMPT $\n");
   EXPECT_TRUE(std::ifstream(dir_ + "/ZVNZ850UZO1C.DAT").good());

@@ -1,9 +1,14 @@
 // Window commands, one-line requests, deferred requests, the state file and OPTION.
 #include "engine/window_commands.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,6 +31,7 @@
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "platform/host_files.h"
 #include "symbols/define_macros.h"
 #include "target/memory_map.h"
 
@@ -438,6 +444,69 @@ TEST_F(StateFileTest, ShortFilesAreDeletedAndTheMemoFileIsCreated) {
   EXPECT_FALSE(std::ifstream(kStateFileName).good());
   EXPECT_TRUE(std::ifstream(kMemoFileName).good());
   EXPECT_EQ(MemoUnavailable, 0);
+}
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A save that fails after the new file was opened keeps the old state file whole: an injected
+// failure of a write, of the flush or of the close, and a file system that fills up (a file-size
+// limit in a child process, where the write itself comes back short and then fails).
+TEST_F(StateFileTest, AFailedSaveKeepsTheOldStateFile) {
+  ResetHistory();
+  ClearFunctionKeyTexts();
+  ClearDefineMacros();
+  AddHistory("OLD LINE");
+  ASSERT_TRUE(SaveStateFile());
+  const std::string old = ReadFile(kStateFileName);
+  ASSERT_EQ(old.size(), 1448u);
+  AddHistory("NEW LINE");
+  SetFunctionKeyText(0, "F1 TEXT");
+  ASSERT_NE(BuildStateFileImage(), old);
+  const std::vector<std::string> only_the_state_file = {kStateFileName};
+
+  using vplatform::HostFileFault;
+  for (HostFileFault fault :
+       {HostFileFault::kWrite, HostFileFault::kFlush, HostFileFault::kClose}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    vplatform::InjectHostFileFault(fault);
+    EXPECT_FALSE(SaveStateFile());
+    vplatform::InjectHostFileFault(HostFileFault::kNone);
+    EXPECT_TRUE(ReadFile(kStateFileName) == old);
+    EXPECT_EQ(DirectoryNames("."), only_the_state_file);
+  }
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past the limit a write fails with EFBIG instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(SaveStateFile() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success, 2: no limit";
+  EXPECT_TRUE(ReadFile(kStateFileName) == old);
+  EXPECT_EQ(DirectoryNames("."), only_the_state_file);
+
+  // Without a failure the new state replaces the old.
+  EXPECT_TRUE(SaveStateFile());
+  EXPECT_TRUE(ReadFile(kStateFileName) == BuildStateFileImage());
+  EXPECT_EQ(DirectoryNames("."), only_the_state_file);
 }
 
 TEST_F(StateFileTest, HistorySurvivesARestartOfTheConsole) {

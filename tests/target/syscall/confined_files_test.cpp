@@ -73,6 +73,56 @@ TEST_F(ConfinedFilesTest, NamesThatLeaveTheRootAreRefused) {
   EXPECT_LT(ConfinedOpen(root_, "sub/../inside.txt", ReadOnly()), 0);
 }
 
+// Names are CP932: the second byte of 表 (0x95 0x5C) is the byte of '\\' but separates
+// nothing; a real '\\' or '/' still does.
+TEST_F(ConfinedFilesTest, ShiftJisNamesWithTheByte5CAreOneComponent) {
+  const std::string kanji = "\x95\x5C";  // 表
+  ConfinedOpenRequest create;
+  create.write = true;
+  create.create = true;
+  struct Case {
+    std::string name;
+    std::string host_path;
+  };
+  const Case cases[] = {
+      {kanji + ".txt", root_ + "/" + kanji + ".txt"},
+      {"sub\\" + kanji + ".txt", root_ + "/sub/" + kanji + ".txt"},
+      {"sub/" + kanji, root_ + "/sub/" + kanji},
+      {kanji + kanji + "\\x", ""},  // the directory 表表 does not exist
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ConfinedNameRefused(c.name)) << c.name;
+    int fd = ConfinedOpen(root_, c.name, create);
+    EXPECT_EQ(fd >= 0, !c.host_path.empty()) << c.name;
+    if (fd < 0) continue;
+    EXPECT_EQ(ConfinedWrite(fd, "sjis", 4), 4);
+    ConfinedClose(fd);
+    EXPECT_EQ(Read(c.host_path), "sjis") << c.name;
+  }
+  // A lead byte before ':' is a character, not a drive.
+  EXPECT_FALSE(ConfinedNameRefused("\x81:"));
+  // ".." after a double-byte character is part of its component, and reaches nothing.
+  EXPECT_LT(ConfinedOpen(root_, kanji + "..\\..\\outside.txt", ReadOnly()), 0);
+}
+
+// The caller's filter sees the directory and the last component, and a refused name is neither
+// opened nor created.
+TEST_F(ConfinedFilesTest, RefusedNamesAreNotOpenedNorCreated) {
+  ConfinedOpenRequest create;
+  create.write = true;
+  create.create = true;
+  create.truncate = true;
+  auto refuse_keep = [](int, const std::string& component) { return component == "keep.txt"; };
+  Write(root_ + "/keep.txt", "kept");
+  EXPECT_LT(ConfinedOpen(root_, "keep.txt", create, refuse_keep), 0);
+  EXPECT_LT(ConfinedOpen(root_, "sub/keep.txt", create, refuse_keep), 0);
+  EXPECT_EQ(Read(root_ + "/keep.txt"), "kept");
+  EXPECT_FALSE(std::ifstream(root_ + "/sub/keep.txt").good());
+  int fd = ConfinedOpen(root_, "other.txt", create, refuse_keep);
+  EXPECT_GE(fd, 0);
+  ConfinedClose(fd);
+}
+
 TEST_F(ConfinedFilesTest, SymbolicLinksAreNotFollowed) {
   ASSERT_EQ(symlink((base_ + "/outside.txt").c_str(), (root_ + "/link.txt").c_str()), 0);
   ASSERT_EQ(symlink(base_.c_str(), (root_ + "/up").c_str()), 0);
