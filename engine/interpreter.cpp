@@ -17,6 +17,7 @@
 #include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/option_command.h"
+#include "target/asm/assemble_command.h"
 #include "target/go/go_commands.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -99,6 +100,7 @@ void InstallDefaultHandlers() {
   InstallBreakpointCommands();
   InstallSyscallCommands();
   InstallGoCommands();
+  InstallAssemblerCommands();
 }
 
 struct InstallHandlers {

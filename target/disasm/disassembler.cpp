@@ -432,13 +432,12 @@ int DisassembleInstructionText(uint32_t address, char* text, size_t size) {
   return DisassembleInstruction(address, text, size);
 }
 
-int DisassembleInstruction(uint32_t address, char* text, size_t size) {
+const OpcodeRow* DecodeInstructionWords(uint32_t address) {
   DisassemblyAddress = address;
   InstructionWords.extra_count = 0;
   CalltFlag = 0;
   CommandError = kStatusMatched;
 
-  const OpcodeRow* matched = nullptr;
   const RowBucket& bucket =
       RowIndex()[(CpuFeatures & kCpuFeatureV850e) ? 0 : 1][(InstructionWords.hw1 >> 5) & 0x3F];
   for (int i = 0; i < bucket.count; ++i) {
@@ -458,14 +457,21 @@ int DisassembleInstruction(uint32_t address, char* text, size_t size) {
       CommandError = kStatusMatched;
       continue;
     }
-    matched = row;
-    break;
+    return row;
   }
+  CommandError = kStatusNoRow;
+  InstructionWords.second_state = 0;
+  return nullptr;
+}
 
+int DecodedInstructionLength() {
+  return InstructionWords.second_state ? 2 + InstructionWords.extra_count : 1;
+}
+
+int DisassembleInstruction(uint32_t address, char* text, size_t size) {
+  const OpcodeRow* matched = DecodeInstructionWords(address);
   TextCursor out = MakeTextCursor(text, size);
   if (!matched) {
-    CommandError = kStatusNoRow;
-    InstructionWords.second_state = 0;
     CursorAppend(out, "????");
     return 1;
   }
@@ -474,5 +480,5 @@ int DisassembleInstruction(uint32_t address, char* text, size_t size) {
     CursorAppendChar(out, '\t');
     AppendOperandText(out);
   }
-  return InstructionWords.second_state ? 2 + InstructionWords.extra_count : 1;
+  return DecodedInstructionLength();
 }
