@@ -20,6 +20,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "symbols/project_directory.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
 
@@ -589,10 +590,11 @@ void ClearScreenCommand() {
   HomeCommand();
 }
 
+// The file name of '>' and '>>': a relative name lies in the project directory.
 std::string RedirectionName() {
   std::string name = ArgumentText(0);
-  if (name.empty()) return name;
-  return Hooks.CompleteProjectPath(name);
+  PrefixProjectDirectory(name);
+  return name;
 }
 
 // Ends the redirection with its ^Z. A '>' file takes its old file's place only now; when it
@@ -646,7 +648,8 @@ void AppendRedirectCommand() {
 
 void InputFileCommand() {
   CloseMacroInputFile();
-  std::string name = RedirectionName();
+  // An input file is named as typed (relative to the current directory, where "init.mcr" is).
+  std::string name = ArgumentText(0);
   FileAccessHook(0);
   int32_t handle = name.empty() ? -1 : OpenHostFile(name.c_str(), 0);
   if (handle < 0) {

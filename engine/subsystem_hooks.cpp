@@ -23,7 +23,6 @@ int PlainListingLine() {
   ConsolePutChar('\n');
   return 0;
 }
-std::string SamePath(const std::string& name) { return name; }
 bool NoValueRegister(int*, uint32_t* address) {
   *address = 0;
   return false;
@@ -69,7 +68,6 @@ void ResetEngineHooks() {
   Hooks.UpdateSymbolOrder = Nothing;
   Hooks.EndOutputCapture = Nothing;
   Hooks.NextListingLine = PlainListingLine;
-  Hooks.CompleteProjectPath = SamePath;
   Hooks.LastValueInRegister = NoValueRegister;
   Hooks.RegisterNameOf = NoRegisterName;
   Hooks.SourceModuleFileName = NoModule;

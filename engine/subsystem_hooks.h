@@ -35,7 +35,6 @@ struct EngineHooks {
   void (*UpdateSymbolOrder)();
   void (*EndOutputCapture)();
   int (*NextListingLine)();  // paging of long listings: 1 to stop
-  std::string (*CompleteProjectPath)(const std::string& name);
 
   // Services the window side asks of the evaluator, the symbol tables, the code pane and the
   // breakpoints.

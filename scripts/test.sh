@@ -26,6 +26,7 @@ fuzzers=(
   config_file:config_file_fuzzer:tests/fuzz/config_file_fuzzer
   byte_cursor:byte_cursor_fuzzer:tests/fuzz/byte_cursor_fuzzer
   link_reply:target_link_reply_fuzzer:tests/target/link/target_link_reply_fuzzer
+  project_file:project_file_fuzzer:tests/fuzz/project_file_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do

@@ -4,7 +4,9 @@
 // as keys (a line feed as Enter, DEL as backspace); what the engine writes to its console
 // appears on standard output as UTF-8; error boxes go to standard error. The program ends with
 // status 0 when its input has ended and the engine waits at the command line, or when the
-// engine closes (EXIT).
+// engine closes (EXIT). The project file of the current directory, when there is one, gives
+// extra engine options, the breakpoint list (BL restores it) and the project directory; the
+// breakpoints are saved into it at exit, and a failed save ends the program with status 1.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "engine/window_side.h"
+#include "frontend/console/console_project.h"
 #include "frontend/console/headless_host.h"
 
 namespace {
@@ -98,9 +101,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\n[VANTREL ERROR] %s\n", text.c_str());
     std::fflush(stderr);
   };
-  HeadlessHost::StartOptions start{"", tail};
+  // The project file of the current directory: its options go in front of the command tail,
+  // as the frame puts them.
+  ConsoleProject project([&echo](const std::string& title, const std::string& text) {
+    std::fflush(stdout);
+    std::fprintf(stderr, echo.partial_line.empty() ? "[%s] %s\n" : "\n[%s] %s\n", title.c_str(),
+                 text.c_str());
+    std::fflush(stderr);
+  });
+  std::string exchange = " " + tail + " ";
+  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, exchange.c_str());
+  if (!project.ReadBeforeStart()) return 1;
+  HeadlessHost::StartOptions start;
+  start.option_text_ready = true;
   start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
   host.Start(start);
+  if (!host.Finished()) project.ReadAfterStart();
 
   // Piped input is typed ahead: its bytes wait here until the engine waits for a key, and a
   // command that polls for keys while it runs only sees ESC and ^C, so no line of a script is
@@ -144,8 +160,10 @@ int main(int argc, char** argv) {
       if (!waiting && !host.AtCommandLine()) usleep(1000);
     }
   }
-  // The engine saves its state file when the program closes.
+  // The breakpoints go into the project file before the engine saves its state file and the
+  // connection closes, as at the frame's close. A failed save ends the program with status 1.
   int status = ExitRequest != 0 ? 1 : 0;
+  if (status == 0 && project.SaveAtExit() != 0) status = 1;
   host.ShutDown();
   std::fputc('\n', stdout);
   return status;

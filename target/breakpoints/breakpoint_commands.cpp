@@ -279,6 +279,21 @@ void SaveBreakpoints(int quiet) {
   if (!complete && !quiet) PrintErrorMessage(kErrorTableFull);
 }
 
+int KeepSavedBreakpointText(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text.size() >= kSavedBreakpointTextSize || text.find('\0') != std::string_view::npos)
+    return 1;
+  std::memcpy(g_saved_text, text.data(), text.size());
+  g_saved_text[text.size()] = '\0';
+  SavedBreakpointText = 1;
+  return 0;
+}
+
+const char* BreakpointSectionForSave() {
+  SaveBreakpoints(1);
+  return SavedBreakpointTextData();
+}
+
 void RestoreBreakpoints() {
   if (!SavedBreakpointText) {
     PrintErrorMessage(kErrorCommand);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr int kBreakpointRecords = 16;  // 15 user breakpoints and G's temporary one
 inline constexpr int kMaxUserBreakpoints = 15;
@@ -107,6 +108,13 @@ std::string BuildSavedBreakpointText(bool* complete);
 std::string BreakpointListText();
 // BL: engine error 34 when nothing is saved.
 void RestoreBreakpoints();
+// The project file's breakpoint section. Keeps `text` as the saved text that BL restores (an
+// empty text changes nothing); 1 when it cannot be kept (longer than the saved text holds, or
+// with a NUL byte): nothing changes then.
+int KeepSavedBreakpointText(std::string_view text);
+// What the project file saves: the saved text, first built quietly from the breakpoints as they
+// are (as BS does); with no breakpoints the saved text stays as it was. "" when there is none.
+const char* BreakpointSectionForSave();
 // Runs `text` as the argument of BP (the Break window's and the plug-in's way in).
 void RunBreakpointCommandLine(const char* text);
 // Lists the breakpoints as BP without an argument does.
