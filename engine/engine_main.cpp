@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -15,10 +16,11 @@
 #include "engine/messages.h"
 #include "engine/options.h"
 #include "engine/screen.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "engine/version.h"
 #include "engine/history.h"
 #include "engine/line_editor.h"
@@ -60,6 +62,7 @@ void PrintBanner() {
 void EngineShutdownHook() {}
 
 void EngineMain() {
+  InstallDefaultServices();
   ResetEngineModules();
   CommandError = 0;
   TextAttribute = 7;
@@ -90,7 +93,7 @@ void EngineMain() {
   InitMacroTable();
   QueueBuiltinKeywords();
   InitScreen();
-  Hooks.InitSymbolStorage();
+  Symbols.InitSymbolStorage();
   OpenKeyFiles();
 
   PendingInputBuffer[0] = '\0';
@@ -99,7 +102,7 @@ void EngineMain() {
   ConsoleEcho = 1;
   PostInputModeStatus();
   PrintBanner();
-  Hooks.ShowCodePaneDisassembly();
+  CodePane.ShowDisassembly();
   ConsoleEcho = 0;
 
   LoadStateFile();

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -15,6 +16,8 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
+#include "target/memory_commands/dump_command.h"
 #include "target/run/run_control.h"
 #include "engine/window_commands.h"
 #include "target/target_state.h"
@@ -58,7 +61,7 @@ bool g_input_file_turn = false;  // PollInputKey alternates between the file and
 bool EditorWaitsOutermost() { return LineEditActive == 1 && KeyWaitNesting == 1; }
 
 void OfferStartupMacro() {
-  if (g_startup_macro_offered || !Hooks.ChildWindowsCreated()) return;
+  if (g_startup_macro_offered || !WindowSide.ChildWindowsCreated()) return;
   g_startup_macro_offered = true;
   int32_t handle = OpenHostFile("init.mcr", 0);
   if (handle > 0) {
@@ -303,11 +306,11 @@ uint8_t WaitInputKey() {
     SetLineEditorCursor();
     uint8_t c = PollInputKey();
     if (ReplayWaitChanges - closed_at >= 50) {
-      Hooks.CloseSourceReaderFile();
+      Symbols.CloseSourceReaderFile();
       closed_at = ReplayWaitChanges;
     }
     if (c != 0 && c != kCtrlC) {
-      Hooks.ClearDumpContinuation();
+      ClearDumpContinuation();
       return c;
     }
   }
@@ -338,7 +341,7 @@ void RefreshAfterKey() {
   uint16_t region = CurrentRegion;
   uint16_t column = CursorColumn;
   uint16_t row = CursorRow;
-  Hooks.DrawPaneSeparator();
+  CodePane.DrawPaneSeparator();
   // The redrawn status line no longer shows a run's text.
   RunStatusShown = kRunStatusNone;
   if (CurrentRegion != region) SwitchScreenRegion(CurrentRegion, region);

@@ -86,21 +86,3 @@ uint8_t RunKeyFunction(int slot);
 void RunFunctionKeyCommand(int n);
 // Moves the input cursor between the command line and the code pane.
 void ToggleCodeCursor();
-
-// Values of Hooks.ScrollCodePane and Hooks.MoveCodeCursor.
-enum CodePaneScroll : int {
-  kCodePanePageUp,
-  kCodePanePageDown,
-  kCodePaneLineUp,
-  kCodePaneLineDown,
-  kCodePaneTop,
-  kCodePaneBottom,
-};
-enum CodeCursorMove : int {
-  kCodeCursorCharLeft,
-  kCodeCursorCharRight,
-  kCodeCursorLineStart,
-  kCodeCursorLineEnd,
-  kCodeCursorWordLeft,
-  kCodeCursorWordRight,
-};

@@ -19,7 +19,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
 
@@ -452,7 +452,7 @@ void MacroListCommand() {
   if (argument.empty()) {
     for (int i = MacroEntryCount() - 1; i >= 0; --i) {
       if (IsBuiltinBody(MacroEntryBody(i))) continue;
-      if (Hooks.NextListingLine()) return;
+      if (Symbols.NextListingLine()) return;
       ConsolePutString(MacroEntryName(i));
     }
     return;
@@ -466,7 +466,7 @@ void MacroListCommand() {
   }
   const char* p = MacroEntryBody(index);
   while (*p) {
-    if (Hooks.NextListingLine()) return;
+    if (Symbols.NextListingLine()) return;
     const char* end = std::strchr(p, '\r');
     size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
     for (size_t i = 0; i < length; ++i) ConsolePutChar(static_cast<uint8_t>(p[i]));
@@ -590,7 +590,7 @@ void ClearScreenCommand() {
 std::string RedirectionName() {
   std::string name = ArgumentText(0);
   if (name.empty()) return name;
-  return Hooks.CompleteProjectPath(name);
+  return WindowSide.CompleteProjectPath(name);
 }
 
 void EndOutputRedirection() {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
@@ -253,7 +254,6 @@ uint32_t CursorCellOffset;
 PaneDirtyRectsType PaneDirtyRects;
 uint16_t ScrollFeedback;
 int16_t CodeViewMode;
-void (*ClampCodeCursorRow)(uint16_t highest_row) = nullptr;
 
 // --- Life ---
 
@@ -284,7 +284,6 @@ void ResetScreenState() {
   PaneDirtyRects = {};
   ScrollFeedback = 0;
   CodeViewMode = 0;
-  ClampCodeCursorRow = nullptr;
   g_double_byte = {};
   ScreenContextStack = {};
   g_cell_cursor = {};
@@ -333,7 +332,8 @@ void SetScreenLayout(int kind) {
   code_region.bottom = PaneSplitRow;
   uint16_t highest_code_row = PaneSplitRow >= 3 ? PaneSplitRow - 2 : 1;
   code_region.cursor_row = std::min(code_region.cursor_row, highest_code_row);
-  if (ClampCodeCursorRow != nullptr) ClampCodeCursorRow(highest_code_row);
+  // The code pane keeps its own cursor: it learns the lowest row the cursor may stay on.
+  CodePane.ClampCodeCursorRow(highest_code_row);
 
   // While the twin code window is brought forward the console cursor keeps its distance from
   // the console's bottom row.

@@ -92,10 +92,6 @@ extern uint16_t ScrollFeedback;
 // disassembly the tab stops are counted from column 5 (behind the address prefix).
 extern int16_t CodeViewMode;
 
-// The code pane keeps its own cursor; a layout change tells it the lowest row it may stay on.
-// Null until the code pane installs it.
-extern void (*ClampCodeCursorRow)(uint16_t highest_row);
-
 // --- Life ---
 
 // Start-up: takes the 64000-byte screen (zeroed) and the scroll-back ring, empties the ring,

@@ -11,6 +11,7 @@
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/breakpoints/breakpoints.h"
+#include "target/go/go_commands.h"
 #include "target/run/run_control.h"
 #include "target/access/target_environment.h"
 #include "target/target_state.h"
@@ -31,7 +32,7 @@ int CheckBackgroundStop() {
   } else if (BackgroundPollCount > kBackgroundStatusPolls && RunStatusShown == kRunStatusNone &&
              StatusMessageCode == 0 && TargetRunMode != kRunModeStep &&
              TargetRunMode != kRunModeSyscallRestart && !g_pausing) {
-    RunHooks.ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
+    ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
     RunStatusShown = kRunStatusBackground;
   }
   if (PollTargetStop()) {
@@ -46,7 +47,7 @@ int CheckBackgroundStop() {
     RunStopAborted = 0;
     TargetRunState = kRunStateStopSeen;
     if (!g_pausing) {
-      RunHooks.ClearRunStatusText();
+      ClearRunStatusText();
       RefreshAfterKey();
       RunStatusShown = kRunStatusNone;
     }
@@ -77,7 +78,7 @@ int PollBackgroundRun(int force) {
         // The restart is a background go again.
         TargetRunState = 0;
         BackgroundGoRequest = kBackgroundGo;
-        RunHooks.RunWithPassCounts();
+        RunWithPassCounts();
         if (!restarted) {
           restarted = true;
           restart_time = TickCount();
@@ -100,7 +101,7 @@ void FinishBackgroundRun() {
   if (TargetRunState != kRunStateStopSeen) return;
   if (!StopEvaluated) EvaluateBreakpointHit();
   StopEvaluated = 0;
-  RunHooks.ShowStopPosition(0);
+  ShowStopPosition(0);
   ShowStopMessage(0);
   if (SavedCodeCursorMode) CodeCursorMode = SavedCodeCursorMode;
   SavedCodeCursorMode = 0;
@@ -127,7 +128,7 @@ void PauseBackgroundRun() {
     return;
   }
   TargetRunState = kRunStatePaused;
-  RunHooks.ClearRunStatusText();
+  ClearRunStatusText();
   RunStatusShown = kRunStatusForeground;
 }
 

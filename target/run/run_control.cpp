@@ -13,6 +13,7 @@
 #include "engine/keys.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -36,8 +37,6 @@ uint32_t SavedCodeCursorMode = 0;
 uint16_t RunStatusShown = kRunStatusNone;
 uint16_t PluginTargetBusy = 0;
 uint32_t MainAddress = 0;
-
-RunControlHooks RunHooks;
 
 namespace {
 
@@ -68,25 +67,7 @@ void ClearAlertStatus() {
     StatusMessageCode = 0;
 }
 
-void PostRunStatus(int message, int style) {
-  if (style == kStatusStyleStop) {
-    // ShowStopMessage has put the text into MessageText.
-    PostStatusMessage(0, 2);
-  } else {
-    PostStatusMessage(static_cast<uint16_t>(message), 3);
-  }
-  g_posted_status = StatusMessageCode;
-}
-
-void ClearRunStatus() {
-  if (g_posted_status != 0 && StatusMessageCode == g_posted_status) StatusMessageCode = 0;
-  g_posted_status = 0;
-}
-
-void NoPlugin(int) {}
-int NoTraceStop() { return 0; }
-
-void NotifyPlugin(int status) { RunHooks.NotifyPluginStatus(status); }
+void NotifyPlugin(int status) { WindowSide.NotifyPluginStatus(status); }
 
 // A start or a stop poll that the link refused: the target counts as stopped, and the link's
 // text (already in TargetMessage through CheckTvxResult) is the stop cause.
@@ -121,20 +102,20 @@ void FinishEndOfRun() {
 
 }  // namespace
 
-void ResetRunControlHooks() {
-  RunHooks.ShowStopPosition = ShowStopPosition;
-  RunHooks.RunWithPassCounts = RunWithPassCounts;
-  RunHooks.ShowRunStatusText = PostRunStatus;
-  RunHooks.ClearRunStatusText = ClearRunStatus;
-  RunHooks.NotifyPluginStatus = NoPlugin;
-  RunHooks.TraceStoppedStatus = NoTraceStop;
+void ShowRunStatusText(int message, int style) {
+  if (style == kStatusStyleStop) {
+    // ShowStopMessage has put the text into MessageText.
+    PostStatusMessage(0, 2);
+  } else {
+    PostStatusMessage(static_cast<uint16_t>(message), 3);
+  }
+  g_posted_status = StatusMessageCode;
 }
 
-namespace {
-struct InstallDefaults {
-  InstallDefaults() { ResetRunControlHooks(); }
-} g_install_defaults;
-}  // namespace
+void ClearRunStatusText() {
+  if (g_posted_status != 0 && StatusMessageCode == g_posted_status) StatusMessageCode = 0;
+  g_posted_status = 0;
+}
 
 void ResetRunControl() {
   TargetRunMode = kRunModeIdle;
@@ -156,7 +137,6 @@ void ResetRunControl() {
   g_partial_registers = false;
   g_posted_status = 0;
   g_end_of_run_pending = false;
-  ResetRunControlHooks();
 }
 
 int StopCauseCode(uint32_t status) {
@@ -225,7 +205,7 @@ int RunUntilStop(int mode) {
       }
     } else if (polls > kForegroundStatusPolls && RunStatusShown == kRunStatusNone &&
                TargetRunMode != kRunModeStep && TargetRunMode != kRunModeSyscallRestart) {
-      RunHooks.ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
+      ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
       RunStatusShown = kRunStatusForeground;
     }
   }
@@ -360,7 +340,7 @@ int PollTargetStop() {
   if (CheckTargetStopped()) return 1;
   // A trace that stopped by itself while the target goes on (a full buffer): the history
   // display is due.
-  if (TraceSampleState == 1 && RunHooks.TraceStoppedStatus() != 0) TraceSampleState = 2;
+  if (TraceSampleState == 1 && Hooks.TraceStoppedStatus() != 0) TraceSampleState = 2;
   return 0;
 }
 
@@ -411,7 +391,7 @@ void SetStopRequest() { StopRequest = 1; }
 
 int ReportRunEnd(int mode, int aborted) {
   if (RunStatusShown & 1) {
-    RunHooks.ClearRunStatusText();
+    ClearRunStatusText();
     RefreshAfterKey();
     RunStatusShown = kRunStatusNone;
   }
@@ -441,7 +421,7 @@ void ShowStopMessage(int flag) {
   if (StopMessagePending && TargetMessage[0]) CopyText(text, sizeof text, TargetMessage);
   if (text[0]) {
     CopyText(MessageText, sizeof MessageText, text);
-    RunHooks.ShowRunStatusText(0, kStatusStyleStop);
+    ShowRunStatusText(0, kStatusStyleStop);
     RunStatusShown = kRunStatusForeground;
   }
   if (flag) HitBreakpointNumber = 0;

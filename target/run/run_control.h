@@ -141,23 +141,11 @@ void ResumeBackgroundRun();
 // set HitBreakpointNumber is cleared.
 void ShowStopMessage(int flag);
 
-// What the go and step commands supply to the run control. The defaults do what the engine
-// does without them: the stop position is not shown, and a pass-count restart of a background
-// run is a plain background go.
-struct RunControlHooks {
-  void (*ShowStopPosition)(int flags);
-  void (*RunWithPassCounts)();
-  // The code pane's status line; the defaults post the text as a status message.
-  void (*ShowRunStatusText)(int message, int style);
-  void (*ClearRunStatusText)();
-  // The plug-in is told 4 when a run starts and 104 when its stop has been processed.
-  void (*NotifyPluginStatus)(int status);
-  // The trace display's answer whether the trace has stopped by itself (128) or not (0); the
-  // default: a board without trace hardware, whose trace never stops.
-  int (*TraceStoppedStatus)();
-};
-extern RunControlHooks RunHooks;
-void ResetRunControlHooks();
+// The run's text on the status line (a status message): the target-running text (message,
+// kStatusStyleRunning), or with kStatusStyleStop the stop text ShowStopMessage left in
+// MessageText. Clearing takes away only the text run control posted itself.
+void ShowRunStatusText(int message, int style);
+void ClearRunStatusText();
 
 // Status line styles.
 inline constexpr int kStatusStyleRunning = 7;

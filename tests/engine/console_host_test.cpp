@@ -9,8 +9,8 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
-#include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 
@@ -19,7 +19,7 @@ namespace {
 class ConsoleHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
     ExitRequest = 0;
   }
   void TearDown() override { DestroyEngineCoroutine(); }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -19,7 +20,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "target/target_state.h"
 #include "tests/engine/keys/key_test_support.h"
 
@@ -254,7 +255,7 @@ TEST_F(KeyInputTest, NavigationKeysGiveKeyIndexesAndWordStarEquivalents) {
 TEST_F(KeyInputTest, StartupMacroIsOfferedOnceTheWindowsExist) {
   static bool windows;
   windows = false;
-  Hooks.ChildWindowsCreated = [] { return windows; };
+  WindowSide.ChildWindowsCreated = [] { return windows; };
   char old_dir[PATH_MAX];
   ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
   keytest::ScratchFile dir_marker("startup_dir");
@@ -333,7 +334,7 @@ TEST_F(KeyInputTest, InputFileIsTypedAndEscapeClosesIt) {
 TEST_F(KeyInputTest, HomeMovesTheInputCursorBetweenCommandLineAndCodePane) {
   static std::vector<int> placed;
   placed.clear();
-  Hooks.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
+  CodePane.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
   StartEditor();
   host_.PressKey(kKeyHome);
   EXPECT_EQ(CodeCursorMode, 1u);
@@ -343,7 +344,7 @@ TEST_F(KeyInputTest, HomeMovesTheInputCursorBetweenCommandLineAndCodePane) {
 }
 
 TEST_F(KeyInputTest, RefreshAfterKeyPutsTheConsoleCursorBack) {
-  Hooks.DrawPaneSeparator = [] {
+  CodePane.DrawPaneSeparator = [] {
     SwitchScreenRegion(CurrentRegion, kRegionTemporary);
     SetConsoleCursor(150, 0);
   };
@@ -360,7 +361,7 @@ TEST_F(KeyInputTest, RefreshAfterKeyPutsTheConsoleCursorBack) {
 TEST_F(KeyInputTest, ReplayWaitClosesTheSourceReaderFilesEveryFiftyTicks) {
   static int closed;
   closed = 0;
-  Hooks.CloseSourceReaderFile = [] { ++closed; };
+  Symbols.CloseSourceReaderFile = [] { ++closed; };
   keytest::ScratchFile file("wait.key", "*TM_MAX 120\rA\r");
   KeyReplayOption = 1;
   std::strcpy(KeyFileName, file.path().c_str());

@@ -17,9 +17,10 @@
 #include "engine/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 
@@ -43,13 +44,13 @@ std::string ReadFile(const std::string& name) {
 class MacroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
     g_dumps.clear();
     g_clock = &clock_;
-    SetCommandHandler(0xA3, RecordDump);
     char tmpl[] = "/tmp/vantrel_macroXXXXXX";
     dir_ = mkdtemp(tmpl);
-    host_.Start({});
+    host_.Start({});  // the engine's start installs the default handlers
+    SetCommandHandler(0xA3, RecordDump);
     host_.TakeOutput();
   }
   void TearDown() override {
@@ -100,7 +101,7 @@ int RecordSymbol(const char* name, uint32_t value, bool remove) {
 
 TEST_F(MacroTest, DotCommandInsideAMacroReadsItsOwnLine) {
   g_symbols.clear();
-  Hooks.SetUserSymbol = RecordSymbol;
+  Symbols.SetUserSymbol = RecordSymbol;
   // The dump before it leaves the argument cursor in its own line.
   std::string out = Run("{SYM\nD 1\n. ABC=5\n. ABC=CAN\n}\nSYM\n");
   ASSERT_EQ(g_symbols.size(), 2u) << out;
@@ -263,7 +264,7 @@ int AskBeforeEveryLine() { return AskContinue(); }
 
 TEST_F(MacroTest, PagingPromptShowsTheCaretAndStopsAtCtrlC) {
   Run("{ZED\nD 1\nD 2\n}\n");
-  Hooks.NextListingLine = AskBeforeEveryLine;
+  Symbols.NextListingLine = AskBeforeEveryLine;
   host_.TypeText("MLIST ZED\n");
   std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
   EXPECT_NE(host_.TakeOutput().find(prompt), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
@@ -110,7 +111,7 @@ TEST(TargetEnvironmentTest, AFailedConnectionEndsTheProgramWithItsMessage) {
   vplatform::VirtualClock clock;
   vplatform::ScopedClock scoped(&clock);
   targettest::ScratchDirectory dir;
-  ResetEngineHooks();
+  InstallDefaultServices();
   setenv("ZVNDRV_COM1", "unix:/nonexistent/vantrel/board.sock", 1);
   {
     HeadlessHost host;

@@ -9,8 +9,8 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
-#include "engine/subsystem_hooks.h"
 #include "platform/driver/builtin_board.h"
 #include "platform/text_encoding.h"
 #include "target/access/target_access.h"
@@ -69,7 +69,7 @@ void ScratchDirectory::CopyRunConfiguration() const {
 BoardConnection::BoardConnection() {
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
-  ResetEngineHooks();
+  InstallDefaultServices();
   ResetTargetWords();
   LinkPort = 1;
   LinkBaud = 96;
@@ -142,7 +142,7 @@ EngineOnBoard::EngineOnBoard() : EngineOnBoard(std::string()) {}
 EngineOnBoard::EngineOnBoard(const std::string& configuration) {
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
-  ResetEngineHooks();
+  InstallDefaultServices();
   ResetTargetWords();
   ExitRequest = 0;
   if (configuration.empty())

@@ -14,8 +14,8 @@
 #include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
-#include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
 #include "platform/driver/builtin_board.h"
 #include "target/access/target_access.h"
@@ -87,8 +87,7 @@ void BoardTest::Prepare() {
   ASSERT_EQ(chdir(directory_.c_str()), 0);
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
-  ResetEngineHooks();
-  ResetWindowRequestHooks();
+  InstallDefaultServices();
   ResetMemoryMap();
   TargetRunState = 0;
   TargetAccessError = 0;
@@ -189,6 +188,7 @@ void EngineTest::SetUp() {
   HeadlessHost::StartOptions options;
   options.open_target = true;
   host_.Start(options);
+  InstallCommands();  // the engine's start installed the real G
   ASSERT_TRUE(host_.AtCommandLine());
   host_.TakeOutput();
   ClearTranscript();
