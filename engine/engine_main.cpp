@@ -32,25 +32,6 @@ namespace {
 constexpr uint32_t kSymbolPageBytes = 64000;
 constexpr uint32_t kMinimumSymbolPages = 4;
 
-// A new engine starts from the program-start state of every engine module.
-void ResetEngineModules() {
-  ResetKeyInput();
-  ResetKeyReplay();
-  ResetLineEditor();
-  ResetScreenState();
-  ResetHistory();
-  ClearFunctionKeyTexts();
-  ClearDefineMacros();
-  CloseMacroInputFile();
-  CloseRedirectOutputFile();
-  PendingInput = nullptr;
-  GuiRequest = 0;
-  CommandPhase = kCommandPhaseIdle;
-  StatusMessageCode = 0;
-  MacroLineEcho = 1;
-  LastOutputChar = 0;
-}
-
 }  // namespace
 
 void PrintBanner() {
@@ -62,8 +43,10 @@ void PrintBanner() {
 void EngineShutdownHook() {}
 
 void EngineMain() {
+  // A new engine starts from its installed tables and the program-start state of every
+  // module.
   InstallDefaultServices();
-  ResetEngineModules();
+  ResetModuleState();
   CommandError = 0;
   TextAttribute = 7;
   StartScreenLayout(0);

@@ -37,26 +37,22 @@ const uint8_t ControlKeyMap[kControlKeyMapSize] = {0,  10, 21, 17, 24, 18, 19, 2
 // Ctrl with '0' to '9'.
 const uint8_t DigitKeyMap[10] = {50, 51, 52, 53, 39, 54, 55, 56, 57, 0};
 
-uint16_t LineEditActive = 0;
-uint16_t KeyWaitNesting = 0;
-uint16_t QuotePrefix = 0;
-uint16_t KeyInputMode = 0;
+KeyInputState KeyInput;
 
 namespace {
 
 // During a replay, every this many PeekKey calls answer a prompt with a carriage return.
 constexpr int kReplayPromptCalls = 15;
 
-char g_function_key_texts[kFunctionKeyCount][kFunctionKeyTextSize];
-
-bool g_startup_macro_offered = false;
-bool g_reading_pending = false;  // the current pending text has begun
-// A key that arrived while pending text was being typed; it is taken once the text has ended.
-bool g_key_held = false;
-EngineKeyEventType g_held_key = {};
-uint8_t g_discarded_key_code = 0;  // special key dropped outside the editor's wait
-int g_replay_peeks = 0;
-bool g_input_file_turn = false;  // PollInputKey alternates between the file and the keyboard
+// The record's own words, by the names this file uses.
+auto& g_function_key_texts = KeyInput.function_key_texts;
+bool& g_startup_macro_offered = KeyInput.startup_macro_offered;
+bool& g_reading_pending = KeyInput.reading_pending;
+bool& g_key_held = KeyInput.key_held;
+EngineKeyEventType& g_held_key = KeyInput.held_key;
+uint8_t& g_discarded_key_code = KeyInput.discarded_key_code;
+int& g_replay_peeks = KeyInput.replay_peeks;
+bool& g_input_file_turn = KeyInput.input_file_turn;
 
 bool EditorWaitsOutermost() { return LineEditActive == 1 && KeyWaitNesting == 1; }
 
@@ -188,18 +184,7 @@ void PostInputModeStatus() {
   GuiRequestBlock[0] = KeyInputMode / 10;
 }
 
-void ResetKeyInput() {
-  LineEditActive = 0;
-  KeyWaitNesting = 0;
-  QuotePrefix = 0;
-  KeyInputMode = 0;
-  g_startup_macro_offered = false;
-  g_reading_pending = false;
-  g_key_held = false;
-  g_discarded_key_code = 0;
-  g_replay_peeks = 0;
-  g_input_file_turn = false;
-}
+void ResetKeyInput() { KeyInput = KeyInputState{}; }
 
 uint8_t GetEngineKey() {
   OfferStartupMacro();

@@ -10,9 +10,6 @@
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 
-uint16_t TraceGoState = 0;
-uint16_t TraceFeature = 0;
-
 namespace {
 
 constexpr int kErrorNotAvailable = 34;

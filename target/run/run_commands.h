@@ -6,10 +6,12 @@
 #pragma once
 #include <cstdint>
 
+#include "target/run/run_control.h"
+
 // TraceGoState: 1 after a TS during a background run, 0 after TG and at every start of a run.
-extern uint16_t TraceGoState;
+inline uint16_t& TraceGoState = RunControl.TraceGoState;
 // The high byte of the history display mode; bit 4 refuses TD, TG, TS, TRC and TRG.
-extern uint16_t TraceFeature;
+inline uint16_t& TraceFeature = RunControl.TraceFeature;
 inline constexpr uint16_t kTraceFeatureOff = 0x10;
 
 // Hook kinds.

@@ -23,20 +23,7 @@
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
 
-uint16_t TargetRunMode = kRunModeIdle;
-uint16_t TargetStarted = 0;
-uint16_t StepPhase = kStepPhaseNone;
-uint16_t StopMessagePending = 0;
-uint16_t StopRequested = 0;
-uint16_t BackgroundGoRequest = 0;
-uint8_t RunStopAborted = 0;
-uint16_t BackgroundPollCount = 0;
-uint16_t StopWaitCount = 0;
-uint16_t StopEvaluated = 0;
-uint32_t SavedCodeCursorMode = 0;
-uint16_t RunStatusShown = kRunStatusNone;
-uint16_t PluginTargetBusy = 0;
-uint32_t MainAddress = 0;
+RunControlState RunControl;
 
 namespace {
 
@@ -48,17 +35,11 @@ constexpr uint16_t kStringBit = 0x8000;
 constexpr int kPluginRunStarted = 4;
 constexpr int kPluginStopProcessed = 104;
 
-// The hang check watches this run (a step, a resume, a requested stop, or the first go after a
-// load).
-bool g_timeout_armed = false;
-// The last register read after a stop took only r1 and r2 (a system-call stop in mode 3).
-bool g_partial_registers = false;
-// The code of the status message the run control posted last (to clear only its own).
-uint16_t g_posted_status = 0;
-// The last stop was at the system-call entry, so ReadStopCause left the trace on and the
-// plug-in waiting: a served call goes on at once. When the stop is not served after all, the
-// run ends there and CheckTargetStopped does that part.
-bool g_end_of_run_pending = false;
+// The record's own words, by the names this file uses.
+bool& g_timeout_armed = RunControl.timeout_armed;
+bool& g_partial_registers = RunControl.partial_registers;
+uint16_t& g_posted_status = RunControl.posted_status;
+bool& g_end_of_run_pending = RunControl.end_of_run_pending;
 
 bool InSourceLineStep() { return StepPhase == kStepPhaseFirst || StepPhase == kStepPhaseLater; }
 
@@ -118,25 +99,8 @@ void ClearRunStatusText() {
 }
 
 void ResetRunControl() {
-  TargetRunMode = kRunModeIdle;
-  TargetStarted = 0;
-  StepPhase = kStepPhaseNone;
-  StopMessagePending = 0;
-  StopRequested = 0;
-  BackgroundGoRequest = 0;
-  RunStopAborted = 0;
-  BackgroundPollCount = 0;
-  StopWaitCount = 0;
-  StopEvaluated = 0;
-  SavedCodeCursorMode = 0;
-  RunStatusShown = kRunStatusNone;
-  PluginTargetBusy = 0;
-  MainAddress = 0;
+  RunControl = RunControlState{};
   StopRequest = 0;
-  g_timeout_armed = false;
-  g_partial_registers = false;
-  g_posted_status = 0;
-  g_end_of_run_pending = false;
 }
 
 int StopCauseCode(uint32_t status) {

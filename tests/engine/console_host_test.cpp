@@ -20,6 +20,7 @@ class ConsoleHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallDefaultServices();
+    ResetModuleState();
     ExitRequest = 0;
   }
   void TearDown() override { DestroyEngineCoroutine(); }

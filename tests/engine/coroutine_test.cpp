@@ -26,6 +26,7 @@ class CoroutineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallDefaultServices();
+    ResetModuleState();
     g_body_runs = g_commands_done = g_yields_seen = 0;
     g_log.clear();
     PendingErrorId = 0;

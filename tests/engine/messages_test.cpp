@@ -30,6 +30,7 @@ class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallDefaultServices();
+    ResetModuleState();
     StatusMessageCode = 0;
     SuppressBeep = 0;
     PendingErrorId = 0;

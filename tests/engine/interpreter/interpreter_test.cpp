@@ -41,6 +41,7 @@ class InterpreterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallDefaultServices();
+    ResetModuleState();
     g_dispatched.clear();
     host_.Start({});                        // the engine's start installs the default handlers
     SetCommandHandler(0xA3, Record<0xA3>);  // the dump family

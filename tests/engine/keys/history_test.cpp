@@ -24,6 +24,7 @@ class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallDefaultServices();
+    ResetModuleState();
     SetCommandHistoryStorage(nullptr);
     ResetHistory();
   }

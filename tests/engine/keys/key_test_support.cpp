@@ -93,27 +93,14 @@ void NavigationLoopEntry() {
 
 void ResetKeyWorld() {
   InstallDefaultServices();
+  ResetModuleState();
   WindowSide = kNoWindowSide;
-  ResetEngineSettings();
-  ResetKeyInput();
-  ResetKeyReplay();
-  ResetHistory();
-  ResetLineEditor();
-  ClearFunctionKeyTexts();
-  ResetScreenState();
-  if (MacroInputFile) CloseMacroInputFile();
+  // The words shared with the window side.
   ExitRequest = 0;
-  TargetRunState = 0;
-  TargetAccessError = 0;
   CodeCursorMode = 0;
-  CodeViewMode = 0;
-  PendingInput = nullptr;
   PendingInputBuffer[0] = '\0';
-  GuiRequest = 0;
   for (auto& word : GuiRequestBlock) word = 0;
-  StatusMessageCode = 0;
   SuppressBeep = 0;
-  CommandPhase = 0;
   ErrorBoxMode = 0;
   BeepPending = 0;
   KeyEventRecord = {};

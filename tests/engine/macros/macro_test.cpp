@@ -45,6 +45,7 @@ class MacroTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InstallDefaultServices();
+    ResetModuleState();
     g_dumps.clear();
     g_clock = &clock_;
     char tmpl[] = "/tmp/vantrel_macroXXXXXX";

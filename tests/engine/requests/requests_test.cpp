@@ -49,7 +49,7 @@ class WorkDirTest : public ::testing::Test {
     old_dir_ = getcwd(cwd, sizeof cwd);
     ASSERT_EQ(chdir(dir_.c_str()), 0);
     InstallDefaultServices();
-    ResetMemoryMap();
+    ResetModuleState();
   }
   void TearDown() override {
     DestroyEngineCoroutine();

@@ -31,15 +31,6 @@ uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
          static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-void ResetTargetWords() {
-  ResetMemoryMap();
-  TargetRunState = 0;
-  TargetAccessError = 0;
-  TargetReadFailed = 0;
-  CommandError = 0;
-  InvalidateTargetReadCache();
-}
-
 }  // namespace
 
 ScratchDirectory::ScratchDirectory() {
@@ -70,7 +61,8 @@ BoardConnection::BoardConnection() {
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
   InstallDefaultServices();
-  ResetTargetWords();
+  ResetModuleState();
+  CommandError = 0;
   LinkPort = 1;
   LinkBaud = 96;
   TvxOpenRecord record{};
@@ -85,7 +77,7 @@ BoardConnection::BoardConnection() {
 BoardConnection::~BoardConnection() {
   TvxClose(TvxHandle);
   TvxHandle = 0;
-  ResetTargetWords();
+  ResetModuleState();
 }
 
 vboard::Board& BoardConnection::board() { return vplatform::BuiltInBoard(); }
@@ -143,7 +135,8 @@ EngineOnBoard::EngineOnBoard(const std::string& configuration) {
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
   InstallDefaultServices();
-  ResetTargetWords();
+  ResetModuleState();
+  CommandError = 0;
   ExitRequest = 0;
   if (configuration.empty())
     directory_.CopyRunConfiguration();

@@ -88,23 +88,9 @@ void BoardTest::Prepare() {
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
   InstallDefaultServices();
-  ResetMemoryMap();
-  TargetRunState = 0;
-  TargetAccessError = 0;
-  TargetReadFailed = 0;
-  TargetMessage[0] = '\0';
+  ResetModuleState();
   CommandError = 0;
-  CommandPhase = kCommandPhaseIdle;
-  StatusMessageCode = 0;
   PendingErrorId = 0;
-  TraceGoState = 0;
-  TraceFeature = 0;
-  InvalidateTargetReadCache();
-  ResetRunControl();
-  ResetBreakpoints();
-  ResetSystemCalls();
-  for (uint32_t& value : RegisterValues) value = 0;
-  for (uint32_t& value : RegisterPreviousValues) value = 0;
   LinkPort = 1;
   LinkBaud = 96;
   InstallCommands();
@@ -130,11 +116,7 @@ void BoardTest::TearDown() {
   CloseTargetFiles();
   if (TvxHandle != 0) TvxClose(TvxHandle);
   TvxHandle = 0;
-  ResetRunControl();
-  ResetBreakpoints();
-  ResetSystemCalls();
-  TargetRunState = 0;
-  ResetMemoryMap();
+  ResetModuleState();
   if (chdir(previous_directory_.c_str()) == 0 && !directory_.empty())
     std::system(("rm -rf '" + directory_ + "'").c_str());
 }
