@@ -23,6 +23,7 @@
 #include "engine/symbol_services.h"
 #include "target/target_state.h"
 #include "tests/engine/keys/key_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -256,20 +257,16 @@ TEST_F(KeyInputTest, StartupMacroIsOfferedOnceTheWindowsExist) {
   static bool windows;
   windows = false;
   WindowSide.ChildWindowsCreated = [] { return windows; };
-  char old_dir[PATH_MAX];
-  ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-  keytest::ScratchFile dir_marker("startup_dir");
-  std::string dir = dir_marker.path() + ".d";
-  ASSERT_EQ(system(("mkdir -p '" + dir + "' && printf 'x' > '" + dir + "/init.mcr'").c_str()), 0);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  StartEditor();
-  host_.TypeText("A\r");
-  windows = true;
-  host_.Tick();
-  host_.TypeText("B\r");
-  host_.TypeText("C\r");
-  ASSERT_EQ(chdir(old_dir), 0);
-  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+  {
+    vtest::ScratchDirectory dir(vtest::ScratchDirectory::kEnter, "vantrel_startup");
+    dir.WriteFile("init.mcr", "x");
+    StartEditor();
+    host_.TypeText("A\r");
+    windows = true;
+    host_.Tick();
+    host_.TypeText("B\r");
+    host_.TypeText("C\r");
+  }
   std::vector<std::string> want = {"A", "<init.mcr", "B", "C"};
   EXPECT_EQ(EditedLines, want);
 }

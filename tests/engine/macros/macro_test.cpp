@@ -23,6 +23,7 @@
 #include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -48,8 +49,6 @@ class MacroTest : public ::testing::Test {
     ResetModuleState();
     g_dumps.clear();
     g_clock = &clock_;
-    char tmpl[] = "/tmp/vantrel_macroXXXXXX";
-    dir_ = mkdtemp(tmpl);
     host_.Start({});  // the engine's start installs the default handlers
     SetCommandHandler(0xA3, RecordDump);
     host_.TakeOutput();
@@ -58,7 +57,6 @@ class MacroTest : public ::testing::Test {
     DestroyEngineCoroutine();
     SetCommandHandler(0xA3, nullptr);
     g_clock = nullptr;
-    std::system(("rm -rf " + dir_).c_str());
   }
   // Types the lines and lets the engine run (heartbeat ticks) until it waits at the prompt.
   std::string Run(const std::string& lines) {
@@ -66,12 +64,12 @@ class MacroTest : public ::testing::Test {
     for (int i = 0; i < 1000 && host_.Busy(); ++i) host_.Tick();
     return host_.TakeOutput();
   }
-  std::string Path(const char* name) { return dir_ + "/" + name; }
+  std::string Path(const char* name) { return dir_.PathOf(name); }
 
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
   HeadlessHost host_;
-  std::string dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel_macro"};
 };
 
 TEST_F(MacroTest, ParametersAreSubstitutedAndBracketsDropped) {

@@ -31,6 +31,7 @@
 #include "platform/clock.h"
 #include "symbols/define_macros.h"
 #include "target/memory_map.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -43,19 +44,12 @@ std::string ReadFile(const std::string& name) {
 class WorkDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_reqXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    char cwd[1024];
-    old_dir_ = getcwd(cwd, sizeof cwd);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     InstallDefaultServices();
     ResetModuleState();
   }
   void TearDown() override {
     DestroyEngineCoroutine();
     ResetMemoryMap();
-    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
-    std::system(("rm -rf " + dir_).c_str());
   }
   std::string Run(HeadlessHost& host, const std::string& lines) {
     host.TypeText(lines);
@@ -63,8 +57,7 @@ class WorkDirTest : public ::testing::Test {
   }
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
-  std::string dir_;
-  std::string old_dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kEnter, "vantrel_req"};
 };
 
 using WindowCommandTest = WorkDirTest;

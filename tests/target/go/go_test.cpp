@@ -21,7 +21,7 @@
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Test support of the target layer.
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 #include <unistd.h>
 
@@ -32,30 +32,6 @@ uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
 }
 
 }  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-  char buffer[4096];
-  previous_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
-  char tmpl[] = "/tmp/vantrel_targetXXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  if (chdir(previous_.c_str()) != 0) return;
-  std::system(("rm -rf '" + path_ + "'").c_str());
-}
-
-void ScratchDirectory::WriteFile(const std::string& name, const std::string& bytes) const {
-  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-}
-
-void ScratchDirectory::CopyRunConfiguration() const {
-  std::ifstream in(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.CFG", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  WriteFile("ZVNZ850UZO1C.CFG", text);
-}
 
 BoardConnection::BoardConnection() {
   setenv("ZVNDRV_COM1", "sim", 1);

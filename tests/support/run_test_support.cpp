@@ -1,5 +1,5 @@
 // Test support of run control, breakpoints and system calls.
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 #include <unistd.h>
 
@@ -79,12 +79,7 @@ size_t Count(const std::vector<uint8_t>& bytes, uint8_t value) {
 }
 
 void BoardTest::Prepare() {
-  char buffer[4096];
-  previous_directory_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
-  char tmpl[] = "/tmp/vantrel_runXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  directory_ = tmpl;
-  ASSERT_EQ(chdir(directory_.c_str()), 0);
+  directory_.emplace(vtest::ScratchDirectory::kEnter, "vantrel_run");
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
   InstallDefaultServices();
@@ -117,8 +112,7 @@ void BoardTest::TearDown() {
   if (TvxHandle != 0) TvxClose(TvxHandle);
   TvxHandle = 0;
   ResetModuleState();
-  if (chdir(previous_directory_.c_str()) == 0 && !directory_.empty())
-    std::system(("rm -rf '" + directory_ + "'").c_str());
+  directory_.reset();
 }
 
 vboard::Board& BoardTest::board() { return vplatform::BuiltInBoard(); }
@@ -164,9 +158,7 @@ int BoardTest::RunHandler(void (*handler)(), const std::string& arguments) {
 
 void EngineTest::SetUp() {
   Prepare();
-  std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/run/ZVNZ850UZO1C.CFG", std::ios::binary);
-  std::string configuration((std::istreambuf_iterator<char>(in)), {});
-  std::ofstream(directory() + "/ZVNZ850UZO1C.CFG", std::ios::binary) << configuration;
+  directory_->CopyRunConfiguration();
   HeadlessHost::StartOptions options;
   options.open_target = true;
   host_.Start(options);
