@@ -14,7 +14,9 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "engine/window_commands.h"
+#include "target/access/target_environment.h"
 #include "target/target_state.h"
 
 KeyEventRecordType KeyEventRecord = {};
@@ -226,7 +228,7 @@ uint16_t GetGuiEvent(uint16_t state) {
   KeyEventRecord.EngineWaitState = state;
   if (state == 1) {
     KeyEventRecord.LinkCheckState = 0;
-    Hooks.CloseSourceReaderFile();
+    Symbols.CloseSourceReaderFile();
     if (TraceSampleState == 2) {
       GuiRequest = kGuiTraceHistory;
       TraceSampleState = 0;
@@ -308,7 +310,7 @@ void ReinitializeEnvironment() {
   CommandError = 0;
   RunUnderWindowTrap([] {
     SetTimeoutInterval(1000);
-    Hooks.InitTargetEnvironment(1);
+    InitTargetEnvironment(1);
   });
   SelectConsoleRegion();
 }

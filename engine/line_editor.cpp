@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -483,7 +484,7 @@ void SetLineEditorCursor() {
   if (CodeCursorMode) {
     uint16_t column;
     uint16_t row;
-    if (Hooks.CodeCursorCaret(&column, &row)) {
+    if (CodePane.CodeCursorCaret(&column, &row)) {
       SetEngineCaret(column, row);
     } else {
       HideEngineCaret();

@@ -19,49 +19,42 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "symbols/project_directory.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
 
-uint8_t MacroDepth = 0;
-uint8_t BreakFlag = 0;
-uint8_t MacroLineEcho = 1;
-int32_t MacroInputFile = 0;
-int32_t RedirectOutputFile = 0;
+MacroLanguageState MacroLanguage;
 
 namespace {
-
 constexpr int kParameterCount = 10;
 constexpr uint16_t kWaitForever = 65535;
+}  // namespace
 
 // The context of a running macro or block body.
-struct BlockFrame {
+struct MacroBlockFrame {
   const char* parameter[kParameterCount] = {};
   const char* next_line = nullptr;
   char argument_copy[kArgumentPoolSize] = {};
 };
 
-BlockFrame* CurrentBlockFrame = nullptr;
-uint8_t IfDepth = 0;
-uint8_t ActiveIfDepth = 0;
-uint8_t BlockRead = 0;
-bool g_locate_pending = false;  // LOCATE: the next echoed macro line starts where the cursor is
+namespace {
 
-// The built-in queue: the keyword definitions fed as input lines.
-const char* g_builtin_queue = nullptr;
+using BlockFrame = MacroBlockFrame;
 
-// Pool texts of block bodies being read or run; the lowest start is released after an abort.
-uint32_t g_block_text_floor = ~0u;
-
-// Output redirection.
-bool g_redirect_after_lead = false;
-int32_t g_redirect_start = 0;     // where this redirection began writing
-int32_t g_redirect_position = 0;  // current write position
-
-// Input file.
-uint8_t g_input_previous = 0;
-bool g_input_is_startup_file = false;
+// The record's own words, by the names this file uses.
+MacroBlockFrame*& CurrentBlockFrame = MacroLanguage.current_block_frame;
+uint8_t& IfDepth = MacroLanguage.if_depth;
+uint8_t& ActiveIfDepth = MacroLanguage.active_if_depth;
+uint8_t& BlockRead = MacroLanguage.block_read;
+bool& g_locate_pending = MacroLanguage.locate_pending;
+const char*& g_builtin_queue = MacroLanguage.builtin_queue;
+uint32_t& g_block_text_floor = MacroLanguage.block_text_floor;
+bool& g_redirect_after_lead = MacroLanguage.redirect_after_lead;
+int32_t& g_redirect_start = MacroLanguage.redirect_start;
+int32_t& g_redirect_position = MacroLanguage.redirect_position;
+uint8_t& g_input_previous = MacroLanguage.input_previous;
+bool& g_input_is_startup_file = MacroLanguage.input_is_startup_file;
 
 bool StartsWithNoCase(const char* text, const char* word) {
   return MatchPrefix(word, text) != nullptr;
@@ -455,7 +448,7 @@ void MacroListCommand() {
   if (argument.empty()) {
     for (int i = MacroEntryCount() - 1; i >= 0; --i) {
       if (IsBuiltinBody(MacroEntryBody(i))) continue;
-      if (Hooks.NextListingLine()) return;
+      if (Symbols.NextListingLine()) return;
       ConsolePutString(MacroEntryName(i));
     }
     return;
@@ -469,7 +462,7 @@ void MacroListCommand() {
   }
   const char* p = MacroEntryBody(index);
   while (*p) {
-    if (Hooks.NextListingLine()) return;
+    if (Symbols.NextListingLine()) return;
     const char* end = std::strchr(p, '\r');
     size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
     for (size_t i = 0; i < length; ++i) ConsolePutChar(static_cast<uint8_t>(p[i]));
@@ -832,6 +825,12 @@ void ResetCommandState() {
   LineCapture.pointer = nullptr;
   LineCapture.count = 0;
   LastOutputChar = static_cast<uint8_t>(PromptChar);
+}
+
+void ResetMacroLanguage() {
+  CloseMacroInputFile();
+  CloseRedirectOutputFile();
+  MacroLanguage = MacroLanguageState{};
 }
 
 int AskContinue() {

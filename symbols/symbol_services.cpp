@@ -9,7 +9,7 @@
 #include "engine/interpreter.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "engine/history.h"
 #include "symbols/address_labels.h"
 #include "symbols/storage/modules_lines.h"
@@ -18,14 +18,11 @@
 #include "symbols/storage/symbol_table.h"
 #include "symbols/symbol_listing.h"
 #include "symbols/wildcard_match.h"
-#include "target/breakpoints/breakpoints.h"
-#include "target/disasm/disasm_services.h"
 #include "target/registers/register_table.h"
 
 namespace {
 
 constexpr uint8_t kSymbolListingToken = 0xA4;  // X
-constexpr int kTableFullError = 45;
 constexpr size_t kServiceNameSize = 512;
 constexpr int kSourceNameSlots = 4;
 
@@ -40,7 +37,7 @@ int SetUserSymbol(const char* name, uint32_t value, bool remove) {
 }
 
 void UpdateSymbolOrder() {
-  if (SortSymbolsByAddress() == 3) AbortWithError(kTableFullError);
+  if (SortSymbolsByAddress() == 3) AbortWithError(kErrorTableFull);
 }
 
 // The completion's walk over the symbols by index; a leading '_' of a name is passed over
@@ -80,8 +77,6 @@ bool SourceModuleFileName(int module, std::string* name) {
 }
 
 // --- Breakpoints ---
-
-const char* BreakpointLabelAt(uint32_t address) { return SymbolLabelForAddress(address, false); }
 
 // The breakpoint texts ask for two source lines before they use the first: each answer keeps
 // its own buffer for a while.
@@ -171,23 +166,21 @@ uint32_t CurrentRegisterValue(uint32_t register_number) {
 }  // namespace
 
 void InstallSymbolServices() {
-  Hooks.InitSymbolStorage = InitSymbolStorage;
-  Hooks.ResetSymbolDatabase = ResetSymbolDatabase;
-  Hooks.SetUserSymbol = SetUserSymbol;
-  Hooks.UpdateSymbolOrder = UpdateSymbolOrder;
-  Hooks.SearchSymbolNames = SearchSymbolNames;
-  Hooks.SourceModuleFileName = SourceModuleFileName;
+  Symbols.InitSymbolStorage = InitSymbolStorage;
+  Symbols.SetUserSymbol = SetUserSymbol;
+  Symbols.UpdateSymbolOrder = UpdateSymbolOrder;
+  Symbols.SearchSymbolNames = SearchSymbolNames;
+  Symbols.SourceModuleFileName = SourceModuleFileName;
 
-  BreakpointSymbols.SymbolLabelAt = BreakpointLabelAt;
-  BreakpointSymbols.SourceLineAt = BreakpointSourceLineAt;
-  BreakpointSymbols.FunctionAt = BreakpointFunctionAt;
-  BreakpointSymbols.NamesKeepUnderscores = NamesKeepUnderscores;
+  Symbols.SymbolLabelForAddress = SymbolLabelForAddress;
+  Symbols.SourceLineAt = BreakpointSourceLineAt;
+  Symbols.FunctionAt = BreakpointFunctionAt;
+  Symbols.NamesKeepUnderscores = NamesKeepUnderscores;
 
-  DisasmServices.nearest_global_symbol = NearestGlobalSymbol;
-  DisasmServices.static_variable_at = StaticVariableAt;
-  DisasmServices.local_variable = LocalVariable;
-  DisasmServices.format_address_label = DisasmAddressLabel;
-  DisasmServices.symbol_label_for_address = SymbolLabelForAddress;
+  Symbols.NearestGlobalSymbol = NearestGlobalSymbol;
+  Symbols.StaticVariableAt = StaticVariableAt;
+  Symbols.LocalVariable = LocalVariable;
+  Symbols.FormatAddressLabel = DisasmAddressLabel;
 
   ResetFrameScopeServices();
   FrameScopes.register_value = CurrentRegisterValue;

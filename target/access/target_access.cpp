@@ -59,7 +59,8 @@ void SetTargetMessage(int32_t code) {
   if (code == kTvxUnreadableA || code == kTvxUnreadableB) TargetReadFailed = 1;
 }
 
-// Target memory for the PRINTF command's %s: a byte inside the map.
+}  // namespace
+
 bool PrintfTargetByte(uint32_t address, uint8_t* value) {
   uint16_t saved = TargetAccessError;
   if (!IsValidTargetAddress(address)) {
@@ -69,12 +70,6 @@ bool PrintfTargetByte(uint32_t address, uint8_t* value) {
   *value = ReadTargetByte(address);
   return true;
 }
-
-struct InstallPrintfReader {
-  InstallPrintfReader() { PrintfReadTargetByte = PrintfTargetByte; }
-} g_install_printf_reader;
-
-}  // namespace
 
 // --- Memory map ---
 

@@ -49,6 +49,9 @@ void WriteTargetWord(uint32_t address, uint32_t value);
 void WriteTargetByteVerified(uint32_t address, uint8_t value);
 void WriteTargetHalfVerified(uint32_t address, uint16_t value);
 void WriteTargetWordVerified(uint32_t address, uint32_t value);
+// Target memory for the PRINTF command's %s (PrintfReadTargetByte): a byte inside the map;
+// false outside it, leaving TargetAccessError as it was.
+bool PrintfTargetByte(uint32_t address, uint8_t* value);
 
 // Blocks (no map check). A background run is paused for the engine; the window side gets
 // 0xFF bytes instead while the target runs, unless the block lies in the running-read window.

@@ -11,7 +11,8 @@
 #include "engine/macro_language.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/code_pane_services.h"
+#include "engine/symbol_services.h"
 #include "engine/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/asm/assembler.h"
@@ -45,7 +46,7 @@ uint32_t ReadAssemblyAddress() {
 
 // The code pane shows what was written, except while lines come from a file or a macro.
 void RedrawUnlessReading() {
-  if (MacroInputFile == 0 && MacroDepth == 0) WindowHooks.RedrawCodePane();
+  if (MacroInputFile == 0 && MacroDepth == 0) CodePane.RedrawCodePane();
 }
 
 // An empty line or "." (blanks around it aside) ends the command.
@@ -82,8 +83,8 @@ const char* KeywordAt(const char* line, const char* word) {
 
 // Defines `name` at `value`, in place of any symbol of that name.
 void DefineLabel(const char* name, uint32_t value) {
-  Hooks.SetUserSymbol(name, 0, true);
-  int result = Hooks.SetUserSymbol(name, value, false);
+  Symbols.SetUserSymbol(name, 0, true);
+  int result = Symbols.SetUserSymbol(name, value, false);
   if (result == 3) AbortWithError(kErrorTableFull);
   if (result == 1) AbortWithError(kErrorBadValue);
   if (result < 0) AbortWithError(kErrorCommand);
@@ -179,7 +180,7 @@ void AssembleCommand() {
     }
   }
   CommandError = 0;
-  if (!(MacroInputFile != 0 && MacroDepth != 0)) WindowHooks.RedrawCodePane();
+  if (!(MacroInputFile != 0 && MacroDepth != 0)) CodePane.RedrawCodePane();
 }
 
 void InstallAssemblerCommands() { SetCommandHandler(0xA0, AssembleCommand); }

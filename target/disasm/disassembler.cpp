@@ -321,9 +321,8 @@ void AppendSignedValue(TextCursor& out, int32_t value) {
 void AppendRegisterOperand(TextCursor& out, int32_t number) {
   FormatRegisterNumber(out, static_cast<uint32_t>(number) & 0x1F);
   DisasmSymbol variable;
-  if (DisasmServices.local_variable &&
-      DisasmServices.local_variable(DisassemblyAddress, static_cast<uint32_t>(number),
-                                    static_cast<uint16_t>(number), &variable) &&
+  if (Symbols.LocalVariable(DisassemblyAddress, static_cast<uint32_t>(number),
+                            static_cast<uint16_t>(number), &variable) &&
       variable.name) {
     char label[128];
     FormatSymbolLabel(variable, 0, label, sizeof label);

@@ -7,6 +7,7 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "target/access/target_access.h"
+#include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"
 #include "target/registers/register_engine.h"
 
@@ -45,9 +46,8 @@ void PrintGeneralLine(int row) {
     if (RegisterWindowOptions & kRegisterShowDecimal) ConsolePrintf("(%11ld)", word);
   }
   // The label of the value (a symbol at or below it), unless the target runs in the background.
-  if ((RegisterWindowOptions & kRegisterShowSymbol) && !(TargetRunState & 1) &&
-      DisasmServices.symbol_label_for_address) {
-    const char* label = DisasmServices.symbol_label_for_address(value, true);
+  if ((RegisterWindowOptions & kRegisterShowSymbol) && !(TargetRunState & kRunStateRunning)) {
+    const char* label = Symbols.SymbolLabelForAddress(value, true);
     if (label) ConsolePrintf(" %s", label);
   }
 }

@@ -9,6 +9,7 @@
 
 #include "engine/gui_request.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
@@ -25,7 +26,8 @@ std::string g_log;
 class CoroutineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     g_body_runs = g_commands_done = g_yields_seen = 0;
     g_log.clear();
     PendingErrorId = 0;

@@ -1,5 +1,6 @@
 // The host file layer: handles and the mapping of the system's names.
 #include "platform/host_files.h"
+#include "tests/support/scratch_directory.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -16,13 +17,11 @@ namespace {
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_hostXXXXXX";
-    dir_ = mkdtemp(tmpl);
     mkdir((dir_ + "/Sub").c_str(), 0755);
     std::ofstream(dir_ + "/Sub/Main.C") << "int x;";
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string dir_;
+  vtest::ScratchDirectory scratch_{vtest::ScratchDirectory::kStayHere, "vantrel_host"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(HostFilesTest, NamesMatchIgnoringCaseAndBackslashes) {

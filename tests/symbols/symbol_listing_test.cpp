@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/coroutine.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "symbols/storage/modules_lines.h"
@@ -23,7 +23,7 @@ using namespace symtest;
 class SymbolListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
     host_.Start({});
     host_.TakeOutput();
   }

@@ -31,7 +31,7 @@
 #include "target/registers/register_table.h"
 #include "target/registers/register_window.h"
 #include "tests/symbols/symbol_test_support.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "tests/engine/keys/key_test_support.h"
 
 namespace {
@@ -420,7 +421,7 @@ int FakeSymbolSearch(const char* pattern, char* out, size_t size, int older, uin
 }
 
 TEST_F(ListDialogTest, SymbolDialogCompletesTheWordBeforeTheCursor) {
-  Hooks.SearchSymbolNames = FakeSymbolSearch;
+  Symbols.SearchSymbolNames = FakeSymbolSearch;
   side_.choose = "main_loop";
   side_.Press(text("x = ma"));
   side_.Press(kSymbolList);

@@ -23,11 +23,13 @@
 #include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -49,20 +51,18 @@ std::string ReadFile(const std::string& name) {
 class MacroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     g_dumps.clear();
     g_clock = &clock_;
+    host_.Start({});  // the engine's start installs the default handlers
     SetCommandHandler(0xA3, RecordDump);
-    char tmpl[] = "/tmp/vantrel_macroXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    host_.Start({});
     host_.TakeOutput();
   }
   void TearDown() override {
     DestroyEngineCoroutine();
     SetCommandHandler(0xA3, nullptr);
     g_clock = nullptr;
-    std::system(("rm -rf " + dir_).c_str());
   }
   // Types the lines and lets the engine run (heartbeat ticks) until it waits at the prompt.
   std::string Run(const std::string& lines) {
@@ -70,7 +70,7 @@ class MacroTest : public ::testing::Test {
     for (int i = 0; i < 1000 && host_.Busy(); ++i) host_.Tick();
     return host_.TakeOutput();
   }
-  std::string Path(const char* name) { return dir_ + "/" + name; }
+  std::string Path(const char* name) { return dir_.PathOf(name); }
   // Defines a macro and checks that the definition was taken as a macro of the user's. Test
   // macros are named "Z_...": no keyword begins with Z, so a test's macro can neither be a
   // built-in command (whose definition is refused, leaving the body to run at the prompt) nor,
@@ -90,7 +90,7 @@ class MacroTest : public ::testing::Test {
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
   HeadlessHost host_;
-  std::string dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel_macro"};
 };
 
 TEST_F(MacroTest, ParametersAreSubstitutedAndBracketsDropped) {
@@ -123,7 +123,7 @@ int RecordSymbol(const char* name, uint32_t value, bool remove) {
 
 TEST_F(MacroTest, DotCommandInsideAMacroReadsItsOwnLine) {
   g_symbols.clear();
-  Hooks.SetUserSymbol = RecordSymbol;
+  Symbols.SetUserSymbol = RecordSymbol;
   // The dump before it leaves the argument cursor in its own line.
   Define("Z_SYM", "D 1\n. ABC=5\n. ABC=CAN\n");
   std::string out = Run("Z_SYM\n");
@@ -289,7 +289,7 @@ int AskBeforeEveryLine() { return AskContinue(); }
 
 TEST_F(MacroTest, PagingPromptShowsTheCaretAndStopsAtCtrlC) {
   Define("Z_ED", "D 1\nD 2\n");
-  Hooks.NextListingLine = AskBeforeEveryLine;
+  Symbols.NextListingLine = AskBeforeEveryLine;
   host_.TypeText("MLIST Z_ED\n");
   std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
   EXPECT_NE(host_.TakeOutput().find(prompt), std::string::npos);
@@ -355,7 +355,7 @@ TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
   if (child == 0) {
     if (chdir(dir.c_str()) != 0) _exit(100);
     signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails instead of ending the process
-    ResetEngineHooks();
+    InstallDefaultServices();
     vplatform::VirtualClock clock;
     vplatform::ScopedClock scoped(&clock);
     HeadlessHost host;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/history.h"
@@ -25,15 +26,18 @@
 #include "engine/option_command.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
 #include "symbols/define_macros.h"
 #include "target/memory_map.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -46,20 +50,12 @@ std::string ReadFile(const std::string& name) {
 class WorkDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_reqXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    char cwd[1024];
-    old_dir_ = getcwd(cwd, sizeof cwd);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    ResetEngineHooks();
-    ResetWindowRequestHooks();
-    ResetMemoryMap();
+    InstallDefaultServices();
+    ResetModuleState();
   }
   void TearDown() override {
     DestroyEngineCoroutine();
     ResetMemoryMap();
-    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
-    std::system(("rm -rf " + dir_).c_str());
   }
   std::string Run(HeadlessHost& host, const std::string& lines) {
     host.TypeText(lines);
@@ -67,8 +63,7 @@ class WorkDirTest : public ::testing::Test {
   }
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
-  std::string dir_;
-  std::string old_dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kEnter, "vantrel_req"};
 };
 
 using WindowCommandTest = WorkDirTest;
@@ -123,17 +118,15 @@ struct BreakAction {
 } g_break;
 
 TEST_F(WindowCommandTest, BreakpointWindowFlags) {
-  WindowHooks.BreakpointCount = [] { return g_break.count; };
-  WindowHooks.ToggleBreakpoint = [](int n) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  Hooks.BreakpointCount = [] { return g_break.count; };
+  Hooks.ToggleBreakpoint = [](int n) {
     g_break.calls.push_back("toggle " + std::to_string(n));
     return 0;
   };
-  WindowHooks.DeleteBreakpoint = [](int n) {
-    g_break.calls.push_back("delete " + std::to_string(n));
-  };
-  WindowHooks.RemoveAllBreakpoints = [] { g_break.calls.push_back("all"); };
-  HeadlessHost host;
-  host.Start({});
+  Hooks.DeleteBreakpoint = [](int n) { g_break.calls.push_back("delete " + std::to_string(n)); };
+  Hooks.RemoveAllBreakpoints = [] { g_break.calls.push_back("all"); };
   struct {
     uint32_t argument;
     const char* call;
@@ -171,17 +164,17 @@ std::string g_jump;
 
 TEST_F(WindowCommandTest, BacktraceJumpParsesFileLineOrAddress) {
   static bool source_view;
-  WindowHooks.CodePaneInSourceView = [] { return source_view; };
-  WindowHooks.ShowBacktraceSource = [](const char* f, uint32_t l) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  CodePane.InSourceView = [] { return source_view; };
+  CodePane.ShowBacktraceSource = [](const char* f, uint32_t l) {
     g_jump = std::string(f) + ":" + std::to_string(l);
   };
-  WindowHooks.ShowBacktraceAddress = [](uint32_t a) {
+  CodePane.ShowBacktraceAddress = [](uint32_t a) {
     char b[16];
     std::snprintf(b, sizeof b, "@%08X", a);
     g_jump = b;
   };
-  HeadlessHost host;
-  host.Start({});
   source_view = true;
   std::strcpy(PendingInputBuffer, " main.c 42: _main+4");
   host.SendWindowCommand(kWindowBacktraceJump, 0, 5);
@@ -214,12 +207,12 @@ TEST_F(WindowCommandTest, MouseDownMovesTheInputCursorWithItsCodePaneCursor) {
   static std::vector<std::string> clicks;
   placed.clear();
   clicks.clear();
-  Hooks.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
-  WindowHooks.CodePaneMouseDown = [](uint16_t column, uint16_t row) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  CodePane.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
+  CodePane.MouseDown = [](uint16_t column, uint16_t row) {
     clicks.push_back(std::to_string(column) + "," + std::to_string(row));
   };
-  HeadlessHost host;
-  host.Start({});
   ASSERT_GT(PaneSplitRow, 3);
   struct {
     uint16_t row;
@@ -273,9 +266,9 @@ TEST_F(WindowCommandTest, WriteLineWhileALineIsTypedKeepsTheTypedLineBehindTheNe
 using LineRequestTest = WorkDirTest;
 
 TEST_F(LineRequestTest, GuiRequestInsideARequestGives729) {
-  WindowHooks.RedrawCodePane = [] { RaiseGuiRequest(kGuiCodeWindowForward); };
   HeadlessHost host;
-  host.Start({});
+  host.Start({});  // the engine's start installs the defaults
+  CodePane.RedrawCodePane = [] { RaiseGuiRequest(kGuiCodeWindowForward); };
   StatusMessageCode = 0;
   EXPECT_EQ(RunLineRequest("", 11), 0);
   EXPECT_EQ(StatusMessageCode, 0x801D);
@@ -317,12 +310,12 @@ TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
   // The load sees its text in CommandLineBuffer; whether it succeeds or fails, the line that
   // was there before comes back.
   static bool fail;
-  WindowHooks.LoadProgram = [](const char* command) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  Symbols.LoadProgram = [](const char* command) {
     g_load_line = std::string(CommandLineBuffer) + "|" + command + "|" + CommandCursor;
     if (fail) AbortWithError(12);
   };
-  HeadlessHost host;
-  host.Start({});
   for (bool failing : {false, true}) {
     fail = failing;
     std::strcpy(CommandLineBuffer, "D 100");
@@ -341,9 +334,9 @@ TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
 TEST_F(LineRequestTest, DeferredRequestsAreTakenAlsoWhenTheyFail) {
   // A deferred Go whose command fails leaves for the restart point; the request is still
   // taken (0), and the next one is carried out at the next key wait.
-  Hooks.ExecuteGoCommand = [](int) { AbortWithError(34); };
   HeadlessHost host;
-  host.Start({});
+  host.Start({});  // the engine's start installs the defaults
+  Hooks.ExecuteGoCommand = [](int) { AbortWithError(34); };
   host.TakeOutput();
   // The plug-in drives the heartbeat until the engine has taken its request.
   auto drive = [&host] {
@@ -528,7 +521,7 @@ TEST_F(StateFileTest, HistorySurvivesARestartOfTheConsole) {
 TEST(OptionTest, OptionValuesReachTheCaseSensitivityEntry) {
   vplatform::VirtualClock clock;
   vplatform::ScopedClock scoped(&clock);
-  ResetEngineHooks();
+  InstallDefaultServices();
   HeadlessHost host;
   host.Start({});
   host.TakeOutput();

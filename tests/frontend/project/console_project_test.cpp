@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/services.h"
 #include "engine/coroutine.h"
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
@@ -23,7 +24,7 @@ class ConsoleProjectTest : public ProjectTest {
  protected:
   void SetUp() override {
     ProjectTest::SetUp();
-    ResetEngineHooks();
+    InstallDefaultServices();
     EnterScratchDirectory();
     std::filesystem::copy_file(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.CFG", "ZVNZ850UZO1C.CFG");
   }

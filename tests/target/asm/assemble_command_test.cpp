@@ -10,8 +10,10 @@
 
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/code_pane_services.h"
+#include "engine/symbol_services.h"
 #include "engine/window_commands.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 
@@ -39,20 +41,23 @@ class AssembleCommandTest : public ::testing::Test {
     g_redraws = 0;
     AssemblyAddress = 0;
     saved_hooks_ = Hooks;
-    saved_window_hooks_ = WindowHooks;
-    WindowHooks.RedrawCodePane = [] { ++g_redraws; };
+    saved_code_pane_ = CodePane;
+    saved_symbols_ = Symbols;
+    CodePane.RedrawCodePane = [] { ++g_redraws; };
     engine_.Poke(kRam, std::vector<uint8_t>(0x40, 0xEE));
   }
   void TearDown() override {
     Hooks = saved_hooks_;
-    WindowHooks = saved_window_hooks_;
+    CodePane = saved_code_pane_;
+    Symbols = saved_symbols_;
   }
   std::vector<uint8_t> Ram(uint32_t offset, size_t count) {
     return engine_.Peek(kRam + offset, count);
   }
   targettest::EngineOnBoard engine_;
   EngineHooks saved_hooks_;
-  WindowRequestHooks saved_window_hooks_;
+  CodePaneServices saved_code_pane_;
+  SymbolServices saved_symbols_;
 };
 
 TEST_F(AssembleCommandTest, StoredLinesAreReadBackAndTheAddressAdvances) {
@@ -147,7 +152,7 @@ TEST_F(AssembleCommandTest, CommentsAreCutAndEmptyRemaindersAskAgain) {
 }
 
 TEST_F(AssembleCommandTest, LabelsAndDefinitionsGoToTheSymbolTables) {
-  Hooks.SetUserSymbol = RecordSymbol;
+  Symbols.SetUserSymbol = RecordSymbol;
   engine_.Run("A 100000");
   engine_.Run("NOP");
   EXPECT_EQ(engine_.Run("loop:"), "loop:\n00100002\t\t\t");

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 
 // Runs the console program in the scratch directory with `input` on its standard input.
-std::string RunConsole(const targettest::ScratchDirectory& dir, const std::string& input,
+std::string RunConsole(const vtest::ScratchDirectory& dir, const std::string& input,
                        int* status) {
   dir.WriteFile("input.txt", input);
   std::string command =
@@ -25,7 +26,7 @@ std::string RunConsole(const targettest::ScratchDirectory& dir, const std::strin
 }
 
 TEST(AssembleConsoleSession, AssembledLoopRunsAndLeavesItsResultInTheRegisters) {
-  targettest::ScratchDirectory dir;
+  vtest::ScratchDirectory dir;
   dir.CopyRunConfiguration();
   // r10 := 3 x 10 in a counted loop; the run stops at the NOP behind it.
   const std::string input =

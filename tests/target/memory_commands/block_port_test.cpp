@@ -6,7 +6,7 @@
 #include "engine/subsystem_hooks.h"
 #include "platform/clock.h"
 #include "target/access/target_access.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 

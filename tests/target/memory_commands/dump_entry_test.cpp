@@ -12,7 +12,7 @@
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/entry_command.h"
 #include "target/memory_commands/float_format.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The confinement of the target's host files: names stay inside the root directory, symbolic
 // links and special files are never opened, and the open flags mean what they say.
 #include "target/syscall/confined_files.h"
+#include "tests/support/scratch_directory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +18,6 @@ namespace {
 class ConfinedFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_confinedXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = tmpl;
     root_ = base_ + "/root";
     ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0755), 0);
@@ -27,7 +25,6 @@ class ConfinedFilesTest : public ::testing::Test {
     Write(root_ + "/inside.txt", "hello");
     Write(root_ + "/sub/deep.txt", "deep");
   }
-  void TearDown() override { std::system(("rm -rf '" + base_ + "'").c_str()); }
 
   static void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -44,7 +41,8 @@ class ConfinedFilesTest : public ::testing::Test {
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
   }
 
-  std::string base_;
+  vtest::ScratchDirectory scratch_{vtest::ScratchDirectory::kStayHere, "vantrel_confined"};
+  const std::string base_ = scratch_.path();
   std::string root_;
 };
 

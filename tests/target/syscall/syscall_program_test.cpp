@@ -23,7 +23,7 @@
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace runtest {
 namespace {
@@ -183,7 +183,7 @@ TEST_F(SyscallProgramTest, StopAtTheEntryThatTheUserSeesFreesThePlugin) {
     LoadImage("syscall_prog");
     Run("BC *");
     Run("SYSC " + Hex(kSyscallProgTolvoSyscall));
-    RunHooks.NotifyPluginStatus = [](int status) { g_plugin_statuses.push_back(status); };
+    WindowSide.NotifyPluginStatus = [](int status) { g_plugin_statuses.push_back(status); };
     g_plugin_statuses.clear();
     RegisterValues[1] = scenario == kUntaggedRequest ? 0x0002 : 0xFE02;
     RegisterValues[7] = kSyscallProgStart;
@@ -200,7 +200,7 @@ TEST_F(SyscallProgramTest, StopAtTheEntryThatTheUserSeesFreesThePlugin) {
     EXPECT_EQ(g_plugin_statuses.front(), 4);
     EXPECT_EQ(g_plugin_statuses.back(), 104);
     EXPECT_EQ(std::count(g_plugin_statuses.begin(), g_plugin_statuses.end(), 104), 1);
-    ResetRunControlHooks();
+    WindowSide.NotifyPluginStatus = kNoWindowSide.NotifyPluginStatus;
   }
 }
 
