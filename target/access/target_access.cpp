@@ -18,6 +18,7 @@ uint32_t ReadCacheAddress = kReadCacheEmpty;
 uint8_t ReadCacheBuffer[kReadCacheLineSize] = {};
 uint32_t RunningReadBase = 0;
 int32_t LastIoResult = 0;
+uint32_t LastIoLength = 0;
 
 namespace {
 
@@ -290,6 +291,7 @@ uint32_t ReadIoUnit(uint32_t address, int size, uint8_t* bytes) {
   uint32_t length = static_cast<uint32_t>(size);
   LastIoResult = CheckTvxResult(TvxInIo(TvxHandle, &record, &length, bytes));
   if (LastIoResult != 0) length = 0;
+  LastIoLength = length;
   if (length < static_cast<uint32_t>(size))
     std::memset(bytes + length, 0xFF, static_cast<size_t>(size) - length);
   return size <= 4 ? static_cast<uint32_t>(vsupport::ByteCursor(bytes, size).Unsigned(size)) : 0;
@@ -299,6 +301,7 @@ void WriteIoUnit(uint32_t address, int size, const uint8_t* bytes) {
   TvxAccessRecord record{static_cast<uint16_t>(size), 0, address};
   uint32_t length = static_cast<uint32_t>(size);
   LastIoResult = CheckTvxResult(TvxOutIo(TvxHandle, &record, &length, bytes));
+  LastIoLength = LastIoResult != 0 ? 0 : length;
 }
 
 }  // namespace
