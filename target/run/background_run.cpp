@@ -65,7 +65,9 @@ int PollBackgroundRun(int force) {
   uint32_t restart_time = 0;
   bool forced = force != 0;
   while (TargetRunState == kRunStateRunning) {
-    if (BackgroundPollCount < 0xFFFF) ++BackgroundPollCount;
+    // A 16-bit count that wraps: a count held at 0xFFFF would never again be a multiple of 4,
+    // and the run could then neither be stopped with ESC nor report a stop of its own.
+    BackgroundPollCount = static_cast<uint16_t>(BackgroundPollCount + 1);
     bool check = RunStopAborted || forced ||
                  ((LineEditActive == 1 || MacroDepth != 0) && BackgroundPollCount % 4 == 0);
     if (!check) break;

@@ -98,6 +98,47 @@ TEST_F(SpinningTargetTest, TargetIgnoringTheBreakIsResetFromTheTenthCheck) {
   EXPECT_EQ(StopWaitCount, 0);
 }
 
+// The poll counter is a 16-bit count that wraps: a run that has been polled 65535 times and
+// more still takes ESC, and still reports a stop the target made by itself.
+struct PollWrapCase {
+  const char* name;
+  bool by_escape;  // stopped by ESC; else by a TRAP the program reaches by itself
+};
+
+class PollCounterWrapTest : public SpinningTargetTest,
+                            public ::testing::WithParamInterface<PollWrapCase> {};
+
+TEST_P(PollCounterWrapTest, RunPolledPastTheWrapStillStops) {
+  StartSpinning();
+  // As if the run had been polled for about an hour: a few checks before the wrap.
+  BackgroundPollCount = 0xFFF0;
+  for (int i = 0; i < 200 && BackgroundPollCount >= 0xFFF0; ++i) host().Tick();
+  EXPECT_LT(BackgroundPollCount, 0xFFF0) << "the count did not pass 0xFFFF";
+  ASSERT_EQ(TargetRunState, 1);
+  ASSERT_TRUE(board().Running());
+
+  if (GetParam().by_escape) {
+    host().Type(kEsc);
+  } else {
+    // "trap 5" over the spin loop's branch: the program stops with an exception trap.
+    for (uint32_t i = 0; i < 4; ++i)
+      board().memory().Write8(kRunProgSpin + i, static_cast<uint8_t>(0x010007E5u >> (8 * i)));
+  }
+  ASSERT_TRUE(TickUntilStopped(400));
+  EXPECT_FALSE(board().Running());
+  EXPECT_EQ(BreakSignals(board()), GetParam().by_escape ? 1u : 0u);
+  ASSERT_FALSE(host().status_messages().empty());
+  EXPECT_EQ(host().status_messages().back().rfind(
+                GetParam().by_escape ? "強制ブレーク" : "エクセプション・トラップ発生", 0),
+            0u)
+      << host().status_messages().back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, PollCounterWrapTest,
+                         ::testing::Values(PollWrapCase{"Escape", true},
+                                           PollWrapCase{"StopOfItsOwn", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SpinningTargetTest, CommandsThatNeedAStoppedTargetAreRefused) {
   StartSpinning();
   std::string out = Run("BP 100400");
