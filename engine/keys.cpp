@@ -51,11 +51,33 @@ bool g_reading_pending = false;  // the current pending text has begun
 // A key that arrived while pending text was being typed; it is taken once the text has ended.
 bool g_key_held = false;
 EngineKeyEventType g_held_key = {};
+// Keys typed while a command ran that no reader has taken yet, oldest first.
+EngineKeyEventType g_type_ahead[kTypeAheadKeyCapacity] = {};
+int g_type_ahead_count = 0;
 uint8_t g_discarded_key_code = 0;  // special key dropped outside the editor's wait
 int g_replay_peeks = 0;
 bool g_input_file_turn = false;  // PollInputKey alternates between the file and the keyboard
 
 bool EditorWaitsOutermost() { return LineEditActive == 1 && KeyWaitNesting == 1; }
+
+bool TakeTypeAhead(EngineKeyEventType* key) {
+  if (g_type_ahead_count == 0) return false;
+  *key = g_type_ahead[0];
+  --g_type_ahead_count;
+  for (int i = 0; i < g_type_ahead_count; ++i) g_type_ahead[i] = g_type_ahead[i + 1];
+  return true;
+}
+
+// Keeps `key` behind the others; when they fill the capacity only an ESC is kept, in place of
+// the oldest key.
+void KeepTypeAhead(const EngineKeyEventType& key) {
+  if (g_type_ahead_count == kTypeAheadKeyCapacity) {
+    if (key.character != kEsc) return;
+    EngineKeyEventType dropped;
+    TakeTypeAhead(&dropped);
+  }
+  g_type_ahead[g_type_ahead_count++] = key;
+}
 
 void OfferStartupMacro() {
   if (g_startup_macro_offered || !Hooks.ChildWindowsCreated()) return;
@@ -193,6 +215,7 @@ void ResetKeyInput() {
   g_startup_macro_offered = false;
   g_reading_pending = false;
   g_key_held = false;
+  g_type_ahead_count = 0;
   g_discarded_key_code = 0;
   g_replay_peeks = 0;
   g_input_file_turn = false;
@@ -223,6 +246,8 @@ uint8_t GetEngineKey() {
   if (g_key_held) {
     EngineKeyEvent = g_held_key;
     g_key_held = false;
+  } else if (TakeTypeAhead(&EngineKeyEvent)) {
+    // A key typed while a command ran, kept until now.
   } else if (!StepKeyReplay()) {
     if (LineEditActive) UpdateShiftHint(EngineKeyEvent.shift);
     return 0;
@@ -262,10 +287,24 @@ uint8_t PeekKey() {
     }
     return 0;
   }
+  EngineKeyEventType kept;
+  if (TakeTypeAhead(&kept)) return kept.character;
   if (!KeyAvailable()) return 0;
   uint8_t c = EngineKeyEvent.character;
   EngineKeyEvent.character = 0;
   return c;
+}
+
+bool EscapeTypedAhead() {
+  // A replay answers as PeekKey does (its carriage returns are for prompts, not for keeping).
+  if (KeyReplayRunning()) return PeekKey() == kEsc;
+  if (KeyAvailable() && EngineKeyEvent.character != 0) {
+    KeepTypeAhead(EngineKeyEvent);
+    EngineKeyEvent.character = 0;
+  }
+  for (int i = 0; i < g_type_ahead_count; ++i)
+    if (g_type_ahead[i].character == kEsc) return true;
+  return false;
 }
 
 int CheckBreakKey() {

@@ -61,9 +61,17 @@ void ResetKeyInput();
 uint8_t GetEngineKey();
 // One key wait: raises the nesting, restarts the key poll clock, GetEngineKey.
 uint8_t ReadKey();
-// The character of a key typed meanwhile, without waiting (0 when none). During a key replay it
-// lets the replay run one tick and answers every 15th call with a carriage return.
+// The character of a key typed meanwhile, without waiting (0 when none); a key kept by
+// EscapeTypedAhead comes first. During a key replay it lets the replay run one tick and answers
+// every 15th call with a carriage return.
 uint8_t PeekKey();
+// Keys typed while a command runs that no reader has taken yet.
+constexpr int kTypeAheadKeyCapacity = 16;
+// Looks for ESC among the keys typed meanwhile without taking any: a key that has come is kept
+// for the next reader (PeekKey, ReadKey), so that a running program's get-character call and
+// the command line still get it. True when an ESC is among the kept keys. Beyond the capacity
+// only an ESC is kept, in place of the oldest key.
+bool EscapeTypedAhead();
 // 1 when ^C or ESC was typed or a break was requested (the request is then taken), else 0.
 int CheckBreakKey();
 // The next input character: from the '<' input file while one is open, else ReadKey.
