@@ -316,6 +316,9 @@ int32_t PollBreakStatus(uint32_t* status) {
   }
   if (byte < kBreakByteHardware) return LinkError;  // not a break byte: dropped
 
+  // The target has stopped: from here on the link talks to a stopped monitor (and drains what
+  // it did not ask for before each command), whatever the rest of this exchange brings.
+  LinkStatus &= ~kLinkStatusModeMask;
   uint8_t ack = 0;
   LinkSendCommand(kCmdAfterStop1);
   ZvnRcvAck(&ack, kLinkByteTimeoutMs);

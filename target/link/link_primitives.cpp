@@ -30,8 +30,10 @@ int32_t ReceiveLogged(uint8_t* byte, uint32_t timeout_ms, LinkByteKind kind) {
   return LinkError;
 }
 
-// Reads every byte the line holds now (stale replies, late sync echoes), so that the next
-// command's reply is the first byte that arrives.
+}  // namespace
+
+// Reads every byte the line holds now (stale replies, late sync echoes, stray bytes), so that
+// the next command's reply is the first byte that arrives.
 void DrainWaitingInput() {
   for (int n = 0; n < kMaxDrainBytes && TvxGetCheckCommonDriver() > 0; ++n) {
     uint8_t byte = 0;
@@ -40,6 +42,8 @@ void DrainWaitingInput() {
     if (result != 0) return;
   }
 }
+
+namespace {
 
 // Copies the NUL-terminated string at `*at` (ending at the block end when it has no NUL) and
 // moves `*at` behind it.
@@ -160,7 +164,13 @@ int32_t ZvnRcvIndexByte(uint8_t* byte) {
   return LinkError;
 }
 
-int32_t LinkSendCommand(uint8_t byte) { return ZvnSndByte(byte, LinkByteKind::kCommand); }
+int32_t LinkSendCommand(uint8_t byte) {
+  // Every reply is read whole before the next command goes out, so a byte waiting now while
+  // the target is stopped was never asked for (a stray or late byte). It is drained and logged
+  // here: left on the line it would shift every reply that follows.
+  if (LinkError == 0 && (LinkStatus & kLinkStatusModeMask) == 0) DrainWaitingInput();
+  return ZvnSndByte(byte, LinkByteKind::kCommand);
+}
 
 int32_t LinkSendHalf(uint32_t value) {
   ZvnSndByte(static_cast<uint8_t>(value));

@@ -27,7 +27,11 @@ inline constexpr int kLinkBusSyncTries = 5;
 
 int32_t ZvnSndByte(uint8_t byte, LinkByteKind kind = LinkByteKind::kData);
 int32_t ZvnRcvByte(uint8_t* byte, LinkByteKind kind = LinkByteKind::kData);
+// A command byte. While the target is stopped, bytes that arrived unasked are drained (and
+// logged) first, so that one stray byte cannot shift the replies that follow.
 int32_t LinkSendCommand(uint8_t byte);
+// Reads and logs whatever bytes the line holds now (bounded).
+void DrainWaitingInput();
 int32_t LinkSendHalf(uint32_t value);
 int32_t LinkSendWord(uint32_t value);
 int32_t LinkReceiveHalf(uint32_t* value);

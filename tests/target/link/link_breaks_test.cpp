@@ -287,5 +287,31 @@ TEST_F(BreaksTest, ExceptionsStopWithTheirOwnCauses) {
   }
 }
 
+// A stray byte before one of the replies around a stop shifts nothing after it: once the break
+// byte is in, the link drains what it did not ask for before each command, so the registers read
+// at the stop and the memory read after it are the target's.
+TEST_F(BreaksTest, AStrayByteAroundAStopDoesNotShiftTheRepliesAfterIt) {
+  for (const uint8_t command : {'b', 'U', 'w', 'S'}) {
+    SCOPED_TRACE(static_cast<char>(command));
+    SetUserBreak(kCode + 0x10);
+    LinkRegisterCache[kLinkPcSlot].value = kCode;
+    LinkRegisterCache[7].value = 0x13572468;
+    board().faults().stray_command = command;
+    board().faults().stray_value = 0x5A;
+    board().faults().stray_count = 1;
+    ASSERT_EQ(TvxRun(1), 0);
+    EXPECT_EQ(WaitForStop(), kStopSoftwareBreak);
+    EXPECT_EQ(board().faults().stray_count, 0);  // the stray byte was sent
+    EXPECT_EQ(Pc(), kCode + 0x10);
+    EXPECT_EQ(LinkRegisterCache[7].value, 0x13572468u);
+    EXPECT_EQ(Snapshot(), original_);
+    uint32_t word = 0;
+    EXPECT_EQ(LinkReadUnitDirect(kCode + 0x20, 2, &word), 0);
+    EXPECT_EQ(word, kBrSelf);
+    TvxAccessRecord record{0, 0, kCode + 0x10};
+    ASSERT_EQ(TvxRemoveBreakPoint(1, &record), 0);
+  }
+}
+
 }  // namespace
 }  // namespace link_test

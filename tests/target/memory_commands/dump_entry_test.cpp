@@ -245,4 +245,21 @@ TEST_F(DumpEntryTest, MemoryWindowLinesHaveNoLineFeedOrAsciiColumnForNumbers) {
   TargetAccessError = 0;
 }
 
+// One stray byte from the board before a reply spoils that reply at most: bytes that arrive
+// unasked while the target is stopped are drained before the next command is sent, so the
+// dumps after it show the memory as it is.
+TEST_F(DumpEntryTest, AStrayByteBeforeAReplyDoesNotShiftTheRepliesAfterIt) {
+  vboard::BoardFaults& faults = engine_.board().faults();
+  faults.stray_command = 'D';
+  faults.stray_value = 0x5A;
+  faults.stray_count = 1;
+  engine_.Run("DB 100000");
+  ASSERT_EQ(faults.stray_count, 0);  // the stray byte went out with that reply
+  EXPECT_EQ(engine_.Run("DB 100020"),
+            "DB 100020\n00100020  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   "
+            "!\"#$%&'()*+,-./\n>");
+  EXPECT_EQ(engine_.Run("DW 100010"),
+            "DW 100010\n00100010  6241 1312 1514 1716  1918 1B1A 1D1C 1F1E  Ab..............\n>");
+}
+
 }  // namespace
