@@ -528,6 +528,7 @@ int32_t TvxWriteMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length
   } else {
     const uint32_t unit = NormaliseMemoryUnit(record, *length);
     InvalidateLinkReadCacheRange(record->address, *length);
+    ForgetBreakOriginals(record->address, *length);
     if (*length == unit && SingleUnit(unit))
       LinkWriteUnit(record->address, unit,
                     static_cast<uint32_t>(vsupport::ByteCursor(data, unit).Unsigned(unit)));
@@ -545,6 +546,7 @@ int32_t TvxFillMemory(int32_t handle, TvxAccessRecord* record, uint32_t total,
   if (!LinkBusy()) {
     const uint32_t unit = NormaliseMemoryUnit(record, pattern_length);
     InvalidateLinkReadCacheRange(record->address, total);
+    ForgetBreakOriginals(record->address, total);
     if (pattern_length == unit && SingleUnit(unit))
       LinkFill(record->address,
                static_cast<uint32_t>(vsupport::ByteCursor(pattern, unit).Unsigned(unit)), total,

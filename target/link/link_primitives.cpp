@@ -8,6 +8,7 @@
 #include "platform/driver/common_driver.h"
 #include "support/byte_cursor.h"
 #include "target/link/driver_api.h"
+#include "target/link/link_breaks.h"
 #include "target/link/link_commands.h"
 #include "target/link/link_log.h"
 #include "target/link/link_state.h"
@@ -283,6 +284,7 @@ int32_t ZvnConnect(int full) {
   // The line works: this is the successful connect that ends any earlier failure. Echoes that
   // arrived late are dropped before the first command.
   ResetLinkStatus();
+  ForgetAllBreakOriginals();  // the board may have been reset meanwhile
   DrainWaitingInput();
   LinkSendCommand(0x00);
   LinkSendCommand(0x00);

@@ -313,5 +313,29 @@ TEST_F(BreaksTest, AStrayByteAroundAStopDoesNotShiftTheRepliesAfterIt) {
   }
 }
 
+// The original of a breakpoint is known before its plant, so a plant whose reply is lost is
+// undone by the reconnect; one the host has written over since is read again first.
+TEST_F(BreaksTest, APlantWhoseReplyIsLostIsUndoneWithTheOriginalAsItIsNow) {
+  SetUserBreak(kCode + 0x10);
+  ASSERT_EQ(TvxRun(1), 0);
+  ASSERT_EQ(WaitForStop(), kStopSoftwareBreak);
+  // The host changes the instruction under the breakpoint ("add 1, r10").
+  TvxAccessRecord record{2, 0, kCode + 0x10};
+  uint32_t length = 2;
+  const uint8_t add[2] = {0x41, 0x52};
+  ASSERT_EQ(TvxWriteMemory(1, &record, &length, add), 0);
+  ASSERT_EQ(Peek16(kCode + 0x10), 0x5241);
+  // The next plant's reply never comes.
+  board().faults().stall_command = 'R';
+  board().faults().stall_count = 1;
+  LinkRegisterCache[kLinkPcSlot].value = kCode;
+  EXPECT_NE(TvxRun(1), 0);
+  EXPECT_EQ(Peek16(kCode + 0x10), kUserBreakHalf);  // the board wrote it
+  EXPECT_TRUE(LinkBreaksPlanted());
+  ASSERT_EQ(TvxReset(1), 0);
+  EXPECT_EQ(Peek16(kCode + 0x10), 0x5241);
+  EXPECT_FALSE(LinkBreaksPlanted());
+}
+
 }  // namespace
 }  // namespace link_test
