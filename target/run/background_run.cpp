@@ -55,7 +55,12 @@ int CheckBackgroundStop() {
   if (StopRequested) {
     if (StopWaitCount < 0xFFFF) ++StopWaitCount;
     // The target does not stop when asked: from the tenth check on, every check resets it.
-    if (StopWaitCount >= kStopWaitResetChecks) ResetTarget();
+    if (StopWaitCount >= kStopWaitResetChecks) {
+      ResetTarget();
+      // Said once: the run ended by a reset of the link, not by a stop, and the PC now reads
+      // as the start address (the words the hang check uses for the same case of a go).
+      if (StopWaitCount == kStopWaitResetChecks) PendingErrorId = kStringRunFailedCpuReset;
+    }
   }
   return 0;
 }

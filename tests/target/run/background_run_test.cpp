@@ -139,6 +139,30 @@ INSTANTIATE_TEST_SUITE_P(Stops, PollCounterWrapTest,
                                            PollWrapCase{"StopOfItsOwn", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The reset after an ignored break is said: the user learns why the PC now reads as the start.
+TEST_F(SpinningTargetTest, ResetAfterAnIgnoredBreakIsReported) {
+  const std::string reset_text = "プログラムが正しく実行できませんでした\nCPUをリセットします";
+  board().faults().ignore_break = true;
+  StartSpinning();
+  host().Type(kEsc);
+  ASSERT_TRUE(TickUntilStopped(200));
+  Tick(3);
+  ASSERT_GT(SyncsAfterBreak(board()), 0u);  // the link was reset
+  const auto& boxes = host().error_boxes();
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), reset_text), 1)
+      << ::testing::PrintToString(boxes);
+  // A target that stops when asked is not reset, and nothing is said.
+  board().faults().ignore_break = false;
+  SetPc(kRunProgSpin);
+  Run("G");
+  Tick(20);
+  ASSERT_EQ(TargetRunState, 1);
+  host().Type(kEsc);
+  ASSERT_TRUE(TickUntilStopped(200));
+  Tick(3);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), reset_text), 1);
+}
+
 TEST_F(SpinningTargetTest, CommandsThatNeedAStoppedTargetAreRefused) {
   StartSpinning();
   std::string out = Run("BP 100400");
