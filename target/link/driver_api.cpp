@@ -220,6 +220,9 @@ int32_t TvxOpen(TvxOpenRecord* record) {
 int32_t TvxClose(int32_t handle) {
   Begin("TvxClose()", "openflag", DriverOpen);
   if (DriverOpen != 0) {
+    // A target left running keeps running, but with its own code: no break instruction of
+    // this session stays behind in its memory.
+    ReleaseRunningTarget();
     LinkSendCommand(kLinkGoodbyeByte);
     BusyWait(500);
     TvxCloseCommonDriver();

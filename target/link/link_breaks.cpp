@@ -420,6 +420,51 @@ int32_t ZvnRun(int mode) {
   return LinkError;
 }
 
+int32_t ReleaseRunningTarget() {
+  const uint32_t mode = LinkStatus & kLinkStatusModeMask;
+  if (LinkError != 0 || mode == 0 || !LinkBreaksPlanted()) return LinkError;
+
+  // Stop it: the break signal (unless this run has had it) and the break byte it brings; a stop
+  // the target made by itself meanwhile brings its own byte instead.
+  if (BreakSignalSent == 0) {
+    const int32_t sent = TvxSendBreakCommonDriver();
+    LogLinkByte(LinkDirection::kSend, LinkByteKind::kCommand, kLinkAttentionByte, sent != 0);
+    SetLinkError(sent);
+    BreakSignalSent = 1;
+  }
+  uint8_t byte = 0;
+  ZvnRcvByte(&byte, LinkByteKind::kReply);
+  if (LinkError == 0) {
+    LinkStatus &= ~kLinkStatusModeMask;
+    uint8_t ack = 0;
+    LinkSendCommand(kCmdAfterStop1);
+    ZvnRcvAck(&ack, kLinkByteTimeoutMs);
+    LinkSendCommand(kCmdAfterStop2);
+    ZvnRcvAck(&ack, kLinkByteTimeoutMs);
+  } else {
+    // No answer to the break (a target that ignores it, a line that cannot carry it): a sync
+    // stops a running target as well, without a break byte.
+    ZvnConnect(0);
+    byte = kBreakByteSignal;
+  }
+  RestoreBreakInstructions(static_cast<int>(mode));
+  // The program goes on from where it stopped, unless it stopped by itself at an exception:
+  // from a break instruction of ours its PC is on the original instruction, now back.
+  const bool own_stop = byte >= kBreakByteHardware && byte <= kBreakByteTrap;
+  if (LinkError == 0 && !own_stop) {
+    uint8_t ack = 0;
+    LinkSendCommand(kCmdPrepareRun);
+    ZvnRcvAck(&ack, kLinkByteTimeoutMs);
+    InvalidateLinkReadCache();
+    LinkSendCommand(kCmdGo);
+    if (LinkError == 0) {
+      LinkStatus = kLinkStatusRunning;
+      BreakSignalSent = 0;
+    }
+  }
+  return LinkError;
+}
+
 int32_t LinkSendBreak() {
   // After a failure the link stays quiet like every other primitive: letting the signal's
   // result replace the error would report a broken line as working until the next connect.

@@ -63,5 +63,10 @@ int32_t ComputeStepTargets();
 int32_t PollBreakStatus(uint32_t* status);
 // mode 1 go (returns when the target runs), 2 single step (waits for the stop, 19 after 3000 ms).
 int32_t ZvnRun(int mode);
+// Before the link is closed while the target runs with break instructions in its memory: stops
+// it, writes every original back and lets it run on from where it was (it stays stopped after
+// an exception of its own), so that the program goes on with its own code and a later session
+// finds it unchanged. Nothing happens while nothing is planted.
+int32_t ReleaseRunningTarget();
 // The break signal, once per run.
 int32_t LinkSendBreak();

@@ -337,5 +337,46 @@ TEST_F(BreaksTest, APlantWhoseReplyIsLostIsUndoneWithTheOriginalAsItIsNow) {
   EXPECT_FALSE(LinkBreaksPlanted());
 }
 
+// Closing the link while the target runs takes the break instructions out first and lets the
+// program go on from where it was; a program that stopped at an exception of its own stays
+// stopped. A target that ignores the break signal is stopped by a sync instead.
+TEST_F(BreaksTest, CloseWhileRunningLeavesTheProgramsOwnCodeBehind) {
+  struct Case {
+    const char* name;
+    bool ignore_break;
+    bool trap;  // the program reaches a TRAP before the close
+    bool runs_after;
+  } cases[] = {
+      {"Running", false, false, true},
+      {"BreakIgnored", true, false, true},
+      {"StoppedAtATrap", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poke32(kCode + 0x20, c.trap ? 0x010007E5u : kBrSelf);  // "trap 5" or "br ."
+    original_ = Snapshot();
+    Connect();
+    ClearLinkBreakTables();
+    SetUserBreak(kCode + 0x10);
+    SetUserBreak(kCode + 0x30);  // never reached
+    LinkRegisterCache[kLinkPcSlot].value = kCode + 0x20;
+    board().faults().ignore_break = c.ignore_break;
+    StartTranscript();
+    ASSERT_EQ(TvxRun(1), 0);
+    for (int i = 0; i < 20; ++i) board().Poll();
+    ASSERT_NE(Snapshot(), original_);  // the break instructions are in
+    ASSERT_EQ(board().Running(), !c.trap);
+    EXPECT_EQ(TvxClose(1), 0);
+    EXPECT_EQ(Snapshot(), original_);
+    EXPECT_EQ(board().Running(), c.runs_after);
+    const Bytes sent = HostBytes();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), '{');
+    board().faults() = vboard::BoardFaults{};
+    board().PowerOn();
+    for (uint32_t i = 0; i < 0x20; i += 2) Poke16(kCode + i, kNop);
+  }
+}
+
 }  // namespace
 }  // namespace link_test

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "board/transcript.h"
+#include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/link/driver_api.h"
+#include "target/link/link_state.h"
 #include "target/run/run_commands.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
@@ -161,6 +163,56 @@ TEST_F(SpinningTargetTest, ResetAfterAnIgnoredBreakIsReported) {
   ASSERT_TRUE(TickUntilStopped(200));
   Tick(3);
   EXPECT_EQ(std::count(boxes.begin(), boxes.end(), reset_text), 1);
+}
+
+// EXIT while the target runs: the program keeps running, with its own code. The break
+// instructions are taken out first (new traffic before the closing byte of the link), so the
+// next session finds the program as it was loaded.
+TEST_F(BackgroundRunTest, ExitLeavesTheRunningTargetRunningItsOwnCode) {
+  LoadImage("run_prog");
+  Poke32(kRunProgScenario, 0);
+  std::vector<uint8_t> loaded;
+  for (uint32_t i = 0; i < 0x48; ++i) loaded.push_back(board().memory().Read8(kRunProgStart + i));
+  SetPc(kRunProgStart);
+  Run("BP " + Hex(kRunProgMarker));  // never reached: the program spins
+  Run("G");
+  Tick(20);
+  ASSERT_EQ(TargetRunState, 1);
+  ASSERT_EQ(board().memory().Read16(kRunProgMarker), 0xC840);  // planted while it runs
+  ClearTranscript();
+  Run("EXIT");
+  ASSERT_TRUE(host().Finished());
+  host().ShutDown();
+
+  EXPECT_TRUE(board().Running());
+  for (int i = 0; i < 10; ++i) board().Poll();
+  EXPECT_TRUE(board().Running());
+  const uint32_t pc = board().cpu().regs().pc;
+  EXPECT_TRUE(pc == kRunProgSpin || pc == kRunProgSpin + 2) << std::hex << pc;
+  const std::vector<uint8_t> sent = HostBytes();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), '{');  // the link's own closing byte comes last, as always
+  EXPECT_EQ(BreakSignals(board()), 1u);
+
+  // A new session (a new program: every word at its start) dumps the program: the code at
+  // the breakpoint is the program's own.
+  DestroyEngineCoroutine();
+  ResetLinkState();
+  ResetRunControl();
+  ResetBreakpoints();
+  TargetRunState = 0;
+  HeadlessHost second;
+  HeadlessHost::StartOptions options;
+  options.open_target = true;
+  second.Start(options);
+  ASSERT_TRUE(second.AtCommandLine());
+  second.TakeOutput();
+  second.TypeText("DB 10002E,10002F\n");
+  const std::string dump = second.TakeOutput();
+  EXPECT_NE(dump.find("0010002E  00 00 41 62"), std::string::npos) << dump;
+  for (uint32_t i = 0; i < loaded.size(); ++i)
+    EXPECT_EQ(board().memory().Read8(kRunProgStart + i), loaded[i]) << i;
+  second.ShutDown();
 }
 
 TEST_F(SpinningTargetTest, CommandsThatNeedAStoppedTargetAreRefused) {
