@@ -162,7 +162,9 @@ TEST_P(FaultRecoveryTest, RecoveryLeavesTheProgramAsItWasLoaded) {
     host().Type(kEsc);
   }
   ASSERT_TRUE(TickUntilStopped(600));
-  if (c.scenario == 1 && LinkError == 0) ASSERT_EQ(Pc(), kRunProgMarker);
+  if (c.scenario == 1 && LinkError == 0) {
+    ASSERT_EQ(Pc(), kRunProgMarker);
+  }
 
   if (c.during_recovery) {
     c.during_recovery(board().faults());
