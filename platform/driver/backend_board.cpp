@@ -85,6 +85,12 @@ class BoardBackend final : public DriverBackend {
     return kDriverOk;
   }
 
+  // The link's fixed waits are for the board alone: they pass on its own clock at once.
+  bool PassTime(uint32_t ms) override {
+    board().LetTimePass(ms);
+    return true;
+  }
+
  private:
   // One turn of the board: the target runs its instructions (real time passes while it does on
   // the real clock; one millisecond on a virtual clock); a board with nothing to run waits a

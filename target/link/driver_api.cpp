@@ -224,7 +224,7 @@ int32_t TvxClose(int32_t handle) {
     // this session stays behind in its memory.
     ReleaseRunningTarget();
     LinkSendCommand(kLinkGoodbyeByte);
-    BusyWait(500);
+    LinkFixedWait(500);
     TvxCloseCommonDriver();
     DriverOpen = 0;
   }

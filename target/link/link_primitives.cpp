@@ -85,7 +85,7 @@ int SyncTry() {
   int32_t sent = TvxPutCharCommonDriver(kLinkSyncByte);
   LogLinkByte(LinkDirection::kSend, LinkByteKind::kCommand, kLinkSyncByte, sent != 0);
   if (sent != 0) return -1;
-  BusyWait(kLinkSyncIntervalMs);
+  LinkFixedWait(kLinkSyncIntervalMs);
   if (TvxGetCheckCommonDriver() <= 0) return 0;
   uint8_t byte = 0;
   int32_t got = TvxGetCharCommonDriver(&byte, kLinkByteTimeoutMs);
@@ -244,6 +244,10 @@ void BusyWait(uint32_t ms) {
   }
 }
 
+void LinkFixedWait(uint32_t ms) {
+  if (TvxPassTimeCommonDriver(ms) == 0) BusyWait(ms);
+}
+
 void ResetLinkStatus() {
   LinkStatus = kStopHardwareBreak;
   LinkError = 0;
@@ -262,12 +266,12 @@ int32_t ZvnConnect(int full) {
     BusyWait(100);
     LinkError = TvxOpenCommonDriver(LinkPort, LinkBaud);
     ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
-    BusyWait(300);
+    LinkFixedWait(300);
     ZvnSndByte(kLinkGoodbyeByte, LinkByteKind::kCommand);
-    BusyWait(200);
+    LinkFixedWait(200);
   } else {
     ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
-    BusyWait(500);
+    LinkFixedWait(500);
     DrainWaitingInput();
   }
 

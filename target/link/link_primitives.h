@@ -43,6 +43,9 @@ int32_t LinkReceiveValue(uint32_t* value, uint32_t unit);
 int32_t ZvnRcvAck(uint8_t* byte, uint32_t timeout_ms);
 // Waits on the host clock.
 void BusyWait(uint32_t ms);
+// The fixed waits of the connection: on the built-in board they pass on the board's own clock
+// at once; on a serial line or a socket they are BusyWait.
+void LinkFixedWait(uint32_t ms);
 // Connects (full: with the identity, checksum and identity-text steps) or re-synchronises.
 int32_t ZvnConnect(int full);
 void ResetLinkStatus();
