@@ -62,7 +62,7 @@ void Board::Poll(uint64_t max_instructions, uint32_t now_ms) {
   FeedMonitor();
 }
 
-uint32_t Board::Now() const { return vplatform::CurrentClock().NowMs() + time_ahead_ms_; }
+uint32_t Board::Now() const { return TimeAt(vplatform::CurrentClock().NowMs()); }
 
 void Board::LetTimePass(uint32_t ms) {
   time_ahead_ms_ += ms;

@@ -64,6 +64,8 @@ class Board {
   // (LetTimePass), so that a wait of the host's that only the board needs (the link's fixed
   // waits) costs the host nothing and still counts for the monitor's 250 ms rule and stalls.
   uint32_t Now() const;
+  // The board time at host time `host_ms` (for a caller that reads a clock of its own).
+  uint32_t TimeAt(uint32_t host_ms) const { return host_ms + time_ahead_ms_; }
   void LetTimePass(uint32_t ms);
 
   // Free space in the input queue.
