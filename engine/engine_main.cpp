@@ -24,6 +24,7 @@
 #include "engine/history.h"
 #include "engine/line_editor.h"
 #include "symbols/define_macros.h"
+#include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_environment.h"
 #include "target/trace/trace_display.h"
@@ -42,6 +43,7 @@ void ResetEngineModules() {
   ResetHistory();
   ClearFunctionKeyTexts();
   ClearDefineMacros();
+  ResetLoadCommands();
   CloseMacroInputFile();
   CloseRedirectOutputFile();
   PendingInput = nullptr;
@@ -96,9 +98,10 @@ void EngineMain() {
   InitMacroTable();
   QueueBuiltinKeywords();
   InitScreen();
-  // The symbol tables fill their slots here, at the engine's start; a test that wants its own
-  // stand-in sets it after the engine has started.
+  // The symbol tables and the load commands fill their slots here, at the engine's start; a
+  // test that wants its own stand-in sets it after the engine has started.
   InstallSymbolServices();
+  InstallLoadCommands();
   Hooks.InitSymbolStorage();
   OpenKeyFiles();
 
