@@ -17,8 +17,9 @@ bool Cancelled() { return DownloadCancelled != 0; }
 // True when a symbol added from index `from` on has exactly this name and address: the DWARF 2
 // reader of -XC defined it already.
 bool DefinedSince(uint32_t from, const char* name, uint32_t address) {
-  if (from == kNoDwarfSymbols) return false;
-  for (uint32_t n = *HashBucket(SymbolNameHash(name)); n != 0;) {
+  const uint32_t* bucket = HashBucket(SymbolNameHash(name));
+  if (from == kNoDwarfSymbols || !bucket) return false;
+  for (uint32_t n = *bucket; n != 0;) {
     const SymbolRecord* symbol = SymbolByIndex(n - 1);
     if (!symbol) break;
     if (n - 1 >= from && symbol->address == address && !std::strcmp(SymbolNameText(*symbol), name))
