@@ -40,7 +40,7 @@ void LoadStringWindow(uint32_t at) {
   SeekObjectFile(kHandleStrings, w.table_offset + at);
   vsupport::ByteCursor bytes = ReadObjectBytes(kHandleStrings, n);
   const size_t got = bytes.Size();
-  std::memcpy(w.bytes, bytes.Bytes(got).data(), got);
+  if (got != 0) std::memcpy(w.bytes, bytes.Bytes(got).data(), got);
   w.start = at;
   w.length = static_cast<uint32_t>(got);
   w.bytes[w.length] = '\0';

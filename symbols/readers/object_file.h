@@ -46,7 +46,7 @@ inline constexpr int kObjectFileHandleCount = 4;
 
 // The largest object file taken (the progress counts its size in 32 bits).
 inline constexpr uint32_t kMaxObjectFileBytes = 0x40000000;
-// The granularity of the string-table reads; a string is cut to one byte less.
+// The granularity of the string-table reads; a longer string is cut to it.
 inline constexpr uint32_t kStringTableWindowBytes = 4096;
 
 struct ObjectFileServices {
