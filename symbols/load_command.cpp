@@ -168,6 +168,7 @@ void LoadObjectFile(const char* name, int) {
   } else {
     SaveBreakpoints(1);
     if (!(LoadVariant & kLoadKeepTables)) ResetSymbolDatabase();
+    SymbolPoolFull = 0;  // it tells of this load (LA keeps the tables, not the last failure)
     const int32_t result = RunReader(name, kReadSymbols);
     if (result == kLoadSuccess) TakeEntry();
     if (result != kLoadSuccess) ReportFailure(result);
@@ -223,7 +224,10 @@ void LoadProgramCommand() {
       CommandError = 0;
       LoadFailed = 0;
     }
+    // The reset empties the tables; a load that ran out of symbol memory still says so.
+    const uint16_t pool_full = SymbolPoolFull;
     ResetSymbolDatabase();
+    SymbolPoolFull = pool_full;
     LoadNameBuffer[0] = '\0';
     ShowPcInCodePane();
   }
