@@ -17,6 +17,8 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
+#include "engine/console_output.h"
+#include "symbols/download_progress.h"
 #include "symbols/load_command.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/transfer_progress.h"
@@ -198,6 +200,11 @@ TEST_F(LoadCommandTest, WhatEachLoadVariantLeavesBehind) {
     for (size_t i = requests; i < host().requests().size(); ++i)
       reset_requested |= host().requests()[i] == kGuiLoaded;
     EXPECT_EQ(reset_requested, c.resets_code_windows) << c.command;
+    bool refreshed = false;
+    for (size_t i = requests; i < host().requests().size(); ++i)
+      refreshed |= host().requests()[i] == kGuiRefreshDataWindows;
+    // (LP through the window side cannot have its request served; it is still raised.)
+    if (std::string(c.command).rfind("LP", 0) != 0) EXPECT_TRUE(refreshed) << c.command;
     // The breakpoints of a load that clears them were saved first: BL brings them back.
     if (c.clears_breakpoints) {
       EXPECT_NE(SavedBreakpointText, 0u) << c.command;
@@ -326,6 +333,26 @@ TEST_F(LoadCommandTest, EscStopsTheDownloadWithoutAnError) {
   EXPECT_EQ(RegisterValues[kRegisterSlotPc], kGarbagePc);
   EXPECT_EQ(board().memory().Read8(0x17F080), kUntouched) << "the download went on";
   EXPECT_EQ(SyscallEntryPoint, 0u);
+}
+
+TEST_F(LoadCommandTest, ANameTooLongForItsBufferNamesNoFile) {
+  const std::string name(kLoadNameBufferSize + 20, 'n');
+  const std::string out = Run("L " + name + ".elf");
+  ASSERT_TRUE(Contains(out, "L " + name + ".elf\n")) << out;  // the whole name was typed
+  EXPECT_TRUE(Contains(out, "\n 指定ファイルがありません")) << out;
+  EXPECT_TRUE(Contains(out, "\rError   ")) << out;
+  EXPECT_EQ(LoadNameBuffer[0], '\0');
+}
+
+std::string g_captured;
+
+TEST_F(LoadCommandTest, TheImagePercentageShowsZeroFirstThenEachRise) {
+  g_captured.clear();
+  TraceCaptureSink = [](uint8_t c) { g_captured += static_cast<char>(c); };
+  ResetImagePercentage();
+  for (int p : {7, 5, 5, 3, 50, 49, 100}) ShowImagePercentage(p);
+  TraceCaptureSink = nullptr;
+  EXPECT_EQ(g_captured, "\r  0 %\r  5 %\r 50 %\r100 %");
 }
 
 }  // namespace
