@@ -311,12 +311,13 @@ TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
   // The load sees its text in CommandLineBuffer; whether it succeeds or fails, the line that
   // was there before comes back.
   static bool fail;
+  HeadlessHost host;
+  host.Start({});
+  // After the start, which installs the load commands' own.
   WindowHooks.LoadProgram = [](const char* command) {
     g_load_line = std::string(CommandLineBuffer) + "|" + command + "|" + CommandCursor;
     if (fail) AbortWithError(12);
   };
-  HeadlessHost host;
-  host.Start({});
   for (bool failing : {false, true}) {
     fail = failing;
     std::strcpy(CommandLineBuffer, "D 100");
