@@ -88,8 +88,16 @@ void ShowPcInCodePane() {
 
 int32_t RunReader(const char* name, uint16_t flags) {
   LoaderCompilerKind = CompilerKind;
-  if (CompilerKind == kToolChainVdebug) return LoadElfFile(name, flags);
-  return LoadCoffFile(name, flags);
+  // The driver reports a write it could not make in CommandError (and its text in the status
+  // bar); the reader only writes.
+  CommandError = 0;
+  const int32_t result =
+      CompilerKind == kToolChainVdebug ? LoadElfFile(name, flags) : LoadCoffFile(name, flags);
+  if (result == kLoadSuccess && CommandError != 0) {
+    CommandError = 0;
+    LoadFailed = 1;  // a download that did not reach the target is no load
+  }
+  return result;
 }
 
 void TakeEntry() {
@@ -160,18 +168,16 @@ void LoadObjectFile(const char* name, int) {
   if (LoadVariant & kLoadCodeOnly) {
     RunHooks.NotifyPluginStatus(kPluginProgramLoaded);
     const int32_t result = RunReader(name, 0);
-    if (result != kLoadSuccess) {
-      ReportFailure(result);
-      return;
-    }
+    if (result != kLoadSuccess) ReportFailure(result);
+    if (LoadFailed) return;
     TakeEntry();
   } else {
     SaveBreakpoints(1);
     if (!(LoadVariant & kLoadKeepTables)) ResetSymbolDatabase();
     SymbolPoolFull = 0;  // it tells of this load (LA keeps the tables, not the last failure)
     const int32_t result = RunReader(name, kReadSymbols);
-    if (result == kLoadSuccess) TakeEntry();
     if (result != kLoadSuccess) ReportFailure(result);
+    if (!LoadFailed) TakeEntry();
     RunCommandWith(BreakpointListCommand, "BC", "*");
     ClearSyscallEntry();
     StatusMessageCode = 0;

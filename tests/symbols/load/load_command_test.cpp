@@ -355,4 +355,20 @@ TEST_F(LoadCommandTest, TheImagePercentageShowsZeroFirstThenEachRise) {
   EXPECT_EQ(g_captured, "\r  0 %\r  5 %\r 50 %\r100 %");
 }
 
+TEST_F(LoadCommandTest, ADownloadTheBoardDidNotTakeIsNoLoad) {
+  board().faults().drop_ack_command = 'E';
+  board().faults().drop_ack_count = 1;
+  RegisterValues[kRegisterSlotPc] = kGarbagePc;
+  const size_t statuses = host().status_messages().size();
+  const std::string out = Run("L demo.elf");
+  EXPECT_TRUE(Contains(out, "\rError   ")) << out;
+  EXPECT_FALSE(Contains(out, "Complete")) << out;
+  EXPECT_EQ(LastCommandError, 1);
+  EXPECT_EQ(SymbolCount, 0u);
+  EXPECT_EQ(LoadNameBuffer[0], '\0');
+  EXPECT_EQ(RegisterValues[kRegisterSlotPc], kGarbagePc);
+  // The driver's own text went to the status bar.
+  EXPECT_GT(host().status_messages().size(), statuses);
+}
+
 }  // namespace
