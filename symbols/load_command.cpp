@@ -188,9 +188,11 @@ void LoadObjectFile(const char* name, int) {
   FinishLoad(name);
 }
 
-void LoadProgramCommand() {
+void LoadProgramCommand() { LoadWithVariant(VariantOfKeyword(CommandCursor[-1])); }
+
+void LoadWithVariant(uint16_t variant) {
   if (TargetRunState & kRunStateRunning) AbortWithError(kErrorTargetRuns);
-  LoadVariant = VariantOfKeyword(CommandCursor[-1]);
+  LoadVariant = variant;
   g_loaded = false;
   SkipBlanks();
   bool name_fits = true;
@@ -249,10 +251,11 @@ void LoadCommand() {
 }
 
 void LoadProgramFromText(const char* text) {
-  const char* p = SkipBlanksIn(text);
+  const char* keyword = SkipBlanksIn(text);
+  const char* p = keyword;
   while (std::isalpha(static_cast<unsigned char>(*p))) ++p;
   CommandCursor = p;
-  LoadProgramCommand();
+  LoadWithVariant(p == keyword ? kLoadFull : VariantOfKeyword(p[-1]));
 }
 
 void InstallLoadCommands() {

@@ -22,6 +22,9 @@ void LoadCommand();
 // The body of every load command: the keyword's last letter stands before CommandCursor (A for
 // LA, P for LP, S for LS), the file name after it (none: reload the last one, after asking).
 void LoadProgramCommand();
+// The same with the variant given (LoadVariant: kLoadFull, ...) and the file name at
+// CommandCursor.
+void LoadWithVariant(uint16_t variant);
 // The window side's load (run-line kind 2): "L name" or "LP name".
 void LoadProgramFromText(const char* text);
 // The dispatch to the object reader and the work after it (selector 0 from the commands). The
