@@ -4,6 +4,10 @@
 // left alone, the PC stands at the entry readelf names, and the symbol table holds exactly the
 // global and weak symbols with readelf's values. Both the generic reader (no tool-chain option)
 // and -XG's (its segment and ROM-copy rules, which these programs do not use) must agree.
+//
+// Deliberate difference from GDB (gdb/<program>.symbols.txt): GDB shows the symbols without the
+// compiler's leading underscore (main); the symbol table keeps the ELF names (_main), and the
+// lookups pass over the underscore by their name rules.
 #include <gtest/gtest.h>
 
 #include <fstream>
