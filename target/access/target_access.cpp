@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "support/byte_cursor.h"
+#include "symbols/readers/transfer_progress.h"
 #include "target/link/driver_api.h"
 
 int32_t TvxHandle = 0;
@@ -231,6 +232,11 @@ void TargetWriteUnit(uint32_t address, uint32_t value, int unit) {
 }
 
 int TargetReadRaw(uint8_t* buffer, uint32_t address, uint16_t length) {
+  if (DownloadCancelled) {
+    // Nothing is read once a transfer has been cancelled; no stale bytes go back either.
+    std::memset(buffer, 0xFF, length);
+    return 1;
+  }
   if (length == 0) return 0;
   TvxAccessRecord record{4, 0, address};
   uint32_t done = length;
@@ -250,6 +256,7 @@ int TargetReadRaw(uint8_t* buffer, uint32_t address, uint16_t length) {
 }
 
 int TargetWriteRaw(const uint8_t* data, uint32_t address, uint16_t length) {
+  if (DownloadCancelled) return 1;
   InvalidateTargetReadCache();
   if (length == 0) return 0;
   TvxAccessRecord record{4, 0, address};
