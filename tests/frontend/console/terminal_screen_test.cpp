@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/coroutine.h"
@@ -19,8 +23,19 @@ namespace {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetEngineHooks(); }
-  void TearDown() override { DestroyEngineCoroutine(); }
+  // The engine runs in a scratch directory (it makes its memo file there).
+  void SetUp() override {
+    ResetEngineHooks();
+    char pattern[] = "/tmp/vantrel_screenXXXXXX";
+    directory_ = mkdtemp(pattern);
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    DestroyEngineCoroutine();
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
 
   // Starts the engine and paints it on a terminal of `rows` x `columns`.
   void Start(int rows, int columns) {
@@ -55,6 +70,8 @@ class TerminalScreenTest : public ::testing::Test {
   std::unique_ptr<TerminalModel> model_;
   TerminalScreen screen_{[this](std::string_view bytes) { model_->Feed(bytes); }};
   HeadlessHost host_;
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
 };
 
 TEST_F(TerminalScreenTest, TheTerminalShowsTheConsoleRowsAsTheEngineHasThem) {
