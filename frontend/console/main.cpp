@@ -79,6 +79,7 @@ class ConsoleProgram {
     WriteAll(STDERR_FILENO, text);
   }
   void Beep() { WriteAll(paint_ ? STDOUT_FILENO : STDERR_FILENO, "\a"); }
+  void ReadTerminalSize();
   void FollowTerminalSize();
   void Press(const TerminalKey& key);
   void TakeEvents();
@@ -98,15 +99,19 @@ class ConsoleProgram {
   bool input_ended_ = false;
 };
 
-void ConsoleProgram::FollowTerminalSize() {
+void ConsoleProgram::ReadTerminalSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
     size.ws_row = 24;
     size.ws_col = 80;
   }
   screen_.SetTerminalSize(size.ws_row, size.ws_col);
-  host_.SetConsoleSize(screen_.ConsoleRows(), screen_.Columns());
   SetTerminalLeaveBytes(STDOUT_FILENO, screen_.LeaveSequence());
+}
+
+void ConsoleProgram::FollowTerminalSize() {
+  ReadTerminalSize();
+  host_.SetConsoleSize(screen_.ConsoleRows(), screen_.Columns());
   screen_.Refresh(0);
 }
 
@@ -193,6 +198,8 @@ int ConsoleProgram::Run(const std::string& command_tail) {
   };
   host_.on_beep = [this] { Beep(); };
 
+  // The way back is known before anything is painted (an error box may come at the start).
+  if (paint_) ReadTerminalSize();
   HeadlessHost::StartOptions start{"", command_tail};
   start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
   host_.Start(start);

@@ -26,7 +26,6 @@ struct TerminalHold {
   size_t leave_length = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t raw_when_continued = 0;  // the mode was raw when the process stopped
 };
 TerminalHold g_hold;
 
@@ -67,31 +66,39 @@ void OnEndingSignal(int sig, siginfo_t* info, void*) {
   errno = saved_errno;
 }
 
+void InstallStopHandler();
+
+// A stop (kill -TSTP; the keyboard's ^Z is the engine's key): the terminal is given back, the
+// process stops right here, and once it is continued the raw mode comes back. A process group
+// without a job-control shell is not stopped by SIGTSTP: then nothing changes at all.
 void OnStop(int) {
   int saved_errno = errno;
-  g_hold.raw_when_continued = g_hold.raw;
+  bool raw = g_hold.raw != 0;
+  bool leave = g_hold.leave_pending != 0;
   RestoreTerminal();
   signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // stops the process as soon as this handler returns
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued (or never stopped).
+  if (raw && tcsetattr(g_hold.fd, TCSANOW, &g_hold.raw_mode) == 0) g_hold.raw = 1;
+  if (leave) g_hold.leave_pending = 1;  // the painter paints anew and is undone again later
+  g_hold.continued = 1;
+  InstallStopHandler();
   errno = saved_errno;
 }
 
-void OnContinue(int) {
-  int saved_errno = errno;
+void InstallStopHandler() {
   struct sigaction stop {};
   stop.sa_handler = OnStop;
   sigemptyset(&stop.sa_mask);
   stop.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &stop, nullptr);
-  if (g_hold.raw_when_continued && g_hold.fd >= 0) {
-    g_hold.raw_when_continued = 0;
-    if (tcsetattr(g_hold.fd, TCSANOW, &g_hold.raw_mode) == 0) g_hold.raw = 1;
-  }
-  // The painter paints anew, with its settings: they are undone on the way out again.
-  if (g_hold.leave_length > 0) g_hold.leave_pending = 1;
-  g_hold.continued = 1;
-  errno = saved_errno;
 }
+
+void OnContinue(int) { g_hold.continued = 1; }
 
 void OnResize(int) { g_hold.resized = 1; }
 
@@ -155,13 +162,7 @@ void InstallTerminalGuards() {
   }
   struct sigaction previous {};
   sigaction(SIGTSTP, nullptr, &previous);
-  if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_IGN) {
-    struct sigaction stop {};
-    stop.sa_handler = OnStop;
-    sigemptyset(&stop.sa_mask);
-    stop.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &stop, nullptr);
-  }
+  if ((previous.sa_flags & SA_SIGINFO) || previous.sa_handler != SIG_IGN) InstallStopHandler();
   struct sigaction cont {};
   cont.sa_handler = OnContinue;
   sigemptyset(&cont.sa_mask);

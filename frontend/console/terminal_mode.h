@@ -27,7 +27,7 @@ void RestoreTerminal();
 
 // Installs the way back: an exit handler and handlers for the signals that end the process
 // (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL) or stop
-// it (SIGTSTP: restored first, raw again on SIGCONT), and notes SIGWINCH. Signals that were
+// it (SIGTSTP: given back first, raw again once continued), and notes SIGWINCH. Signals that were
 // ignored stay ignored. Call once, before entering the raw mode.
 void InstallTerminalGuards();
 
