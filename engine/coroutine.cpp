@@ -14,7 +14,9 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "engine/window_commands.h"
+#include "target/access/target_environment.h"
 #include "target/target_state.h"
 
 KeyEventRecordType KeyEventRecord = {};
@@ -26,7 +28,15 @@ uint32_t ForceGuiStack = 0;
 namespace {
 
 // The engine's stack: at least 128 KB; sanitizer builds need far more for the same frames.
+// GCC says so with __SANITIZE_ADDRESS__, clang only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(VANTREL_ADDRESS_SANITIZER)
 constexpr size_t kEngineStackBytes = 16u << 20;
 #else
 constexpr size_t kEngineStackBytes = 1u << 20;
@@ -218,7 +228,7 @@ uint16_t GetGuiEvent(uint16_t state) {
   KeyEventRecord.EngineWaitState = state;
   if (state == 1) {
     KeyEventRecord.LinkCheckState = 0;
-    Hooks.CloseSourceReaderFile();
+    Symbols.CloseSourceReaderFile();
     if (TraceSampleState == 2) {
       GuiRequest = kGuiTraceHistory;
       TraceSampleState = 0;
@@ -300,7 +310,7 @@ void ReinitializeEnvironment() {
   CommandError = 0;
   RunUnderWindowTrap([] {
     SetTimeoutInterval(1000);
-    Hooks.InitTargetEnvironment(1);
+    InitTargetEnvironment(1);
   });
   SelectConsoleRegion();
 }

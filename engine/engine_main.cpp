@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -16,40 +17,21 @@
 #include "engine/messages.h"
 #include "engine/options.h"
 #include "engine/screen.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "engine/version.h"
 #include "engine/history.h"
 #include "engine/line_editor.h"
 #include "symbols/define_macros.h"
 #include "target/access/target_environment.h"
-#include "target/trace/trace_display.h"
 
 namespace {
 
 constexpr uint32_t kSymbolPageBytes = 64000;
 constexpr uint32_t kMinimumSymbolPages = 4;
-
-// A new engine starts from the program-start state of every engine module.
-void ResetEngineModules() {
-  ResetKeyInput();
-  ResetKeyReplay();
-  ResetLineEditor();
-  ResetScreenState();
-  ResetHistory();
-  ClearFunctionKeyTexts();
-  ClearDefineMacros();
-  CloseMacroInputFile();
-  CloseRedirectOutputFile();
-  PendingInput = nullptr;
-  GuiRequest = 0;
-  CommandPhase = kCommandPhaseIdle;
-  StatusMessageCode = 0;
-  MacroLineEcho = 1;
-  LastOutputChar = 0;
-}
 
 }  // namespace
 
@@ -62,8 +44,11 @@ void PrintBanner() {
 void EngineShutdownHook() {}
 
 void EngineMain() {
+  // A new engine starts from its installed tables and the program-start state of every
+  // module.
   InstallEngineHostServices();
-  ResetEngineModules();
+  InstallDefaultServices();
+  ResetModuleState();
   CommandError = 0;
   TextAttribute = 7;
   StartScreenLayout(0);
@@ -89,13 +74,11 @@ void EngineMain() {
     CopyText(SourcePathText, sizeof SourcePathText, source_path.c_str());
   }
 
-  ResetTraceDisplay();
-  InstallTraceDisplay();
   InitTargetEnvironment(0);
   InitMacroTable();
   QueueBuiltinKeywords();
   InitScreen();
-  Hooks.InitSymbolStorage();
+  Symbols.InitSymbolStorage();
   OpenKeyFiles();
 
   PendingInputBuffer[0] = '\0';
@@ -104,7 +87,7 @@ void EngineMain() {
   ConsoleEcho = 1;
   PostInputModeStatus();
   PrintBanner();
-  Hooks.ShowCodePaneDisassembly();
+  CodePane.ShowDisassembly();
   ConsoleEcho = 0;
 
   LoadStateFile();

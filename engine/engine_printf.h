@@ -53,7 +53,8 @@ int EngineVsprintf(char* buffer, size_t size, const char* format, const PrintfAr
                    size_t count);
 
 // Target memory for s in PRINTF mode: reads one byte, false when it cannot be read (the text
-// ends there). Installed by the target access layer; null reads nothing.
+// ends there). The formatter sits below the target layer, so InstallDefaultServices puts the
+// target access layer's reader here; null reads nothing (test seam).
 extern bool (*PrintfReadTargetByte)(uint32_t address, uint8_t* value);
 
 // The PRINTF command: formats with PrintfMode 1 ('&', target texts) and the evaluated words.

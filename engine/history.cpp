@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 
 CommandHistoryType CommandHistory = {};
 uint32_t SymbolBrowseIndex = kSymbolBrowseStart;
@@ -116,8 +116,8 @@ void AddHistory(const char* line) {
 int HistorySearch(const char* prefix, char* out, size_t out_size, int direction) {
   if (!prefix) prefix = "";
   if (direction & kHistorySymbols) {
-    return Hooks.SearchSymbolNames(prefix, out, out_size, direction & kHistoryOlder,
-                                   &SymbolBrowseIndex);
+    return Symbols.SearchSymbolNames(prefix, out, out_size, direction & kHistoryOlder,
+                                     &SymbolBrowseIndex);
   }
   if (!HoldsLines()) return 0;
   uint16_t write = WritePos();

@@ -40,7 +40,18 @@ int32_t CreateNewFile(const char* name) {
   return vplatform::HostCreateFile(name);
 }
 
+int32_t CreateReplacementFile(const char* name) {
+  if (!name) return -1;
+  return vplatform::HostCreateReplacement(name);
+}
+
 int32_t CloseFile(int32_t handle) { return vplatform::HostCloseFile(handle); }
+
+int32_t DiscardFile(int32_t handle) { return vplatform::HostDiscardFile(handle); }
+
+void NoteOwnFile(const char* name) {
+  if (name && *name) vplatform::HostNoteOwnFile(name);
+}
 
 int32_t RemoveFile(const char* name) { return name ? vplatform::HostRemoveFile(name) : -1; }
 

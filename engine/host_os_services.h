@@ -20,8 +20,17 @@ void SetHostMemoryFullHandler(HostMemoryFullHandler handler);
 // mode: 0 read (others may read), 1 write, 2 read and write; other modes fail.
 int32_t OpenHostFile(const char* name, int mode);
 int32_t CreateNewFile(const char* name);
+// A new file that replaces `name` when it is closed after every write succeeded; after a
+// failure the old file stays as it was (the host file layer's replacements).
+int32_t CreateReplacementFile(const char* name);
+// 0, or -1 when the close failed or a replacement could not take its file's place.
 int32_t CloseFile(int32_t handle);
+// Closes a file; a replacement is dropped and the old file kept.
+int32_t DiscardFile(int32_t handle);
 int32_t RemoveFile(const char* name);
+// A file the debugger reads or writes under a name given at run time (a macro file, the key
+// record or replay file): the target program's file service must not reach it.
+void NoteOwnFile(const char* name);
 int32_t ReadFileBytes(int32_t handle, void* buffer, uint32_t count);
 // Writes the whole count (never cut to 16 bits); returns it or -1.
 int32_t WriteFileBytes(int32_t handle, const void* buffer, uint32_t count);

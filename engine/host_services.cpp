@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
@@ -14,6 +15,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/engine_printf.h"
+#include "engine/symbol_services.h"
 #include "platform/clock.h"
 
 namespace {
@@ -53,7 +55,7 @@ void FormatValueLocation(char* buffer, size_t size) {
   int number = 0;
   uint32_t address = 0;
   const char* name = nullptr;
-  if (Hooks.LastValueInRegister(&number, &address)) name = Hooks.RegisterNameOf(number);
+  if (Symbols.LastValueInRegister(&number, &address)) name = Symbols.RegisterNameOf(number);
   if (name)
     EngineSprintf(buffer, size, "(%s)", name);
   else
@@ -62,7 +64,7 @@ void FormatValueLocation(char* buffer, size_t size) {
 
 void GetSourceModuleName(int module, char* buffer, size_t size) {
   std::string name;
-  if (!Hooks.SourceModuleFileName(module, &name)) name.clear();
+  if (!Symbols.SourceModuleFileName(module, &name)) name.clear();
   if (StripModulePaths) {
     size_t cut = name.find_last_of("/\\:");
     if (cut != std::string::npos) name = name.substr(cut + 1);
@@ -74,14 +76,14 @@ int GetPcContext(int kind, uint32_t range[2]) {
   std::string name;
   uint32_t start = 0;
   uint32_t length = 0;
-  if (!Hooks.PcContextRange(kind, &name, &start, &length)) return 0;
+  if (!Symbols.PcContextRange(kind, &name, &start, &length)) return 0;
   CopyText(MessageText, sizeof MessageText, name.c_str());
   range[0] = start;
   range[1] = length;
   return 1;
 }
 
-uint16_t GetCodeScrollPosition() { return Hooks.CodePaneScrollPosition(); }
+uint16_t GetCodeScrollPosition() { return CodePane.ScrollPosition(); }
 
 namespace {
 std::string g_breakpoint_section;

@@ -17,6 +17,8 @@
 #include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/option_command.h"
+#include "target/asm/assemble_command.h"
+#include "engine/symbol_services.h"
 #include "target/go/go_commands.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -84,27 +86,6 @@ void HelpCommand() {
 
 void MemCommand() {}
 
-void InstallDefaultHandlers() {
-  for (CommandHandler& h : CommandHandlerTable) h = CommandNotSupported;
-  SetCommandHandler(0xA2, PromptCommand);
-  SetCommandHandler(0xAE, ExitCommand);
-  SetCommandHandler(0xB4, OptionCommand);
-  SetCommandHandler(0xB5, HelpCommand);
-  SetCommandHandler(0xBB, VersionCommand);
-  SetCommandHandler(0xCC, RadixCommand);
-  SetCommandHandler(0xD0, MemCommand);
-  SetCommandHandler(0xD2, TimeCommand);
-  InstallTargetCommands();
-  InstallRunCommands();
-  InstallBreakpointCommands();
-  InstallSyscallCommands();
-  InstallGoCommands();
-}
-
-struct InstallHandlers {
-  InstallHandlers() { InstallDefaultHandlers(); }
-} g_install_handlers;
-
 // Appends `text` to the pool; false when the pool is full.
 bool PoolPut(size_t& used, const char* text, size_t length) {
   if (used + length + 1 > kArgumentPoolSize) return false;
@@ -136,6 +117,24 @@ void RunAssignmentOrSymbolLine() {
 }
 
 }  // namespace
+
+void InstallDefaultHandlers() {
+  for (CommandHandler& h : CommandHandlerTable) h = CommandNotSupported;
+  SetCommandHandler(0xA2, PromptCommand);
+  SetCommandHandler(0xAE, ExitCommand);
+  SetCommandHandler(0xB4, OptionCommand);
+  SetCommandHandler(0xB5, HelpCommand);
+  SetCommandHandler(0xBB, VersionCommand);
+  SetCommandHandler(0xCC, RadixCommand);
+  SetCommandHandler(0xD0, MemCommand);
+  SetCommandHandler(0xD2, TimeCommand);
+  InstallTargetCommands();
+  InstallRunCommands();
+  InstallBreakpointCommands();
+  InstallSyscallCommands();
+  InstallGoCommands();
+  InstallAssemblerCommands();
+}
 
 void SetCommandHandler(uint8_t token, CommandHandler handler) {
   if (token >= 0xA0) CommandHandlerTable[token - 0xA0] = handler ? handler : CommandNotSupported;
@@ -174,7 +173,7 @@ void ReadCommandLine() {
 }
 
 void ExecuteCommandLine() {
-  Hooks.BeginCommandLine();
+  Symbols.BeginCommandLine();
   ClearDumpContinuation();
   HelpContext = 0;
   CommandError = 0;
@@ -331,7 +330,7 @@ void RunCommandToken(uint8_t token, size_t name_length) {
   size_t length = std::strlen(CommandLineBuffer);
   CommandCursor = CommandLineBuffer + (name_length < length ? name_length : length);
   DispatchCommandToken(token);
-  Hooks.UpdateSymbolOrder();
+  Symbols.UpdateSymbolOrder();
 }
 
 void DispatchCommandToken(uint8_t token) {
@@ -354,7 +353,7 @@ void AbortWithError(int16_t n) {
   // files of the command session alone, which a window refresh must not end.
   bool engine_error = EngineActive != 0;
   if (engine_error) PendingInput = nullptr;
-  Hooks.EndOutputCapture();
+  Symbols.EndOutputCapture();
   ConsoleEcho = 1;
   MacroLineEcho = 1;
   PrintErrorMessage(n);
@@ -406,7 +405,7 @@ void SymbolDefinitionCommand() {
     value = ParseValueArg();
     if (CommandError || value_text.empty()) AbortWithError(kErrorBadValue);
   }
-  int result = Hooks.SetUserSymbol(name.c_str(), value, remove);
+  int result = Symbols.SetUserSymbol(name.c_str(), value, remove);
   if (result == 3) AbortWithError(kErrorTableFull);
   if (result == 1) AbortWithError(kErrorBadValue);
   if (result < 0) AbortWithError(kErrorCommand);

@@ -6,6 +6,7 @@
 // in the code pane, which shows source or disassembly.
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
@@ -62,9 +63,9 @@ uint8_t EditorCommand() {
 // Page and line keys scroll the console's scroll-back, or the code pane with the cursor there.
 uint8_t ScrollKey(int code_pane_how) {
   if (InCodePane()) {
-    Hooks.ScrollCodePane(code_pane_how);
+    CodePane.ScrollCodePane(code_pane_how);
     if ((code_pane_how == kCodePaneLineUp || code_pane_how == kCodePaneLineDown) && InSource())
-      Hooks.KeepSourceColumnVisible();
+      CodePane.KeepSourceColumnVisible();
     return 0;
   }
   switch (code_pane_how) {
@@ -80,7 +81,7 @@ uint8_t ScrollKey(int code_pane_how) {
 }
 
 uint8_t MoveInSource(int how) {
-  Hooks.MoveCodeCursor(how);
+  CodePane.MoveCodeCursor(how);
   return 0;
 }
 
@@ -95,7 +96,7 @@ uint8_t WordLeft() {  // 10
 
 uint8_t Inspect() {  // 11
   if (InSource() && !TargetRuns()) {
-    Hooks.InspectWordAtCursor(0);
+    CodePane.InspectWordAtCursor(0);
   } else {
     PostStatusMessage(kStatusCannotInspect, kStatusKindText);
   }
@@ -118,11 +119,11 @@ uint8_t LineDown() { return ScrollKey(kCodePaneLineDown); }  // 25
 
 uint8_t WordRightOrFind() {  // 19
   if (QuoteActive()) {
-    Hooks.FindText();
+    CodePane.FindText();
     return 0;
   }
   if (InDisassembly()) {
-    Hooks.CycleListDisplaySize();
+    CodePane.CycleListDisplaySize();
     return 0;
   }
   if (InSource()) return MoveInSource(kCodeCursorWordRight);
@@ -132,7 +133,7 @@ uint8_t WordRightOrFind() {  // 19
 uint8_t GoToLineOrFindNext() {  // 20
   if (InDisassembly() && !RequireTargetStopped()) return 0;
   if (QuoteActive()) return InCodePane() ? Request(kGuiGoToLine) : 0;
-  Hooks.FindNext();
+  CodePane.FindNext();
   return 0;
 }
 
@@ -141,7 +142,7 @@ uint8_t PreviousWindow() { return CycleWindow(1); }  // 21
 uint8_t TypeCursorText() {  // 22
   if (InCodePane()) {
     char text[kCursorTextSize];
-    if (Hooks.CodePaneTextAtCursor(text, sizeof text)) SetPendingInput(text, 1);
+    if (CodePane.TextAtCursor(text, sizeof text)) SetPendingInput(text, 1);
     return 0;
   }
   if (CameAsCharacter()) return Escape('d');
@@ -164,7 +165,7 @@ uint8_t InspectInNewWindow() {  // 26
     if (TargetRuns()) {
       PostStatusMessage(kStatusCannotInspect, kStatusKindText);
     } else {
-      Hooks.InspectWordAtCursor(1);
+      CodePane.InspectWordAtCursor(1);
     }
     return 0;
   }
@@ -177,7 +178,7 @@ uint8_t InspectInNewWindow() {  // 26
 
 uint8_t Watch() {  // 27
   if (InSource()) {
-    if (!QuoteActive()) Hooks.AddWatchAtCursor();
+    if (!QuoteActive()) CodePane.AddWatchAtCursor();
     return 0;
   }
   return AtConsole() ? Escape('u') : 0;
@@ -189,29 +190,29 @@ uint8_t ToggleCursor() {  // 29
 }
 
 uint8_t NextSourceFile() {  // 30
-  Hooks.NextSourceFile();
+  CodePane.NextSourceFile();
   return 0;
 }
 
 uint8_t SwitchView() {  // 31, 40
   if (CodeViewMode == kCodeViewSource && RefuseWhileRunning()) return 0;
-  Hooks.SwitchSourceView();
+  CodePane.SwitchSourceView();
   return 0;
 }
 
 uint8_t FindNext() {  // 32
-  Hooks.FindNext();
+  CodePane.FindNext();
   return 0;
 }
 
 uint8_t Find() {  // 41
-  Hooks.FindText();
+  CodePane.FindText();
   return 0;
 }
 
 uint8_t CopyCursorText() {  // 33
   char text[kCursorTextSize];
-  if (InCodePane() && Hooks.CodePaneTextAtCursor(text, sizeof text)) {
+  if (InCodePane() && CodePane.TextAtCursor(text, sizeof text)) {
     CopyText(MessageText, sizeof MessageText, text);
     return Request(kGuiCopyText);
   }
@@ -226,7 +227,7 @@ uint8_t Help() {  // 34
 }
 
 uint8_t ChooseSourceFile() {  // 38
-  Hooks.ChooseSourceFile();
+  CodePane.ChooseSourceFile();
   return 0;
 }
 
@@ -237,14 +238,14 @@ uint8_t RunKey() {  // 42, 60, 43, 44, 46
 }
 
 uint8_t ToggleBreakpoint() {  // 45
-  if (!TargetRuns()) Hooks.ToggleBreakpointAtCursor();
+  if (!TargetRuns()) CodePane.ToggleBreakpointAtCursor();
   return 0;
 }
 
 uint8_t OptionDialog() { return Request(kGuiOptionDialog); }  // 47
 
 uint8_t StopStepLoop() {  // 50
-  Hooks.StopStepLoop();
+  AbortStepSeries();
   return 0;
 }
 
@@ -255,7 +256,7 @@ uint8_t OlderOrLineUp() { return AtConsole() ? Escape('u') : LineUp(); }      //
 
 template <int forward>
 uint8_t JumpHistory() {  // 68, 69
-  Hooks.StepCodeJumpHistory(forward);
+  CodePane.StepCodeJumpHistory(forward);
   return 0;
 }
 
@@ -354,9 +355,9 @@ void RunFunctionKeyCommand(int n) {
   switch (n) {
     case 0: Hooks.ExecuteGoCommand(kGoKey); break;
     case 1: Hooks.ExecuteGoCommand(kReturnKey); break;
-    case 2: Hooks.RunToCodeCursor(); break;
-    case 3: Hooks.RepeatStep(1, Hooks.SourceModeActive(), 1); break;
-    case 4: Hooks.RepeatStep(1, Hooks.SourceModeActive() + 1, 1); break;
+    case 2: CodePane.RunToCodeCursor(); break;
+    case 3: Hooks.RepeatStep(1, CodePane.SourceModeActive(), 1); break;
+    case 4: Hooks.RepeatStep(1, CodePane.SourceModeActive() + 1, 1); break;
     default: break;
   }
   ErrorBoxMode = 0;
@@ -366,10 +367,10 @@ void RunFunctionKeyCommand(int n) {
 
 void ToggleCodeCursor() {
   if (CodeCursorMode) {
-    Hooks.PlaceCodeCursor(0);
+    CodePane.PlaceCodeCursor(0);
     CodeCursorMode = 0;
   } else {
     CodeCursorMode = 1;
-    Hooks.PlaceCodeCursor(1);
+    CodePane.PlaceCodeCursor(1);
   }
 }

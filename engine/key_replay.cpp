@@ -197,6 +197,8 @@ void OpenKeyFiles() {
     int32_t handle = OpenHostFile(KeyFileName, 0);
     KeyReplayFile = handle > 0 ? handle : 0;
   }
+  // The target program's file service keeps off the record or replay file.
+  if (KeyRecordFile || KeyReplayFile) NoteOwnFile(KeyFileName);
 }
 
 void CloseKeyRecordFile() {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -15,6 +16,8 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
+#include "target/memory_commands/dump_command.h"
 #include "target/run/run_control.h"
 #include "engine/window_commands.h"
 #include "target/target_state.h"
@@ -34,31 +37,27 @@ const uint8_t ControlKeyMap[kControlKeyMapSize] = {0,  10, 21, 17, 24, 18, 19, 2
 // Ctrl with '0' to '9'.
 const uint8_t DigitKeyMap[10] = {50, 51, 52, 53, 39, 54, 55, 56, 57, 0};
 
-uint16_t LineEditActive = 0;
-uint16_t KeyWaitNesting = 0;
-uint16_t QuotePrefix = 0;
-uint16_t KeyInputMode = 0;
+KeyInputState KeyInput;
 
 namespace {
 
 // During a replay, every this many PeekKey calls answer a prompt with a carriage return.
 constexpr int kReplayPromptCalls = 15;
 
-char g_function_key_texts[kFunctionKeyCount][kFunctionKeyTextSize];
-
-bool g_startup_macro_offered = false;
-bool g_reading_pending = false;  // the current pending text has begun
-// A key that arrived while pending text was being typed; it is taken once the text has ended.
-bool g_key_held = false;
-EngineKeyEventType g_held_key = {};
-uint8_t g_discarded_key_code = 0;  // special key dropped outside the editor's wait
-int g_replay_peeks = 0;
-bool g_input_file_turn = false;  // PollInputKey alternates between the file and the keyboard
+// The record's own words, by the names this file uses.
+auto& g_function_key_texts = KeyInput.function_key_texts;
+bool& g_startup_macro_offered = KeyInput.startup_macro_offered;
+bool& g_reading_pending = KeyInput.reading_pending;
+bool& g_key_held = KeyInput.key_held;
+EngineKeyEventType& g_held_key = KeyInput.held_key;
+uint8_t& g_discarded_key_code = KeyInput.discarded_key_code;
+int& g_replay_peeks = KeyInput.replay_peeks;
+bool& g_input_file_turn = KeyInput.input_file_turn;
 
 bool EditorWaitsOutermost() { return LineEditActive == 1 && KeyWaitNesting == 1; }
 
 void OfferStartupMacro() {
-  if (g_startup_macro_offered || !Hooks.ChildWindowsCreated()) return;
+  if (g_startup_macro_offered || !WindowSide.ChildWindowsCreated()) return;
   g_startup_macro_offered = true;
   int32_t handle = OpenHostFile("init.mcr", 0);
   if (handle > 0) {
@@ -185,18 +184,7 @@ void PostInputModeStatus() {
   GuiRequestBlock[0] = KeyInputMode / 10;
 }
 
-void ResetKeyInput() {
-  LineEditActive = 0;
-  KeyWaitNesting = 0;
-  QuotePrefix = 0;
-  KeyInputMode = 0;
-  g_startup_macro_offered = false;
-  g_reading_pending = false;
-  g_key_held = false;
-  g_discarded_key_code = 0;
-  g_replay_peeks = 0;
-  g_input_file_turn = false;
-}
+void ResetKeyInput() { KeyInput = KeyInputState{}; }
 
 uint8_t GetEngineKey() {
   OfferStartupMacro();
@@ -303,11 +291,11 @@ uint8_t WaitInputKey() {
     SetLineEditorCursor();
     uint8_t c = PollInputKey();
     if (ReplayWaitChanges - closed_at >= 50) {
-      Hooks.CloseSourceReaderFile();
+      Symbols.CloseSourceReaderFile();
       closed_at = ReplayWaitChanges;
     }
     if (c != 0 && c != kCtrlC) {
-      Hooks.ClearDumpContinuation();
+      ClearDumpContinuation();
       return c;
     }
   }
@@ -338,7 +326,7 @@ void RefreshAfterKey() {
   uint16_t region = CurrentRegion;
   uint16_t column = CursorColumn;
   uint16_t row = CursorRow;
-  Hooks.DrawPaneSeparator();
+  CodePane.DrawPaneSeparator();
   // The redrawn status line no longer shows a run's text.
   RunStatusShown = kRunStatusNone;
   if (CurrentRegion != region) SwitchScreenRegion(CurrentRegion, region);

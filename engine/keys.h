@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/coroutine.h"
+
 // --- Key maps ---
 
 constexpr int kKeyIndexCount = 21;  // key index 0 (no key) to 20
@@ -35,12 +37,35 @@ int ControlKeySlot(uint8_t c);
 
 // --- Key state ---
 
-extern uint16_t LineEditActive;  // 1 while the command-line editor waits for a key
-extern uint16_t KeyWaitNesting;  // ReadKey depth; the maps apply only at depth 1
-extern uint16_t QuotePrefix;     // ^Q: 2; the key after it sees 3 (active), the next one 0
-// The key-input mode word shown as the status-bar hint set: 0 plain, 10 Ctrl, 20 Shift,
-// 0x8000 Ctrl+Shift (no hint); other components set their own modes (40: word selection).
-extern uint16_t KeyInputMode;
+// The key input's one state record, reached through the references below by the names the
+// code uses; ResetKeyInput puts it back with one assignment.
+struct KeyInputState {
+  uint16_t LineEditActive = 0;  // 1 while the command-line editor waits for a key
+  uint16_t KeyWaitNesting = 0;  // ReadKey depth; the maps apply only at depth 1
+  uint16_t QuotePrefix = 0;     // ^Q: 2; the key after it sees 3 (active), the next one 0
+  // The key-input mode word shown as the status-bar hint set: 0 plain, 10 Ctrl, 20 Shift,
+  // 0x8000 Ctrl+Shift (no hint); other components set their own modes (40: word selection).
+  uint16_t KeyInputMode = 0;
+
+  // Words of keys.cpp alone.
+  char function_key_texts[kFunctionKeyCount][kFunctionKeyTextSize] = {};
+  bool startup_macro_offered = false;
+  bool reading_pending = false;  // the current pending text has begun
+  // A key that arrived while pending text was being typed; it is taken once the text has
+  // ended.
+  bool key_held = false;
+  EngineKeyEventType held_key = {};
+  uint8_t discarded_key_code = 0;  // special key dropped outside the editor's wait
+  int replay_peeks = 0;
+  bool input_file_turn = false;  // PollInputKey alternates between the file and the keyboard
+};
+
+extern KeyInputState KeyInput;
+
+inline uint16_t& LineEditActive = KeyInput.LineEditActive;
+inline uint16_t& KeyWaitNesting = KeyInput.KeyWaitNesting;
+inline uint16_t& QuotePrefix = KeyInput.QuotePrefix;
+inline uint16_t& KeyInputMode = KeyInput.KeyInputMode;
 
 // Texts bound to F1 to F10, typed by Ctrl+Shift+F1..F10 (kept in the state file).
 const char* FunctionKeyText(int n);                // n 0..9; "" when none or out of range
@@ -50,8 +75,8 @@ void ClearFunctionKeyTexts();
 // Posts the status-bar hint of KeyInputMode (GuiRequest 13, no yield) when it is at most 20.
 void PostInputModeStatus();
 
-// Puts the key state back to its start: no pending key, prefix or nesting, the start-up macro
-// offered again (a new engine, tests).
+// Puts the key state back to its start: no pending key, prefix or nesting, no function-key
+// texts, the start-up macro offered again (ResetModuleState).
 void ResetKeyInput();
 
 // --- Reading keys ---
@@ -86,21 +111,3 @@ uint8_t RunKeyFunction(int slot);
 void RunFunctionKeyCommand(int n);
 // Moves the input cursor between the command line and the code pane.
 void ToggleCodeCursor();
-
-// Values of Hooks.ScrollCodePane and Hooks.MoveCodeCursor.
-enum CodePaneScroll : int {
-  kCodePanePageUp,
-  kCodePanePageDown,
-  kCodePaneLineUp,
-  kCodePaneLineDown,
-  kCodePaneTop,
-  kCodePaneBottom,
-};
-enum CodeCursorMove : int {
-  kCodeCursorCharLeft,
-  kCodeCursorCharRight,
-  kCodeCursorLineStart,
-  kCodeCursorLineEnd,
-  kCodeCursorWordLeft,
-  kCodeCursorWordRight,
-};

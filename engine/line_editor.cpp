@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -349,7 +350,10 @@ void EditorCommand(uint8_t letter) {
   }
 }
 
-// Enter: the two history forms put a line into the editor; anything else ends the line.
+// Enter: the two history forms put a line into the editor; anything else ends the line. A
+// recall that finds nothing beeps, says so on the status line and leaves the line empty: the
+// text must not stay, or every later line (piped input, a '<' file, a replay) would be appended
+// to it and never run.
 bool HandleReturn() {
   if (g_ed.end >= 2 && g_ed.line[0] == '!') {
     char found[kLineSize];
@@ -364,8 +368,11 @@ bool HandleReturn() {
     }
     if (ok) {
       SetLine(found);
-      Edited();
+    } else {
+      PostStatusMessage(kStatusTextNotFound, kStatusKindText);
+      SetLine("");
     }
+    Edited();
     return false;
   }
   return true;
@@ -477,7 +484,7 @@ void SetLineEditorCursor() {
   if (CodeCursorMode) {
     uint16_t column;
     uint16_t row;
-    if (Hooks.CodeCursorCaret(&column, &row)) {
+    if (CodePane.CodeCursorCaret(&column, &row)) {
       SetEngineCaret(column, row);
     } else {
       HideEngineCaret();

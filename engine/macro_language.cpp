@@ -19,48 +19,42 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
+#include "symbols/project_directory.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
 
-uint8_t MacroDepth = 0;
-uint8_t BreakFlag = 0;
-uint8_t MacroLineEcho = 1;
-int32_t MacroInputFile = 0;
-int32_t RedirectOutputFile = 0;
+MacroLanguageState MacroLanguage;
 
 namespace {
-
 constexpr int kParameterCount = 10;
 constexpr uint16_t kWaitForever = 65535;
+}  // namespace
 
 // The context of a running macro or block body.
-struct BlockFrame {
+struct MacroBlockFrame {
   const char* parameter[kParameterCount] = {};
   const char* next_line = nullptr;
   char argument_copy[kArgumentPoolSize] = {};
 };
 
-BlockFrame* CurrentBlockFrame = nullptr;
-uint8_t IfDepth = 0;
-uint8_t ActiveIfDepth = 0;
-uint8_t BlockRead = 0;
-bool g_locate_pending = false;  // LOCATE: the next echoed macro line starts where the cursor is
+namespace {
 
-// The built-in queue: the keyword definitions fed as input lines.
-const char* g_builtin_queue = nullptr;
+using BlockFrame = MacroBlockFrame;
 
-// Pool texts of block bodies being read or run; the lowest start is released after an abort.
-uint32_t g_block_text_floor = ~0u;
-
-// Output redirection.
-bool g_redirect_after_lead = false;
-int32_t g_redirect_start = 0;     // where this redirection began writing
-int32_t g_redirect_position = 0;  // current write position
-
-// Input file.
-uint8_t g_input_previous = 0;
-bool g_input_is_startup_file = false;
+// The record's own words, by the names this file uses.
+MacroBlockFrame*& CurrentBlockFrame = MacroLanguage.current_block_frame;
+uint8_t& IfDepth = MacroLanguage.if_depth;
+uint8_t& ActiveIfDepth = MacroLanguage.active_if_depth;
+uint8_t& BlockRead = MacroLanguage.block_read;
+bool& g_locate_pending = MacroLanguage.locate_pending;
+const char*& g_builtin_queue = MacroLanguage.builtin_queue;
+uint32_t& g_block_text_floor = MacroLanguage.block_text_floor;
+bool& g_redirect_after_lead = MacroLanguage.redirect_after_lead;
+int32_t& g_redirect_start = MacroLanguage.redirect_start;
+int32_t& g_redirect_position = MacroLanguage.redirect_position;
+uint8_t& g_input_previous = MacroLanguage.input_previous;
+bool& g_input_is_startup_file = MacroLanguage.input_is_startup_file;
 
 bool StartsWithNoCase(const char* text, const char* word) {
   return MatchPrefix(word, text) != nullptr;
@@ -421,9 +415,11 @@ void KillCommand() {
   DeleteMacroEntry(index);
 }
 
+// The file is written through a replacement: a failed write leaves an earlier file of that
+// name as it was.
 void WriteMacroFile(const std::string& file_name) {
   FileAccessHook(1);
-  int32_t handle = CreateNewFile(file_name.c_str());
+  int32_t handle = CreateReplacementFile(file_name.c_str());
   if (handle < 0) AbortWithError(kErrorCannotCreateFile);
   std::string text = "* loading " + file_name + "\nnlist\n";
   for (int i = MacroEntryCount() - 1; i >= 0; --i) {
@@ -438,8 +434,8 @@ void WriteMacroFile(const std::string& file_name) {
   text += "list\n* load end\n";
   bool ok = WriteFileBytes(handle, text.data(), static_cast<uint32_t>(text.size())) ==
             static_cast<int32_t>(text.size());
-  CloseFile(handle);
-  if (!ok) AbortWithError(kErrorDiskFull);
+  if (!ok) DiscardFile(handle);
+  if (!ok || CloseFile(handle) != 0) AbortWithError(kErrorDiskFull);
 }
 
 void MacroListCommand() {
@@ -454,7 +450,7 @@ void MacroListCommand() {
   if (argument.empty()) {
     for (int i = MacroEntryCount() - 1; i >= 0; --i) {
       if (IsBuiltinBody(MacroEntryBody(i))) continue;
-      if (Hooks.NextListingLine()) return;
+      if (Symbols.NextListingLine()) return;
       ConsolePutString(MacroEntryName(i));
     }
     return;
@@ -468,7 +464,7 @@ void MacroListCommand() {
   }
   const char* p = MacroEntryBody(index);
   while (*p) {
-    if (Hooks.NextListingLine()) return;
+    if (Symbols.NextListingLine()) return;
     const char* end = std::strchr(p, '\r');
     size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
     for (size_t i = 0; i < length; ++i) ConsolePutChar(static_cast<uint8_t>(p[i]));
@@ -589,25 +585,33 @@ void ClearScreenCommand() {
   HomeCommand();
 }
 
+// The file name of '>' and '>>': a relative name lies in the project directory.
 std::string RedirectionName() {
   std::string name = ArgumentText(0);
-  if (name.empty()) return name;
-  return Hooks.CompleteProjectPath(name);
+  PrefixProjectDirectory(name);
+  return name;
 }
 
+// Ends the redirection with its ^Z. A '>' file takes its old file's place only now; when it
+// cannot (a write or the flush failed), the old file stays and the user is told.
 void EndOutputRedirection() {
   if (!RedirectOutputFile) return;
   uint8_t end_mark = 0x1A;
-  WriteFileBytes(RedirectOutputFile, &end_mark, 1);
-  CloseRedirectOutputFile();
+  bool ok = WriteFileBytes(RedirectOutputFile, &end_mark, 1) == 1;
+  ok = CloseFile(RedirectOutputFile) == 0 && ok;
+  RedirectOutputFile = 0;
+  g_redirect_after_lead = false;
+  if (!ok) AbortWithError(kErrorDiskFull);
 }
 
+// '>': the output goes to a replacement of the file, which takes the old file's place when the
+// redirection ends (or a command aborts), never after a failed write.
 void RedirectCommand() {
   EndOutputRedirection();
   std::string name = RedirectionName();
   if (name.empty()) return;
   FileAccessHook(1);
-  int32_t handle = CreateNewFile(name.c_str());
+  int32_t handle = CreateReplacementFile(name.c_str());
   if (handle < 0) AbortWithError(kErrorCannotCreateFile);
   RedirectOutputFile = handle;
   g_redirect_start = g_redirect_position = 0;
@@ -639,7 +643,8 @@ void AppendRedirectCommand() {
 
 void InputFileCommand() {
   CloseMacroInputFile();
-  std::string name = RedirectionName();
+  // An input file is named as typed (relative to the current directory, where "init.mcr" is).
+  std::string name = ArgumentText(0);
   FileAccessHook(0);
   int32_t handle = name.empty() ? -1 : OpenHostFile(name.c_str(), 0);
   if (handle < 0) {
@@ -647,6 +652,8 @@ void InputFileCommand() {
     return;
   }
   MacroInputFile = handle;
+  // A macro file is the debugger's own: the target program's file service keeps off it.
+  NoteOwnFile(name.c_str());
   g_input_previous = 0;
   std::string lower = name;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -822,6 +829,12 @@ void ResetCommandState() {
   LastOutputChar = static_cast<uint8_t>(PromptChar);
 }
 
+void ResetMacroLanguage() {
+  CloseMacroInputFile();
+  CloseRedirectOutputFile();
+  MacroLanguage = MacroLanguageState{};
+}
+
 int AskContinue() {
   char key = static_cast<char>(PeekKey());
   if (key) {
@@ -841,7 +854,10 @@ void RedirectWriteChar(uint8_t c) {
   if (!RedirectOutputFile) return;
   auto write = [](const void* bytes, uint32_t n) {
     if (WriteFileBytes(RedirectOutputFile, bytes, n) != static_cast<int32_t>(n)) {
-      CloseRedirectOutputFile();
+      // A '>' file is dropped (its old file stays); a '>>' file keeps what was appended.
+      DiscardFile(RedirectOutputFile);
+      RedirectOutputFile = 0;
+      g_redirect_after_lead = false;
       AbortWithError(kErrorDiskFull);
     }
     g_redirect_position += static_cast<int32_t>(n);

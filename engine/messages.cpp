@@ -22,6 +22,10 @@ namespace {
 
 void NoBox(const char*, const char*, int) {}
 void NoBeep() {}
+// A window side without a frame (the headless host) has its windows from the start.
+bool WindowsExist() { return true; }
+std::string SamePath(const std::string& name) { return name; }
+void NoPlugin(int) {}
 
 constexpr int kStatusWaitYields = 1000;
 
@@ -48,7 +52,16 @@ void BeepUnlessSuppressed() {
 
 }  // namespace
 
-WindowSideServices WindowSide = {NoBox, NoBeep};
+extern const WindowSideServices kNoWindowSide;
+constexpr WindowSideServices kNoWindowSide = {
+    .ShowMessageBox = NoBox,
+    .Beep = NoBeep,
+    .ChildWindowsCreated = WindowsExist,
+    .CompleteProjectPath = SamePath,
+    .NotifyPluginStatus = NoPlugin,
+};
+
+WindowSideServices WindowSide = kNoWindowSide;
 
 std::string StringText(unsigned id) { return std::string(EngineStringResource(id)); }
 

@@ -62,10 +62,22 @@ struct DecodedStatusMessage {
 };
 DecodedStatusMessage DecodeStatusMessage(uint16_t code);
 
-// Message box of the window side (the engine calls it only while the window side runs).
-// `title` is ASCII, `text` CP932. icon: 0 exclamation, 1 stop, 2 information.
+// What the engine asks of the window side directly. The window side fills these before it
+// starts the engine; the defaults are those of a window side without a frame.
 struct WindowSideServices {
+  // Message box (the engine calls it only while the window side runs). `title` is ASCII,
+  // `text` CP932. icon: 0 exclamation, 1 stop, 2 information.
   void (*ShowMessageBox)(const char* title, const char* text, int icon);
   void (*Beep)();
+  // The frame has made its child windows (the start-up macro waits for them). Without a
+  // frame the windows exist from the start.
+  bool (*ChildWindowsCreated)();
+  // A redirection file name completed by the project file's directory (the name as given
+  // without a project).
+  std::string (*CompleteProjectPath)(const std::string& name);
+  // The plug-in host is told 4 when a run starts and 104 when its stop has been processed.
+  void (*NotifyPluginStatus)(int status);
 };
 extern WindowSideServices WindowSide;
+// The table of a window side without a frame: no boxes, no beeps (tests restore it).
+extern const WindowSideServices kNoWindowSide;

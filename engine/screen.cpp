@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
@@ -36,37 +37,12 @@ constexpr std::array<uint8_t, 256> BuildCharClassTable() {
 constexpr uint16_t kCommandWindowKind = 11;
 constexpr uint16_t kTabStop = 8;
 constexpr uint16_t kDisassemblyTabOrigin = 5;  // behind the address prefix of a listing row
-constexpr int kContextStackDepth = 3;
+constexpr int kContextStackDepth = kScreenContextDepth;
 
-// A lead byte held back until its trail byte comes.
-struct DoubleByteState {
-  bool trail_expected;
-  uint8_t lead;
-};
-DoubleByteState g_double_byte;
-
-struct ScreenContext {
-  uint16_t region;
-  uint16_t text_columns;
-  int16_t attribute;
-};
-struct ScreenContextStackType {
-  ScreenContext entries[kContextStackDepth];
-  uint16_t depth;     // 0..3
-  uint16_t overflow;  // pushes beyond the third, each matched by a pop that restores nothing
-};
-ScreenContextStackType ScreenContextStack;
-
-// The block cursor: where it stands and what each of its (up to two) cells held.
-struct CellCursorState {
-  bool shown;
-  uint16_t column;
-  uint16_t row;
-  uint16_t cells;   // 1, or 2 for a double-byte character
-  bool shifted[2];  // only attributes with a zero high nibble are shifted
-  uint8_t shown_attribute[2];
-};
-CellCursorState g_cell_cursor;
+// The record's own words, by the names this file uses.
+DoubleByteState& g_double_byte = ScreenState.double_byte;
+ScreenContextStackType& ScreenContextStack = ScreenState.context_stack;
+CellCursorState& g_cell_cursor = ScreenState.cell_cursor;
 
 ConsoleCell* CellAt(uint16_t column, uint16_t row) {
   if (ScreenBuffer == nullptr || column >= kScreenBufferColumns || row >= kScreenBufferRows) {
@@ -240,22 +216,7 @@ uint16_t ClampRows(uint16_t value, uint16_t low, uint16_t high) {
 const std::array<uint8_t, 256> CharClassTable = BuildCharClassTable();
 
 ConsoleCell* ScreenBuffer = nullptr;
-uint16_t ScreenColumns;
-uint16_t ScreenRows;
-uint16_t TextColumns;
-uint16_t PaneHeights[2];
-uint16_t PaneSplitRow;
-ScreenRegion ScreenRegionTable[kScreenRegionCount];
-uint16_t CurrentRegion;
-uint16_t CursorColumn;
-uint16_t CursorRow;
-uint16_t RegionTop;
-uint16_t RegionBottom;
-uint32_t CursorCellOffset;
-PaneDirtyRectsType PaneDirtyRects;
-uint16_t ScrollFeedback;
-int16_t CodeViewMode;
-void (*ClampCodeCursorRow)(uint16_t highest_row) = nullptr;
+ScreenStateType ScreenState;
 
 // --- Life ---
 
@@ -272,33 +233,12 @@ void InitScreen() {
 }
 
 void ResetScreenState() {
-  ScreenColumns = kScreenBufferColumns;
-  TextColumns = 80;
-  PaneHeights[0] = 10;
-  PaneHeights[1] = 10;
-  ScreenRows = PaneHeights[0] + PaneHeights[1];
-  PaneSplitRow = PaneHeights[0] - 1;
-  ScreenRegionTable[kRegionConsole] = {0, 0, PaneHeights[0], ScreenRows};
-  ScreenRegionTable[kRegionCode] = {0, 1, 1, PaneSplitRow};
-  ScreenRegionTable[2] = {0, 0, 0, 0};
-  ScreenRegionTable[kRegionTemporary] = {0, 0, 0, kScreenBufferRows};
-  LoadWorkingRegion(kRegionConsole);
-  PaneDirtyRects = {};
-  ScrollFeedback = 0;
-  CodeViewMode = kCodeViewNone;
-  ClampCodeCursorRow = nullptr;
-  g_double_byte = {};
-  ScreenContextStack = {};
-  g_cell_cursor = {};
+  ScreenStateType fresh;
+  fresh.ScrollBackRing.base = ScrollBackRing.base;  // the ring's bytes stay allocated
+  ScreenState = fresh;
   if (ScreenBuffer != nullptr) std::memset(ScreenBuffer, 0, kScreenBufferBytes);
   ResetScrollBack();
 }
-
-namespace {
-struct InstallDefaults {
-  InstallDefaults() { ResetScreenState(); }
-} g_install_defaults;
-}  // namespace
 
 // --- Layout ---
 
@@ -335,7 +275,8 @@ void SetScreenLayout(int kind) {
   code_region.bottom = PaneSplitRow;
   uint16_t highest_code_row = PaneSplitRow >= 3 ? PaneSplitRow - 2 : 1;
   code_region.cursor_row = std::min(code_region.cursor_row, highest_code_row);
-  if (ClampCodeCursorRow != nullptr) ClampCodeCursorRow(highest_code_row);
+  // The code pane keeps its own cursor: it learns the lowest row the cursor may stay on.
+  CodePane.ClampCodeCursorRow(highest_code_row);
 
   // While the twin code window is brought forward the console cursor keeps its distance from
   // the console's bottom row.

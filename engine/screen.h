@@ -12,6 +12,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/scrollback.h"
+
 // One character cell: character byte, then attribute byte.
 struct ConsoleCell {
   uint8_t character;
@@ -45,12 +47,6 @@ extern const std::array<uint8_t, 256> CharClassTable;
 // The buffer: 160 rows of 200 cells, taken by InitScreen. Cell (c, r) is ScreenBuffer[r*200+c].
 extern ConsoleCell* ScreenBuffer;
 
-extern uint16_t ScreenColumns;   // always 200
-extern uint16_t ScreenRows;      // code-pane rows + console rows, at most 159
-extern uint16_t TextColumns;     // usable width; cells at or beyond it are not stored
-extern uint16_t PaneHeights[2];  // [0] code-pane rows (code window rows + 2), [1] console rows
-extern uint16_t PaneSplitRow;    // last row of the code pane; rows above it are pane 1
-
 // Screen regions: 0 console, 1 code pane, 3 the temporary full-screen region of positioned
 // writes (2 is not used). The current region's values live in the working words below; the
 // table holds the others.
@@ -66,13 +62,6 @@ struct ScreenRegion {
   uint16_t top;
   uint16_t bottom;  // exclusive
 };
-extern ScreenRegion ScreenRegionTable[kScreenRegionCount];
-extern uint16_t CurrentRegion;
-extern uint16_t CursorColumn;  // may run beyond ScreenColumns: output there is dropped
-extern uint16_t CursorRow;
-extern uint16_t RegionTop;
-extern uint16_t RegionBottom;      // exclusive
-extern uint32_t CursorCellOffset;  // CursorRow*400 + CursorColumn*2
 
 // Changed cells per pane (0 console, 1 code): right and bottom exclusive; a bottom of 0 means
 // nothing changed. The window side clears the bottom after it painted.
@@ -82,22 +71,101 @@ struct PaneDirtyRectsType {
   uint16_t tops[2];
   uint16_t bottoms[2];
 };
-extern PaneDirtyRectsType PaneDirtyRects;
 
-// Bit 0: a line-up or line-down command moved a pane by one line. The window side sets it to
-// 0x8000 before it sends such a command.
-extern uint16_t ScrollFeedback;
+// Screen contexts saved by PushScreenContext.
+constexpr int kScreenContextDepth = 3;
+struct ScreenContext {
+  uint16_t region;
+  uint16_t text_columns;
+  int16_t attribute;
+};
+struct ScreenContextStackType {
+  ScreenContext entries[kScreenContextDepth];
+  uint16_t depth;     // 0..3
+  uint16_t overflow;  // pushes beyond the third, each matched by a pop that restores nothing
+};
 
-// The code pane's view: 0 nothing shown yet, 1 disassembly, 2 source. In region 1 showing
-// disassembly the tab stops are counted from column 5 (behind the address prefix).
-extern int16_t CodeViewMode;
+// The code pane's view (CodeViewMode): 0 nothing shown yet, 1 disassembly, 2 source. In region 1
+// showing disassembly the tab stops are counted from column 5 (behind the address prefix).
 inline constexpr int16_t kCodeViewNone = 0;
 inline constexpr int16_t kCodeViewDisassembly = 1;
 inline constexpr int16_t kCodeViewSource = 2;
 
-// The code pane keeps its own cursor; a layout change tells it the lowest row it may stay on.
-// Null until the code pane installs it.
-extern void (*ClampCodeCursorRow)(uint16_t highest_row);
+// A lead byte held back until its trail byte comes.
+struct DoubleByteState {
+  bool trail_expected;
+  uint8_t lead;
+};
+
+// The block cursor: where it stands and what each of its (up to two) cells held.
+struct CellCursorState {
+  bool shown;
+  uint16_t column;
+  uint16_t row;
+  uint16_t cells;   // 1, or 2 for a double-byte character
+  bool shifted[2];  // only attributes with a zero high nibble are shifted
+  uint8_t shown_attribute[2];
+};
+
+// The screen's one state record, the scroll-back ring's words included. Its words are reached
+// through the references below by the names the code uses; ResetScreenState puts the record
+// back with one assignment. The two memory blocks (ScreenBuffer and the ring's bytes) are taken
+// once and kept.
+struct ScreenStateType {
+  uint16_t ScreenColumns = kScreenBufferColumns;  // always 200
+  uint16_t ScreenRows = 20;                       // code-pane rows + console rows, at most 159
+  uint16_t TextColumns = 80;  // usable width; cells at or beyond it are not stored
+  // [0] code-pane rows (code window rows + 2), [1] console rows.
+  uint16_t PaneHeights[2] = {10, 10};
+  uint16_t PaneSplitRow = 9;  // last row of the code pane; rows above it are pane 1
+  ScreenRegion ScreenRegionTable[kScreenRegionCount] = {
+      {0, 0, 10, 20}, {0, 1, 1, 9}, {0, 0, 0, 0}, {0, 0, 0, kScreenBufferRows}};
+  // The working words of the current region (here the console's).
+  uint16_t CurrentRegion = kRegionConsole;
+  uint16_t CursorColumn = 0;  // may run beyond ScreenColumns: output there is dropped
+  uint16_t CursorRow = 0;
+  uint16_t RegionTop = 10;
+  uint16_t RegionBottom = 20;     // exclusive
+  uint32_t CursorCellOffset = 0;  // CursorRow*400 + CursorColumn*2
+  PaneDirtyRectsType PaneDirtyRects = {};
+  // Bit 0: a line-up or line-down command moved a pane by one line. The window side sets it to
+  // 0x8000 before it sends such a command.
+  uint16_t ScrollFeedback = 0;
+  // The code pane's view: 0 nothing shown yet, 1 disassembly, 2 source. In region 1 showing
+  // disassembly the tab stops are counted from column 5 (behind the address prefix).
+  int16_t CodeViewMode = 0;
+
+  // Words of screen.cpp alone.
+  DoubleByteState double_byte = {};
+  ScreenContextStackType context_stack = {};
+  CellCursorState cell_cursor = {};
+
+  // The scroll-back ring (scrollback.h).
+  ScrollBackRingType ScrollBackRing = {nullptr, 0, 0, 0, kScrollBackViewAtEnd, 0, 0, 0};
+  uint16_t ScrollBackView = 0;  // 1 while the console shows older text than its end
+  uint16_t ConsoleAtEnd = 0;    // the view stood at the end when the position was last reported
+};
+
+extern ScreenStateType ScreenState;
+
+inline uint16_t& ScreenColumns = ScreenState.ScreenColumns;
+inline uint16_t& ScreenRows = ScreenState.ScreenRows;
+inline uint16_t& TextColumns = ScreenState.TextColumns;
+inline auto& PaneHeights = ScreenState.PaneHeights;
+inline uint16_t& PaneSplitRow = ScreenState.PaneSplitRow;
+inline auto& ScreenRegionTable = ScreenState.ScreenRegionTable;
+inline uint16_t& CurrentRegion = ScreenState.CurrentRegion;
+inline uint16_t& CursorColumn = ScreenState.CursorColumn;
+inline uint16_t& CursorRow = ScreenState.CursorRow;
+inline uint16_t& RegionTop = ScreenState.RegionTop;
+inline uint16_t& RegionBottom = ScreenState.RegionBottom;
+inline uint32_t& CursorCellOffset = ScreenState.CursorCellOffset;
+inline PaneDirtyRectsType& PaneDirtyRects = ScreenState.PaneDirtyRects;
+inline uint16_t& ScrollFeedback = ScreenState.ScrollFeedback;
+inline int16_t& CodeViewMode = ScreenState.CodeViewMode;
+inline ScrollBackRingType& ScrollBackRing = ScreenState.ScrollBackRing;
+inline uint16_t& ScrollBackView = ScreenState.ScrollBackView;
+inline uint16_t& ConsoleAtEnd = ScreenState.ConsoleAtEnd;
 
 // --- Life ---
 

@@ -20,9 +20,6 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 
-ScrollBackRingType ScrollBackRing;
-uint16_t ScrollBackView;
-uint16_t ConsoleAtEnd;
 bool (*ContinueLastListing)() = nullptr;
 
 namespace {

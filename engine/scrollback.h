@@ -26,9 +26,9 @@ struct ScrollBackRingType {
                         // page of lines before ring line view_line
   uint32_t appended;    // bytes appended minus bytes taken back (what a mark counts)
 };
-extern ScrollBackRingType ScrollBackRing;
-extern uint16_t ScrollBackView;  // 1 while the console shows older text than its end
-extern uint16_t ConsoleAtEnd;    // the view stood at the end when the position was last reported
+// The ring itself, ScrollBackView (1 while the console shows older text than its end) and
+// ConsoleAtEnd (the view stood at the end when the position was last reported) are words of the
+// screen's state record (screen.h).
 
 // Allocates the ring once and empties it (InitScreen calls it).
 void InitScrollBack();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -18,6 +19,8 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
+#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_map.h"
 #include "target/target_state.h"
@@ -26,25 +29,11 @@ MouseCellType MouseCell = {0, 0};
 uint16_t StopRequest = 0;
 uint16_t RunSetupAtExit = 0;
 uint16_t WasRunning = 0;
-WindowRequestHooks WindowHooks;
 
 namespace {
 
 constexpr uint64_t kMegabyte = 1u << 20;
 constexpr uint32_t kThumbEndMargin = 0x30;
-
-void Nothing() {}
-void NothingU16(uint16_t) {}
-void NothingU16U16(uint16_t, uint16_t) {}
-void NothingText(const char*) {}
-void NothingU32(uint32_t) {}
-void NothingInt(int) {}
-bool NotSource() { return false; }
-uint16_t RowZero() { return 0; }
-int RefuseText(const char*) { return 1; }
-int RefuseNothing() { return 1; }
-void NothingSourceLine(const char*, uint32_t) {}
-int RefuseEntry(const char*, uint32_t, uintptr_t) { return 0; }
 
 bool SenderIsCodeWindow() {
   return KeyEventRecord.SenderKind == 12 || KeyEventRecord.SenderKind == 13;
@@ -63,24 +52,36 @@ void ScrollConsole(uint16_t code) {
   }
 }
 
+// The window's scroll commands 0x8001 to 0x8006 as the code pane's scroll moves.
+int CodePaneScrollOf(uint16_t code) {
+  switch (code) {
+    case kWindowPageDown: return kCodePanePageDown;
+    case kWindowLineDown: return kCodePaneLineDown;
+    case kWindowPageUp: return kCodePanePageUp;
+    case kWindowLineUp: return kCodePaneLineUp;
+    case kWindowTop: return kCodePaneTop;
+    default: return kCodePaneBottom;
+  }
+}
+
 void ServeScrollCommand(uint16_t code) {
-  WindowHooks.HideCodeCursor();
+  CodePane.HideCodeCursor();
   uint32_t saved_mode = CodeCursorMode;
-  uint16_t saved_row = WindowHooks.CodeCursorRow();
+  uint16_t saved_row = CodePane.CodeCursorRow();
   CodeCursorMode = SenderIsCodeWindow() ? 1 : 0;
   YieldToGui();
   if (CodeCursorMode) {
     if (code == kWindowThumb)
-      WindowHooks.CodePaneThumb(KeyEventRecord.ThumbPosition);
+      CodePane.ScrollCodePaneToThumb(KeyEventRecord.ThumbPosition);
     else if (code != kWindowThumbTrack)
-      WindowHooks.ScrollCodePane(code);
+      CodePane.ScrollCodePane(CodePaneScrollOf(code));
   } else {
     ScrollConsole(code);
   }
   KeyEventRecord.KeyCode = 0;
   YieldToGui();
-  WindowHooks.SetCodeCursorRow(saved_row);
-  WindowHooks.ShowCodeCursor();
+  CodePane.SetCodeCursorRow(saved_row);
+  CodePane.ShowCodeCursor();
   CodeCursorMode = saved_mode;
 }
 
@@ -89,7 +90,7 @@ void MouseDown() {
   // The input cursor follows the click between the command line and the code pane as it does
   // for the Home key: the code pane's cursor is shown or hidden with it.
   if ((CodeCursorMode != 0) != code_row) ToggleCodeCursor();
-  if (code_row) WindowHooks.CodePaneMouseDown(MouseCell.column, MouseCell.row);
+  if (code_row) CodePane.MouseDown(MouseCell.column, MouseCell.row);
 }
 
 void WriteOverConsoleLine() {
@@ -128,43 +129,6 @@ void ParseAddressAndCount() {
 
 }  // namespace
 
-void ResetWindowRequestHooks() {
-  WindowHooks.CodePaneInSourceView = NotSource;
-  WindowHooks.HideCodeCursor = Nothing;
-  WindowHooks.ShowCodeCursor = Nothing;
-  WindowHooks.CodeCursorRow = RowZero;
-  WindowHooks.SetCodeCursorRow = NothingU16;
-  WindowHooks.ScrollCodePane = NothingU16;
-  WindowHooks.CodePaneThumb = NothingU16;
-  WindowHooks.ReportCodeScrollPosition = Nothing;
-  WindowHooks.CodePaneMouseDown = NothingU16U16;
-  WindowHooks.CodePaneMouseUp = NothingU16U16;
-  WindowHooks.SwitchCodeView = NothingInt;
-  WindowHooks.ChooseSourceFile = Nothing;
-  WindowHooks.MarkCodeLine = NothingInt;
-  WindowHooks.ShowBacktraceSource = NothingSourceLine;
-  WindowHooks.ShowBacktraceAddress = NothingU32;
-  WindowHooks.RedrawCodePane = Nothing;
-  WindowHooks.ShowCodeAtPc = RefuseNothing;
-  WindowHooks.CodeJump = RefuseText;
-  WindowHooks.ShowSourceLine = NothingSourceLine;
-  WindowHooks.ShowAddress = NothingU32;
-  WindowHooks.LeaveSourceMode = Nothing;
-  WindowHooks.InspectText = NothingText;
-  WindowHooks.AddWatchText = RefuseText;
-  WindowHooks.DeleteWatches = Nothing;
-  InstallBreakpointWindowHooks();
-  WindowHooks.LoadProgram = NothingText;
-  WindowHooks.EnterMemoryValues = RefuseEntry;
-  WindowHooks.TraceOnOff = Nothing;
-}
-
-namespace {
-struct InstallDefaults {
-  InstallDefaults() { ResetWindowRequestHooks(); }
-} g_install_defaults;
-}  // namespace
-
 void RequestWindowRefresh() { RaiseGuiRequest(kGuiRefreshDataWindows); }
 
 void HandleWindowCommand() {
@@ -176,33 +140,33 @@ void HandleWindowCommand() {
   }
   switch (code) {
     case kWindowReportScroll:
-      WindowHooks.ReportCodeScrollPosition();
+      CodePane.ReportScrollPosition();
       ConsoleAtEnd = 0;
       ReportConsoleScrollPosition();
       break;
     case kWindowMouseDown: MouseDown(); break;
     case kWindowMouseUp:
-      if (CodeCursorMode) WindowHooks.CodePaneMouseUp(MouseCell.column, MouseCell.row);
+      if (CodeCursorMode) CodePane.MouseUp(MouseCell.column, MouseCell.row);
       break;
     case kWindowInspect:
       CopyText(PendingInputBuffer, sizeof PendingInputBuffer, TextExchangeBuffer);
-      WindowHooks.InspectText(TextExchangeBuffer);
+      Symbols.InspectText(TextExchangeBuffer);
       break;
     case kWindowAddWatch:
-      if (WindowHooks.AddWatchText(TextExchangeBuffer) != 0)
+      if (Symbols.AddWatchText(TextExchangeBuffer) != 0)
         PostStatusMessage(kStatusCannotWatch, kStatusKindText);
       break;
     case kWindowWriteLine: WriteOverConsoleLine(); break;
     case kWindowSourceView:
-      if (!WindowHooks.CodePaneInSourceView()) WindowHooks.SwitchCodeView(1);
+      if (!CodePane.InSourceView()) CodePane.SwitchCodeView(1);
       break;
     case kWindowDisassemblyView:
-      if (WindowHooks.CodePaneInSourceView()) WindowHooks.SwitchCodeView(0);
+      if (CodePane.InSourceView()) CodePane.SwitchCodeView(0);
       break;
-    case kWindowChooseSource: WindowHooks.ChooseSourceFile(); break;
+    case kWindowChooseSource: CodePane.ChooseSourceFile(); break;
     case kWindowMarkLine:
     case kWindowUnmarkLine:
-      if (CodeCursorMode) WindowHooks.MarkCodeLine(code == kWindowMarkLine ? 1 : 0);
+      if (CodeCursorMode) CodePane.MarkCodeLine(code == kWindowMarkLine ? 1 : 0);
       break;
     case kWindowBreakAction: {
       uint32_t argument = static_cast<uint32_t>(GuiRequestBlock[0]);
@@ -243,7 +207,7 @@ int RunLineRequest(const char* text, int kind) {
   RunUnderWindowTrap([&] {
     StatusMessageCode = 0;
     switch (kind) {
-      case 0: WindowHooks.BreakpointCommand(text); break;
+      case 0: RunBreakpointCommandLine(text); break;
       case 2: {
         // The load reads its command line from CommandLineBuffer. The first 256 bytes of the
         // line that was there come back afterwards, also when the load fails and leaves for the
@@ -255,26 +219,26 @@ int RunLineRequest(const char* text, int kind) {
         } saved_line;
         CopyText(CommandLineBuffer, sizeof CommandLineBuffer, text);
         CommandCursor = CommandLineBuffer;
-        WindowHooks.LoadProgram(CommandLineBuffer);
+        Symbols.LoadProgram(CommandLineBuffer);
         break;
       }
-      case 3: WindowHooks.DeleteWatches(); break;
+      case 3: Symbols.DeleteWatches(); break;
       case 4: ParseAddressAndCount(); break;
       case 5:
-        GuiRequestBlock[3] = static_cast<uintptr_t>(WindowHooks.EnterMemoryValues(
-            reinterpret_cast<const char*>(GuiRequestBlock[0]),
-            static_cast<uint32_t>(GuiRequestBlock[1]), GuiRequestBlock[2]));
+        GuiRequestBlock[3] = static_cast<uintptr_t>(
+            Hooks.EnterMemoryValues(reinterpret_cast<const char*>(GuiRequestBlock[0]),
+                                    static_cast<uint32_t>(GuiRequestBlock[1]), GuiRequestBlock[2]));
         break;
       case 7:
-        if (WindowHooks.ShowCodeAtPc() != 0) CommandError = 1;
+        if (CodePane.ShowCodeAtPc(0) != 0) CommandError = 1;
         break;
       case 8:
-        if (WindowHooks.CodeJump(text) != 0) CommandError = 1;
+        if (CodePane.CodeJump(text) != 0) CommandError = 1;
         break;
-      case 9: WindowHooks.RestoreBreakpoints(); break;
-      case 10: WindowHooks.SaveBreakpoints(); break;
-      case 11: WindowHooks.RedrawCodePane(); break;
-      case 13: WindowHooks.TraceOnOff(); break;
+      case 9: RestoreBreakpoints(); break;
+      case 10: SaveBreakpoints(1); break;
+      case 11: CodePane.RedrawCodePane(); break;
+      case 13: Hooks.TraceOnOff(); break;
       default: break;
     }
   });
@@ -311,12 +275,12 @@ void RunDeferredRequest() {
     case 1:
       GuiRequestBlock[0] = 12;
       RaiseGuiRequest(kGuiActivateWindow);
-      WindowHooks.ShowSourceLine(TextExchangeBuffer, DeferredRequestArgument);
+      CodePane.ShowSourceLine(TextExchangeBuffer, DeferredRequestArgument);
       break;
     case 2:
       GuiRequestBlock[0] = 12;
       RaiseGuiRequest(kGuiActivateWindow);
-      WindowHooks.ShowAddress(DeferredRequestArgument);
+      CodePane.ShowAddress(DeferredRequestArgument);
       break;
     case 3:
       GuiRequestBlock[0] = 1;
@@ -326,23 +290,23 @@ void RunDeferredRequest() {
       break;
     case 4: RunFunctionKeyCommand(0); break;
     case 5:
-      WindowHooks.LeaveSourceMode();
+      CodePane.LeaveSourceMode();
       RunFunctionKeyCommand(3);
       break;
     case 6: StopRequest = 1; break;
     case 7:
     case 8:
       if (code == 7)
-        WindowHooks.SetBreakpointAt(DeferredRequestArgument);
+        WindowSetBreakpointAt(DeferredRequestArgument);
       else
-        WindowHooks.ClearBreakpointAt(DeferredRequestArgument);
+        RemoveBreakpoint(DeferredRequestArgument);
       GuiRequestBlock[0] = 1;
       RaiseGuiRequest(kGuiRefreshBreakWindow);
-      WindowHooks.RedrawCodePane();
+      CodePane.RedrawCodePane();
       break;
     case 9: RequestWindowRefresh(); break;
     case 10:
-      WindowHooks.RedrawCodePane();
+      CodePane.RedrawCodePane();
       RequestWindowRefresh();
       break;
     default: break;
@@ -359,21 +323,21 @@ void BreakpointWindowAction(uint32_t argument) {
     return;
   }
   if (flags == 0x8000) {
-    WindowHooks.RemoveAllBreakpoints();
-  } else if (line >= 1 && line <= WindowHooks.BreakpointCount()) {
+    Hooks.RemoveAllBreakpoints();
+  } else if (line >= 1 && line <= Hooks.BreakpointCount()) {
     if (flags == 0x4000)
-      WindowHooks.DeleteBreakpoint(line);
+      Hooks.DeleteBreakpoint(line);
     else if (flags == 0)
-      WindowHooks.ToggleBreakpoint(line);
+      Hooks.ToggleBreakpoint(line);
   }
   RaiseGuiRequest(kGuiRefreshBreakWindow);
-  WindowHooks.RedrawCodePane();
+  CodePane.RedrawCodePane();
 }
 
 void BacktraceJump(const char* line) {
   if (!line || !line[0]) return;
   const char* text = line + 1;
-  if (WindowHooks.CodePaneInSourceView() && text[0] != ' ' && text[0] != '\0') {
+  if (CodePane.InSourceView() && text[0] != ' ' && text[0] != '\0') {
     std::string file;
     const char* p = text;
     while (*p && *p != ' ' && *p != ':') file += *p++;
@@ -381,7 +345,7 @@ void BacktraceJump(const char* line) {
     uint32_t number = 0;
     while (*p >= '0' && *p <= '9') number = number * 10 + static_cast<uint32_t>(*p++ - '0');
     if (!file.empty() && number > 0) {
-      WindowHooks.ShowBacktraceSource(file.c_str(), number);
+      CodePane.ShowBacktraceSource(file.c_str(), number);
       return;
     }
   }
@@ -400,7 +364,7 @@ void BacktraceJump(const char* line) {
         break;
       address = address * 16 + digit;
     }
-    WindowHooks.ShowBacktraceAddress(address);
+    CodePane.ShowBacktraceAddress(address);
   }
 }
 

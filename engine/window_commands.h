@@ -52,54 +52,6 @@ void RunDeferredRequest();
 // Asks the window side to refresh every data window.
 void RequestWindowRefresh();
 
-// Operations of the code pane, breakpoints, watches and the loader that the window channels
-// reach. Each default does what the engine does with that component absent.
-struct WindowRequestHooks {
-  // Code pane.
-  bool (*CodePaneInSourceView)();
-  void (*HideCodeCursor)();
-  void (*ShowCodeCursor)();
-  uint16_t (*CodeCursorRow)();
-  void (*SetCodeCursorRow)(uint16_t row);
-  void (*ScrollCodePane)(uint16_t code);      // window commands 0x8001..0x8006
-  void (*CodePaneThumb)(uint16_t per_mille);  // 0x8007 in the code pane
-  void (*ReportCodeScrollPosition)();
-  void (*CodePaneMouseDown)(uint16_t column, uint16_t row);
-  void (*CodePaneMouseUp)(uint16_t column, uint16_t row);
-  void (*SwitchCodeView)(int source);  // 1 source, 0 disassembly
-  void (*ChooseSourceFile)();
-  void (*MarkCodeLine)(int mark);
-  // Back-trace jump: a source line a third down the pane and marked, or an address in
-  // disassembly view.
-  void (*ShowBacktraceSource)(const char* file, uint32_t line);
-  void (*ShowBacktraceAddress)(uint32_t address);
-  void (*RedrawCodePane)();
-  int (*ShowCodeAtPc)();                                    // run-line kind 7; 0 done
-  int (*CodeJump)(const char* text);                        // run-line kind 8
-  void (*ShowSourceLine)(const char* file, uint32_t line);  // deferred 1
-  void (*ShowAddress)(uint32_t address);                    // deferred 2
-  void (*LeaveSourceMode)();
-  // Inspect, watch, breakpoints, load, memory entry, trace.
-  void (*InspectText)(const char* text);        // 0x8100
-  int (*AddWatchText)(const char* text);        // 0x8101: 0 added
-  void (*DeleteWatches)();                      // run-line kind 3
-  void (*BreakpointCommand)(const char* text);  // run-line kind 0 (BP)
-  // Breakpoint-window actions on the user breakpoints (1-based numbers).
-  int (*BreakpointCount)();
-  int (*ToggleBreakpoint)(int number);   // 0 done; nonzero: refused (the flag is kept)
-  void (*DeleteBreakpoint)(int number);  // unplants it; the system-call entry is planted again
-  void (*RemoveAllBreakpoints)();
-  void (*SetBreakpointAt)(uint32_t address);
-  void (*ClearBreakpointAt)(uint32_t address);
-  void (*RestoreBreakpoints)();                                                  // run-line kind 9
-  void (*SaveBreakpoints)();                                                     // run-line kind 10
-  void (*LoadProgram)(const char* command);                                      // run-line kind 2
-  int (*EnterMemoryValues)(const char* text, uint32_t radix, uintptr_t record);  // kind 5
-  void (*TraceOnOff)();                                                          // run-line kind 13
-};
-extern WindowRequestHooks WindowHooks;
-void ResetWindowRequestHooks();
-
 // --- Scroll positions and thumbs (per mille) ---
 
 // Source view: 1000 when the last line is visible.

@@ -11,14 +11,32 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace vplatform {
 namespace {
 
-std::array<int, kMaxHostFiles> g_fds = [] {
-  std::array<int, kMaxHostFiles> a{};
-  a.fill(-1);
-  return a;
-}();
+// One open file. A replacement also knows the file it is to replace and whether every write so
+// far succeeded.
+struct HostFileSlot {
+  int fd = -1;
+  bool replacement = false;
+  bool failed = false;
+  std::string final_path;
+  std::string temp_path;
+};
+
+std::array<HostFileSlot, kMaxHostFiles> g_files;
+HostFileFault g_fault = HostFileFault::kNone;
+unsigned g_replacement_serial = 0;
+
+// True once when the injected fault is `fault`.
+bool Fault(HostFileFault fault) {
+  if (g_fault != fault) return false;
+  g_fault = HostFileFault::kNone;
+  errno = fault == HostFileFault::kWrite ? ENOSPC : EIO;
+  return true;
+}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -40,29 +58,83 @@ std::string FindCaseless(const std::string& dir, const std::string& component) {
   return found;
 }
 
-int AddHandle(int fd) {
-  if (fd < 0) return -1;
-  for (int i = 0; i < kMaxHostFiles; ++i) {
-    if (g_fds[i] < 0) {
-      g_fds[i] = fd;
-      return i + 1;
-    }
-  }
-  close(fd);
+int FreeSlot() {
+  for (int i = 0; i < kMaxHostFiles; ++i)
+    if (g_files[i].fd < 0) return i;
   return -1;
 }
 
+int AddHandle(int fd) {
+  if (fd < 0) return -1;
+  int slot = FreeSlot();
+  if (slot < 0) {
+    close(fd);
+    return -1;
+  }
+  g_files[slot] = HostFileSlot{};
+  g_files[slot].fd = fd;
+  return slot + 1;
+}
+
+HostFileSlot* SlotOf(int handle) {
+  if (handle < 1 || handle > kMaxHostFiles || g_files[handle - 1].fd < 0) return nullptr;
+  return &g_files[handle - 1];
+}
+
 int FdOf(int handle) {
-  if (handle < 1 || handle > kMaxHostFiles) return -1;
-  return g_fds[handle - 1];
+  HostFileSlot* slot = SlotOf(handle);
+  return slot ? slot->fd : -1;
+}
+
+// Every byte of `count`, or false.
+bool WriteAll(int fd, const char* data, size_t count) {
+  if (Fault(HostFileFault::kWrite)) return false;
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = write(fd, data + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int CloseChecked(int fd) {
+  bool fault = Fault(HostFileFault::kClose);
+  int result = close(fd);
+  return fault || result != 0 ? -1 : 0;
+}
+
+// A replacement's end. Kept: flushed, closed and renamed over its file when every step so far
+// worked, else removed (-1). Discarded: closed and removed.
+int FinishReplacement(HostFileSlot& slot, bool keep) {
+  if (!keep) {
+    int closed = CloseChecked(slot.fd);
+    unlink(slot.temp_path.c_str());
+    return closed;
+  }
+  bool ok = !slot.failed;
+  if (ok && (Fault(HostFileFault::kFlush) || fsync(slot.fd) != 0)) ok = false;
+  if (CloseChecked(slot.fd) != 0) ok = false;
+  if (ok && rename(slot.temp_path.c_str(), slot.final_path.c_str()) != 0) ok = false;
+  if (!ok) unlink(slot.temp_path.c_str());
+  return ok ? 0 : -1;
 }
 
 }  // namespace
 
 std::string ResolveHostPath(const std::string& name, bool for_create) {
   std::string path = name;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (IsCp932LeadByte(static_cast<unsigned char>(path[i]))) {
+      ++i;  // the trail byte belongs to the character
+    } else if (path[i] == '\\') {
+      path[i] = '/';
+    }
+  }
   if (path.empty() || Exists(path)) return path;
 
   // Walk the components; each one not found as written is matched ignoring case.
@@ -114,12 +186,49 @@ int HostCreateExclusive(const std::string& name) {
       open(ResolveHostPath(name, true).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
 }
 
-int HostCloseFile(int handle) {
-  int fd = FdOf(handle);
+int HostCreateReplacement(const std::string& name) {
+  int slot_index = FreeSlot();
+  if (slot_index < 0 || name.empty()) return -1;
+  std::string final_path = ResolveHostPath(name, true);
+  // A name of its own next to the file, so that the rename stays inside one file system and
+  // nothing else is overwritten on the way.
+  std::string temp_path;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_path = final_path + "." + std::to_string(getpid()) + "." +
+                std::to_string(++g_replacement_serial) + ".tmp";
+    fd = open(temp_path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) return -1;
+  }
   if (fd < 0) return -1;
-  g_fds[handle - 1] = -1;
-  return close(fd) == 0 ? 0 : -1;
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old {};
+  if (stat(final_path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+  HostFileSlot& slot = g_files[slot_index];
+  slot = HostFileSlot{};
+  slot.fd = fd;
+  slot.replacement = true;
+  slot.final_path = final_path;
+  slot.temp_path = temp_path;
+  return slot_index + 1;
 }
+
+namespace {
+
+int CloseSlot(int handle, bool keep) {
+  HostFileSlot* slot = SlotOf(handle);
+  if (!slot) return -1;
+  HostFileSlot closing = *slot;
+  *slot = HostFileSlot{};
+  if (closing.replacement) return FinishReplacement(closing, keep);
+  return CloseChecked(closing.fd);
+}
+
+}  // namespace
+
+int HostCloseFile(int handle) { return CloseSlot(handle, true); }
+
+int HostDiscardFile(int handle) { return CloseSlot(handle, false); }
 
 long HostReadFile(int handle, void* buffer, size_t count) {
   int fd = FdOf(handle);
@@ -138,25 +247,22 @@ long HostReadFile(int handle, void* buffer, size_t count) {
 }
 
 long HostWriteFile(int handle, const void* buffer, size_t count) {
-  int fd = FdOf(handle);
-  if (fd < 0) return -1;
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = write(fd, static_cast<const char*>(buffer) + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    done += static_cast<size_t>(n);
+  HostFileSlot* slot = SlotOf(handle);
+  if (!slot) return -1;
+  if (!WriteAll(slot->fd, static_cast<const char*>(buffer), count)) {
+    slot->failed = true;
+    return -1;
   }
   return static_cast<long>(count);
 }
 
 int64_t HostSeekFile(int handle, int64_t distance, int origin) {
-  int fd = FdOf(handle);
-  if (fd < 0 || origin < 0 || origin > 2) return -1;
+  HostFileSlot* slot = SlotOf(handle);
+  if (!slot || origin < 0 || origin > 2) return -1;
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
-  off_t pos = lseek(fd, static_cast<off_t>(distance), kWhence[origin]);
+  off_t pos = lseek(slot->fd, static_cast<off_t>(distance), kWhence[origin]);
+  // A replacement whose position went astray would put the next bytes in the wrong place.
+  if (pos < 0) slot->failed = true;
   return pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 
@@ -173,28 +279,67 @@ bool HostFileExists(const std::string& name) { return Exists(ResolveHostPath(nam
 bool HostHandleValid(int handle) { return FdOf(handle) >= 0; }
 
 int HostWriteFileAtomically(const std::string& name, const void* data, size_t size) {
-  std::string target = ResolveHostPath(name, true);
-  std::string temp = target + ".tmp";
-  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return -1;
-  size_t done = 0;
-  bool ok = true;
-  while (done < size) {
-    ssize_t n = write(fd, static_cast<const char*>(data) + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  if (close(fd) != 0) ok = false;
-  if (!ok || rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
+  int handle = HostCreateReplacement(name);
+  if (handle < 0) return -1;
+  if (HostWriteFile(handle, data, size) < 0) {
+    HostDiscardFile(handle);
     return -1;
   }
-  return 0;
+  return HostCloseFile(handle);
 }
+
+namespace {
+
+struct OwnFile {
+  dev_t device = 0;
+  ino_t directory = 0;
+  std::string component;
+};
+std::array<OwnFile, kMaxOwnFiles> g_own_files;
+int g_own_file_count = 0;
+int g_own_file_next = 0;
+
+bool SameDirectory(const OwnFile& file, const struct stat& dir) {
+  return file.device == dir.st_dev && file.directory == dir.st_ino;
+}
+
+}  // namespace
+
+void HostNoteOwnFile(const std::string& name) {
+  std::string path = ResolveHostPath(name, true);
+  size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  std::string component = slash == std::string::npos ? path : path.substr(slash + 1);
+  struct stat dir {};
+  if (component.empty() || stat(directory.c_str(), &dir) != 0) return;
+  for (int i = 0; i < g_own_file_count; ++i) {
+    const OwnFile& file = g_own_files[i];
+    if (SameDirectory(file, dir) && Cp932EqualIgnoringCase(file.component, component)) return;
+  }
+  // The oldest entry makes room for a new one when the table is full.
+  g_own_files[g_own_file_next] = OwnFile{dir.st_dev, dir.st_ino, component};
+  g_own_file_next = (g_own_file_next + 1) % kMaxOwnFiles;
+  if (g_own_file_count < kMaxOwnFiles) ++g_own_file_count;
+}
+
+bool HostIsNotedOwnFile(int directory_fd, const std::string& component) {
+  struct stat dir {};
+  if (fstat(directory_fd, &dir) != 0) return false;
+  for (int i = 0; i < g_own_file_count; ++i) {
+    const OwnFile& file = g_own_files[i];
+    if (SameDirectory(file, dir) && Cp932EqualIgnoringCase(file.component, component)) return true;
+  }
+  return false;
+}
+
+void HostForgetOwnFiles() {
+  g_own_files = {};
+  g_own_file_count = 0;
+  g_own_file_next = 0;
+}
+
+void InjectHostFileFault(HostFileFault fault) { g_fault = fault; }
 
 }  // namespace vplatform

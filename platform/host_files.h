@@ -2,9 +2,10 @@
 //
 // Handles given to engine code are small indexes into a table of this layer, never 0 and never
 // raw descriptors, so that a stale or forged handle can be checked and cannot reach a descriptor
-// the process reused. Names may use '\' as a separator, and a name that is not found as written
-// is looked up case-insensitively, component by component, since the system's names were
-// written for a case-insensitive file system.
+// the process reused. Names may use '\' as a separator (a CP932 trail byte 0x5C is part of its
+// character, not a separator), and a name that is not found as written is looked up
+// case-insensitively, component by component, since the system's names were written for a
+// case-insensitive file system.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,13 +20,25 @@ constexpr int kMaxHostFiles = 64;
 // unless a file of that name in another case already exists.
 std::string ResolveHostPath(const std::string& name, bool for_create = false);
 
+// Replacements: a file the system rewrites is written to a new file of its own in the same
+// directory, which takes the old file's place only when it is complete. HostCloseFile then
+// flushes it to the disk, closes it and renames it over the old file; after a failed write,
+// seek, flush or close it is removed instead and the old file stays as it was.
+
 // Opens an existing file: mode 0 read, 1 write, 2 read and write. Returns a handle >= 1 or -1.
 int HostOpenFile(const std::string& name, int mode);
 // Creates or truncates a file for reading and writing. Returns a handle >= 1 or -1.
 int HostCreateFile(const std::string& name);
 // Creates a file only when no file of that name exists. Returns a handle >= 1 or -1.
 int HostCreateExclusive(const std::string& name);
+// Creates a replacement for `name` (see above), open for reading and writing. Returns a handle
+// >= 1 or -1.
+int HostCreateReplacement(const std::string& name);
+// Closes a file. A replacement takes the old file's place; 0, or -1 when it could not (the old
+// file is then kept) or when the close failed.
 int HostCloseFile(int handle);
+// Closes a file; a replacement is removed without taking the old file's place.
+int HostDiscardFile(int handle);
 // Returns the bytes read (0 at the end) or -1.
 long HostReadFile(int handle, void* buffer, size_t count);
 // Writes all `count` bytes; returns count or -1.
@@ -39,8 +52,23 @@ bool HostFileExists(const std::string& name);
 // True when the handle names an open file of this layer.
 bool HostHandleValid(int handle);
 
-// Writes `data` to `name` through a temporary file in the same directory and a rename, so a
-// failure in the middle leaves the old file as it was. Returns 0 or -1.
+// Writes `data` to `name` through a replacement, so a failure in the middle leaves the old file
+// as it was. Returns 0 or -1.
 int HostWriteFileAtomically(const std::string& name, const void* data, size_t size);
+
+// The debugger's own files that it names at run time (macro files it reads, the key record and
+// replay file): the target program's file service must not reach them. Each is kept as its
+// directory and its last name component; the table holds the newest kMaxOwnFiles.
+constexpr int kMaxOwnFiles = 32;
+void HostNoteOwnFile(const std::string& name);
+// True when `component` in the directory open as `directory_fd` is a noted file, the names
+// compared with ASCII letters in either case.
+bool HostIsNotedOwnFile(int directory_fd, const std::string& component);
+void HostForgetOwnFiles();
+
+// Test seam: the next write, flush or close of a file of this layer fails, once, as a full disk
+// or a failing device would make it fail.
+enum class HostFileFault { kNone, kWrite, kFlush, kClose };
+void InjectHostFileFault(HostFileFault fault);
 
 }  // namespace vplatform

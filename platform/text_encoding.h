@@ -21,6 +21,10 @@ constexpr bool IsCp932LeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
+// Two CP932 texts compared with ASCII letters in either case; double-byte characters (whose
+// trail byte may look like a letter or a '\\') must match exactly.
+bool Cp932EqualIgnoringCase(std::string_view a, std::string_view b);
+
 // Converts a CP932 byte stream that arrives in pieces: a lead byte at the end of one piece is
 // kept until its trail byte arrives with the next.
 class Cp932StreamDecoder {

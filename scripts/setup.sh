@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest
+  # clang and its libFuzzer runtime for the fuzz stage of scripts/test.sh
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -48,8 +48,10 @@ void HeadlessHost::Start(const StartOptions& options, void (*entry)()) {
   ExitRequest = 0;
   GuiRequest = 0;
   StatusMessageCode = 0;
-  std::string text = " " + options.option_line + " " + options.command_tail + " ";
-  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
+  if (!options.option_text_ready) {
+    std::string text = " " + options.option_line + " " + options.command_tail + " ";
+    CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
+  }
   if (options.open_target && entry == nullptr) {
     if (OpenTarget() != 0) {
       ExitRequest = 1;

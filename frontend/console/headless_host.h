@@ -19,8 +19,11 @@
 class HeadlessHost {
  public:
   struct StartOptions {
-    std::string option_line;   // the project file's option line (none here)
+    std::string option_line;   // the project file's option line
     std::string command_tail;  // the program's arguments, joined by blanks
+    // TextExchangeBuffer already holds the option text (the project file's options in front of
+    // the command tail, as the frame leaves it): option_line and command_tail are not used.
+    bool option_text_ready = false;
     // Connect to the board before the engine starts, as the frame does (only for EngineMain).
     // A failed connection ends the program after its error box; the engine is not started.
     bool open_target = false;

@@ -13,8 +13,12 @@
 //   colours and caret, and a status bar on the last row (terminal_screen.h); the console follows
 //   the terminal's size. On a pipe the console text is written as a stream of lines, without
 //   colours (stream_writer.h), and status messages and error boxes go to standard error.
+// The project file of the current directory, when there is one, gives extra engine options, the
+// breakpoint list (BL restores it) and the project directory; the breakpoints are saved into it
+// at exit (console_project.h).
 // The program ends with status 0 when its input has ended and the engine waits at the command
-// line, or when the engine closes (EXIT); the engine then saves its state file.
+// line, or when the engine closes (EXIT); the engine then saves its state file. A failed save of
+// the project file ends it with status 1.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -30,6 +34,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
+#include "frontend/console/console_project.h"
 #include "frontend/console/headless_host.h"
 #include "frontend/console/stream_writer.h"
 #include "frontend/console/terminal_keys.h"
@@ -193,16 +198,30 @@ int ConsoleProgram::Run(const std::string& command_tail) {
     if (!paint_ || !stderr_is_terminal_) WriteMessage("[" + text + "]");
   };
   host_.on_error_box = [this](const std::string& text) {
-    if (paint_) screen_.ShowError(text);
+    if (paint_) screen_.ShowError("VANTREL ERROR: " + text);
     if (!paint_ || !stderr_is_terminal_) WriteMessage("[VANTREL ERROR] " + text);
   };
   host_.on_beep = [this] { Beep(); };
 
   // The way back is known before anything is painted (an error box may come at the start).
   if (paint_) ReadTerminalSize();
-  HeadlessHost::StartOptions start{"", command_tail};
+  // The project file of the current directory: its options go in front of the command tail, as
+  // the frame puts them. Its messages are boxes, shown as error boxes are.
+  ConsoleProject project([this](const std::string& title, const std::string& text) {
+    if (paint_) screen_.ShowError(title + ": " + text);
+    if (!paint_ || !stderr_is_terminal_) WriteMessage("[" + title + "] " + text);
+  });
+  std::string exchange = " " + command_tail + " ";
+  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, exchange.c_str());
+  if (!project.ReadBeforeStart()) {
+    RestoreTerminal();
+    return 1;
+  }
+  HeadlessHost::StartOptions start;
+  start.option_text_ready = true;
   start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
   host_.Start(start);
+  if (!host_.Finished()) project.ReadAfterStart();
   // The screen is painted from the first wait on, when the console has its size.
   if (paint_ && !host_.Finished()) {
     host_.on_refresh = [this](uint16_t request) { screen_.Refresh(request); };
@@ -245,8 +264,10 @@ int ConsoleProgram::Run(const std::string& command_tail) {
     if (!paced && !host_.AtCommandLine()) usleep(1000);
   }
   stream_.Finish();
-  // The engine saves its state file when the program closes.
+  // The breakpoints go into the project file before the engine saves its state file and the
+  // connection closes, as at the frame's close. A failed save ends the program with status 1.
   int status = ExitRequest != 0 ? 1 : 0;
+  if (status == 0 && project.SaveAtExit() != 0) status = 1;
   host_.ShutDown();
   RestoreTerminal();
   if (!paint_) WriteStream("\n");

@@ -298,7 +298,7 @@ void TerminalScreen::ShowStatus(const std::string& text) {
 }
 
 void TerminalScreen::ShowError(const std::string& text) {
-  status_ = "VANTREL ERROR: " + text;
+  status_ = text;
   status_error_ = true;
   status_ticks_ = 0;
   status_dirty_ = true;

@@ -35,8 +35,8 @@ class TerminalScreen {
   // After every yield of the engine, before its request is carried out: paints the rows that
   // changed and, for a scroll of the console pane, scrolls the terminal the same way.
   void Refresh(uint16_t request);
-  // The status bar's text (UTF-8): a status message shows for kStatusTicks heartbeats, an
-  // error box until the next key.
+  // The status bar's text (UTF-8): a status message shows for kStatusTicks heartbeats, a
+  // message box (its whole text) until the next key.
   void ShowStatus(const std::string& text);
   void ShowError(const std::string& text);
   void Tick();      // one heartbeat

@@ -106,6 +106,9 @@ int32_t OpenSerialBackend(const std::string& device, uint32_t speed,
   bool custom_speed = true;
   for (const SpeedConstant& s : kSpeeds) {
     if (s.speed == speed) {
+      // The input speed follows the output speed; a custom speed the line kept from an earlier
+      // open (its input speed bits and rate) would otherwise stay in force.
+      settings.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
       cfsetispeed(&settings, s.constant);
       cfsetospeed(&settings, s.constant);
       custom_speed = false;

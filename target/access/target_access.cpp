@@ -18,6 +18,7 @@ uint32_t ReadCacheAddress = kReadCacheEmpty;
 uint8_t ReadCacheBuffer[kReadCacheLineSize] = {};
 uint32_t RunningReadBase = 0;
 int32_t LastIoResult = 0;
+uint32_t LastIoLength = 0;
 
 namespace {
 
@@ -59,7 +60,8 @@ void SetTargetMessage(int32_t code) {
   if (code == kTvxUnreadableA || code == kTvxUnreadableB) TargetReadFailed = 1;
 }
 
-// Target memory for the PRINTF command's %s: a byte inside the map.
+}  // namespace
+
 bool PrintfTargetByte(uint32_t address, uint8_t* value) {
   uint16_t saved = TargetAccessError;
   if (!IsValidTargetAddress(address)) {
@@ -69,12 +71,6 @@ bool PrintfTargetByte(uint32_t address, uint8_t* value) {
   *value = ReadTargetByte(address);
   return true;
 }
-
-struct InstallPrintfReader {
-  InstallPrintfReader() { PrintfReadTargetByte = PrintfTargetByte; }
-} g_install_printf_reader;
-
-}  // namespace
 
 // --- Memory map ---
 
@@ -295,6 +291,7 @@ uint32_t ReadIoUnit(uint32_t address, int size, uint8_t* bytes) {
   uint32_t length = static_cast<uint32_t>(size);
   LastIoResult = CheckTvxResult(TvxInIo(TvxHandle, &record, &length, bytes));
   if (LastIoResult != 0) length = 0;
+  LastIoLength = length;
   if (length < static_cast<uint32_t>(size))
     std::memset(bytes + length, 0xFF, static_cast<size_t>(size) - length);
   return size <= 4 ? static_cast<uint32_t>(vsupport::ByteCursor(bytes, size).Unsigned(size)) : 0;
@@ -304,6 +301,7 @@ void WriteIoUnit(uint32_t address, int size, const uint8_t* bytes) {
   TvxAccessRecord record{static_cast<uint16_t>(size), 0, address};
   uint32_t length = static_cast<uint32_t>(size);
   LastIoResult = CheckTvxResult(TvxOutIo(TvxHandle, &record, &length, bytes));
+  LastIoLength = LastIoResult != 0 ? 0 : length;
 }
 
 }  // namespace

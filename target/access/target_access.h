@@ -49,6 +49,9 @@ void WriteTargetWord(uint32_t address, uint32_t value);
 void WriteTargetByteVerified(uint32_t address, uint8_t value);
 void WriteTargetHalfVerified(uint32_t address, uint16_t value);
 void WriteTargetWordVerified(uint32_t address, uint32_t value);
+// Target memory for the PRINTF command's %s (PrintfReadTargetByte): a byte inside the map;
+// false outside it, leaving TargetAccessError as it was.
+bool PrintfTargetByte(uint32_t address, uint8_t* value);
 
 // Blocks (no map check). A background run is paused for the engine; the window side gets
 // 0xFF bytes instead while the target runs, unless the block lies in the running-read window.
@@ -82,8 +85,10 @@ void WriteIoByte(uint32_t address, uint8_t value);
 void WriteIoHalf(uint32_t address, uint16_t value);
 void WriteIoWord(uint32_t address, uint32_t value);
 void WriteIoDouble(uint32_t address, const uint8_t* buffer);
-// The driver result of the last I/O access (0 when it succeeded).
+// The driver result of the last I/O access (0 when it succeeded), and the bytes it moved: a
+// driver that refuses the access (the target runs) moves fewer than asked without an error.
 extern int32_t LastIoResult;
+extern uint32_t LastIoLength;
 
 // --- Results ---
 

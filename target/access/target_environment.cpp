@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -16,6 +17,8 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/symbol_services.h"
+#include "symbols/storage/symbol_database.h"
 #include "engine/window_commands.h"
 #include "target/access/config_file.h"
 #include "target/access/port_options.h"
@@ -120,7 +123,10 @@ void ReinitTarget(int full) {
 void InitTargetEnvironment(int full) {
   if (TvxHandle == 0) return;
   // INIT starts over: the program loaded before is forgotten (a reload has nothing to reload).
-  if (full) LoadNameBuffer[0] = '\0';
+  if (full) {
+    ResetSymbolDatabase();
+    LoadNameBuffer[0] = '\0';
+  }
   SetTvxInitialRegistersHook(SupplyInitialRegisters);
   ReinitTarget(full);
   ReadConfigFile(full);
@@ -132,8 +138,8 @@ void InitTargetEnvironment(int full) {
   CodeViewAddress = pc;
   SetDumpPosition(pc);
   if (full) {
-    WindowHooks.LeaveSourceMode();
-    WindowHooks.RedrawCodePane();
+    CodePane.LeaveSourceMode();
+    CodePane.RedrawCodePane();
   }
 }
 
@@ -190,7 +196,7 @@ void InitCommand() {
   // The reconnect cleared the driver's break tables: the breakpoints are forgotten.
   ForgetAllBreakpoints();
   ClearSyscallEntryPoint();
-  WindowHooks.DeleteWatches();
+  Symbols.DeleteWatches();
   PendingErrorId = 0;
   DefaultRadix = 16;
   SelectConsoleRegion();

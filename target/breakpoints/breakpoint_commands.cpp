@@ -1,10 +1,11 @@
 // The breakpoint commands BP, BE, BD, BC, BS and BL, the saved breakpoint text, and the
-// operations the Break window, the code pane and the plug-in reach through the window hooks.
+// operations of the Break window, the code pane and the plug-in.
 #include <cctype>
 #include <cstring>
 #include <string>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_printf.h"
@@ -13,7 +14,7 @@
 #include "engine/keys.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "engine/window_commands.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
@@ -34,13 +35,13 @@ void RefreshBreakWindow(uintptr_t added) {
   if (!EngineActive) return;
   GuiRequestBlock[0] = added;
   RaiseGuiRequest(kGuiRefreshBreakWindow);
-  WindowHooks.RedrawCodePane();
+  CodePane.RedrawCodePane();
 }
 
 // The label of an address for the listing: the stored label without its 0xFE bytes.
 std::string ListingLabel(uint32_t address) {
   std::string text;
-  const char* label = BreakpointSymbols.SymbolLabelAt(address);
+  const char* label = Symbols.SymbolLabelForAddress(address, false);
   if (!label) return text;
   for (const char* p = label; *p; ++p) {
     if (static_cast<uint8_t>(*p) != 0xFE) text += *p;
@@ -67,7 +68,12 @@ std::string SavedLine(const BreakpointRecord& record) {
   return line;
 }
 
-// Breakpoint-window actions (window_commands.h).
+}  // namespace
+
+const char* SavedBreakpointTextData() { return SavedBreakpointText ? g_saved_text : ""; }
+
+// --- The Break window's, the code pane's and the plug-in's operations ---
+
 int WindowBreakpointCount() { return BreakpointCount; }
 
 int WindowToggleBreakpoint(int number) {
@@ -104,40 +110,18 @@ void WindowSetBreakpointAt(uint32_t address) {
   AddBreakpoint(address, 1, 0);
 }
 
-void WindowClearBreakpointAt(uint32_t address) { RemoveBreakpoint(address); }
-
-void WindowRestoreBreakpoints() { RestoreBreakpoints(); }
-void WindowSaveBreakpoints() { SaveBreakpoints(1); }
-
-}  // namespace
-
-const char* SavedBreakpointTextData() { return SavedBreakpointText ? g_saved_text : ""; }
-
-void InstallBreakpointWindowHooks() {
-  WindowHooks.BreakpointCommand = RunBreakpointCommandLine;
-  WindowHooks.BreakpointCount = WindowBreakpointCount;
-  WindowHooks.ToggleBreakpoint = WindowToggleBreakpoint;
-  WindowHooks.DeleteBreakpoint = WindowDeleteBreakpoint;
-  WindowHooks.RemoveAllBreakpoints = RemoveAllBreakpoints;
-  WindowHooks.SetBreakpointAt = WindowSetBreakpointAt;
-  WindowHooks.ClearBreakpointAt = WindowClearBreakpointAt;
-  WindowHooks.RestoreBreakpoints = WindowRestoreBreakpoints;
-  WindowHooks.SaveBreakpoints = WindowSaveBreakpoints;
-}
-
 void ListBreakpoints() {
   ConsolePrintf("\nNO E/D Address\t      Pass\t\t    Command");
-  const bool source_mode = Hooks.SourceModeActive() != 0;
+  const bool source_mode = CodePane.SourceModeActive() != 0;
   for (int i = 0; i < BreakpointCount; ++i) {
     if (CheckBreakKey()) break;
-    if (Hooks.NextListingLine()) break;
+    if (Symbols.NextListingLine()) break;
     const BreakpointRecord& record = BreakpointTable[i];
     ConsolePrintf("%2d  %c  ", i + 1, (record.enabled & 1) ? 'E' : 'D');
     uint16_t module = kNoModule;
     const char* file = nullptr;
     uint16_t line = 0;
-    if (source_mode && BreakpointSymbols.SourceLineAt(record.address, &module, &file, &line) &&
-        file) {
+    if (source_mode && Symbols.SourceLineAt(record.address, &module, &file, &line) && file) {
       char place[kAddressTextSize];
       EngineSprintf(place, "%s:%d", file, line);
       ConsolePrintf("%-13s ", place);
@@ -277,6 +261,21 @@ void SaveBreakpoints(int quiet) {
   std::memcpy(g_saved_text, text.c_str(), text.size() + 1);
   SavedBreakpointText = 1;
   if (!complete && !quiet) PrintErrorMessage(kErrorTableFull);
+}
+
+int KeepSavedBreakpointText(std::string_view text) {
+  if (text.empty()) return 0;
+  if (text.size() >= kSavedBreakpointTextSize || text.find('\0') != std::string_view::npos)
+    return 1;
+  std::memcpy(g_saved_text, text.data(), text.size());
+  g_saved_text[text.size()] = '\0';
+  SavedBreakpointText = 1;
+  return 0;
+}
+
+const char* BreakpointSectionForSave() {
+  SaveBreakpoints(1);
+  return SavedBreakpointTextData();
 }
 
 void RestoreBreakpoints() {

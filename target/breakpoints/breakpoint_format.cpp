@@ -6,10 +6,9 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/engine_printf.h"
+#include "engine/symbol_services.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_commands.h"
-
-BreakpointSymbolHooks BreakpointSymbols;
 
 namespace {
 
@@ -17,12 +16,6 @@ constexpr size_t kSymbolColumnWidth = 15;
 constexpr size_t kCaptureLineSize = 512;  // more than the screen's 200 columns
 constexpr uint8_t kLabelSkipByte = 0xFF;  // a leading marker byte of stored labels
 constexpr uint8_t kLabelDropByte = 0xFE;  // a byte of stored labels that is never shown
-
-const char* NoLabel(uint32_t) { return nullptr; }
-bool NoLine(uint32_t, uint16_t*, const char**, uint16_t*) { return false; }
-bool NoFunction(uint32_t, const char**, uint32_t*) { return false; }
-uint32_t NoPosition(uint32_t) { return 0; }
-bool DropUnderscores() { return false; }
 
 void Store(char* buffer, size_t size, const std::string& text) {
   if (size == 0) return;
@@ -40,27 +33,13 @@ std::string Format(const char* format, const PrintfArg& a = {}, const PrintfArg&
 
 }  // namespace
 
-void ResetBreakpointSymbolHooks() {
-  BreakpointSymbols.SymbolLabelAt = NoLabel;
-  BreakpointSymbols.SourceLineAt = NoLine;
-  BreakpointSymbols.FunctionAt = NoFunction;
-  BreakpointSymbols.SourcePositionAt = NoPosition;
-  BreakpointSymbols.NamesKeepUnderscores = DropUnderscores;
-}
-
-namespace {
-struct InstallDefaults {
-  InstallDefaults() { ResetBreakpointSymbolHooks(); }
-} g_install_defaults;
-}  // namespace
-
 char* FormatAddressSymbol(char* buffer, size_t size, uint32_t address, int mode) {
   std::string text;
-  const char* label = BreakpointSymbols.SymbolLabelAt(address);
+  const char* label = Symbols.SymbolLabelForAddress(address, false);
   uint16_t module = kNoModule;
   const char* file = nullptr;
   uint16_t line = 0;
-  bool has_line = BreakpointSymbols.SourceLineAt(address, &module, &file, &line) && file;
+  bool has_line = Symbols.SourceLineAt(address, &module, &file, &line) && file;
   if (mode == 0) {
     if (label) {
       text = label;
@@ -75,19 +54,19 @@ char* FormatAddressSymbol(char* buffer, size_t size, uint32_t address, int mode)
   if (label) {
     const char* p = label;
     if (static_cast<uint8_t>(*p) == kLabelSkipByte) ++p;
-    if (*p == '_' && !BreakpointSymbols.NamesKeepUnderscores()) ++p;
+    if (*p == '_' && !Symbols.NamesKeepUnderscores()) ++p;
     for (; *p; ++p) {
       if (static_cast<uint8_t>(*p) != kLabelDropByte) text += *p;
     }
   } else {
     const char* function = nullptr;
     uint32_t start = 0;
-    bool in_function = BreakpointSymbols.FunctionAt(address, &function, &start) && function;
+    bool in_function = Symbols.FunctionAt(address, &function, &start) && function;
     uint16_t start_module = kNoModule;
     const char* start_file = nullptr;
     uint16_t start_line = 0;
-    bool start_has_line = in_function && BreakpointSymbols.SourceLineAt(start, &start_module,
-                                                                        &start_file, &start_line);
+    bool start_has_line =
+        in_function && Symbols.SourceLineAt(start, &start_module, &start_file, &start_line);
     if (has_line && start_has_line && line >= start_line) {
       text = Format(".%s+%d", function, line - start_line);
     } else if (has_line) {

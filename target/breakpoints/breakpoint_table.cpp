@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/link/driver_api.h"
@@ -172,11 +173,11 @@ int AddBreakpoint(uint32_t address, uint16_t pass_count, int with_command) {
   uint16_t module = kNoModule;
   const char* file = nullptr;
   uint16_t line = 0;
-  if (BreakpointSymbols.SourceLineAt(address, &module, &file, &line)) {
+  if (Symbols.SourceLineAt(address, &module, &file, &line)) {
     BreakpointTable[index].module = module;
     BreakpointTable[index].line = line;
-    if (Hooks.SourceModeActive())
-      BreakpointTable[index].source_position = BreakpointSymbols.SourcePositionAt(address);
+    if (CodePane.SourceModeActive())
+      BreakpointTable[index].source_position = Symbols.SourcePositionAt(address);
   }
   return 0;
 }
@@ -268,5 +269,4 @@ void ResetBreakpoints() {
   ForgetAllBreakpoints();
   for (CommandSlot& slot : g_commands) slot = {};
   SavedBreakpointText = 0;
-  ResetBreakpointSymbolHooks();
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr int kBreakpointRecords = 16;  // 15 user breakpoints and G's temporary one
 inline constexpr int kMaxUserBreakpoints = 15;
@@ -107,12 +108,28 @@ std::string BuildSavedBreakpointText(bool* complete);
 std::string BreakpointListText();
 // BL: engine error 34 when nothing is saved.
 void RestoreBreakpoints();
+// The project file's breakpoint section. Keeps `text` as the saved text that BL restores (an
+// empty text changes nothing); 1 when it cannot be kept (longer than the saved text holds, or
+// with a NUL byte): nothing changes then.
+int KeepSavedBreakpointText(std::string_view text);
+// What the project file saves: the saved text, first built quietly from the breakpoints as they
+// are (as BS does); with no breakpoints the saved text stays as it was. "" when there is none.
+const char* BreakpointSectionForSave();
 // Runs `text` as the argument of BP (the Break window's and the plug-in's way in).
 void RunBreakpointCommandLine(const char* text);
 // Lists the breakpoints as BP without an argument does.
 void ListBreakpoints();
-// The Break window's, the code pane's and the plug-in's breakpoint operations (WindowHooks).
-void InstallBreakpointWindowHooks();
+// The Break window's, the code pane's and the plug-in's breakpoint operations. The Break
+// window's lines are 1-based breakpoint numbers.
+int WindowBreakpointCount();
+// Enables or disables breakpoint `number`, planting or unplanting it: 0 done, nonzero when the
+// driver refused it (the flag is kept).
+int WindowToggleBreakpoint(int number);
+// Unplants breakpoint `number` (planting the system-call entry again when it stood there) and
+// deletes it.
+void WindowDeleteBreakpoint(int number);
+// A breakpoint at `address` with pass count 1, unless 15 exist already.
+void WindowSetBreakpointAt(uint32_t address);
 // Installs BP and the 0xCD family in the interpreter's table.
 void InstallBreakpointCommands();
 
@@ -125,22 +142,6 @@ char* FormatAddressSymbol(char* buffer, size_t size, uint32_t address, int mode)
 // The Break window's line n (0 the header). `buffer` holds at least `size` bytes.
 void FormatBreakpointLine(char* buffer, size_t size, int n);
 int BreakpointLineCount();
-
-// What the symbol tables supply to the breakpoints. The defaults: no symbols, no lines.
-struct BreakpointSymbolHooks {
-  // The symbol label stored for exactly `address` (raw bytes), or null.
-  const char* (*SymbolLabelAt)(uint32_t address);
-  // The source line that starts at `address`: module, file name and line.
-  bool (*SourceLineAt)(uint32_t address, uint16_t* module, const char** file, uint16_t* line);
-  // The function that holds `address`: name and start address.
-  bool (*FunctionAt)(uint32_t address, const char** name, uint32_t* start);
-  // The file position of the source line at `address` in the code pane's file (source mode).
-  uint32_t (*SourcePositionAt)(uint32_t address);
-  // Names keep their leading underscore.
-  bool (*NamesKeepUnderscores)();
-};
-extern BreakpointSymbolHooks BreakpointSymbols;
-void ResetBreakpointSymbolHooks();
 
 // Every breakpoint word back to its start (tests, a new engine).
 void ResetBreakpoints();

@@ -45,9 +45,7 @@ void FormatDisassemblyLine(bool text_only, char* line, size_t size) {
 }
 
 int PrintAddressLabelLine(uint32_t address, bool allow_offset) {
-  const char* label = DisasmServices.symbol_label_for_address
-                          ? DisasmServices.symbol_label_for_address(address, allow_offset)
-                          : nullptr;
+  const char* label = Symbols.SymbolLabelForAddress(address, allow_offset);
   if (!label) return 0;
   ConsolePutChar('\n');
   ConsolePutString(label);

@@ -1,5 +1,4 @@
-// The disassembler's service slots: target memory and registers serve from the start, the
-// symbol lookups once the symbol tables fill them.
+// The disassembler's service slots: target memory and the register copy.
 #include "target/disasm/disasm_services.h"
 
 #include "target/access/target_access.h"
@@ -12,17 +11,15 @@ uint32_t RegisterSlotValue(int slot) {
 }
 }  // namespace
 
-// The target access layer and the register engine serve from the start; the symbol lookups
-// are filled in by the symbol tables.
-DisassemblerServices DisasmServices = {ReadTargetHalf,
-                                       TargetReadFailedWord,
-                                       BeginTargetReadHook,
-                                       RegisterSlotValue,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr,
-                                       nullptr};
+extern const DisassemblerServices kTargetDisasmServices;
+constexpr DisassemblerServices kTargetDisasmServices = {
+    .read_target_half = ReadTargetHalf,
+    .target_read_failed = TargetReadFailedWord,
+    .begin_target_read = BeginTargetReadHook,
+    .register_value = RegisterSlotValue,
+};
+
+DisassemblerServices DisasmServices = kTargetDisasmServices;
 
 uint16_t DisasmReadHalf(uint32_t address) {
   return DisasmServices.read_target_half ? DisasmServices.read_target_half(address) : 0xFFFF;

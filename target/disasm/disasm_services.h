@@ -1,17 +1,14 @@
-// What the disassembler needs from the rest of the system: target memory reads, the register
-// copy and symbol lookups. The target access layer, the register engine and the symbol tables
-// fill these slots at start-up; a null slot means the service is absent (memory then reads as
-// unreadable, and no register-based or symbol annotation is made).
+// What the disassembler needs from the target: memory reads and the register copy. The target
+// access layer and the register engine are their owners; the slots stay so that the
+// disassembler's tests can put a fake target behind them (test seam). A null slot means the
+// service is absent: memory then reads as unreadable, and no register-based annotation is made.
+// InstallDefaultServices (engine/services.h) puts the owners back. The symbol lookups of the
+// annotations come from the symbol side's table (engine/symbol_services.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// A symbol or variable found by one of the address lookups.
-struct DisasmSymbol {
-  const char* name;  // NUL-terminated; must stay valid until the disassembly call returns
-  uint32_t address;  // start address (for a register variable: its register number)
-  uint32_t handle;   // the symbol tables' own name handle, passed back to format_address_label
-};
+#include "engine/symbol_services.h"
 
 struct DisassemblerServices {
   // ReadTargetHalf: one halfword of target memory (little-endian); may set TargetAccessError.
@@ -22,22 +19,12 @@ struct DisassemblerServices {
   void (*begin_target_read)();
   // A slot of RegisterValues: 0-31 general registers, 32 PC, 33 + n system register n.
   uint32_t (*register_value)(int slot);
-  // FindSymbolBelow + SymbolBySortedPosition: the nearest global symbol at or below `address`.
-  bool (*nearest_global_symbol)(uint32_t address, DisasmSymbol* found);
-  // FindStaticVariableAt (pc, address).
-  bool (*static_variable_at)(uint32_t pc, uint32_t address, DisasmSymbol* found);
-  // FindLocalVariable (pc, value, selector): selector 129 a static variable at or below
-  // `value`, 0-31 the register variable living in that register.
-  bool (*local_variable)(uint32_t pc, uint32_t value, uint16_t selector, DisasmSymbol* found);
-  // FormatAddressLabel: the label of `symbol` with `offset` (NUL-terminated, bounded by `size`).
-  // Null: the plain form, the name followed by "+" and the hexadecimal offset when nonzero.
-  void (*format_address_label)(const DisasmSymbol& symbol, uint32_t offset, char* label,
-                               size_t size);
-  // SymbolLabelForAddress (address, allow offset): the label, or null when there is none.
-  const char* (*symbol_label_for_address)(uint32_t address, bool allow_offset);
 };
 
 extern DisassemblerServices DisasmServices;
+
+// The slots filled with the target access layer and the register engine.
+extern const DisassemblerServices kTargetDisasmServices;
 
 // RegisterValues slots the disassembler reads.
 constexpr int kRegisterSlotGp = 4;

@@ -59,27 +59,15 @@ void AppendLabelText(TextCursor& output, const char* name) {
 }
 
 void FormatSymbolLabel(const DisasmSymbol& symbol, uint32_t offset, char* label, size_t size) {
-  if (DisasmServices.format_address_label) {
-    DisasmServices.format_address_label(symbol, offset, label, size);
-    return;
-  }
-  TextCursor out = MakeTextCursor(label, size);
-  CursorAppend(out, symbol.name);
-  if (offset) {
-    CursorAppendChar(out, '+');
-    FormatHexValue(offset, out);
-  }
+  Symbols.FormatAddressLabel(symbol, offset, label, size);
 }
 
 void AnnotateAddress(TextCursor& output, uint32_t address, bool always) {
   DisasmSymbol candidates[3];
   bool found[3] = {
-      DisasmServices.nearest_global_symbol &&
-          DisasmServices.nearest_global_symbol(address, &candidates[0]),
-      DisasmServices.static_variable_at &&
-          DisasmServices.static_variable_at(DisassemblyAddress, address, &candidates[1]),
-      DisasmServices.local_variable &&
-          DisasmServices.local_variable(DisassemblyAddress, address, 129, &candidates[2]),
+      Symbols.NearestGlobalSymbol(address, &candidates[0]),
+      Symbols.StaticVariableAt(DisassemblyAddress, address, &candidates[1]),
+      Symbols.LocalVariable(DisassemblyAddress, address, 129, &candidates[2]),
   };
   int best = -1;
   uint32_t best_offset = 0;

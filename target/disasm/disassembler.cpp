@@ -321,9 +321,8 @@ void AppendSignedValue(TextCursor& out, int32_t value) {
 void AppendRegisterOperand(TextCursor& out, int32_t number) {
   FormatRegisterNumber(out, static_cast<uint32_t>(number) & 0x1F);
   DisasmSymbol variable;
-  if (DisasmServices.local_variable &&
-      DisasmServices.local_variable(DisassemblyAddress, static_cast<uint32_t>(number),
-                                    static_cast<uint16_t>(number), &variable) &&
+  if (Symbols.LocalVariable(DisassemblyAddress, static_cast<uint32_t>(number),
+                            static_cast<uint16_t>(number), &variable) &&
       variable.name) {
     char label[128];
     FormatSymbolLabel(variable, 0, label, sizeof label);
@@ -432,13 +431,12 @@ int DisassembleInstructionText(uint32_t address, char* text, size_t size) {
   return DisassembleInstruction(address, text, size);
 }
 
-int DisassembleInstruction(uint32_t address, char* text, size_t size) {
+const OpcodeRow* DecodeInstructionWords(uint32_t address) {
   DisassemblyAddress = address;
   InstructionWords.extra_count = 0;
   CalltFlag = 0;
   CommandError = kStatusMatched;
 
-  const OpcodeRow* matched = nullptr;
   const RowBucket& bucket =
       RowIndex()[(CpuFeatures & kCpuFeatureV850e) ? 0 : 1][(InstructionWords.hw1 >> 5) & 0x3F];
   for (int i = 0; i < bucket.count; ++i) {
@@ -458,14 +456,21 @@ int DisassembleInstruction(uint32_t address, char* text, size_t size) {
       CommandError = kStatusMatched;
       continue;
     }
-    matched = row;
-    break;
+    return row;
   }
+  CommandError = kStatusNoRow;
+  InstructionWords.second_state = 0;
+  return nullptr;
+}
 
+int DecodedInstructionLength() {
+  return InstructionWords.second_state ? 2 + InstructionWords.extra_count : 1;
+}
+
+int DisassembleInstruction(uint32_t address, char* text, size_t size) {
+  const OpcodeRow* matched = DecodeInstructionWords(address);
   TextCursor out = MakeTextCursor(text, size);
   if (!matched) {
-    CommandError = kStatusNoRow;
-    InstructionWords.second_state = 0;
     CursorAppend(out, "????");
     return 1;
   }
@@ -474,5 +479,5 @@ int DisassembleInstruction(uint32_t address, char* text, size_t size) {
     CursorAppendChar(out, '\t');
     AppendOperandText(out);
   }
-  return InstructionWords.second_state ? 2 + InstructionWords.extra_count : 1;
+  return DecodedInstructionLength();
 }

@@ -41,6 +41,14 @@ int DisassembleInstructionText(uint32_t address, char* text, size_t size);
 // halfwords (1 to 4).
 int DisassembleInstruction(uint32_t address, char* text, size_t size);
 
+// The row search and format decoder of DisassembleInstruction without the text: matches the
+// halfwords in InstructionWords as the instruction at `address` and fills the operand values,
+// mnemonic and template. Returns the matched row, or null (CommandError 1) when none matches.
+// Reads nothing from the target; the line assembler uses it to check what it encoded.
+const OpcodeRow* DecodeInstructionWords(uint32_t address);
+// The length in halfwords (1 to 4) of the instruction DecodeInstructionWords matched.
+int DecodedInstructionLength();
+
 // Copies the current mnemonic into MnemonicBuffer, appends the disassembler's name of the
 // condition `code` and makes the copy the current mnemonic.
 void AppendConditionName(uint16_t code);

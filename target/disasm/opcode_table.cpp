@@ -6,6 +6,8 @@
 // after LD.H, ...) are there for the assembler, which looks rows up by name.
 #include "target/disasm/opcode_table.h"
 
+#include <cstring>
+
 uint16_t CpuFeatures = kCpuFeatureV850e;
 
 // mnemonic, first value, first mask, decoder, template, second value, second mask
@@ -136,6 +138,18 @@ const OpcodeRow BaseOpcodeRows[kBaseRowCount + 1] = {
 };
 
 const OpcodeRow* const OpcodeTable[2] = {V850eOpcodeRows, BaseOpcodeRows};
+
+const OpcodeRow* FindOpcodeRow(const char* mnemonic, uint16_t operand_template) {
+  for (const OpcodeRow* table : OpcodeTable) {
+    for (const OpcodeRow* row = table; row->first_mask != 0; ++row) {
+      if (row->operand_template == operand_template &&
+          std::strncmp(row->mnemonic, mnemonic, sizeof row->mnemonic) == 0) {
+        return row;
+      }
+    }
+  }
+  return nullptr;
+}
 
 namespace {
 constexpr uint8_t R = kOperandGeneralRegister;

@@ -24,6 +24,10 @@ extern const OpcodeRow BaseOpcodeRows[kBaseRowCount + 1];
 // [0] the V850E extension table, [1] the base table.
 extern const OpcodeRow* const OpcodeTable[2];
 
+// The first row, V850E table first, with this mnemonic and operand template; null when none.
+// The line assembler finds the rows it substitutes (MOV written as MOVEA or MOVHI) by it.
+const OpcodeRow* FindOpcodeRow(const char* mnemonic, uint16_t operand_template);
+
 // CPU feature bits; bit 6 enables the V850E rows and operand forms. Never changed at run time.
 constexpr uint16_t kCpuFeatureV850e = 0x0040;
 extern uint16_t CpuFeatures;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -13,8 +14,7 @@
 #include "engine/interpreter.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
-#include "engine/subsystem_hooks.h"
-#include "engine/window_commands.h"
+#include "engine/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"
@@ -25,20 +25,11 @@
 #include "target/syscall/system_call.h"
 
 uint16_t StepAbort = 0;
-GoCommandHooks GoHooks;
 
 namespace {
 
 constexpr uint32_t kBackgroundPollMs = 30;
 constexpr int kBackgroundPollLimit = 100000;  // a clock that does not move cannot hang the poll
-
-bool NoAddress(uint32_t*) { return false; }
-bool NothingPrinted() { return false; }
-bool NoLines() { return false; }
-int InstructionLevel() { return 0; }
-int NoLineStep(int) { return -1; }
-bool NotAtLine() { return false; }
-void NoCodePane(int) {}
 
 uint32_t& Pc() { return RegisterValues[kRegisterSlotPc]; }
 
@@ -158,22 +149,6 @@ int ReadStepCount() {
 
 }  // namespace
 
-void ResetGoCommandHooks() {
-  GoHooks.ReturnAddress = NoAddress;
-  GoHooks.PrintFunctionLine = NothingPrinted;
-  GoHooks.HaveLineInformation = NoLines;
-  GoHooks.SourceModeActive = InstructionLevel;
-  GoHooks.SourceLineStep = NoLineStep;
-  GoHooks.PcAtLineStart = NotAtLine;
-  GoHooks.ShowCodeAtPc = NoCodePane;
-}
-
-namespace {
-struct InstallDefaults {
-  InstallDefaults() { ResetGoCommandHooks(); }
-} g_install_defaults;
-}  // namespace
-
 void ExecuteGoCommand(int flags) {
   AbortWhileRunning();
   if (!(flags & kGoFromKey)) ConsolePutChar('\n');
@@ -202,7 +177,7 @@ void ExecuteGoCommand(int flags) {
   bool return_go = false;
   uint32_t target = 0;
   if (flags == kReturnKey || *p == '@') {
-    if (!GoHooks.ReturnAddress(&target)) {
+    if (!Symbols.ReturnAddress(&target)) {
       if (flags == kReturnKey) {
         PostStatusMessage(kStatusNoReturnAddress, kStatusKindText);
         return;
@@ -224,8 +199,8 @@ void ExecuteGoCommand(int flags) {
   TemporaryBreakpoint temporary;
   if (have_target && temporary.Set(target, true) != 0) AbortToRetmain();
 
-  WindowHooks.HideCodeCursor();
-  Hooks.CloseSourceReaderFile();
+  CodePane.HideCodeCursor();
+  Symbols.CloseSourceReaderFile();
   if (!have_target && !wait) {
     TargetRunState |= kRunStateStartTrace;
     CommandPhase = kCommandPhaseBackgroundGo;
@@ -250,24 +225,24 @@ void ExecuteGoCommand(int flags) {
     temporary.Remove();
     // A return address inside a source line: in source mode one source-line step over calls
     // follows, so that the stop lands at the start of a line.
-    if (return_go && GoHooks.SourceModeActive() != 0 && Pc() == target && !GoHooks.PcAtLineStart())
-      GoHooks.SourceLineStep(1);
+    if (return_go && CodePane.SourceModeActive() != 0 && Pc() == target && !Symbols.PcAtLineStart())
+      Symbols.SourceLineStep(1);
   }
   ShowStopPosition(flags);
   ShowStopMessage(flags & kGoFromKey);
-  WindowHooks.ShowCodeCursor();
+  CodePane.ShowCodeCursor();
 }
 
 void RunToAddress(uint32_t address) {
   AbortWhileRunning();
   TemporaryBreakpoint temporary;
   if (temporary.Set(address, true) != 0) return;
-  WindowHooks.HideCodeCursor();
+  CodePane.HideCodeCursor();
   RunWithPassCounts();
   temporary.Remove();
   ShowStopPosition(0);
   ShowStopMessage(0);
-  WindowHooks.ShowCodeCursor();
+  CodePane.ShowCodeCursor();
 }
 
 void RunWithPassCounts() {
@@ -326,20 +301,20 @@ int InstructionStep(int over) {
 void RepeatStep(int count, int mode, int quiet) {
   if (count <= 0) return;
   AbortWhileRunning();
-  WindowHooks.HideCodeCursor();
-  if ((mode == kStepLineInto || mode == kStepLineOver) && !GoHooks.HaveLineInformation()) mode -= 2;
+  CodePane.HideCodeCursor();
+  if ((mode == kStepLineInto || mode == kStepLineOver) && !Symbols.HaveLineInformation()) mode -= 2;
   StepAbort = 0;
   HitBreakpointNumber = 0;
   for (int done = 0; done < count; ++done) {
     int stopped;
     if (mode >= kStepLineInto) {
-      stopped = GoHooks.SourceLineStep(mode == kStepLineOver);
+      stopped = Symbols.SourceLineStep(mode == kStepLineOver);
       if (stopped < 0) {
         ShowErrorBox(kErrorCannotTrace, nullptr);
         break;
       }
-      if (GoHooks.PcAtLineStart()) {
-        GoHooks.ShowCodeAtPc(0);
+      if (Symbols.PcAtLineStart()) {
+        CodePane.ShowCodeAtPc(0);
       } else {
         ShowStopPosition(0);
         break;
@@ -351,16 +326,16 @@ void RepeatStep(int count, int mode, int quiet) {
     if (stopped || StepAbort || HitBreakpointNumber || CheckBreakKey()) break;
   }
   ShowStopMessage(quiet);
-  WindowHooks.ShowCodeCursor();
+  CodePane.ShowCodeCursor();
 }
 
 void ShowStopPosition(int flags) {
   uint32_t pc = Pc();
   CodeViewAddress = pc & ~1u;
-  GoHooks.ShowCodeAtPc((flags & kStopAfterStep) ? 0 : kShowCodeRecentre);
+  CodePane.ShowCodeAtPc((flags & kStopAfterStep) ? 0 : kShowCodeRecentre);
   if (flags & kStopQuiet) return;
   RegisterOp(0, 0, kRegisterPrint, kRegisterAllRows);
-  if (GoHooks.PrintFunctionLine()) return;
+  if (Symbols.PrintFunctionLine()) return;
   if (!PrintAddressLabelLine(pc, true)) ConsolePutChar('\n');
   char text[kDisassemblyTextSize];
   DisassembleInstructionText(pc, text, sizeof text);
@@ -372,12 +347,12 @@ void GoCommand() { ExecuteGoCommand(kGoCommand); }
 
 void TraceCommand() {
   int count = ReadStepCount();
-  RepeatStep(count, GoHooks.SourceModeActive(), 0);
+  RepeatStep(count, CodePane.SourceModeActive(), 0);
 }
 
 void StepCommand() {
   int count = ReadStepCount();
-  RepeatStep(count, GoHooks.SourceModeActive() + 1, 0);
+  RepeatStep(count, CodePane.SourceModeActive() + 1, 0);
 }
 
 void InstallGoCommands() {
@@ -386,6 +361,6 @@ void InstallGoCommands() {
   SetCommandHandler(0xD5, StepCommand);
 }
 
-int CurrentStepMode() { return GoHooks.SourceModeActive(); }
+int CurrentStepMode() { return CodePane.SourceModeActive(); }
 
 void AbortStepSeries() { StepAbort = 1; }

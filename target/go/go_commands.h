@@ -2,10 +2,10 @@
 // T and P with the Trace and Step keys, the repetition of a go while a breakpoint's pass count
 // lets the target pass, and the display after a stop.
 //
-// The return address of the current function comes from the stack unwinder, source-line steps
-// from the line tables, and the code pane shows the PC: those components fill GoHooks. Without
-// them there is no return address ("G @" and the Return key say so), steps are instruction
-// steps, and the stop is shown on the console only.
+// The return address of the current function comes from the stack unwinder and source-line
+// steps from the line tables (SymbolServices), and the code pane shows the PC
+// (CodePaneServices). Without them there is no return address ("G @" and the Return key say
+// so), steps are instruction steps, and the stop is shown on the console only.
 #pragma once
 #include <cstdint>
 
@@ -54,23 +54,3 @@ void InstallGoCommands();
 int CurrentStepMode();
 // A key function ends a series of steps or pass-count restarts.
 void AbortStepSeries();
-
-// What the go and step commands need from the unwinder, the line tables and the code pane.
-struct GoCommandHooks {
-  // The return address of the current function; false when none can be found.
-  bool (*ReturnAddress)(uint32_t* address);
-  // Prints the current function line of the stop report; false when it printed nothing.
-  bool (*PrintFunctionLine)();
-  // A program with line information is loaded.
-  bool (*HaveLineInformation)();
-  // 0 instruction level, 2 source level (the code pane's mode).
-  int (*SourceModeActive)();
-  // One source-line step; 1 when it reported a stop, -1 when the line cannot be stepped.
-  int (*SourceLineStep)(int over);
-  // True when the PC stands at the start of a source line.
-  bool (*PcAtLineStart)();
-  // The code pane follows the PC (source line or disassembly); `recentre` as in its show-PC.
-  void (*ShowCodeAtPc)(int recentre);
-};
-extern GoCommandHooks GoHooks;
-void ResetGoCommandHooks();

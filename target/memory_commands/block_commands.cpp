@@ -56,6 +56,9 @@ void Move(uint32_t start, uint32_t end, uint32_t destination) {
     ReadTargetBlock(piece, from, static_cast<uint16_t>(n));
     WriteTargetBlock(piece, to, static_cast<uint16_t>(n));
     done += n;
+    // Between pieces, as search and compare do: a break key ends the move, and the key poll
+    // lets the windows paint while a large block moves.
+    if (done < length && CheckBreakKey()) break;
   }
   if (MacroDepth == 0) RequestWindowRefresh();
 }

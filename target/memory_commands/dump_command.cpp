@@ -16,6 +16,8 @@
 #include "engine/shared_buffers.h"
 #include "support/byte_cursor.h"
 #include "target/access/target_access.h"
+#include "engine/symbol_services.h"
+#include "target/disasm/disasm_services.h"
 #include "target/memory_commands/float_format.h"
 #include "target/trace/trace_browser.h"
 
@@ -152,6 +154,14 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
   } else if (letter != 'S' && letter != 'L' && letter != 'T' && !window) {
     ConsolePutChar(' ');
     ConsolePutString(ascii.text());
+  }
+  // The form with the label of the line's address (the memory lines of the watch list).
+  if (type == kDumpConsoleLabel) {
+    const char* label = Symbols.SymbolLabelForAddress(address, true);
+    if (label) {
+      ConsolePutChar(' ');
+      ConsolePutString(label);
+    }
   }
   return next;
 }

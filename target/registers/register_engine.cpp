@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -209,8 +210,8 @@ int ShowAndAssign(int item, int row) {
   if (Transfer(1, row) != 0) return 1;
   Transfer(2, row);
   if (row == kRegisterSlotPc) {
-    WindowHooks.ShowCodeAtPc();
-    WindowHooks.RedrawCodePane();
+    CodePane.ShowCodeAtPc(0);
+    CodePane.RedrawCodePane();
   }
   return 0;
 }

@@ -7,6 +7,8 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "target/access/target_access.h"
+#include "engine/symbol_services.h"
+#include "target/disasm/disasm_services.h"
 #include "target/registers/register_engine.h"
 
 namespace {
@@ -43,7 +45,11 @@ void PrintGeneralLine(int row) {
     ConsolePrintf(" *[%08lx]", word);
     if (RegisterWindowOptions & kRegisterShowDecimal) ConsolePrintf("(%11ld)", word);
   }
-  // kRegisterShowSymbol: the label of the value comes from the symbol tables, when loaded.
+  // The label of the value (a symbol at or below it), unless the target runs in the background.
+  if ((RegisterWindowOptions & kRegisterShowSymbol) && !(TargetRunState & kRunStateRunning)) {
+    const char* label = Symbols.SymbolLabelForAddress(value, true);
+    if (label) ConsolePrintf(" %s", label);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/breakpoints/breakpoints.h"
+#include "target/go/go_commands.h"
 #include "target/run/run_control.h"
 #include "target/access/target_environment.h"
 #include "target/target_state.h"
@@ -32,7 +33,7 @@ int CheckBackgroundStop() {
   } else if (BackgroundPollCount > kBackgroundStatusPolls && RunStatusShown == kRunStatusNone &&
              StatusMessageCode == 0 && TargetRunMode != kRunModeStep &&
              TargetRunMode != kRunModeSyscallRestart && !g_pausing) {
-    RunHooks.ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
+    ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
     RunStatusShown = kRunStatusBackground;
   }
   if (PollTargetStop()) {
@@ -47,7 +48,7 @@ int CheckBackgroundStop() {
     RunStopAborted = 0;
     TargetRunState = kRunStateStopSeen;
     if (!g_pausing) {
-      RunHooks.ClearRunStatusText();
+      ClearRunStatusText();
       RefreshAfterKey();
       RunStatusShown = kRunStatusNone;
     }
@@ -78,7 +79,7 @@ int PollBackgroundRun(int force) {
         // The restart is a background go again.
         TargetRunState = kRunStateStopped;
         BackgroundGoRequest = kBackgroundGo;
-        RunHooks.RunWithPassCounts();
+        RunWithPassCounts();
         if (!restarted) {
           restarted = true;
           restart_time = TickCount();
@@ -102,7 +103,7 @@ void FinishBackgroundRun() {
   if (!StopEvaluated) EvaluateBreakpointHit();
   ClearTraceBrowserMarks();
   StopEvaluated = 0;
-  RunHooks.ShowStopPosition(0);
+  ShowStopPosition(0);
   ShowStopMessage(0);
   if (SavedCodeCursorMode) CodeCursorMode = SavedCodeCursorMode;
   SavedCodeCursorMode = 0;
@@ -129,7 +130,7 @@ void PauseBackgroundRun() {
     return;
   }
   TargetRunState = kRunStatePaused;
-  RunHooks.ClearRunStatusText();
+  ClearRunStatusText();
   RunStatusShown = kRunStatusForeground;
 }
 

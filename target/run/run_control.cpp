@@ -13,6 +13,7 @@
 #include "engine/keys.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -23,22 +24,7 @@
 #include "target/target_state.h"
 #include "target/trace/trace_switch.h"
 
-uint16_t TargetRunMode = kRunModeIdle;
-uint16_t TargetStarted = 0;
-uint16_t StepPhase = kStepPhaseNone;
-uint16_t StopMessagePending = 0;
-uint16_t StopRequested = 0;
-uint16_t BackgroundGoRequest = 0;
-uint8_t RunStopAborted = 0;
-uint16_t BackgroundPollCount = 0;
-uint16_t StopWaitCount = 0;
-uint16_t StopEvaluated = 0;
-uint32_t SavedCodeCursorMode = 0;
-uint16_t RunStatusShown = kRunStatusNone;
-uint16_t PluginTargetBusy = 0;
-uint32_t MainAddress = 0;
-
-RunControlHooks RunHooks;
+RunControlState RunControl;
 
 namespace {
 
@@ -48,17 +34,11 @@ constexpr int kLastCauseBit = 23;
 constexpr int kPluginRunStarted = 4;
 constexpr int kPluginStopProcessed = 104;
 
-// The hang check watches this run (a step, a resume, a requested stop, or the first go after a
-// load).
-bool g_timeout_armed = false;
-// The last register read after a stop took only r1 and r2 (a system-call stop in mode 3).
-bool g_partial_registers = false;
-// The code of the status message the run control posted last (to clear only its own).
-uint16_t g_posted_status = 0;
-// The last stop was at the system-call entry, so ReadStopCause left the trace on and the
-// plug-in waiting: a served call goes on at once. When the stop is not served after all, the
-// run ends there and CheckTargetStopped does that part.
-bool g_end_of_run_pending = false;
+// The record's own words, by the names this file uses.
+bool& g_timeout_armed = RunControl.timeout_armed;
+bool& g_partial_registers = RunControl.partial_registers;
+uint16_t& g_posted_status = RunControl.posted_status;
+bool& g_end_of_run_pending = RunControl.end_of_run_pending;
 
 bool InSourceLineStep() { return StepPhase == kStepPhaseFirst || StepPhase == kStepPhaseLater; }
 
@@ -68,25 +48,7 @@ void ClearAlertStatus() {
     StatusMessageCode = 0;
 }
 
-void PostRunStatus(int message, int style) {
-  if (style == kStatusStyleStop) {
-    // ShowStopMessage has put the text into MessageText.
-    PostStatusMessage(0, kStatusKindWaitBusy);
-  } else {
-    PostStatusMessage(static_cast<uint16_t>(message), kStatusKindAlert);
-  }
-  g_posted_status = StatusMessageCode;
-}
-
-void ClearRunStatus() {
-  if (g_posted_status != 0 && StatusMessageCode == g_posted_status) StatusMessageCode = 0;
-  g_posted_status = 0;
-}
-
-void NoPlugin(int) {}
-int NoTraceStop() { return 0; }
-
-void NotifyPlugin(int status) { RunHooks.NotifyPluginStatus(status); }
+void NotifyPlugin(int status) { WindowSide.NotifyPluginStatus(status); }
 
 // A start or a stop poll that the link refused: the target counts as stopped, and the link's
 // text (already in TargetMessage through CheckTvxResult) is the stop cause.
@@ -121,42 +83,24 @@ void FinishEndOfRun() {
 
 }  // namespace
 
-void ResetRunControlHooks() {
-  RunHooks.ShowStopPosition = ShowStopPosition;
-  RunHooks.RunWithPassCounts = RunWithPassCounts;
-  RunHooks.ShowRunStatusText = PostRunStatus;
-  RunHooks.ClearRunStatusText = ClearRunStatus;
-  RunHooks.NotifyPluginStatus = NoPlugin;
-  RunHooks.TraceStoppedStatus = NoTraceStop;
+void ShowRunStatusText(int message, int style) {
+  if (style == kStatusStyleStop) {
+    // ShowStopMessage has put the text into MessageText.
+    PostStatusMessage(0, kStatusKindWaitBusy);
+  } else {
+    PostStatusMessage(static_cast<uint16_t>(message), kStatusKindAlert);
+  }
+  g_posted_status = StatusMessageCode;
 }
 
-namespace {
-struct InstallDefaults {
-  InstallDefaults() { ResetRunControlHooks(); }
-} g_install_defaults;
-}  // namespace
+void ClearRunStatusText() {
+  if (g_posted_status != 0 && StatusMessageCode == g_posted_status) StatusMessageCode = 0;
+  g_posted_status = 0;
+}
 
 void ResetRunControl() {
-  TargetRunMode = kRunModeIdle;
-  TargetStarted = 0;
-  StepPhase = kStepPhaseNone;
-  StopMessagePending = 0;
-  StopRequested = 0;
-  BackgroundGoRequest = 0;
-  RunStopAborted = 0;
-  BackgroundPollCount = 0;
-  StopWaitCount = 0;
-  StopEvaluated = 0;
-  SavedCodeCursorMode = 0;
-  RunStatusShown = kRunStatusNone;
-  PluginTargetBusy = 0;
-  MainAddress = 0;
+  RunControl = RunControlState{};
   StopRequest = 0;
-  g_timeout_armed = false;
-  g_partial_registers = false;
-  g_posted_status = 0;
-  g_end_of_run_pending = false;
-  ResetRunControlHooks();
 }
 
 int StopCauseCode(uint32_t status) {
@@ -226,7 +170,7 @@ int RunUntilStop(int mode) {
       }
     } else if (polls > kForegroundStatusPolls && RunStatusShown == kRunStatusNone &&
                TargetRunMode != kRunModeStep && TargetRunMode != kRunModeSyscallRestart) {
-      RunHooks.ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
+      ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
       RunStatusShown = kRunStatusForeground;
     }
   }
@@ -361,7 +305,7 @@ int PollTargetStop() {
   if (CheckTargetStopped()) return 1;
   // A trace that stopped by itself while the target goes on (a full buffer): the history
   // display is due.
-  if (TraceSampleState == 1 && RunHooks.TraceStoppedStatus() != 0) TraceSampleState = 2;
+  if (TraceSampleState == 1 && Hooks.TraceStoppedStatus() != 0) TraceSampleState = 2;
   return 0;
 }
 
@@ -412,7 +356,7 @@ void SetStopRequest() { StopRequest = 1; }
 
 int ReportRunEnd(int mode, int aborted) {
   if (RunStatusShown & 1) {
-    RunHooks.ClearRunStatusText();
+    ClearRunStatusText();
     RefreshAfterKey();
     RunStatusShown = kRunStatusNone;
   }
@@ -442,7 +386,7 @@ void ShowStopMessage(int flag) {
   if (StopMessagePending && TargetMessage[0]) CopyText(text, sizeof text, TargetMessage);
   if (text[0]) {
     CopyText(MessageText, sizeof MessageText, text);
-    RunHooks.ShowRunStatusText(0, kStatusStyleStop);
+    ShowRunStatusText(0, kStatusStyleStop);
     RunStatusShown = kRunStatusForeground;
   }
   if (flag) HitBreakpointNumber = 0;

@@ -44,21 +44,56 @@ inline constexpr int kRunGo = 0;
 inline constexpr int kRunStep = 1;
 inline constexpr int kRunResumeFlag = 0x100;  // the resume of a paused background run
 
-extern uint16_t TargetRunMode;
-extern uint16_t TargetStarted;  // set at a start, cleared when its stop has been read
-extern uint16_t StepPhase;
-extern uint16_t StopMessagePending;  // TargetMessage holds a stop-cause text to show
-extern uint16_t StopRequested;       // StopTarget ran during this run: a system-call stop is kept
-extern uint16_t BackgroundGoRequest;
-extern uint8_t RunStopAborted;        // the user asked the background run to stop
-extern uint16_t BackgroundPollCount;  // background poll calls since the run started
-extern uint16_t StopWaitCount;        // checks since a stop request that found the target running
-extern uint16_t StopEvaluated;        // the background poll already evaluated the pass counts
-extern uint32_t SavedCodeCursorMode;  // the code-pane cursor mode at that moment
-extern uint16_t RunStatusShown;
-extern uint16_t PluginTargetBusy;  // 1 from a start until its stop is read
-// The loader's address of main; all ones asks the next go to arm the hang check.
-extern uint32_t MainAddress;
+// Run control's one state record. Its words are reached through the references below, by the
+// names the code uses throughout; ResetRunControl puts the whole record back with one
+// assignment.
+struct RunControlState {
+  uint16_t TargetRunMode = kRunModeIdle;
+  uint16_t TargetStarted = 0;  // set at a start, cleared when its stop has been read
+  uint16_t StepPhase = kStepPhaseNone;
+  uint16_t StopMessagePending = 0;  // TargetMessage holds a stop-cause text to show
+  uint16_t StopRequested = 0;       // StopTarget ran during this run: a system-call stop is kept
+  uint16_t BackgroundGoRequest = 0;
+  uint8_t RunStopAborted = 0;        // the user asked the background run to stop
+  uint16_t BackgroundPollCount = 0;  // background poll calls since the run started
+  uint16_t StopWaitCount = 0;        // checks since a stop request that found the target running
+  uint16_t StopEvaluated = 0;        // the background poll already evaluated the pass counts
+  uint32_t SavedCodeCursorMode = 0;  // the code-pane cursor mode at that moment
+  uint16_t RunStatusShown = kRunStatusNone;
+  uint16_t PluginTargetBusy = 0;  // 1 from a start until its stop is read
+  // The loader's address of main; all ones asks the next go to arm the hang check.
+  uint32_t MainAddress = 0;
+
+  // Words of run_control.cpp alone.
+  // The hang check watches this run (a step, a resume, a requested stop, or the first go after
+  // a load).
+  bool timeout_armed = false;
+  // The last register read after a stop took only r1 and r2 (a system-call stop in mode 3).
+  bool partial_registers = false;
+  // The code of the status message the run control posted last (to clear only its own).
+  uint16_t posted_status = 0;
+  // The last stop was at the system-call entry, so ReadStopCause left the trace on and the
+  // plug-in waiting: a served call goes on at once. When the stop is not served after all, the
+  // run ends there and CheckTargetStopped does that part.
+  bool end_of_run_pending = false;
+};
+
+extern RunControlState RunControl;
+
+inline uint16_t& TargetRunMode = RunControl.TargetRunMode;
+inline uint16_t& TargetStarted = RunControl.TargetStarted;
+inline uint16_t& StepPhase = RunControl.StepPhase;
+inline uint16_t& StopMessagePending = RunControl.StopMessagePending;
+inline uint16_t& StopRequested = RunControl.StopRequested;
+inline uint16_t& BackgroundGoRequest = RunControl.BackgroundGoRequest;
+inline uint8_t& RunStopAborted = RunControl.RunStopAborted;
+inline uint16_t& BackgroundPollCount = RunControl.BackgroundPollCount;
+inline uint16_t& StopWaitCount = RunControl.StopWaitCount;
+inline uint16_t& StopEvaluated = RunControl.StopEvaluated;
+inline uint32_t& SavedCodeCursorMode = RunControl.SavedCodeCursorMode;
+inline uint16_t& RunStatusShown = RunControl.RunStatusShown;
+inline uint16_t& PluginTargetBusy = RunControl.PluginTargetBusy;
+inline uint32_t& MainAddress = RunControl.MainAddress;
 
 // Polls of a foreground run before the target-running text appears, polls of a background run
 // before it appears there, and failed checks after a stop request before the target is reset.
@@ -131,23 +166,11 @@ void ResumeBackgroundRun();
 // set HitBreakpointNumber is cleared.
 void ShowStopMessage(int flag);
 
-// What the go and step commands supply to the run control. The defaults do what the engine
-// does without them: the stop position is not shown, and a pass-count restart of a background
-// run is a plain background go.
-struct RunControlHooks {
-  void (*ShowStopPosition)(int flags);
-  void (*RunWithPassCounts)();
-  // The code pane's status line; the defaults post the text as a status message.
-  void (*ShowRunStatusText)(int message, int style);
-  void (*ClearRunStatusText)();
-  // The plug-in is told 4 when a run starts and 104 when its stop has been processed.
-  void (*NotifyPluginStatus)(int status);
-  // The trace display's answer whether the trace has stopped by itself (128) or not (0); the
-  // default: a board without trace hardware, whose trace never stops.
-  int (*TraceStoppedStatus)();
-};
-extern RunControlHooks RunHooks;
-void ResetRunControlHooks();
+// The run's text on the status line (a status message): the target-running text (message,
+// kStatusStyleRunning), or with kStatusStyleStop the stop text ShowStopMessage left in
+// MessageText. Clearing takes away only the text run control posted itself.
+void ShowRunStatusText(int message, int style);
+void ClearRunStatusText();
 
 // Status line styles.
 inline constexpr int kStatusStyleRunning = 7;
@@ -155,5 +178,6 @@ inline constexpr int kStatusStyleStop = 32;
 
 // ---- State ----
 
-// All run words back to their start values (tests, a new engine).
+// The whole record back to its start values, and the stop request of the window side cleared
+// (ResetModuleState).
 void ResetRunControl();

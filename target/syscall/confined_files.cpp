@@ -1,6 +1,6 @@
 // Confined host files: the target program's names are walked component by component from the
 // root directory with openat and O_NOFOLLOW, so that neither ".." nor a symbolic link can reach
-// a file outside the root.
+// a file outside the root, and the last component is checked against the caller's own names.
 #include "target/syscall/confined_files.h"
 
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <vector>
+
+#include "platform/text_encoding.h"
 
 namespace {
 
@@ -27,8 +29,14 @@ std::vector<std::string> SplitComponents(const std::string& name, bool* refused)
     parts.push_back(part);
     part.clear();
   };
-  for (char c : name) {
-    if (c == '/' || c == '\\') {
+  // The name is walked as CP932 characters: a trail byte 0x5C (as in the second byte of a
+  // kanji) belongs to its character and separates nothing.
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (vplatform::IsCp932LeadByte(static_cast<unsigned char>(c)) && i + 1 < name.size()) {
+      part += c;
+      part += name[++i];
+    } else if (c == '/' || c == '\\') {
       finish();
     } else {
       part += c;
@@ -47,15 +55,17 @@ void CloseQuietly(int fd) {
 bool ConfinedNameRefused(const std::string& name) {
   if (name.empty()) return true;
   if (name[0] == '/' || name[0] == '\\') return true;
-  // A drive prefix ("C:") names another root.
-  if (name.size() >= 2 && name[1] == ':') return true;
+  // A drive prefix ("C:") names another root; a double-byte character is none.
+  if (name.size() >= 2 && name[1] == ':' &&
+      !vplatform::IsCp932LeadByte(static_cast<unsigned char>(name[0])))
+    return true;
   bool refused = false;
   std::vector<std::string> parts = SplitComponents(name, &refused);
   return refused || parts.empty();
 }
 
 int ConfinedOpen(const std::string& root, const std::string& name,
-                 const ConfinedOpenRequest& request) {
+                 const ConfinedOpenRequest& request, ConfinedNameFilter refused_name) {
   if (ConfinedNameRefused(name)) return -1;
   bool refused = false;
   std::vector<std::string> parts = SplitComponents(name, &refused);
@@ -68,6 +78,12 @@ int ConfinedOpen(const std::string& root, const std::string& name,
     close(dir);
     if (next < 0) return -1;
     dir = next;
+  }
+
+  // Names the caller keeps for itself are refused before anything is created or truncated.
+  if (refused_name && refused_name(dir, parts.back())) {
+    close(dir);
+    return -1;
   }
 
   int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;

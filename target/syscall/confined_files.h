@@ -3,7 +3,8 @@
 // A name from the target is untrusted: it resolves inside the root directory only. Absolute
 // names, drive prefixes and ".." components are refused; every component is opened without
 // following symbolic links, so a link cannot lead out of the root; only regular files are
-// opened (a FIFO or a device never is). '\' separates components as '/' does.
+// opened (a FIFO or a device never is). '\' separates components as '/' does; names are walked
+// as CP932 characters, so the trail byte 0x5C of a double-byte character separates nothing.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,10 +18,15 @@ struct ConfinedOpenRequest {
   bool must_exist = true;   // without create
 };
 
+// Names a caller keeps for itself: true refuses the last component `component` of a name in the
+// directory open as `directory_fd`.
+using ConfinedNameFilter = bool (*)(int directory_fd, const std::string& component);
+
 // The root: `root` itself, or the working directory when it is empty. Returns a host
-// descriptor (>= 0) or -1. The descriptor stays inside the file service.
+// descriptor (>= 0) or -1. The descriptor stays inside the file service. A name that
+// `refused_name` refuses is not opened (nor created).
 int ConfinedOpen(const std::string& root, const std::string& name,
-                 const ConfinedOpenRequest& request);
+                 const ConfinedOpenRequest& request, ConfinedNameFilter refused_name = nullptr);
 // True when `name` would be refused before any directory is looked at (absolute, "..", empty).
 bool ConfinedNameRefused(const std::string& name);
 

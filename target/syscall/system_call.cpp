@@ -85,6 +85,12 @@ void RemoveEntry() {
   SyscallEntryPoint = 0;
 }
 
+// SYSC's report: the state, and the entry when one is set.
+void ShowSyscallState() {
+  ConsolePrintf("\nSYSTEM CALL = %s", SyscallEntryPoint ? "ON" : "OFF");
+  if (SyscallEntryPoint) ConsolePrintf(" Entry Point=%08lx", SyscallEntryPoint);
+}
+
 // True when the first half-word at `address` reads as 0 (the no-operation instruction).
 bool EntryBeginsWithNop(uint32_t address, bool* readable) {
   uint8_t bytes[2];
@@ -126,8 +132,12 @@ int CheckSyscallEntryBeforeRun() {
   if (SyscallEntryPoint == 0) return 0;
   bool readable = false;
   if (EntryBeginsWithNop(SyscallEntryPoint, &readable) || !readable) return 0;
-  // Another program is in memory: its code at that address is no entry routine.
+  // Another program is in memory: its code at that address is no entry routine. The user is
+  // told, with SYSC's own text for such an address, since the program loses its console and
+  // files from now on.
   RemoveEntry();
+  PrintMessage(kErrorBadAddress);
+  ShowSyscallState();
   return 1;
 }
 
@@ -135,8 +145,7 @@ void SyscallCommand() {
   AbortWhileRunning();
   SkipBlanks();
   if (*CommandCursor == '\0') {
-    ConsolePrintf("\nSYSTEM CALL = %s", SyscallEntryPoint ? "ON" : "OFF");
-    if (SyscallEntryPoint) ConsolePrintf(" Entry Point=%08lx", SyscallEntryPoint);
+    ShowSyscallState();
     return;
   }
   const char* start = CommandCursor;

@@ -9,7 +9,9 @@
 //
 // The host files the program names are confined to one directory (the working directory unless
 // SetSyscallFileDirectory named another): absolute names and ".." are refused, symbolic links
-// are not followed, and only regular files are opened. The handles the program sees are slot
+// are not followed, and only regular files are opened. The debugger's own files (its
+// configuration, state, project and memo files, the link logs, init.mcr, the macro files it
+// read and the key record or replay file) are refused. The handles the program sees are slot
 // numbers of the 16-entry open-file table, checked on every call.
 #pragma once
 #include <cstdint>
@@ -67,7 +69,8 @@ void UpdateSyscallEntryAfterLoad(bool has_symbol, uint32_t address);
 // INIT: the entry is forgotten (the reconnect has cleared the driver's break tables).
 void ClearSyscallEntryPoint();
 // Before a go: drops an entry whose first half-word is no longer 0 (another program is in
-// memory), so that no break instruction is planted into it. 1 when it was dropped.
+// memory), so that no break instruction is planted into it, and says so on the console (SYSC's
+// text for such an address, then SYSC's report). 1 when it was dropped.
 int CheckSyscallEntryBeforeRun();
 
 // SYSC [address | OFF].

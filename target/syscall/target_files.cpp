@@ -1,15 +1,22 @@
 // The host file service of the target system calls: create, open, close, read, write and seek
 // on a table of 16 open files. The target sees slot numbers 1 to 16, never host descriptors;
-// every request checks the number it is given.
+// every request checks the number it is given. The debugger's own files are never opened.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <string>
 
 #include "engine/coroutine.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
+#include "engine/state_file.h"
 #include "engine/window_commands.h"
+#include "platform/host_files.h"
+#include "platform/text_encoding.h"
+#include "target/access/config_file.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"
+#include "target/link/link_log.h"
 #include "target/syscall/confined_files.h"
 #include "target/syscall/syscall_memory.h"
 #include "target/syscall/system_call.h"
@@ -22,9 +29,9 @@ constexpr int kFreeSlot = -1;
 constexpr int32_t kCloseAll = -1;
 constexpr int32_t kCloseFailed = 0;
 constexpr int32_t kCloseDone = 1;
-// The most bytes one read or write request moves: a target program asking for more gets a
-// short count, as from a file that ends there.
-constexpr uint32_t kTransferLimit = 0x100000;
+// The most bytes one read or write request can report: its count comes back in r2 as a signed
+// value, whose negative half means failure.
+constexpr uint32_t kTransferLimit = 0x7FFFFFFF;
 
 int g_slots[kTargetFileSlots] = {kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
                                  kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot, kFreeSlot,
@@ -50,6 +57,30 @@ int32_t TakeSlot(int fd) {
 
 bool TableFull() { return TargetFileCount >= kTargetFileSlots; }
 
+// The files the debugger keeps in its working folder under fixed names: the board
+// configuration, the state file, the front end's project file, the memo, the link logs and the
+// start-up macro file.
+const char* const kDebuggerFileNames[] = {
+    kConfigFileName, kStateFileName, "ZVNZ850UZO1C.JPJ", kMemoFileName,
+    kLinkLogName,    kErrorLogName,  "init.mcr",
+};
+
+// The file service never opens (nor creates) one of the debugger's own files: a target program
+// that truncated the configuration file would leave the next start without a memory map. Those
+// with fixed names are looked for in the working folder, those named at run time (macro files,
+// the key record and replay file) wherever they are; names compare in either case, as the
+// debugger itself finds them.
+bool IsDebuggerOwnFile(int directory_fd, const std::string& component) {
+  struct stat dir {};
+  struct stat working {};
+  if (fstat(directory_fd, &dir) != 0 || stat(".", &working) != 0) return true;
+  if (dir.st_dev == working.st_dev && dir.st_ino == working.st_ino) {
+    for (const char* own : kDebuggerFileNames)
+      if (vplatform::Cp932EqualIgnoringCase(own, component)) return true;
+  }
+  return vplatform::HostIsNotedOwnFile(directory_fd, component);
+}
+
 // An ESC typed during a long transfer ends it; the ESC stays for the run control.
 bool EscapeTyped() {
   if (!EngineActive || PeekKey() != kEsc) return false;
@@ -66,7 +97,7 @@ int32_t CreateFile(uint32_t name_address) {
   request.write_only = true;
   request.create = true;
   request.truncate = true;
-  int fd = ConfinedOpen(g_root, name, request);
+  int fd = ConfinedOpen(g_root, name, request, IsDebuggerOwnFile);
   if (fd < 0) return kSyscallFailure;
   return TakeSlot(fd);
 }
@@ -84,7 +115,7 @@ int32_t OpenFile(uint32_t name_address, uint32_t flags) {
   } else {
     request.truncate = (flags & kSyscallOpenTruncate) && request.write;
   }
-  int fd = ConfinedOpen(g_root, name, request);
+  int fd = ConfinedOpen(g_root, name, request, IsDebuggerOwnFile);
   if (fd < 0) return kSyscallFailure;
   if ((flags & kSyscallOpenAppend) && request.write && ConfinedSeek(fd, 0, 2) < 0) {
     ConfinedClose(fd);

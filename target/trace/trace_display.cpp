@@ -3,8 +3,7 @@
 #include "target/trace/trace_display.h"
 
 #include "engine/interpreter.h"
-#include "engine/window_commands.h"
-#include "target/run/run_control.h"
+#include "engine/subsystem_hooks.h"
 #include "target/trace/trace_browser.h"
 #include "target/trace/trace_cache.h"
 #include "target/trace/trace_history.h"
@@ -27,8 +26,8 @@ void InstallTraceDisplay() {
   SetCommandHandler(kTokenTs, TraceStopCommand);
   SetCommandHandler(kTokenTrg, TraceTriggerCommand);
   SetCommandHandler(kTokenTrc, TraceConditionCommand);
-  RunHooks.TraceStoppedStatus = TraceStoppedStatus;
-  WindowHooks.TraceOnOff = TraceOnOff;
+  Hooks.TraceStoppedStatus = TraceStoppedStatus;
+  Hooks.TraceOnOff = TraceOnOff;
 }
 
 void ResetTraceDisplay() {

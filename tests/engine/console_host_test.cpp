@@ -9,17 +9,19 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
-#include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
 class ConsoleHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     ExitRequest = 0;
   }
   void TearDown() override { DestroyEngineCoroutine(); }
@@ -86,18 +88,13 @@ std::string RunConsole(const std::string& input, int& status, const std::string&
 
 class ConsoleProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_consoleXXXXXX";
-    dir_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
   std::string Run(const std::string& input) {
     int status = -1;
-    std::string out = RunConsole(input, status, dir_);
+    std::string out = RunConsole(input, status, dir_.path());
     EXPECT_EQ(status, 0) << out;
     return out;
   }
-  std::string dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel_console"};
 };
 
 TEST_F(ConsoleProgramTest, WithNoInputPrintsTheBannerAndExitsZero) {
@@ -125,15 +122,30 @@ TEST_F(ConsoleProgramTest, MacroDefinedListedAndRunWithPrintf) {
 }
 
 TEST_F(ConsoleProgramTest, CommandsFromAFileRun) {
-  { std::ofstream(dir_ + "/cmds.mcr", std::ios::binary) << "PRMPT #\r\nVER\r\n"; }
+  dir_.WriteFile("cmds.mcr", "PRMPT #\r\nVER\r\n");
   std::string out = Run("<cmds.mcr\n");
+  EXPECT_NE(out.find("#VER"), std::string::npos) << out;
+}
+
+// A recall that finds nothing ("!!" with an empty history, "!" with a prefix no line has)
+// leaves an empty line: the lines after it still run, from the pipe as from a '<' file.
+TEST_F(ConsoleProgramTest, FailedRecallDoesNotSwallowTheLinesAfterIt) {
+  ASSERT_FALSE(std::ifstream(dir_.PathOf("ZVNZ850UZO1C.DAT")).good()) << "the history is empty";
+  std::string out = Run("!!\n!NOSUCH\nVER\n");
+  size_t banners = 0;
+  for (size_t at = out.find("VANTREL V850E/MA1 Debugger"); at != std::string::npos;
+       at = out.find("VANTREL V850E/MA1 Debugger", at + 1))
+    ++banners;
+  EXPECT_EQ(banners, 2u) << out;  // the start and VER
+  { dir_.WriteFile("after.mcr", "!NOSUCH\r\nPRMPT #\r\nVER\r\n"); }
+  out = Run("<after.mcr\n");
   EXPECT_NE(out.find("#VER"), std::string::npos) << out;
 }
 
 TEST_F(ConsoleProgramTest, HistorySurvivesARestartThroughTheStateFile) {
   Run("PRMPT $\n");
-  EXPECT_TRUE(std::ifstream(dir_ + "/ZVNZ850UZO1C.DAT").good());
-  EXPECT_TRUE(std::ifstream(dir_ + "/Memo.VN").good());
+  EXPECT_TRUE(std::ifstream(dir_.PathOf("ZVNZ850UZO1C.DAT")).good());
+  EXPECT_TRUE(std::ifstream(dir_.PathOf("Memo.VN")).good());
   // "!!" puts the previous session's last line into the editor; Enter then runs it.
   std::string out = Run("!!\n\n");
   EXPECT_NE(out.find("PRMPT $"), std::string::npos) << out;

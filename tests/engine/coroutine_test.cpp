@@ -2,12 +2,14 @@
 #include "engine/coroutine.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <string>
 
 #include "engine/gui_request.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
@@ -24,7 +26,8 @@ std::string g_log;
 class CoroutineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     g_body_runs = g_commands_done = g_yields_seen = 0;
     g_log.clear();
     PendingErrorId = 0;
@@ -73,6 +76,29 @@ TEST_F(CoroutineTest, YieldWhileTheWindowSideRunsSwitchesNothing) {
   });
   EXPECT_EQ(g_log, "still-engine;");
   EXPECT_TRUE(host.AtCommandLine());
+}
+
+// The stack the engine's own code runs on. Sanitizer builds (whichever compiler made them; the
+// build tells this test through VANTREL_ASAN_BUILD) need a far larger one for the same frames.
+size_t g_engine_stack_bytes = 0;
+
+TEST_F(CoroutineTest, EngineStackFitsTheBuildsFrames) {
+  HeadlessHost host;
+  host.Start({}, [] {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      pthread_attr_getstacksize(&attr, &g_engine_stack_bytes);
+      pthread_attr_destroy(&attr);
+    }
+    while (true) GetGuiEvent(1);
+  });
+  ASSERT_TRUE(host.AtCommandLine());
+  ASSERT_GT(g_engine_stack_bytes, 0u);
+#if VANTREL_ASAN_BUILD
+  EXPECT_GE(g_engine_stack_bytes, size_t{16} << 20);
+#else
+  EXPECT_GE(g_engine_stack_bytes, size_t{128} << 10);
+#endif
 }
 
 TEST_F(CoroutineTest, FailingCommandReturnsToTheLoopAndTheNextRuns) {

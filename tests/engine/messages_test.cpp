@@ -12,9 +12,11 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
@@ -27,7 +29,8 @@ std::string Utf8(const std::string& cp932) { return vplatform::Cp932ToUtf8(cp932
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     StatusMessageCode = 0;
     SuppressBeep = 0;
     PendingErrorId = 0;
@@ -277,26 +280,26 @@ TEST_F(MessagesTest, PendingInputIsBounded) {
 namespace {
 
 TEST(WindowServicesTest, ValueLocationModuleNameAndPcContext) {
-  ResetEngineHooks();
+  InstallDefaultServices();
   char buffer[64];
   FormatValueLocation(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "(@00000000)");
-  Hooks.LastValueInRegister = [](int* number, uint32_t* address) {
+  Symbols.LastValueInRegister = [](int* number, uint32_t* address) {
     *number = 3;
     *address = 0;
     return true;
   };
-  Hooks.RegisterNameOf = [](int n) { return n == 3 ? "sp" : nullptr; };
+  Symbols.RegisterNameOf = [](int n) { return n == 3 ? "sp" : nullptr; };
   FormatValueLocation(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "(sp)");
-  Hooks.LastValueInRegister = [](int*, uint32_t* address) {
+  Symbols.LastValueInRegister = [](int*, uint32_t* address) {
     *address = 0x100A2C;
     return false;
   };
   FormatValueLocation(buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "(@00100A2C)");
 
-  Hooks.SourceModuleFileName = [](int, std::string* name) {
+  Symbols.SourceModuleFileName = [](int, std::string* name) {
     *name = "src\\app/main.c";
     return true;
   };
@@ -311,7 +314,7 @@ TEST(WindowServicesTest, ValueLocationModuleNameAndPcContext) {
   uint32_t range[2] = {7, 7};
   EXPECT_EQ(GetPcContext(0, range), 0);
   EXPECT_EQ(range[0], 7u);
-  Hooks.PcContextRange = [](int kind, std::string* name, uint32_t* start, uint32_t* size) {
+  Symbols.PcContextRange = [](int kind, std::string* name, uint32_t* start, uint32_t* size) {
     *name = kind ? "main.c" : "_main";
     *start = 0x100000;
     *size = 0x40;
@@ -324,7 +327,7 @@ TEST(WindowServicesTest, ValueLocationModuleNameAndPcContext) {
   EXPECT_STREQ(BreakpointSectionText("BP 100000"), "BP 100000");
   Hooks.BreakpointListText = [] { return std::string("BP 200000"); };
   EXPECT_STREQ(BreakpointSectionText(nullptr), "BP 200000");
-  ResetEngineHooks();
+  InstallDefaultServices();
 }
 
 }  // namespace

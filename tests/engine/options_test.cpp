@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/services.h"
 #include "engine/settings.h"
 
 namespace {
@@ -25,7 +26,7 @@ struct OptionCase {
 
 class OptionTableTest : public ::testing::TestWithParam<OptionCase> {
  protected:
-  void SetUp() override { ResetEngineSettings(); }
+  void SetUp() override { ResetModuleState(); }
 };
 
 TEST_P(OptionTableTest, Parses) {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class OptionTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetEngineSettings(); }
+  void SetUp() override { ResetModuleState(); }
   std::string path_;
   bool Parse(const std::string& text) { return ParseEngineOptions(text, path_).ok; }
 };

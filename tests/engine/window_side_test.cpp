@@ -1,4 +1,5 @@
 // The console host as a window side: its answer to every request code the engine raises.
+#include "engine/services.h"
 #include "engine/window_side.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ Answer ExpectedAnswer(uint16_t code) {
 class WindowSideTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
     ExitRequest = 0;
   }
   void TearDown() override { DestroyEngineCoroutine(); }

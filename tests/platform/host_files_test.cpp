@@ -1,25 +1,27 @@
 // The host file layer: handles and the mapping of the system's names.
 #include "platform/host_files.h"
+#include "tests/support/scratch_directory.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 class HostFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_hostXXXXXX";
-    dir_ = mkdtemp(tmpl);
     mkdir((dir_ + "/Sub").c_str(), 0755);
     std::ofstream(dir_ + "/Sub/Main.C") << "int x;";
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-  std::string dir_;
+  vtest::ScratchDirectory scratch_{vtest::ScratchDirectory::kStayHere, "vantrel_host"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(HostFilesTest, NamesMatchIgnoringCaseAndBackslashes) {
@@ -29,6 +31,9 @@ TEST_F(HostFilesTest, NamesMatchIgnoringCaseAndBackslashes) {
   EXPECT_EQ(vplatform::ResolveHostPath(dir_ + "/sub/none.c"), dir_ + "/sub/none.c");
   // For creation only the directory must exist; a new name keeps its case.
   EXPECT_EQ(vplatform::ResolveHostPath(dir_ + "/SUB/New.Txt", true), dir_ + "/Sub/New.Txt");
+  // The second byte of a double-byte character (表 is 0x95 0x5C) is no separator.
+  EXPECT_EQ(vplatform::ResolveHostPath(dir_ + "\\SUB\\\x95\x5C.txt", true),
+            dir_ + "/Sub/\x95\x5C.txt");
   int h = vplatform::HostOpenFile(dir_ + "/SUB/MAIN.C", 0);
   ASSERT_GE(h, 1);
   char buf[8] = {};
@@ -59,6 +64,87 @@ TEST_F(HostFilesTest, AtomicWriteReplacesTheFileWhole) {
   EXPECT_EQ(text, "second!");
   EXPECT_FALSE(vplatform::HostFileExists(name + ".tmp"));
   EXPECT_EQ(vplatform::HostWriteFileAtomically(dir_ + "/no/such/dir/x", "a", 1), -1);
+}
+
+// The names in the test's directory, sorted.
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// A replacement takes the old file's place only when it is complete: after a failed write,
+// flush or close the old file is still there, unchanged, and no stray file is left beside it.
+TEST_F(HostFilesTest, ReplacementAfterAFailureLeavesTheOldFile) {
+  using vplatform::HostFileFault;
+  struct Case {
+    const char* name;
+    HostFileFault fault;
+    bool through_handle;  // the handle calls, else HostWriteFileAtomically
+  };
+  const Case cases[] = {
+      {"noFault", HostFileFault::kNone, true},        {"write", HostFileFault::kWrite, true},
+      {"flush", HostFileFault::kFlush, true},         {"close", HostFileFault::kClose, true},
+      {"atomicNoFault", HostFileFault::kNone, false}, {"atomicWrite", HostFileFault::kWrite, false},
+      {"atomicFlush", HostFileFault::kFlush, false},  {"atomicClose", HostFileFault::kClose, false},
+  };
+  const std::string name = dir_ + "/Sub/State.Dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(name, std::ios::binary) << "old contents";
+    chmod(name.c_str(), 0640);
+    const std::vector<std::string> before = Names(dir_ + "/Sub");
+    ASSERT_EQ(before, (std::vector<std::string>{"Main.C", "State.Dat"}));
+    const bool fails = c.fault != HostFileFault::kNone;
+    int result = 0;
+    if (c.through_handle) {
+      int h = vplatform::HostCreateReplacement(dir_ + "/SUB/STATE.DAT");
+      ASSERT_GE(h, 1);
+      // Until it is closed the old file is what the name shows.
+      EXPECT_EQ(Contents(name), "old contents");
+      EXPECT_EQ(vplatform::HostWriteFile(h, "new ", 4), 4);
+      vplatform::InjectHostFileFault(c.fault);
+      long written = vplatform::HostWriteFile(h, "contents", 8);
+      EXPECT_EQ(written, c.fault == HostFileFault::kWrite ? -1 : 8);
+      result = vplatform::HostCloseFile(h);
+      EXPECT_FALSE(vplatform::HostHandleValid(h));
+    } else {
+      vplatform::InjectHostFileFault(c.fault);
+      result = vplatform::HostWriteFileAtomically(dir_ + "/SUB/STATE.DAT", "new contents", 12);
+    }
+    vplatform::InjectHostFileFault(HostFileFault::kNone);
+    EXPECT_EQ(result, fails ? -1 : 0);
+    EXPECT_EQ(Contents(name), fails ? "old contents" : "new contents");
+    EXPECT_EQ(Names(dir_ + "/Sub"), before);
+    struct stat st {};
+    ASSERT_EQ(stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the permissions of the replaced file";
+  }
+}
+
+// A replacement that is discarded, or never completed, leaves the old file too.
+TEST_F(HostFilesTest, DiscardedReplacementLeavesTheOldFile) {
+  const std::string name = dir_ + "/Sub/Main.C";
+  int h = vplatform::HostCreateReplacement(name);
+  ASSERT_GE(h, 1);
+  ASSERT_EQ(Names(dir_ + "/Sub").size(), 2u);  // the replacement is beside the file
+  EXPECT_EQ(vplatform::HostWriteFile(h, "gone", 4), 4);
+  EXPECT_EQ(vplatform::HostDiscardFile(h), 0);
+  EXPECT_EQ(Contents(name), "int x;");
+  EXPECT_EQ(Names(dir_ + "/Sub"), std::vector<std::string>{"Main.C"});
+  // A name whose directory does not exist gets no replacement.
+  EXPECT_EQ(vplatform::HostCreateReplacement(dir_ + "/none/x.dat"), -1);
 }
 
 }  // namespace

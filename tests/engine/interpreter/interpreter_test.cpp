@@ -15,9 +15,9 @@
 #include "engine/macro_language.h"
 #include "engine/macro_table.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "target/access/target_access.h"
@@ -40,11 +40,12 @@ void Record() {
 class InterpreterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     g_dispatched.clear();
+    host_.Start({});                        // the engine's start installs the default handlers
     SetCommandHandler(0xA3, Record<0xA3>);  // the dump family
     SetCommandHandler(0xCB, Record<0xCB>);  // DEF
-    host_.Start({});
     host_.TakeOutput();
   }
   void TearDown() override {

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "engine/history.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/services.h"
+#include "engine/symbol_services.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ std::vector<std::string> AllLines() {
 class HistoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     SetCommandHistoryStorage(nullptr);
     ResetHistory();
   }
@@ -90,7 +92,8 @@ TEST_F(HistoryTest, SearchWalksOlderAndNewerByPrefixAndStopsAtTheEnds) {
 
 TEST_F(HistoryTest, SymbolDirectionAsksTheSymbolSearch) {
   static std::string pattern;
-  Hooks.SearchSymbolNames = [](const char* p, char* out, size_t size, int older, uint32_t* index) {
+  Symbols.SearchSymbolNames = [](const char* p, char* out, size_t size, int older,
+                                 uint32_t* index) {
     pattern = p;
     if (*index != kSymbolBrowseStart || older) return 0;
     *index = 0;

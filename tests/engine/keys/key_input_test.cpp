@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -19,9 +20,10 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "target/target_state.h"
 #include "tests/engine/keys/key_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -254,21 +256,17 @@ TEST_F(KeyInputTest, NavigationKeysGiveKeyIndexesAndWordStarEquivalents) {
 TEST_F(KeyInputTest, StartupMacroIsOfferedOnceTheWindowsExist) {
   static bool windows;
   windows = false;
-  Hooks.ChildWindowsCreated = [] { return windows; };
-  char old_dir[PATH_MAX];
-  ASSERT_NE(getcwd(old_dir, sizeof old_dir), nullptr);
-  keytest::ScratchFile dir_marker("startup_dir");
-  std::string dir = dir_marker.path() + ".d";
-  ASSERT_EQ(system(("mkdir -p '" + dir + "' && printf 'x' > '" + dir + "/init.mcr'").c_str()), 0);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
-  StartEditor();
-  host_.TypeText("A\r");
-  windows = true;
-  host_.Tick();
-  host_.TypeText("B\r");
-  host_.TypeText("C\r");
-  ASSERT_EQ(chdir(old_dir), 0);
-  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+  WindowSide.ChildWindowsCreated = [] { return windows; };
+  {
+    vtest::ScratchDirectory dir(vtest::ScratchDirectory::kEnter, "vantrel_startup");
+    dir.WriteFile("init.mcr", "x");
+    StartEditor();
+    host_.TypeText("A\r");
+    windows = true;
+    host_.Tick();
+    host_.TypeText("B\r");
+    host_.TypeText("C\r");
+  }
   std::vector<std::string> want = {"A", "<init.mcr", "B", "C"};
   EXPECT_EQ(EditedLines, want);
 }
@@ -333,7 +331,7 @@ TEST_F(KeyInputTest, InputFileIsTypedAndEscapeClosesIt) {
 TEST_F(KeyInputTest, HomeMovesTheInputCursorBetweenCommandLineAndCodePane) {
   static std::vector<int> placed;
   placed.clear();
-  Hooks.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
+  CodePane.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
   StartEditor();
   host_.PressKey(kKeyHome);
   EXPECT_EQ(CodeCursorMode, 1u);
@@ -343,7 +341,7 @@ TEST_F(KeyInputTest, HomeMovesTheInputCursorBetweenCommandLineAndCodePane) {
 }
 
 TEST_F(KeyInputTest, RefreshAfterKeyPutsTheConsoleCursorBack) {
-  Hooks.DrawPaneSeparator = [] {
+  CodePane.DrawPaneSeparator = [] {
     SwitchScreenRegion(CurrentRegion, kRegionTemporary);
     SetConsoleCursor(150, 0);
   };
@@ -360,7 +358,7 @@ TEST_F(KeyInputTest, RefreshAfterKeyPutsTheConsoleCursorBack) {
 TEST_F(KeyInputTest, ReplayWaitClosesTheSourceReaderFilesEveryFiftyTicks) {
   static int closed;
   closed = 0;
-  Hooks.CloseSourceReaderFile = [] { ++closed; };
+  Symbols.CloseSourceReaderFile = [] { ++closed; };
   keytest::ScratchFile file("wait.key", "*TM_MAX 120\rA\r");
   KeyReplayOption = 1;
   std::strcpy(KeyFileName, file.path().c_str());

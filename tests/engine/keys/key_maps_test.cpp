@@ -1,6 +1,7 @@
 // The key maps and key indexes, and what the key functions stand for at the command line.
 #include <gtest/gtest.h>
 
+#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/keys.h"

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -19,6 +20,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
@@ -90,27 +92,15 @@ void NavigationLoopEntry() {
 }
 
 void ResetKeyWorld() {
-  ResetEngineHooks();
-  ResetEngineSettings();
-  ResetKeyInput();
-  ResetKeyReplay();
-  ResetHistory();
-  ResetLineEditor();
-  ClearFunctionKeyTexts();
-  ResetScreenState();
-  if (MacroInputFile) CloseMacroInputFile();
+  InstallDefaultServices();
+  ResetModuleState();
+  WindowSide = kNoWindowSide;
+  // The words shared with the window side.
   ExitRequest = 0;
-  TargetRunState = 0;
-  TargetAccessError = 0;
   CodeCursorMode = 0;
-  CodeViewMode = 0;
-  PendingInput = nullptr;
   PendingInputBuffer[0] = '\0';
-  GuiRequest = 0;
   for (auto& word : GuiRequestBlock) word = 0;
-  StatusMessageCode = 0;
   SuppressBeep = 0;
-  CommandPhase = 0;
   ErrorBoxMode = 0;
   BeepPending = 0;
   KeyEventRecord = {};
@@ -125,7 +115,7 @@ void ResetKeyWorld() {
 }
 
 void InstallRecordingHooks() {
-  Hooks.ChildWindowsCreated = [] { return false; };
+  WindowSide.ChildWindowsCreated = [] { return false; };
   Hooks.ExecuteGoCommand = [](int flags) {
     RecordRun();
     Log.go_flags.push_back(flags);
@@ -135,16 +125,16 @@ void InstallRecordingHooks() {
     Log.steps.push_back(std::to_string(count) + "," + std::to_string(mode) + "," +
                         std::to_string(quiet));
   };
-  Hooks.RunToCodeCursor = [] {
+  CodePane.RunToCodeCursor = [] {
     RecordRun();
     ++Log.run_to_cursor;
   };
   Hooks.SetStopRequest = [] { ++Log.stop_requests; };
-  Hooks.FindNext = [] { ++Log.find_next; };
-  Hooks.FindText = [] { ++Log.find_text; };
-  Hooks.ChooseSourceFile = [] { ++Log.choose_source; };
-  Hooks.ScrollCodePane = [](int how) { Log.code_pane_scrolls.push_back(how); };
-  Hooks.MoveCodeCursor = [](int how) { Log.code_cursor_moves.push_back(how); };
+  CodePane.FindNext = [] { ++Log.find_next; };
+  CodePane.FindText = [] { ++Log.find_text; };
+  CodePane.ChooseSourceFile = [] { ++Log.choose_source; };
+  CodePane.ScrollCodePane = [](int how) { Log.code_pane_scrolls.push_back(how); };
+  CodePane.MoveCodeCursor = [](int how) { Log.code_cursor_moves.push_back(how); };
 }
 
 std::string ScreenRowText(uint16_t row) {

@@ -17,6 +17,7 @@
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "tests/engine/keys/key_test_support.h"
 
 namespace {
@@ -179,11 +180,45 @@ TEST_F(LineEditorTest, BangFormsRecallWithoutRunning) {
   EXPECT_EQ(CursorRowText(), ">E 200");
   Press(text("\r!D\r"));
   EXPECT_EQ(CursorRowText(), ">D 300");
-  Press(kClear + text("!\r! D\r!Q\r"));
+  Press(kClear + text("!\r! D\r"));
   ASSERT_EQ(EditedLines.size(), 7u);
   EXPECT_EQ(EditedLines[5], "!") << "a lone ! is a line of its own";
   EXPECT_EQ(EditedLines[6], "! D");
-  EXPECT_EQ(CursorRowText(), ">!Q") << "no line begins with Q: the text stays";
+}
+
+// A recall that finds nothing beeps, says so on the status line and leaves an empty line, so
+// that the next line typed (or piped, or read from a file) runs as it is.
+TEST_F(LineEditorTest, RecallThatFindsNothingLeavesAnEmptyLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> history;
+    const char* recall;
+  };
+  const Case cases[] = {
+      {"no line begins with the prefix", {"D 100", "E 200"}, "!Q"},
+      {"!! with an empty history", {}, "!!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keytest::ResetKeyWorld();
+    keytest::InstallRecordingHooks();
+    HeadlessHost host;
+    host.Start({}, keytest::EditorLoopEntry);
+    for (const std::string& line : c.history) host.TypeText(line + "\r");
+    ASSERT_EQ(EditedLines.size(), c.history.size());
+    const int beeps = host.beeps();
+    const size_t statuses = host.status_messages().size();
+    host.TypeText(std::string(c.recall) + "\r");
+    EXPECT_EQ(EditedLines.size(), c.history.size()) << "nothing ran";
+    EXPECT_EQ(CursorRowText(), ">");
+    EXPECT_EQ(host.beeps(), beeps + 1);
+    ASSERT_EQ(host.status_messages().size(), statuses + 1);
+    EXPECT_EQ(host.status_messages().back(), "検索文字列が見つかりませんでした");
+    host.TypeText("VER\r");
+    ASSERT_EQ(EditedLines.size(), c.history.size() + 1);
+    EXPECT_EQ(EditedLines.back(), "VER");
+    DestroyEngineCoroutine();
+  }
 }
 
 TEST_F(LineEditorTest, RecallCyclesOlderLinesAndWrapsOnceToTheNewest) {
@@ -386,7 +421,7 @@ int FakeSymbolSearch(const char* pattern, char* out, size_t size, int older, uin
 }
 
 TEST_F(ListDialogTest, SymbolDialogCompletesTheWordBeforeTheCursor) {
-  Hooks.SearchSymbolNames = FakeSymbolSearch;
+  Symbols.SearchSymbolNames = FakeSymbolSearch;
   side_.choose = "main_loop";
   side_.Press(text("x = ma"));
   side_.Press(kSymbolList);

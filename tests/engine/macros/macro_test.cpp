@@ -1,10 +1,15 @@
 // The macro language: definitions and calls, blocks, macro commands and redirection.
 #include "engine/macro_language.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,13 +20,16 @@
 #include "engine/coroutine.h"
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
+#include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -43,20 +51,18 @@ std::string ReadFile(const std::string& name) {
 class MacroTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineHooks();
+    InstallDefaultServices();
+    ResetModuleState();
     g_dumps.clear();
     g_clock = &clock_;
+    host_.Start({});  // the engine's start installs the default handlers
     SetCommandHandler(0xA3, RecordDump);
-    char tmpl[] = "/tmp/vantrel_macroXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    host_.Start({});
     host_.TakeOutput();
   }
   void TearDown() override {
     DestroyEngineCoroutine();
     SetCommandHandler(0xA3, nullptr);
     g_clock = nullptr;
-    std::system(("rm -rf " + dir_).c_str());
   }
   // Types the lines and lets the engine run (heartbeat ticks) until it waits at the prompt.
   std::string Run(const std::string& lines) {
@@ -64,21 +70,38 @@ class MacroTest : public ::testing::Test {
     for (int i = 0; i < 1000 && host_.Busy(); ++i) host_.Tick();
     return host_.TakeOutput();
   }
-  std::string Path(const char* name) { return dir_ + "/" + name; }
+  std::string Path(const char* name) { return dir_.PathOf(name); }
+  // Defines a macro and checks that the definition was taken as a macro of the user's. Test
+  // macros are named "Z_...": no keyword begins with Z, so a test's macro can neither be a
+  // built-in command (whose definition is refused, leaving the body to run at the prompt) nor,
+  // undefined, be taken for one.
+  void Define(const std::string& name, const std::string& body) {
+    ASSERT_EQ(name.rfind("Z_", 0), 0u) << name;
+    std::string out = Run("{" + name + "\n" + body + "}\n");
+    int index = FindMacroExact(name.c_str());
+    ASSERT_GE(index, 0) << name << out;
+    ASSERT_FALSE(IsBuiltinBody(MacroEntryBody(index))) << name;
+    const std::string stored = MacroEntryBody(index);
+    EXPECT_EQ(std::count(stored.begin(), stored.end(), '\r'),
+              std::count(body.begin(), body.end(), '\n'))
+        << name << ": every line is in the body";
+  }
 
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
   HeadlessHost host_;
-  std::string dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel_macro"};
 };
 
 TEST_F(MacroTest, ParametersAreSubstitutedAndBracketsDropped) {
-  Run("{DUMP2\nD %0,%1\n}\n");
-  Run("DUMP2 1000,10F\n");
-  Run("DUMP2 [1000],10F\n");
-  Run("{PCT\nD 100%%\n}\nPCT\n");
+  Define("Z_DUMP2", "D %0,%1\n");
+  Run("Z_DUMP2 1000,10F\n");
+  Run("Z_DUMP2 [1000],10F\n");
+  Define("Z_PCT", "D 100%%\n");
+  Run("Z_PCT\n");
   // A '%' at the end of a body line stays; the next line is a line of its own.
-  Run("{PEND\nD 100%\nD 2\n}\nPEND\n");
+  Define("Z_PEND", "D 100%\nD 2\n");
+  Run("Z_PEND\n");
   ASSERT_EQ(g_dumps.size(), 5u);
   EXPECT_EQ(g_dumps[0], "D 1000,10F");
   EXPECT_EQ(g_dumps[1], "D 1000,10F");
@@ -100,9 +123,10 @@ int RecordSymbol(const char* name, uint32_t value, bool remove) {
 
 TEST_F(MacroTest, DotCommandInsideAMacroReadsItsOwnLine) {
   g_symbols.clear();
-  Hooks.SetUserSymbol = RecordSymbol;
+  Symbols.SetUserSymbol = RecordSymbol;
   // The dump before it leaves the argument cursor in its own line.
-  std::string out = Run("{SYM\nD 1\n. ABC=5\n. ABC=CAN\n}\nSYM\n");
+  Define("Z_SYM", "D 1\n. ABC=5\n. ABC=CAN\n");
+  std::string out = Run("Z_SYM\n");
   ASSERT_EQ(g_symbols.size(), 2u) << out;
   EXPECT_EQ(g_symbols[0].name, "ABC");
   EXPECT_EQ(g_symbols[0].value, 5u);
@@ -123,7 +147,8 @@ TEST_F(MacroTest, LocatePlacesTheConsoleCursor) {
   CommandHandler saved = CommandHandlerTable[0xA4 - 0xA0];
   SetCommandHandler(0xA4, RecordCursor);
   // Without echo the handler X sees the cursor where LOCATE put it; both values are decimal.
-  std::string out = Run("{LOC\nSALL\nLOCATE 5, 3\nX\nLOCATE 12,1\nX\nLALL\n}\nLOC\n");
+  Define("Z_LOC", "SALL\nLOCATE 5, 3\nX\nLOCATE 12,1\nX\nLALL\n");
+  std::string out = Run("Z_LOC\n");
   SetCommandHandler(0xA4, saved);
   EXPECT_EQ(out.find("コマンド エラー"), std::string::npos) << out;
   ASSERT_EQ(g_cursor_seen.size(), 2u);
@@ -133,8 +158,8 @@ TEST_F(MacroTest, LocatePlacesTheConsoleCursor) {
 }
 
 TEST_F(MacroTest, EscEndingAWaitStopsTheMacroAndSwitchesTheConsoleOn) {
-  Run("{QUIET\nNLIST\nWAIT\nD 1\n}\n");
-  host_.TypeText("QUIET\n");
+  Define("Z_QUIET", "NLIST\nWAIT\nD 1\n");
+  host_.TypeText("Z_QUIET\n");
   EXPECT_TRUE(host_.Busy());
   EXPECT_EQ(ConsoleEcho, 0);
   host_.Type(27);
@@ -145,8 +170,8 @@ TEST_F(MacroTest, EscEndingAWaitStopsTheMacroAndSwitchesTheConsoleOn) {
 }
 
 TEST_F(MacroTest, SixteenNestedLevelsAreRefused) {
-  Run("{RR\nD 1\nRR\n}\n");
-  std::string out = Run("RR\n");
+  Define("Z_RR", "D 1\nZ_RR\n");
+  std::string out = Run("Z_RR\n");
   EXPECT_EQ(g_dumps.size(), 15u);
   EXPECT_NE(out.find("マクロが１６レベル以上入れ子になっています"), std::string::npos);
   EXPECT_EQ(MacroDepth, 0);
@@ -159,9 +184,9 @@ TEST_F(MacroTest, MacroNamedLikeABuiltinIsRefused) {
 }
 
 TEST_F(MacroTest, EscStopsEveryLevelAndDiscardsTheKeysTyped) {
-  Run("{LOOP\nWHILE{ 1\nD 1\n}\n}\n");
-  Run("{OUTER\nLOOP\nD 2\n}\n");
-  host_.TypeText("OUTER\n");
+  Define("Z_LOOP", "WHILE{ 1\nD 1\n}\n");
+  Define("Z_OUTER", "Z_LOOP\nD 2\n");
+  host_.TypeText("Z_OUTER\n");
   EXPECT_TRUE(host_.Busy());
   host_.Type('x');
   host_.Type(27);
@@ -179,8 +204,8 @@ TEST_F(MacroTest, EscStopsEveryLevelAndDiscardsTheKeysTyped) {
 }
 
 TEST_F(MacroTest, BreakEndsOnlyTheInnermostLoop) {
-  Run("{M\nWHILE{ 1\nD 1\nBREAK\nD 9\n}\nD 2\n}\n");
-  Run("M\n");
+  Define("Z_BRKLOOP", "WHILE{ 1\nD 1\nBREAK\nD 9\n}\nD 2\n");
+  Run("Z_BRKLOOP\n");
   ASSERT_EQ(g_dumps.size(), 2u);
   EXPECT_EQ(g_dumps[0], "D 1");
   EXPECT_EQ(g_dumps[1], "D 2");
@@ -241,8 +266,8 @@ TEST_F(MacroTest, SkippedIfLinesAreBlockLinesOfTheirOwn) {
 
 TEST_F(MacroTest, RepeatAtThePromptAndInsideAMacro) {
   Run("REPEAT{ A, B\nD %0\n}\n");
-  Run("{REP\nREPEAT{ X,Y\nD %%0 %0\n}\n}\n");
-  Run("REP Q\n");
+  Define("Z_REP", "REPEAT{ X,Y\nD %%0 %0\n}\n");
+  Run("Z_REP Q\n");
   ASSERT_EQ(g_dumps.size(), 4u);
   EXPECT_EQ(g_dumps[0], "D A");
   EXPECT_EQ(g_dumps[1], "D B");
@@ -258,7 +283,8 @@ TEST_F(MacroTest, ForLoopsWithEmptyInitAndStep) {
 }
 
 TEST_F(MacroTest, MacroFileRoundTripRestoresTheMacrosSilently) {
-  Run("{ONE\nD 1\n}\n{TWO\nD 2\nD 3\n}\n");
+  Define("Z_ONE", "D 1\n");
+  Define("Z_TWO", "D 2\nD 3\n");
   std::string file = Path("MACROS.MCR");
   Run("MLIST >" + file + "\n");
   // The name is upper-cased; the file is found again without regard to case.
@@ -268,15 +294,15 @@ TEST_F(MacroTest, MacroFileRoundTripRestoresTheMacrosSilently) {
   // Q is a macro of the built-in table and is saved with the others.
   EXPECT_EQ(text,
             "* loading " + upper_file +
-                "\nnlist\n{ONE\nD 1\r}\n{Q\nEXIT %0\r}\n{TWO\nD 2\rD 3\r}\nlist\n* load end\n");
+                "\nnlist\n{Q\nEXIT %0\r}\n{Z_ONE\nD 1\r}\n{Z_TWO\nD 2\rD 3\r}\nlist\n* load end\n");
   Run("KILL *\n");
-  EXPECT_NE(Run("ONE\n").find("コマンド エラー"), std::string::npos);
+  EXPECT_NE(Run("Z_ONE\n").find("コマンド エラー"), std::string::npos);
   host_.TakeOutput();
   Run("<" + file + "\n");
   for (int i = 0; i < 40 && !host_.AtCommandLine(); ++i) host_.Tick();
   std::string out = host_.TakeOutput();
   EXPECT_EQ(out.find("D 2"), std::string::npos) << out;  // defined with console output off
-  Run("TWO\n");
+  Run("Z_TWO\n");
   ASSERT_EQ(g_dumps.size(), 2u);
   EXPECT_EQ(g_dumps[0], "D 2");
 }
@@ -284,21 +310,21 @@ TEST_F(MacroTest, MacroFileRoundTripRestoresTheMacrosSilently) {
 TEST_F(MacroTest, KillAndMlistMessages) {
   EXPECT_NE(Run("KILL\n").find("コマンドのフォーマットが不正です"), std::string::npos);
   EXPECT_NE(Run("KILL DB\n").find("DB は登録されていません"), std::string::npos);
-  Run("{ZED\nD 1\n}\n");
+  Define("Z_ED", "D 1\n");
   std::string out = Run("MLIST\n");
-  EXPECT_NE(out.find("ZED"), std::string::npos);
-  out = Run("MLIST ZED\n");
+  EXPECT_NE(out.find("Z_ED"), std::string::npos);
+  out = Run("MLIST Z_ED\n");
   EXPECT_NE(out.find("D 1"), std::string::npos);
-  Run("KILL ZED\n");
-  EXPECT_NE(Run("MLIST ZED\n").find("ZED は登録されていません"), std::string::npos);
+  Run("KILL Z_ED\n");
+  EXPECT_NE(Run("MLIST Z_ED\n").find("Z_ED は登録されていません"), std::string::npos);
 }
 
 int AskBeforeEveryLine() { return AskContinue(); }
 
 TEST_F(MacroTest, PagingPromptShowsTheCaretAndStopsAtCtrlC) {
-  Run("{ZED\nD 1\nD 2\n}\n");
-  Hooks.NextListingLine = AskBeforeEveryLine;
-  host_.TypeText("MLIST ZED\n");
+  Define("Z_ED", "D 1\nD 2\n");
+  Symbols.NextListingLine = AskBeforeEveryLine;
+  host_.TypeText("MLIST Z_ED\n");
   std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
   EXPECT_NE(host_.TakeOutput().find(prompt), std::string::npos);
   EXPECT_EQ(EngineCaret.column, CursorColumn);
@@ -342,6 +368,69 @@ TEST_F(MacroTest, AppendingRedirectionKeepsOneEndMarkAndRealLastBytes) {
   { std::ofstream(plain, std::ios::binary) << "keep!"; }
   Run(">>" + plain + "\n>\n");
   EXPECT_EQ(ReadFile(plain).substr(0, 5), "keep!");
+}
+
+// MLIST with '>' and the '>' redirection write through a replacement of the file: when the
+// disk fills (a file-size limit), the old file stays whole and the user is told (error 40);
+// no fragment is left beside it. The engine runs in a child process of its own, where the
+// limit applies.
+TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
+  char tmpl[] = "/tmp/vantrel_macro_limitXXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  { std::ofstream(dir + "/MACROS.MCR", std::ios::binary) << "* old macros\n"; }
+  { std::ofstream(dir + "/OUT.TXT", std::ios::binary) << "old output"; }
+  constexpr rlim_t kLimit = 200;
+  std::string body;
+  for (int i = 0; i < 30; ++i) body += "D 100000,10000F\n";  // 480 bytes of listing
+  ASSERT_GT(body.size(), kLimit);
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(100);
+    signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails instead of ending the process
+    InstallDefaultServices();
+    vplatform::VirtualClock clock;
+    vplatform::ScopedClock scoped(&clock);
+    HeadlessHost host;
+    host.Start({});
+    auto run = [&host](const std::string& lines) {
+      host.TypeText(lines);
+      for (int i = 0; i < 1000 && host.Busy(); ++i) host.Tick();
+      return host.TakeOutput();
+    };
+    run("{Z_BIG\n" + body + "}\n");
+    if (FindMacroExact("Z_BIG") < 0) _exit(101);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = kLimit;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(102);
+    const std::string full = "ディスクがいっぱいです";
+    int result = 0;
+    if (run("MLIST >macros.mcr\n").find(full) == std::string::npos) result |= 1;
+    if (run(">OUT.TXT\nMLIST Z_BIG\n>\n").find(full) == std::string::npos) result |= 2;
+    if (!host.AtCommandLine()) result |= 4;
+    _exit(result);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: MLIST, 2: '>' reported no full disk; 4: not at the "
+                                       "prompt; 10x: set-up";
+  EXPECT_EQ(ReadFile(dir + "/MACROS.MCR"), "* old macros\n");
+  EXPECT_EQ(ReadFile(dir + "/OUT.TXT"), "old output");
+  // Nothing but the two files (and the engine's own memo and state files) is left.
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != ".." && name != "Memo.VN" && name != "ZVNZ850UZO1C.DAT")
+      names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"MACROS.MCR", "OUT.TXT"}));
+  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(MacroTest, InputFileRunsItsLines) {

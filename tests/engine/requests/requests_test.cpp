@@ -1,9 +1,14 @@
 // Window commands, one-line requests, deferred requests, the state file and OPTION.
 #include "engine/window_commands.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/history.h"
@@ -20,14 +26,18 @@
 #include "engine/option_command.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "platform/host_files.h"
 #include "symbols/define_macros.h"
 #include "target/memory_map.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -40,20 +50,12 @@ std::string ReadFile(const std::string& name) {
 class WorkDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_reqXXXXXX";
-    dir_ = mkdtemp(tmpl);
-    char cwd[1024];
-    old_dir_ = getcwd(cwd, sizeof cwd);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    ResetEngineHooks();
-    ResetWindowRequestHooks();
-    ResetMemoryMap();
+    InstallDefaultServices();
+    ResetModuleState();
   }
   void TearDown() override {
     DestroyEngineCoroutine();
     ResetMemoryMap();
-    ASSERT_EQ(chdir(old_dir_.c_str()), 0);
-    std::system(("rm -rf " + dir_).c_str());
   }
   std::string Run(HeadlessHost& host, const std::string& lines) {
     host.TypeText(lines);
@@ -61,8 +63,7 @@ class WorkDirTest : public ::testing::Test {
   }
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
-  std::string dir_;
-  std::string old_dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kEnter, "vantrel_req"};
 };
 
 using WindowCommandTest = WorkDirTest;
@@ -117,17 +118,15 @@ struct BreakAction {
 } g_break;
 
 TEST_F(WindowCommandTest, BreakpointWindowFlags) {
-  WindowHooks.BreakpointCount = [] { return g_break.count; };
-  WindowHooks.ToggleBreakpoint = [](int n) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  Hooks.BreakpointCount = [] { return g_break.count; };
+  Hooks.ToggleBreakpoint = [](int n) {
     g_break.calls.push_back("toggle " + std::to_string(n));
     return 0;
   };
-  WindowHooks.DeleteBreakpoint = [](int n) {
-    g_break.calls.push_back("delete " + std::to_string(n));
-  };
-  WindowHooks.RemoveAllBreakpoints = [] { g_break.calls.push_back("all"); };
-  HeadlessHost host;
-  host.Start({});
+  Hooks.DeleteBreakpoint = [](int n) { g_break.calls.push_back("delete " + std::to_string(n)); };
+  Hooks.RemoveAllBreakpoints = [] { g_break.calls.push_back("all"); };
   struct {
     uint32_t argument;
     const char* call;
@@ -165,17 +164,17 @@ std::string g_jump;
 
 TEST_F(WindowCommandTest, BacktraceJumpParsesFileLineOrAddress) {
   static bool source_view;
-  WindowHooks.CodePaneInSourceView = [] { return source_view; };
-  WindowHooks.ShowBacktraceSource = [](const char* f, uint32_t l) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  CodePane.InSourceView = [] { return source_view; };
+  CodePane.ShowBacktraceSource = [](const char* f, uint32_t l) {
     g_jump = std::string(f) + ":" + std::to_string(l);
   };
-  WindowHooks.ShowBacktraceAddress = [](uint32_t a) {
+  CodePane.ShowBacktraceAddress = [](uint32_t a) {
     char b[16];
     std::snprintf(b, sizeof b, "@%08X", a);
     g_jump = b;
   };
-  HeadlessHost host;
-  host.Start({});
   source_view = true;
   std::strcpy(PendingInputBuffer, " main.c 42: _main+4");
   host.SendWindowCommand(kWindowBacktraceJump, 0, 5);
@@ -208,12 +207,12 @@ TEST_F(WindowCommandTest, MouseDownMovesTheInputCursorWithItsCodePaneCursor) {
   static std::vector<std::string> clicks;
   placed.clear();
   clicks.clear();
-  Hooks.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
-  WindowHooks.CodePaneMouseDown = [](uint16_t column, uint16_t row) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  CodePane.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
+  CodePane.MouseDown = [](uint16_t column, uint16_t row) {
     clicks.push_back(std::to_string(column) + "," + std::to_string(row));
   };
-  HeadlessHost host;
-  host.Start({});
   ASSERT_GT(PaneSplitRow, 3);
   struct {
     uint16_t row;
@@ -267,9 +266,9 @@ TEST_F(WindowCommandTest, WriteLineWhileALineIsTypedKeepsTheTypedLineBehindTheNe
 using LineRequestTest = WorkDirTest;
 
 TEST_F(LineRequestTest, GuiRequestInsideARequestGives729) {
-  WindowHooks.RedrawCodePane = [] { RaiseGuiRequest(kGuiCodeWindowForward); };
   HeadlessHost host;
-  host.Start({});
+  host.Start({});  // the engine's start installs the defaults
+  CodePane.RedrawCodePane = [] { RaiseGuiRequest(kGuiCodeWindowForward); };
   StatusMessageCode = 0;
   EXPECT_EQ(RunLineRequest("", 11), 0);
   EXPECT_EQ(StatusMessageCode, 0x801D);
@@ -311,12 +310,12 @@ TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
   // The load sees its text in CommandLineBuffer; whether it succeeds or fails, the line that
   // was there before comes back.
   static bool fail;
-  WindowHooks.LoadProgram = [](const char* command) {
+  HeadlessHost host;
+  host.Start({});  // the engine's start installs the defaults
+  Symbols.LoadProgram = [](const char* command) {
     g_load_line = std::string(CommandLineBuffer) + "|" + command + "|" + CommandCursor;
     if (fail) AbortWithError(12);
   };
-  HeadlessHost host;
-  host.Start({});
   for (bool failing : {false, true}) {
     fail = failing;
     std::strcpy(CommandLineBuffer, "D 100");
@@ -335,9 +334,9 @@ TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
 TEST_F(LineRequestTest, DeferredRequestsAreTakenAlsoWhenTheyFail) {
   // A deferred Go whose command fails leaves for the restart point; the request is still
   // taken (0), and the next one is carried out at the next key wait.
-  Hooks.ExecuteGoCommand = [](int) { AbortWithError(34); };
   HeadlessHost host;
-  host.Start({});
+  host.Start({});  // the engine's start installs the defaults
+  Hooks.ExecuteGoCommand = [](int) { AbortWithError(34); };
   host.TakeOutput();
   // The plug-in drives the heartbeat until the engine has taken its request.
   auto drive = [&host] {
@@ -440,6 +439,69 @@ TEST_F(StateFileTest, ShortFilesAreDeletedAndTheMemoFileIsCreated) {
   EXPECT_EQ(MemoUnavailable, 0);
 }
 
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  while (dirent* e = d ? readdir(d) : nullptr) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  if (d) closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A save that fails after the new file was opened keeps the old state file whole: an injected
+// failure of a write, of the flush or of the close, and a file system that fills up (a file-size
+// limit in a child process, where the write itself comes back short and then fails).
+TEST_F(StateFileTest, AFailedSaveKeepsTheOldStateFile) {
+  ResetHistory();
+  ClearFunctionKeyTexts();
+  ClearDefineMacros();
+  AddHistory("OLD LINE");
+  ASSERT_TRUE(SaveStateFile());
+  const std::string old = ReadFile(kStateFileName);
+  ASSERT_EQ(old.size(), 1448u);
+  AddHistory("NEW LINE");
+  SetFunctionKeyText(0, "F1 TEXT");
+  ASSERT_NE(BuildStateFileImage(), old);
+  const std::vector<std::string> only_the_state_file = {kStateFileName};
+
+  using vplatform::HostFileFault;
+  for (HostFileFault fault :
+       {HostFileFault::kWrite, HostFileFault::kFlush, HostFileFault::kClose}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    vplatform::InjectHostFileFault(fault);
+    EXPECT_FALSE(SaveStateFile());
+    vplatform::InjectHostFileFault(HostFileFault::kNone);
+    EXPECT_TRUE(ReadFile(kStateFileName) == old);
+    EXPECT_EQ(DirectoryNames("."), only_the_state_file);
+  }
+
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Past the limit a write fails with EFBIG instead of ending the process.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1000;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(SaveStateFile() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save reported success, 2: no limit";
+  EXPECT_TRUE(ReadFile(kStateFileName) == old);
+  EXPECT_EQ(DirectoryNames("."), only_the_state_file);
+
+  // Without a failure the new state replaces the old.
+  EXPECT_TRUE(SaveStateFile());
+  EXPECT_TRUE(ReadFile(kStateFileName) == BuildStateFileImage());
+  EXPECT_EQ(DirectoryNames("."), only_the_state_file);
+}
+
 TEST_F(StateFileTest, HistorySurvivesARestartOfTheConsole) {
   {
     HeadlessHost host;
@@ -459,7 +521,7 @@ TEST_F(StateFileTest, HistorySurvivesARestartOfTheConsole) {
 TEST(OptionTest, OptionValuesReachTheCaseSensitivityEntry) {
   vplatform::VirtualClock clock;
   vplatform::ScopedClock scoped(&clock);
-  ResetEngineHooks();
+  InstallDefaultServices();
   HeadlessHost host;
   host.Start({});
   host.TakeOutput();

@@ -7,18 +7,21 @@
 #include "engine/gui_request.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetEngineSettings();
-    ResetScreenState();
+    InstallDefaultServices();
+    ResetModuleState();
     InitScreen();
-    GuiRequest = 0;
     for (auto& word : GuiRequestBlock) word = 0;
   }
-  void TearDown() override { ResetScreenState(); }
+  void TearDown() override {
+    InstallDefaultServices();
+    ResetScreenState();
+  }
 
   // Code pane and console heights through the layout, with the full text width.
   void Layout(uint16_t code_rows, uint16_t console_rows) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pane_services.h"
 #include "engine/console_output.h"
 #include "engine/gui_request.h"
 #include "engine/screen.h"
@@ -279,7 +280,7 @@ TEST_F(ScreenLayoutTest, TextWidthKeepsItsMarginAndTheCodeCursorStaysAboveTheSpl
   ScreenRegionTable[kRegionCode].cursor_row = 30;
   static uint16_t told;
   told = 0;
-  ClampCodeCursorRow = [](uint16_t highest) { told = highest; };
+  CodePane.ClampCodeCursorRow = [](uint16_t highest) { told = highest; };
   SetScreenLayout(11);
   EXPECT_EQ(TextColumns, 150);
   EXPECT_EQ(ScreenRegionTable[kRegionCode].cursor_row, 30);

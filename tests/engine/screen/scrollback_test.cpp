@@ -71,6 +71,46 @@ TEST_F(ScrollBackTest, AFullRingDropsItsOldestLines) {
   EXPECT_EQ(ScrollBackRing.view_line, ScrollBackRing.line_count);
 }
 
+// While the console is scrolled back, output without a line feed (a prompt, a progress line)
+// can make the full ring drop its oldest lines. The page keeps showing the same text, and the
+// next line moves go on from there.
+TEST_F(ScrollBackTest, DroppingTheOldestLinesKeepsThePagedViewOnItsText) {
+  auto line = [](int n) {
+    char text[16];
+    std::snprintf(text, sizeof text, "LINE %04d", n);
+    return std::string(text);
+  };
+  // Rows 10 to 18 with the lines from `first` on.
+  auto page = [&](int first) {
+    std::vector<std::string> rows;
+    for (int i = first; i < first + 9; ++i) rows.push_back(line(i));
+    return rows;
+  };
+  auto page_rows = [] {
+    std::vector<std::string> rows = ConsoleRows();
+    rows.pop_back();  // the prompt row
+    return rows;
+  };
+  for (int i = 0; i < 2000; ++i) Console(line(i) + "\n");
+  ASSERT_EQ(ScrollBackRing.line_count, 1638u);  // LINE 0362 to LINE 1999
+  ASSERT_TRUE(ScrollBackPageUp());
+  ASSERT_EQ(page_rows(), page(1982));
+  Console(std::string(50, 'x'));  // no line feed: the ring drops its five oldest lines
+  ASSERT_EQ(ScrollBackRing.line_count, 1633u);
+  ASSERT_EQ(RingLine(0), line(367));
+  ASSERT_EQ(ScrollBackView, 1);
+  EXPECT_EQ(page_rows(), page(1982));
+  std::string at_view;  // the ring's view pointer: the first line shown
+  for (uint32_t i = 0; i < 9; ++i)
+    at_view +=
+        static_cast<char>(ScrollBackRing.base[(ScrollBackRing.view + i) % kScrollBackRingSize]);
+  EXPECT_EQ(at_view, line(1982));
+  EXPECT_TRUE(ScrollBackLineUp());
+  EXPECT_EQ(page_rows(), page(1981));
+  EXPECT_TRUE(ScrollBackPageDown());
+  EXPECT_EQ(page_rows(), page(1990));
+}
+
 TEST_F(ScrollBackTest, ACarriageReturnFloodFillsTheRingWithoutEndlessSearching) {
   for (int i = 0; i < 25000; ++i) Console("ABC\r");
   EXPECT_EQ(ScrollBackRing.line_count, 0u);

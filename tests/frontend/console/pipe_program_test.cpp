@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -20,30 +20,22 @@ struct PipedRun {
   int status = -1;
 };
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
 // Runs the program in a scratch directory holding the run set-up's board configuration file
 // and `files`, with `input` on its standard input.
 PipedRun RunPiped(const std::string& input, const std::string& arguments = "",
                   const std::vector<std::pair<std::string, std::string>>& files = {},
                   const std::string& keep = "") {
-  char pattern[] = "/tmp/vantrel_pipeXXXXXX";
-  std::string dir = mkdtemp(pattern);
-  std::filesystem::copy_file(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.CFG", dir + "/ZVNZ850UZO1C.CFG");
-  for (const auto& [name, bytes] : files)
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-  std::ofstream(dir + "/input.txt", std::ios::binary) << input;
-  std::string command = "cd '" + dir + "' && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH " " +
+  vtest::ScratchDirectory dir(vtest::ScratchDirectory::kStayHere, "vantrel_pipe");
+  dir.CopyRunConfiguration();
+  for (const auto& [name, bytes] : files) dir.WriteFile(name, bytes);
+  dir.WriteFile("input.txt", input);
+  std::string command = "cd '" + dir.path() + "' && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH " " +
                         arguments + " < input.txt > stdout.log 2> stderr.log";
   PipedRun run;
   run.status = std::system(command.c_str());
-  run.out = ReadFile(dir + "/stdout.log");
-  run.err = ReadFile(dir + "/stderr.log");
-  if (!keep.empty()) run.file = ReadFile(dir + "/" + keep);
-  std::filesystem::remove_all(dir);
+  run.out = dir.ReadFile("stdout.log");
+  run.err = dir.ReadFile("stderr.log");
+  if (!keep.empty()) run.file = dir.ReadFile(keep);
   return run;
 }
 

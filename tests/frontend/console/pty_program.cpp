@@ -13,8 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -35,14 +33,8 @@ std::string ModeText(const termios& mode) {
 }
 
 PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.columns) {
-  char pattern[] = "/tmp/vantrel_ptyXXXXXX";
-  if (mkdtemp(pattern) == nullptr) std::abort();
-  directory_ = pattern;
-  std::filesystem::copy_file(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.CFG",
-                             directory_ + "/ZVNZ850UZO1C.CFG");
-  for (const auto& [name, bytes] : options.files) {
-    std::ofstream(directory_ + "/" + name, std::ios::binary) << bytes;
-  }
+  directory_.CopyRunConfiguration();
+  for (const auto& [name, bytes] : options.files) directory_.WriteFile(name, bytes);
 
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options.rows);
@@ -69,7 +61,7 @@ PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.c
   std::vector<char*> envp;
   for (std::string& s : environment) envp.push_back(s.data());
   envp.push_back(nullptr);
-  std::string directory = directory_;
+  std::string directory = directory_.path();
 
   pid_ = fork();
   if (pid_ == 0) {
@@ -102,8 +94,6 @@ PtyProgram::~PtyProgram() {
   if (input_pipe_ >= 0) close(input_pipe_);
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
-  std::error_code ignored;
-  std::filesystem::remove_all(directory_, ignored);
 }
 
 termios PtyProgram::Mode() const {

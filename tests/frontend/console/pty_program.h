@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/frontend/console/terminal_model.h"
+#include "tests/support/scratch_directory.h"
 
 class PtyProgram {
  public:
@@ -57,13 +58,13 @@ class PtyProgram {
 
   const TerminalModel& screen() const { return screen_; }
   const std::string& output() const { return output_; }
-  const std::string& directory() const { return directory_; }
+  const std::string& directory() const { return directory_.path(); }
   pid_t pid() const { return pid_; }
 
  private:
   bool ReadSome(int timeout_ms);
 
-  std::string directory_;
+  vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kStayHere, "vantrel_pty"};
   int master_ = -1;
   int slave_ = -1;
   int input_pipe_ = -1;

@@ -140,18 +140,23 @@ TEST(ConsoleAtATerminalTest, F5RunsGoAndEscStopsTheRun) {
 TEST(ConsoleAtATerminalTest, CtrlCEndsAListingAndTheProgramGoesOn) {
   PtyProgram program({});
   ASSERT_TRUE(program.WaitForPrompt());
-  program.Type("D 0,FFFFF\r");
-  ASSERT_TRUE(program.WaitForText("00000100  00")) << program.screen().Dump();
+  // 65536 lines of the board's RAM: the break comes long before their end.
+  program.Type("D 100000,1FFFFF\r");
+  ASSERT_TRUE(program.WaitForText("  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"))
+      << program.screen().Dump();
   program.Type("\x03");
   ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
   // The last line is a dump line far from the end of the range.
   std::string last = program.screen().Row(program.screen().cursor_row() - 1);
   EXPECT_EQ(last.substr(8), "  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................")
       << last;
-  EXPECT_LT(last.substr(0, 8), "000FFFF0") << last;
+  EXPECT_LT(last.substr(0, 8), "001FFFF0") << last;
   program.Type("VER\r");
-  ASSERT_TRUE(program.WaitForText("VANTREL V850E/MA1 simulated evaluation board"));
-  ASSERT_TRUE(program.WaitForPrompt());
+  const TerminalModel& screen = program.screen();
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return screen.cursor_visible() && screen.Row(screen.cursor_row()) == ">" &&
+           screen.Row(screen.cursor_row() - 2).rfind("ROM: Ver", 0) == 0;
+  })) << screen.Dump();
   EXPECT_EQ(program.WaitForExit(200), -1);  // still running
 }
 

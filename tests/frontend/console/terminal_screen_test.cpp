@@ -4,38 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/coroutine.h"
 #include "engine/line_editor.h"
 #include "engine/screen.h"
-#include "engine/subsystem_hooks.h"
+#include "engine/services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "tests/frontend/console/terminal_model.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
 class TerminalScreenTest : public ::testing::Test {
  protected:
-  // The engine runs in a scratch directory (it makes its memo file there).
   void SetUp() override {
-    ResetEngineHooks();
-    char pattern[] = "/tmp/vantrel_screenXXXXXX";
-    directory_ = mkdtemp(pattern);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(directory_);
+    InstallDefaultServices();
+    ResetModuleState();
   }
-  void TearDown() override {
-    DestroyEngineCoroutine();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(directory_);
-  }
+  void TearDown() override { DestroyEngineCoroutine(); }
 
   // Starts the engine and paints it on a terminal of `rows` x `columns`.
   void Start(int rows, int columns) {
@@ -69,9 +59,9 @@ class TerminalScreenTest : public ::testing::Test {
   vplatform::ScopedClock scoped_{&clock_};
   std::unique_ptr<TerminalModel> model_;
   TerminalScreen screen_{[this](std::string_view bytes) { model_->Feed(bytes); }};
+  // The engine runs in a scratch directory (it makes its memo file there).
+  vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter};
   HeadlessHost host_;
-  std::filesystem::path directory_;
-  std::filesystem::path previous_;
 };
 
 TEST_F(TerminalScreenTest, TheTerminalShowsTheConsoleRowsAsTheEngineHasThem) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "board/board.h"
 #include "board/transport.h"
 #include "platform/driver/builtin_board.h"
+#include "tests/support/scratch_directory.h"
 
 namespace vdriver_test {
 
@@ -47,10 +49,8 @@ class BoardPeer {
       listen_fd_ = vboard::ListenTcpLoopback("127.0.0.1", 0, &port, &error);
       setting_ = "tcp:127.0.0.1:" + std::to_string(port);
     } else {
-      char dir[] = "/tmp/vantrel-driver-XXXXXX";
-      if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-      socket_dir_ = dir;
-      socket_path_ = socket_dir_ + "/board.sock";
+      socket_dir_.emplace(vtest::ScratchDirectory::kStayHere, "vantrel-driver-");
+      socket_path_ = socket_dir_->PathOf("board.sock");
       listen_fd_ = vboard::ListenUnix(socket_path_, &error);
       setting_ = "unix:" + socket_path_;
     }
@@ -62,7 +62,6 @@ class BoardPeer {
     if (listen_fd_ >= 0) close(listen_fd_);
     vboard::ClosePty(&pty_);
     if (!socket_path_.empty()) unlink(socket_path_.c_str());
-    if (!socket_dir_.empty()) rmdir(socket_dir_.c_str());
   }
 
   PeerKind kind() const { return kind_; }
@@ -95,7 +94,7 @@ class BoardPeer {
   std::unique_ptr<vboard::Board> own_board_;
   vboard::PtyEndpoint pty_;
   int listen_fd_ = -1;
-  std::string socket_dir_;
+  std::optional<vtest::ScratchDirectory> socket_dir_;
   std::string socket_path_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

@@ -7,7 +7,7 @@
 #include "engine/settings.h"
 #include "target/access/config_file.h"
 #include "target/access/target_access.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ class ConfigFileTest : public ::testing::Test {
     return out;
   }
   using Ranges_t = std::vector<std::pair<uint32_t, uint32_t>>;
-  targettest::ScratchDirectory dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kEnter};
   targettest::BoxCapture boxes_;
 };
 

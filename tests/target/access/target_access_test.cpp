@@ -9,7 +9,7 @@
 #include "engine/subsystem_hooks.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ class TargetAccessTest : public ::testing::Test {
     MemoryMapTable[1] = end;
     MemoryMapCount = 2;
   }
-  targettest::ScratchDirectory dir_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kEnter};
   targettest::BoardConnection link_;
 };
 

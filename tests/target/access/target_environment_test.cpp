@@ -8,6 +8,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
@@ -18,7 +19,7 @@
 #include "target/disasm/disasm_listing.h"
 #include "target/link/link_state.h"
 #include "target/registers/register_table.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 
@@ -109,8 +110,8 @@ TEST(TargetEnvironmentTest, MonitorLinesSwitchTheLinkLogs) {
 TEST(TargetEnvironmentTest, AFailedConnectionEndsTheProgramWithItsMessage) {
   vplatform::VirtualClock clock;
   vplatform::ScopedClock scoped(&clock);
-  targettest::ScratchDirectory dir;
-  ResetEngineHooks();
+  vtest::ScratchDirectory dir{vtest::ScratchDirectory::kEnter};
+  InstallDefaultServices();
   setenv("ZVNDRV_COM1", "unix:/nonexistent/vantrel/board.sock", 1);
   {
     HeadlessHost host;
@@ -129,7 +130,7 @@ TEST(TargetEnvironmentTest, AFailedConnectionEndsTheProgramWithItsMessage) {
 
 // vantrel-console in a copy of the run set-up, on the built-in board.
 std::string RunConsole(const std::string& input, int* status) {
-  targettest::ScratchDirectory dir;
+  vtest::ScratchDirectory dir{vtest::ScratchDirectory::kEnter};
   dir.CopyRunConfiguration();
   dir.WriteFile("input.txt", input);
   std::string command = "ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH " < input.txt 2>&1";

@@ -10,6 +10,7 @@
 #include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/subsystem_hooks.h"
+#include "engine/symbol_services.h"
 #include "engine/window_commands.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/link/link_breaks.h"
@@ -17,7 +18,7 @@
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace runtest {
 namespace {
@@ -141,7 +142,7 @@ TEST_F(BreakpointTest, SaveClearRestoreKeepsDisabledOnesDisabled) {
 // A saved line whose address no longer evaluates (its symbol is gone) reports its error, and
 // the lines after it are still restored.
 TEST_F(BreakpointTest, RestoreReportsALineThatNoLongerEvaluatesAndGoesOn) {
-  BreakpointSymbols.SymbolLabelAt = [](uint32_t a) -> const char* {
+  Symbols.SymbolLabelForAddress = [](uint32_t a, bool) -> const char* {
     return a == 0x100410 ? "gone" : nullptr;
   };
   Run("BP 100400");
@@ -149,7 +150,7 @@ TEST_F(BreakpointTest, RestoreReportsALineThatNoLongerEvaluatesAndGoesOn) {
   Run("BP 100420");
   Run("BS");
   ASSERT_STREQ(SavedBreakpointTextData(), "E 0x100400,1\r\nE gone,1\r\nE 0x100420,1\r\n");
-  ResetBreakpointSymbolHooks();
+  Symbols = kNoSymbols;
   Run("BC *");
   size_t before = host().requests().size();
   std::string out = Run("BL");
@@ -264,17 +265,16 @@ TEST_F(BreakpointTableTest, AddressTextsWithAndWithoutSymbols) {
   EXPECT_STREQ(FormatAddressSymbol(text, sizeof text, 0x1234, 0), "               ");
 
   static const char kLabel[] = "\xFF_ma\xFEin";
-  BreakpointSymbols.SymbolLabelAt = [](uint32_t a) -> const char* {
+  Symbols.SymbolLabelForAddress = [](uint32_t a, bool) -> const char* {
     return a == 0x100 ? kLabel : nullptr;
   };
-  BreakpointSymbols.FunctionAt = [](uint32_t a, const char** name, uint32_t* start) {
+  Symbols.FunctionAt = [](uint32_t a, const char** name, uint32_t* start) {
     if (a < 0x200 || a >= 0x300) return false;
     *name = "f";
     *start = 0x200;
     return true;
   };
-  BreakpointSymbols.SourceLineAt = [](uint32_t a, uint16_t* module, const char** file,
-                                      uint16_t* line) {
+  Symbols.SourceLineAt = [](uint32_t a, uint16_t* module, const char** file, uint16_t* line) {
     if (a != 0x220 && a != 0x200 && a != 0x400) return false;
     *module = 0;
     *file = "prog.c";
@@ -294,30 +294,31 @@ TEST_F(BreakpointTableTest, AddressTextsWithAndWithoutSymbols) {
   ASSERT_EQ(AddBreakpoint(0x210, 1, 0), 0);
   SaveBreakpoints(1);
   EXPECT_STREQ(SavedBreakpointTextData(), "E main,1\r\nE f+0x10,1\r\n");
-  ResetBreakpointSymbolHooks();
+  Symbols = kNoSymbols;
 }
 
-// The Break window's actions through the window hooks.
+// The Break window's actions: the seams hold the breakpoints' own operations, and the
+// requests that reach the breakpoints directly.
 TEST_F(BreakpointTableTest, WindowActionsToggleDeleteAndRemoveAll) {
   ASSERT_EQ(AddBreakpoint(0x100400, 1, 0), 0);
   ASSERT_EQ(AddBreakpoint(0x100410, 1, 0), 0);
-  EXPECT_EQ(WindowHooks.BreakpointCount(), 2);
-  EXPECT_EQ(WindowHooks.ToggleBreakpoint(1), 0);
+  EXPECT_EQ(Hooks.BreakpointCount(), 2);
+  EXPECT_EQ(Hooks.ToggleBreakpoint(1), 0);
   EXPECT_EQ(+BreakpointTable[0].enabled, 0);
   EXPECT_FALSE(InDriver(0x100400));
-  EXPECT_EQ(WindowHooks.ToggleBreakpoint(1), 0);
+  EXPECT_EQ(Hooks.ToggleBreakpoint(1), 0);
   EXPECT_TRUE(InDriver(0x100400));
-  WindowHooks.DeleteBreakpoint(1);
+  Hooks.DeleteBreakpoint(1);
   ASSERT_EQ(BreakpointCount, 1);
   EXPECT_EQ(+BreakpointTable[0].address, 0x100410u);
   EXPECT_FALSE(InDriver(0x100400));
-  WindowHooks.SetBreakpointAt(0x100420);
+  WindowSetBreakpointAt(0x100420);
   EXPECT_EQ(BreakpointCount, 2);
-  WindowHooks.SaveBreakpoints();
-  WindowHooks.RemoveAllBreakpoints();
+  SaveBreakpoints(1);
+  Hooks.RemoveAllBreakpoints();
   EXPECT_EQ(BreakpointCount, 0);
   EXPECT_FALSE(InDriver(0x100410));
-  WindowHooks.RestoreBreakpoints();
+  RestoreBreakpoints();
   EXPECT_EQ(BreakpointCount, 2);
   EXPECT_TRUE(InDriver(0x100420));
 }

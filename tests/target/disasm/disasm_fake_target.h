@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"
 #include "target/target_state.h"
 
@@ -32,6 +33,7 @@ struct FakeTarget {
   void Install() {
     Current() = this;
     DisasmServices = {};
+    Symbols = kNoSymbols;
     DisasmServices.read_target_half = [](uint32_t address) -> uint16_t {
       FakeTarget& t = *Current();
       ++t.reads;
@@ -50,14 +52,13 @@ struct FakeTarget {
     DisasmServices.target_read_failed = [] { return Current()->read_failed; };
     DisasmServices.begin_target_read = [] { ++Current()->begin_read_hooks; };
     DisasmServices.register_value = [](int slot) { return Current()->registers[slot]; };
-    DisasmServices.nearest_global_symbol = [](uint32_t address, DisasmSymbol* found) {
+    Symbols.NearestGlobalSymbol = [](uint32_t address, DisasmSymbol* found) {
       return Below(Current()->globals, address, found);
     };
-    DisasmServices.static_variable_at = [](uint32_t, uint32_t address, DisasmSymbol* found) {
+    Symbols.StaticVariableAt = [](uint32_t, uint32_t address, DisasmSymbol* found) {
       return Below(Current()->statics, address, found);
     };
-    DisasmServices.local_variable = [](uint32_t, uint32_t value, uint16_t selector,
-                                       DisasmSymbol* found) {
+    Symbols.LocalVariable = [](uint32_t, uint32_t value, uint16_t selector, DisasmSymbol* found) {
       if (selector == 129) return Below(Current()->static_locals, value, found);
       for (const Symbol& s : Current()->register_variables) {
         if (s.address == selector) {
@@ -67,7 +68,7 @@ struct FakeTarget {
       }
       return false;
     };
-    DisasmServices.symbol_label_for_address = [](uint32_t address, bool allow_offset) {
+    Symbols.SymbolLabelForAddress = [](uint32_t address, bool allow_offset) {
       DisasmSymbol found;
       if (!Below(Current()->globals, address, &found)) return static_cast<const char*>(nullptr);
       if (found.address != address && !allow_offset) return static_cast<const char*>(nullptr);

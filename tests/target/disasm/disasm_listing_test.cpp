@@ -9,6 +9,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/symbol_services.h"
 #include "target/disasm/disassembler.h"
 #include "target/target_state.h"
 #include "tests/target/disasm/disasm_fake_target.h"
@@ -26,6 +27,7 @@ class DisasmListingTest : public ::testing::Test {
   }
   void TearDown() override {
     DisasmServices = {};
+    Symbols = kNoSymbols;
     TargetRunState = 0;
     TargetAccessError = 0;
     EngineActive = 0;
@@ -110,6 +112,7 @@ TEST_F(DisasmListingTest, AHalfwordBeyondTheMapMakesTheInstructionUnreadable) {
 
 TEST_F(DisasmListingTest, NoMemoryServiceMeansNothingCanBeRead) {
   DisasmServices = {};
+  Symbols = kNoSymbols;
   EXPECT_EQ(Text(0x300), "???");
   EXPECT_EQ(length, 1);
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/symbol_services.h"
 #include "target/disasm/disasm_text.h"
 #include "target/disasm/disassembler.h"
 #include "target/target_state.h"
@@ -74,7 +75,10 @@ TEST(DisasmTextTest, AppendsStopAtTheBufferEnd) {
 class AnnotateAddressTest : public ::testing::Test {
  protected:
   void SetUp() override { target.Install(); }
-  void TearDown() override { DisasmServices = {}; }
+  void TearDown() override {
+    DisasmServices = {};
+    Symbols = kNoSymbols;
+  }
   std::string Annotate(uint32_t address, bool always) {
     return Build([&](TextCursor& o) { AnnotateAddress(o, address, always); });
   }
@@ -107,8 +111,8 @@ TEST_F(AnnotateAddressTest, WithoutAlwaysOnlyAnExactAddressIsNamed) {
 
 TEST_F(AnnotateAddressTest, SymbolTablesFormatTheLabelWhenTheyAreThere) {
   target.globals = {{"_main", 0x1200}};
-  DisasmServices.format_address_label = [](const DisasmSymbol& symbol, uint32_t offset, char* label,
-                                           size_t size) {
+  Symbols.FormatAddressLabel = [](const DisasmSymbol& symbol, uint32_t offset, char* label,
+                                  size_t size) {
     std::snprintf(label, size, "\xFF%s\xFE+%X", symbol.name, offset);
   };
   EXPECT_EQ(Annotate(0x1204, true), " \xFF_main\xFE+4 ");
@@ -116,6 +120,7 @@ TEST_F(AnnotateAddressTest, SymbolTablesFormatTheLabelWhenTheyAreThere) {
 
 TEST_F(AnnotateAddressTest, NoServicesNoAnnotation) {
   DisasmServices = {};
+  Symbols = kNoSymbols;
   EXPECT_EQ(Annotate(0x1200, true), "");
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/messages.h"
+#include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/opcode_table.h"
 #include "target/target_state.h"
@@ -26,6 +27,7 @@ class DisassemblerTest : public ::testing::Test {
   }
   void TearDown() override {
     DisasmServices = {};
+    Symbols = kNoSymbols;
     CpuFeatures = kCpuFeatureV850e;
     TargetRunState = 0;
   }

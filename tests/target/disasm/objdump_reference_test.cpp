@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"
 #include "target/disasm/opcode_table.h"
@@ -280,6 +281,7 @@ class ObjdumpReferenceTest : public ::testing::Test {
   void SetUp() override {
     CpuFeatures = kCpuFeatureV850e;
     DisasmServices = {};
+    Symbols = kNoSymbols;
   }
 };
 

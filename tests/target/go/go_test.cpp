@@ -13,13 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pane_services.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace {
 
@@ -260,14 +262,14 @@ bool g_at_line_start = false;
 int g_source_mode = 2;
 
 TEST_F(GoCommandTest, ReturnAddressGoInSourceModeEndsOnALine) {
-  GoHooks.ReturnAddress = [](uint32_t* address) {
+  Symbols.ReturnAddress = [](uint32_t* address) {
     *address = kAdd;
     return true;
   };
-  GoHooks.HaveLineInformation = [] { return true; };
-  GoHooks.SourceModeActive = [] { return g_source_mode; };
-  GoHooks.PcAtLineStart = [] { return g_at_line_start; };
-  GoHooks.SourceLineStep = [](int over) {
+  Symbols.HaveLineInformation = [] { return true; };
+  CodePane.SourceModeActive = [] { return g_source_mode; };
+  Symbols.PcAtLineStart = [] { return g_at_line_start; };
+  Symbols.SourceLineStep = [](int over) {
     EXPECT_EQ(over, 1);
     ++g_line_steps;
     return 0;
@@ -299,7 +301,8 @@ TEST_F(GoCommandTest, ReturnAddressGoInSourceModeEndsOnALine) {
   EXPECT_EQ(RunHandler([] { ExecuteGoCommand(kReturnKey); }, ""), -1);
   EXPECT_EQ(Pc(), kAdd);
   EXPECT_EQ(g_line_steps, 1);
-  ResetGoCommandHooks();
+  Symbols = kNoSymbols;
+  CodePane = kNoCodePane;
   ExpectProgramIntact();
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "target/link/link_log.h"
 #include "target/link/link_primitives.h"
 #include "target/link/link_state.h"
+#include "tests/support/scratch_directory.h"
 
 namespace link_test {
 
@@ -157,11 +159,8 @@ class LinkTest : public ::testing::Test {
     CommandPhase = kCommandPhaseIdle;
     SetTvxInitialRegistersHook(nullptr);
 
-    old_dir_ = std::filesystem::current_path();
-    char dir[] = "/tmp/vantrel-link-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    std::filesystem::current_path(dir_);
+    scratch_.emplace(vtest::ScratchDirectory::kEnter, "vantrel-link-");
+    dir_ = scratch_->path();
   }
 
   void TearDown() override {
@@ -169,9 +168,7 @@ class LinkTest : public ::testing::Test {
     TvxCloseCommonDriver();
     ResetLinkState();
     SetTvxInitialRegistersHook(nullptr);
-    std::filesystem::current_path(old_dir_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
+    scratch_.reset();
   }
 
   vboard::Board& board() { return vplatform::BuiltInBoard(); }
@@ -208,8 +205,8 @@ class LinkTest : public ::testing::Test {
   }
   bool FileExists(const std::string& name) { return std::filesystem::exists(dir_ / name); }
 
+  std::optional<vtest::ScratchDirectory> scratch_;
   std::filesystem::path dir_;
-  std::filesystem::path old_dir_;
   std::unique_ptr<vplatform::VirtualClock> clock_;
   std::unique_ptr<vplatform::ScopedClock> scoped_clock_;
 };

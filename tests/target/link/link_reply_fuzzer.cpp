@@ -68,8 +68,7 @@ int32_t CloseFile(int32_t) { return -1; }
 int32_t RemoveFile(const char*) { return -1; }
 int32_t WriteFileBytes(int32_t, const void*, uint32_t) { return -1; }
 int32_t SeekFile(int32_t, int32_t, int) { return -1; }
-uint16_t LinkPort = 1;
-uint16_t LinkBaud = 96;
+EngineSettingsType EngineSettings;  // LinkPort 1, LinkBaud 96
 uint16_t CommandPhase = 0;
 VersionTextsType VersionTexts = {};
 void LoadVersionTexts() {}

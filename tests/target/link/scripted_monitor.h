@@ -17,6 +17,7 @@
 
 #include "board/socket_codec.h"
 #include "board/transport.h"
+#include "tests/support/scratch_directory.h"
 
 namespace link_test {
 
@@ -28,10 +29,7 @@ class ScriptedMonitor {
   };
 
   explicit ScriptedMonitor(std::vector<Exchange> script) : script_(std::move(script)) {
-    char dir[] = "/tmp/vantrel-script-XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-    dir_ = dir;
-    path_ = dir_ + "/monitor.sock";
+    path_ = dir_.PathOf("monitor.sock");
     std::string error;
     listen_fd_ = vboard::ListenUnix(path_, &error);
     if (listen_fd_ < 0) throw std::runtime_error(error);
@@ -42,7 +40,6 @@ class ScriptedMonitor {
     thread_.join();
     close(listen_fd_);
     unlink(path_.c_str());
-    rmdir(dir_.c_str());
   }
   std::string setting() const { return "unix:" + path_; }
 
@@ -83,7 +80,8 @@ class ScriptedMonitor {
   }
 
   std::vector<Exchange> script_;
-  std::string dir_, path_;
+  vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel-script-"};
+  std::string path_;
   int listen_fd_ = -1;
   std::atomic<bool> stop_{false};
   std::thread thread_;

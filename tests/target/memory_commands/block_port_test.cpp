@@ -6,7 +6,7 @@
 #include "engine/subsystem_hooks.h"
 #include "platform/clock.h"
 #include "target/access/target_access.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 
@@ -136,6 +136,27 @@ TEST_F(BlockPortTest, RepeatedPortInputRunsUntilAKey) {
             0u)
       << out;
   EXPECT_EQ(out.back(), '>');
+}
+
+// A large move gives the windows their turn between pieces and stops at ESC, as search and
+// compare do: the start of the destination is written, its end is not.
+TEST_F(BlockPortTest, LargeMoveYieldsAndStopsAtEsc) {
+  TickingClock clock;
+  vplatform::ScopedClock scoped(&clock);
+  // The 1 MiB source: a filled first page, numbered bytes near its end. The move goes upwards
+  // (the destination lies below the source).
+  engine_.Run("F 400000,400FFF,5A");
+  engine_.Poke(0x004FF000, Sequence(16, 1));
+  std::string out = engine_.Run("M 400000,4FFFFF,100000");
+  ASSERT_TRUE(engine_.host().Busy()) << out;
+  engine_.host().Type(27);
+  EXPECT_TRUE(engine_.host().AtCommandLine());
+  EXPECT_EQ(engine_.host().TakeOutput(), "\n>");
+  EXPECT_EQ(engine_.Peek(kRam, 4), (std::vector<uint8_t>{0x5A, 0x5A, 0x5A, 0x5A}));
+  EXPECT_EQ(engine_.Peek(kRam + 0xFF000, 4), (std::vector<uint8_t>{0, 0, 0, 0})) << "moved on";
+  // The next command runs.
+  EXPECT_EQ(engine_.Run("M 400000,40000F,100100"), "M 400000,40000F,100100\n>");
+  EXPECT_EQ(engine_.Peek(kRam + 0x100, 2), (std::vector<uint8_t>{0x5A, 0x5A}));
 }
 
 TEST_F(BlockPortTest, RepeatedPortOutputRunsUntilAKey) {

@@ -14,7 +14,7 @@
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/entry_command.h"
 #include "target/memory_commands/float_format.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 
@@ -202,6 +202,58 @@ TEST(DataListTest, QuotesSeparatorsAndTheEnd) {
   EXPECT_EQ(list.value[1], 0xC0000000u);
   EXPECT_EQ(CommandError, 0);
   SizeLetter = 'B';
+}
+
+// The edges of ranges and steps: a dump prints every line that starts at or before its end
+// (a last line may start exactly there; a one-byte range is one line), a compare looks at the
+// last byte of its range (also across its 1024-byte pieces), and "-" in an interactive entry
+// steps back by one unit of the entry's size.
+TEST_F(DumpEntryTest, RangeEndsAndEntryStepsAsATable) {
+  const std::string line0 =
+      "00100000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\n";
+  const std::string line1 =
+      "00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............\n";
+  engine_.Poke(0x00104000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+  engine_.Poke(0x00105000, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 0xEE});
+  engine_.Poke(0x00120400, {0xEE});
+  const std::string compare_start = "\n Ｃｏｍｐａｒｅ 開始\n";
+  const std::string compare_end = "\n Ｃｏｍｐａｒｅ 終了\n>";
+  struct Case {
+    const char* line;
+    std::string output;  // what follows the echoed line
+  };
+  const Case cases[] = {
+      {"D 100000,100000", "\n" + line0 + ">"},
+      {"D 100000,10000F", "\n" + line0 + ">"},
+      {"D 100000,100010", "\n" + line0 + line1 + ">"},
+      {"D 100010,100010", "\n" + line1 + ">"},
+      {"DW 100000,100010",
+       "\n00100000  0100 0302 0504 0706  0908 0B0A 0D0C 0F0E  ................\n"
+       "00100010  6241 1312 1514 1716  1918 1B1A 1D1C 1F1E  Ab..............\n>"},
+      {"C 104000,10400F,105000", compare_start + "0010400F  0F  EE  0010500F " + compare_end},
+      {"C 10400F,10400F,10500F", compare_start + "0010400F  0F  EE  0010500F " + compare_end},
+      {"C 104000,10400E,105000", "\n Ｃｏｍｐａｒｅ 開始\n Ｃｏｍｐａｒｅ ＯＫ\n>"},
+      {"C 110000,110400,120000", compare_start + "00110400  00  EE  00120400 " + compare_end},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine_.Run(c.line), c.line + c.output) << c.line;
+
+  struct Step {
+    const char* entry;
+    const char* back;  // the line after "-"
+  };
+  const Step steps[] = {
+      {"EB 100010", "-\n0010000F "},
+      {"EW 100010", "-\n0010000E "},
+      {"ED 100010", "-\n0010000C "},
+      {"EL 100010", "-\n00100008 "},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.entry);
+    std::string out = engine_.Run(step.entry);
+    ASSERT_NE(out.find("\n00100010 "), std::string::npos) << out;
+    EXPECT_EQ(engine_.Run("-").rfind(step.back, 0), 0u);
+    EXPECT_EQ(engine_.Run("."), ".\n>");
+  }
 }
 
 TEST_F(DumpEntryTest, AWriteThatDoesNotReadBackIsAVerifyError) {

@@ -8,7 +8,7 @@
 #include "engine/messages.h"
 #include "target/link/driver_api.h"
 #include "target/registers/register_engine.h"
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "board/transcript.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
+#include "engine/subsystem_hooks.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/link/driver_api.h"
@@ -17,7 +18,7 @@
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 #include "target/trace/trace_switch.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace runtest {
 namespace {
@@ -220,7 +221,7 @@ TEST_F(PauseTest, PollNoticesTheTraceStoppingWhileTheTargetRuns) {
   RunUntilStop(kRunGo);
   BackgroundGoRequest = 0;
   ASSERT_EQ(TargetRunState, 1);
-  RunHooks.TraceStoppedStatus = [] { return g_trace_stopped; };
+  Hooks.TraceStoppedStatus = [] { return g_trace_stopped; };
   TraceSampleState = 1;
   g_trace_stopped = 0;
   EXPECT_EQ(PollTargetStop(), 0);
@@ -230,7 +231,7 @@ TEST_F(PauseTest, PollNoticesTheTraceStoppingWhileTheTargetRuns) {
   EXPECT_EQ(TraceSampleState, 2);
   TraceSampleState = 0;
   EXPECT_EQ(RunHandler(EscCommand, ""), -1);
-  ResetRunControlHooks();
+  Hooks = kDefaultEngineHooks;
 }
 
 // A word written while the target runs pauses and resumes it around each byte.

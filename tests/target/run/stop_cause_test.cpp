@@ -14,7 +14,7 @@
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 #include "tests/fixtures/run/run_fixtures.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace runtest {
 namespace {

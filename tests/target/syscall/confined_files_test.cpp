@@ -1,6 +1,7 @@
 // The confinement of the target's host files: names stay inside the root directory, symbolic
 // links and special files are never opened, and the open flags mean what they say.
 #include "target/syscall/confined_files.h"
+#include "tests/support/scratch_directory.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,9 +18,6 @@ namespace {
 class ConfinedFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/vantrel_confinedXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    base_ = tmpl;
     root_ = base_ + "/root";
     ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
     ASSERT_EQ(mkdir((root_ + "/sub").c_str(), 0755), 0);
@@ -27,7 +25,6 @@ class ConfinedFilesTest : public ::testing::Test {
     Write(root_ + "/inside.txt", "hello");
     Write(root_ + "/sub/deep.txt", "deep");
   }
-  void TearDown() override { std::system(("rm -rf '" + base_ + "'").c_str()); }
 
   static void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -44,7 +41,8 @@ class ConfinedFilesTest : public ::testing::Test {
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
   }
 
-  std::string base_;
+  vtest::ScratchDirectory scratch_{vtest::ScratchDirectory::kStayHere, "vantrel_confined"};
+  const std::string base_ = scratch_.path();
   std::string root_;
 };
 
@@ -71,6 +69,56 @@ TEST_F(ConfinedFilesTest, NamesThatLeaveTheRootAreRefused) {
   }
   // Even a ".." that would come back inside is refused.
   EXPECT_LT(ConfinedOpen(root_, "sub/../inside.txt", ReadOnly()), 0);
+}
+
+// Names are CP932: the second byte of 表 (0x95 0x5C) is the byte of '\\' but separates
+// nothing; a real '\\' or '/' still does.
+TEST_F(ConfinedFilesTest, ShiftJisNamesWithTheByte5CAreOneComponent) {
+  const std::string kanji = "\x95\x5C";  // 表
+  ConfinedOpenRequest create;
+  create.write = true;
+  create.create = true;
+  struct Case {
+    std::string name;
+    std::string host_path;
+  };
+  const Case cases[] = {
+      {kanji + ".txt", root_ + "/" + kanji + ".txt"},
+      {"sub\\" + kanji + ".txt", root_ + "/sub/" + kanji + ".txt"},
+      {"sub/" + kanji, root_ + "/sub/" + kanji},
+      {kanji + kanji + "\\x", ""},  // the directory 表表 does not exist
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ConfinedNameRefused(c.name)) << c.name;
+    int fd = ConfinedOpen(root_, c.name, create);
+    EXPECT_EQ(fd >= 0, !c.host_path.empty()) << c.name;
+    if (fd < 0) continue;
+    EXPECT_EQ(ConfinedWrite(fd, "sjis", 4), 4);
+    ConfinedClose(fd);
+    EXPECT_EQ(Read(c.host_path), "sjis") << c.name;
+  }
+  // A lead byte before ':' is a character, not a drive.
+  EXPECT_FALSE(ConfinedNameRefused("\x81:"));
+  // ".." after a double-byte character is part of its component, and reaches nothing.
+  EXPECT_LT(ConfinedOpen(root_, kanji + "..\\..\\outside.txt", ReadOnly()), 0);
+}
+
+// The caller's filter sees the directory and the last component, and a refused name is neither
+// opened nor created.
+TEST_F(ConfinedFilesTest, RefusedNamesAreNotOpenedNorCreated) {
+  ConfinedOpenRequest create;
+  create.write = true;
+  create.create = true;
+  create.truncate = true;
+  auto refuse_keep = [](int, const std::string& component) { return component == "keep.txt"; };
+  Write(root_ + "/keep.txt", "kept");
+  EXPECT_LT(ConfinedOpen(root_, "keep.txt", create, refuse_keep), 0);
+  EXPECT_LT(ConfinedOpen(root_, "sub/keep.txt", create, refuse_keep), 0);
+  EXPECT_EQ(Read(root_ + "/keep.txt"), "kept");
+  EXPECT_FALSE(std::ifstream(root_ + "/sub/keep.txt").good());
+  int fd = ConfinedOpen(root_, "other.txt", create, refuse_keep);
+  EXPECT_GE(fd, 0);
+  ConfinedClose(fd);
 }
 
 TEST_F(ConfinedFilesTest, SymbolicLinksAreNotFollowed) {

@@ -13,14 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/host_services.h"
 #include "engine/messages.h"
+#include "target/access/config_file.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
+#include "target/memory_map.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 namespace runtest {
 namespace {
@@ -180,7 +183,7 @@ TEST_F(SyscallProgramTest, StopAtTheEntryThatTheUserSeesFreesThePlugin) {
     LoadImage("syscall_prog");
     Run("BC *");
     Run("SYSC " + Hex(kSyscallProgTolvoSyscall));
-    RunHooks.NotifyPluginStatus = [](int status) { g_plugin_statuses.push_back(status); };
+    WindowSide.NotifyPluginStatus = [](int status) { g_plugin_statuses.push_back(status); };
     g_plugin_statuses.clear();
     RegisterValues[1] = scenario == kUntaggedRequest ? 0x0002 : 0xFE02;
     RegisterValues[7] = kSyscallProgStart;
@@ -197,7 +200,7 @@ TEST_F(SyscallProgramTest, StopAtTheEntryThatTheUserSeesFreesThePlugin) {
     EXPECT_EQ(g_plugin_statuses.front(), 4);
     EXPECT_EQ(g_plugin_statuses.back(), 104);
     EXPECT_EQ(std::count(g_plugin_statuses.begin(), g_plugin_statuses.end(), 104), 1);
-    ResetRunControlHooks();
+    WindowSide.NotifyPluginStatus = kNoWindowSide.NotifyPluginStatus;
   }
 }
 
@@ -225,8 +228,13 @@ TEST_F(SyscallProgramTest, EntryLeftFromAnEarlierProgramIsNotPlanted) {
   SetPc(kRunProgStart);
   Run("BP " + Hex(kRunProgDone));
   ClearTranscript();
-  Run("G W");
+  std::string out = Run("G W");
   EXPECT_EQ(SyscallEntryPoint, 0u);
+  // The user is told why the program's console and files are gone: SYSC's text for an address
+  // that does not begin with 0, and SYSC's report, before the run.
+  const std::string dropped = "\n アドレス指定が誤りです\nSYSTEM CALL = OFF";
+  EXPECT_EQ(out.rfind("G W" + dropped, 0), 0u) << out;
+  EXPECT_EQ(out.find(dropped), out.rfind(dropped)) << out;
   EXPECT_EQ(Pc(), kRunProgDone);
   EXPECT_EQ(Peek32(kRunProgMarkerCalls), 5u);
   // No system-call break half-word went to the board ('R' address, size 2, 0xE840).
@@ -250,12 +258,14 @@ using FileServiceTest = BoardTest;
 
 // The parameter block of a file request in board memory, written through the target access
 // layer as the target program's own stores would reach the link (its read cache forgets them).
-void Block(BoardTest&, uint32_t p0, uint32_t p1, uint32_t p2) {
+void BlockAt(uint32_t at, uint32_t p0, uint32_t p1, uint32_t p2) {
   const uint32_t words[3] = {p0, p1, p2};
   uint8_t bytes[12];
   for (int i = 0; i < 12; ++i) bytes[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
-  WriteTargetBlock(bytes, kScratchArea, sizeof bytes);
+  WriteTargetBlock(bytes, at, sizeof bytes);
 }
+
+void Block(BoardTest&, uint32_t p0, uint32_t p1, uint32_t p2) { BlockAt(kScratchArea, p0, p1, p2); }
 
 void PokeText(BoardTest&, uint32_t address, const std::string& text) {
   WriteTargetBlock(reinterpret_cast<const uint8_t*>(text.c_str()), address,
@@ -288,6 +298,113 @@ TEST_F(FileServiceTest, ReadOfMoreThanTheFileHoldsGivesWhatItHolds) {
   Block(*this, static_cast<uint32_t>(handle), kScratchArea + 0x1000, 10);
   EXPECT_EQ(TargetFileService(kSyscallRead, kScratchArea), -1);
   EXPECT_EQ(TargetFileService(kSyscallClose, kScratchArea), 0);
+}
+
+// A read and a write of more than 1 MiB move the whole count, in pieces, as the target program
+// asked. The test's own board configuration maps 1.5 MiB from the first external RAM on (and
+// the second external RAM for the parameter block): the board's RAM ends at 0x1FFFFF, beyond it
+// the board drops writes and reads 0xFF, which the checks take into account.
+TEST_F(FileServiceTest, ReadAndWriteOfMoreThanOneMebibyteMoveTheWholeCount) {
+  constexpr uint32_t kBuffer = 0x00100000;
+  constexpr uint32_t kCount = 0x00180000;
+  constexpr uint32_t kBoardRamBytes = 0x00100000;
+  constexpr uint32_t kParameters = 0x00400000;  // outside the transferred range
+  constexpr uint32_t kName = 0x00400100;
+  std::ofstream(directory() + "/ZVNZ850UZO1C.CFG") << "MAP 100000,27FFFF\nMAP 400000,4FFFFF\n";
+  ReadConfigFile(1);
+  ASSERT_EQ(MemoryMapCount, 4);
+  ASSERT_EQ(MemoryMapTable[0], kBuffer);
+  ASSERT_EQ(MemoryMapTable[1], kBuffer + kCount - 1);
+
+  std::string data(kCount, '\0');
+  for (uint32_t i = 0; i < kCount; ++i) data[i] = static_cast<char>((i * 7 + i / 4096) & 0xFF);
+  std::ofstream(directory() + "/big.bin", std::ios::binary) << data;
+  PokeText(*this, kName, "big.bin");
+  BlockAt(kParameters, kName, 0, 0);
+  int32_t handle = TargetFileService(kSyscallOpen, kParameters);
+  ASSERT_GE(handle, 1);
+  BlockAt(kParameters, static_cast<uint32_t>(handle), kBuffer, kCount);
+  EXPECT_EQ(TargetFileService(kSyscallRead, kParameters), static_cast<int32_t>(kCount));
+  // The whole file was read: the position is at its end.
+  BlockAt(kParameters, static_cast<uint32_t>(handle), 0, 1);
+  EXPECT_EQ(TargetFileService(kSyscallSeek, kParameters), static_cast<int32_t>(kCount));
+  std::string ram(kBoardRamBytes, '\0');
+  for (uint32_t i = 0; i < kBoardRamBytes; ++i)
+    ram[i] = static_cast<char>(board().memory().Read8(kBuffer + i));
+  EXPECT_TRUE(ram == data.substr(0, kBoardRamBytes)) << "RAM differs from the file";
+
+  PokeText(*this, kName, "copy.bin");
+  BlockAt(kParameters, kName, 0, 0);
+  int32_t copy = TargetFileService(kSyscallCreate, kParameters);
+  ASSERT_GE(copy, 1);
+  BlockAt(kParameters, static_cast<uint32_t>(copy), kBuffer, kCount);
+  EXPECT_EQ(TargetFileService(kSyscallWrite, kParameters), static_cast<int32_t>(kCount));
+  CloseTargetFiles();
+  std::string written = ReadHostFile(directory() + "/copy.bin");
+  ASSERT_EQ(written.size(), kCount);
+  EXPECT_TRUE(written.substr(0, kBoardRamBytes) == ram) << "the file differs from RAM";
+  EXPECT_EQ(written.find_first_not_of('\xFF', kBoardRamBytes), std::string::npos);
+}
+
+// The target program cannot create, truncate or even open the debugger's own files in its
+// folder (in any case of their names), nor the files the debugger named at run time; the same
+// names elsewhere are the program's to use. A double-byte name with the byte 0x5C is a name
+// like any other.
+TEST_F(FileServiceTest, DebuggersOwnFilesAreRefused) {
+  ASSERT_EQ(mkdir((directory() + "/sub").c_str(), 0755), 0);
+  std::ofstream(directory() + "/keys.rec") << "keep";
+  NoteOwnFile("KEYS.REC");  // as the key record file is noted when it is opened
+  std::ofstream(directory() + "/sub/Mine.mcr") << "keep";
+  NoteOwnFile("sub/Mine.mcr");  // as a macro file read with '<'
+  struct Case {
+    const char* name;
+    bool existing;  // the test puts a file there first
+  };
+  const Case cases[] = {
+      {"ZVNZ850UZO1C.CFG", true},  {"zvnz850uzo1c.cfg", false}, {"ZVNZ850UZO1C.DAT", true},
+      {"ZVNZ850UZO1C.JPJ", false}, {"Memo.VN", true},           {"MEMO.VN", false},
+      {"ZvnMon.log", true},        {"zvnmon.ERR", false},       {"init.mcr", true},
+      {"INIT.MCR", false},         {"keys.rec", true},          {"Keys.Rec", false},
+      {"sub/MINE.MCR", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = directory() + "/" + c.name;
+    if (c.existing) std::ofstream(path) << "keep";
+    PokeText(*this, kScratchArea + 0x100, c.name);
+    for (uint32_t flags : {0u, 0x2u, 0x302u}) {
+      Block(*this, kScratchArea + 0x100, flags, 0);
+      EXPECT_EQ(TargetFileService(kSyscallOpen, kScratchArea), -1) << flags;
+    }
+    Block(*this, kScratchArea + 0x100, 0, 0);
+    EXPECT_EQ(TargetFileService(kSyscallCreate, kScratchArea), -1);
+    EXPECT_EQ(TargetFileCount, 0);
+    if (c.existing) {
+      EXPECT_EQ(ReadHostFile(path), "keep");
+    } else {
+      EXPECT_FALSE(std::ifstream(path).good()) << "created";
+    }
+  }
+  EXPECT_EQ(ReadHostFile(directory() + "/sub/Mine.mcr"), "keep");
+
+  // The fixed names in another folder, and the program's own names, are served.
+  for (const std::string name :
+       {"sub/ZVNZ850UZO1C.CFG", "sub/init.mcr", "mine.mcr", "\x95\x5C.txt", "sub\\\x95\x5C.txt"}) {
+    SCOPED_TRACE(name);
+    PokeText(*this, kScratchArea + 0x100, name);
+    Block(*this, kScratchArea + 0x100, 0, 0);
+    int32_t handle = TargetFileService(kSyscallCreate, kScratchArea);
+    EXPECT_GE(handle, 1);
+    std::string host_name = name;
+    for (size_t i = 0; i < host_name.size(); ++i) {
+      if (static_cast<uint8_t>(host_name[i]) == 0x95)
+        ++i;
+      else if (host_name[i] == '\\')
+        host_name[i] = '/';
+    }
+    EXPECT_TRUE(std::ifstream(directory() + "/" + host_name).good());
+    CloseTargetFiles();
+  }
 }
 
 // With 16 files open a create is refused like an open, and creates no file; a close makes

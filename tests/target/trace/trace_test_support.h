@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 #include "tests/target/trace/trace_provider.h"
 
 namespace tracetest {

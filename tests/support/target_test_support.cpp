@@ -1,5 +1,5 @@
 // Test support of the target layer.
-#include "tests/target/access/target_test_support.h"
+#include "tests/support/target_test_support.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
-#include "engine/subsystem_hooks.h"
 #include "platform/driver/builtin_board.h"
 #include "platform/text_encoding.h"
 #include "target/access/target_access.h"
@@ -31,46 +31,14 @@ uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
          static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-void ResetTargetWords() {
-  ResetMemoryMap();
-  TargetRunState = 0;
-  TargetAccessError = 0;
-  TargetReadFailed = 0;
-  CommandError = 0;
-  InvalidateTargetReadCache();
-}
-
 }  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-  char buffer[4096];
-  previous_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
-  char tmpl[] = "/tmp/vantrel_targetXXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
-  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  if (chdir(previous_.c_str()) != 0) return;
-  std::system(("rm -rf '" + path_ + "'").c_str());
-}
-
-void ScratchDirectory::WriteFile(const std::string& name, const std::string& bytes) const {
-  std::ofstream(path_ + "/" + name, std::ios::binary) << bytes;
-}
-
-void ScratchDirectory::CopyRunConfiguration() const {
-  std::ifstream in(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.CFG", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  WriteFile("ZVNZ850UZO1C.CFG", text);
-}
 
 BoardConnection::BoardConnection() {
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
-  ResetEngineHooks();
-  ResetTargetWords();
+  InstallDefaultServices();
+  ResetModuleState();
+  CommandError = 0;
   LinkPort = 1;
   LinkBaud = 96;
   TvxOpenRecord record{};
@@ -85,7 +53,7 @@ BoardConnection::BoardConnection() {
 BoardConnection::~BoardConnection() {
   TvxClose(TvxHandle);
   TvxHandle = 0;
-  ResetTargetWords();
+  ResetModuleState();
 }
 
 vboard::Board& BoardConnection::board() { return vplatform::BuiltInBoard(); }
@@ -142,8 +110,9 @@ EngineOnBoard::EngineOnBoard() : EngineOnBoard(std::string()) {}
 EngineOnBoard::EngineOnBoard(const std::string& configuration) {
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
-  ResetEngineHooks();
-  ResetTargetWords();
+  InstallDefaultServices();
+  ResetModuleState();
+  CommandError = 0;
   ExitRequest = 0;
   if (configuration.empty())
     directory_.CopyRunConfiguration();

@@ -1,6 +1,6 @@
-// Test support of the target layer: a scratch working directory, the built-in simulated board
-// connected through the driver API on virtual time, and the whole engine on that board under
-// the headless window side.
+// Test support of the target layer: the built-in simulated board connected through the driver
+// API on virtual time, and the whole engine on that board under the headless window side, in a
+// scratch working directory.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -9,24 +9,9 @@
 #include "board/board.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "tests/support/scratch_directory.h"
 
 namespace targettest {
-
-// A fresh directory that is the working directory while the object lives.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  const std::string& path() const { return path_; }
-  // Writes a file there (bytes as given).
-  void WriteFile(const std::string& name, const std::string& bytes) const;
-  // Copies the run set-up's board configuration file there.
-  void CopyRunConfiguration() const;
-
- private:
-  std::string path_;
-  std::string previous_;
-};
 
 // The built-in board on port 1, opened with TvxOpen and TvxInit; the target layer's words are
 // back at their start (empty map, stopped, empty cache). The transcript is on and empty.
@@ -63,7 +48,7 @@ class EngineOnBoard {
   ~EngineOnBoard();
   // What the engine printed up to its first prompt.
   const std::string& banner() const { return banner_; }
-  ScratchDirectory& directory() { return directory_; }
+  vtest::ScratchDirectory& directory() { return directory_; }
   // Types the line and Enter; returns the console text (UTF-8) the engine wrote meanwhile.
   std::string Run(const std::string& line);
   HeadlessHost& host() { return host_; }
@@ -75,7 +60,7 @@ class EngineOnBoard {
  private:
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_clock_{&clock_};
-  ScratchDirectory directory_;
+  vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter, "vantrel_target"};
   HeadlessHost host_;
   std::string banner_;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/fixtures/run/run_fixtures.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "tests/support/scratch_directory.h"
 
 namespace runtest {
 
@@ -31,7 +33,7 @@ class BoardTest : public ::testing::Test {
  public:
   vboard::Board& board();
   vplatform::VirtualClock& clock() { return clock_; }
-  const std::string& directory() const { return directory_; }
+  const std::string& directory() const { return directory_->path(); }
 
   // Writes tests/fixtures/run/<name>.bin at its load address through WriteTargetBlock.
   void LoadImage(const std::string& name);
@@ -47,11 +49,12 @@ class BoardTest : public ::testing::Test {
   int RunHandler(void (*handler)(), const std::string& arguments);
 
  protected:
+  // The working directory of the test, made by Prepare and removed at the end of TearDown.
+  std::optional<vtest::ScratchDirectory> directory_;
+
  private:
   vplatform::VirtualClock clock_{1000};
   vplatform::ScopedClock scoped_clock_{&clock_};
-  std::string directory_;
-  std::string previous_directory_;
 };
 
 // The engine as vantrel-console starts it (connected to the built-in board), with the run

@@ -1,5 +1,5 @@
 // Test support of run control, breakpoints and system calls.
-#include "tests/target/run/run_test_support.h"
+#include "tests/support/run_test_support.h"
 
 #include <unistd.h>
 
@@ -14,8 +14,8 @@
 #include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "engine/settings.h"
-#include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
 #include "platform/driver/builtin_board.h"
 #include "target/access/target_access.h"
@@ -82,33 +82,13 @@ size_t Count(const std::vector<uint8_t>& bytes, uint8_t value) {
 }
 
 void BoardTest::Prepare() {
-  char buffer[4096];
-  previous_directory_ = getcwd(buffer, sizeof buffer) ? buffer : "/";
-  char tmpl[] = "/tmp/vantrel_runXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  directory_ = tmpl;
-  ASSERT_EQ(chdir(directory_.c_str()), 0);
+  directory_.emplace(vtest::ScratchDirectory::kEnter, "vantrel_run");
   setenv("ZVNDRV_COM1", "sim", 1);
   vplatform::ResetBuiltInBoard();
-  ResetEngineHooks();
-  ResetWindowRequestHooks();
-  ResetMemoryMap();
-  TargetRunState = 0;
-  TargetAccessError = 0;
-  TargetReadFailed = 0;
-  TargetMessage[0] = '\0';
+  InstallDefaultServices();
+  ResetModuleState();
   CommandError = 0;
-  CommandPhase = kCommandPhaseIdle;
-  StatusMessageCode = 0;
   PendingErrorId = 0;
-  HistoryDisplayMode = 0;
-  InvalidateTargetReadCache();
-  ResetRunControl();
-  ResetTraceDisplay();
-  ResetBreakpoints();
-  ResetSystemCalls();
-  for (uint32_t& value : RegisterValues) value = 0;
-  for (uint32_t& value : RegisterPreviousValues) value = 0;
   LinkPort = 1;
   LinkBaud = 96;
   InstallCommands();
@@ -134,13 +114,8 @@ void BoardTest::TearDown() {
   CloseTargetFiles();
   if (TvxHandle != 0) TvxClose(TvxHandle);
   TvxHandle = 0;
-  ResetRunControl();
-  ResetBreakpoints();
-  ResetSystemCalls();
-  TargetRunState = 0;
-  ResetMemoryMap();
-  if (chdir(previous_directory_.c_str()) == 0 && !directory_.empty())
-    std::system(("rm -rf '" + directory_ + "'").c_str());
+  ResetModuleState();
+  directory_.reset();
 }
 
 vboard::Board& BoardTest::board() { return vplatform::BuiltInBoard(); }
@@ -186,12 +161,11 @@ int BoardTest::RunHandler(void (*handler)(), const std::string& arguments) {
 
 void EngineTest::SetUp() {
   Prepare();
-  std::ifstream in(std::string(VANTREL_SOURCE_DIR) + "/run/ZVNZ850UZO1C.CFG", std::ios::binary);
-  std::string configuration((std::istreambuf_iterator<char>(in)), {});
-  std::ofstream(directory() + "/ZVNZ850UZO1C.CFG", std::ios::binary) << configuration;
+  directory_->CopyRunConfiguration();
   HeadlessHost::StartOptions options;
   options.open_target = true;
   host_.Start(options);
+  InstallCommands();  // the engine's start installed the real G
   ASSERT_TRUE(host_.AtCommandLine());
   host_.TakeOutput();
   ClearTranscript();

@@ -1,0 +1,107 @@
+// What the engine and the target commands ask of the symbol side: the symbol and line tables,
+// the source files, the evaluator and the value printer, the watches, the loader, and the stack
+// unwinder's return address.
+//
+// This is the symbol side's one extension table. Each of those components (symbols/, and the
+// unwinder in target/, still to come) fills its group of slots when it is built; until then
+// every slot answers as the engine does with no program loaded: no symbols, no lines, no
+// source, nothing to evaluate. InstallDefaultServices (engine/services.h) puts the table back to
+// these defaults. The code pane has a table of its own (engine/code_pane_services.h).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A symbol or variable found by one of the address lookups of the disassembler.
+struct DisasmSymbol {
+  const char* name;  // NUL-terminated; must stay valid until the disassembly call returns
+  uint32_t address;  // start address (for a register variable: its register number)
+  uint32_t handle;   // the symbol tables' own name handle, passed back to FormatAddressLabel
+};
+
+struct SymbolServices {
+  // --- Symbol storage ---
+  // The symbol database's start (engine start-up).
+  void (*InitSymbolStorage)();
+  // "." command: 0 stored, 1 bad value, 3 table full, -1 no symbol storage.
+  int (*SetUserSymbol)(const char* name, uint32_t value, bool remove);
+  // After every command: the sorted order follows the user symbols the command changed.
+  void (*UpdateSymbolOrder)();
+  // The symbol walk of the completion: from the symbol after *index (upwards; downwards with
+  // `older`; kSymbolBrowseStart of history.h starts at the first), the first name that matches the
+  // pattern by MatchWildcard (a leading '_' of the name ignored unless the pattern begins with '_')
+  // goes to out and *index becomes its position. 0 when none is left.
+  int (*SearchSymbolNames)(const char* pattern, char* out, size_t out_size, int older,
+                           uint32_t* index);
+
+  // --- Address lookups (breakpoints, disassembler, listings) ---
+  // The label of the nearest symbol at or below `address` (raw bytes as stored); without
+  // `allow_offset` only a symbol exactly there. Null when there is none.
+  const char* (*SymbolLabelForAddress)(uint32_t address, bool allow_offset);
+  // The source line that starts at `address`: module, file name and line.
+  bool (*SourceLineAt)(uint32_t address, uint16_t* module, const char** file, uint16_t* line);
+  // The function that holds `address`: name and start address.
+  bool (*FunctionAt)(uint32_t address, const char** name, uint32_t* start);
+  // The file position of the source line at `address` in the code pane's file (source mode).
+  uint32_t (*SourcePositionAt)(uint32_t address);
+  // Names keep their leading underscore.
+  bool (*NamesKeepUnderscores)();
+  // FindSymbolBelow + SymbolBySortedPosition: the nearest global symbol at or below `address`.
+  bool (*NearestGlobalSymbol)(uint32_t address, DisasmSymbol* found);
+  // FindStaticVariableAt (pc, address).
+  bool (*StaticVariableAt)(uint32_t pc, uint32_t address, DisasmSymbol* found);
+  // FindLocalVariable (pc, value, selector): selector 129 a static variable at or below
+  // `value`, 0-31 the register variable living in that register.
+  bool (*LocalVariable)(uint32_t pc, uint32_t value, uint16_t selector, DisasmSymbol* found);
+  // FormatAddressLabel: the label of `symbol` with `offset` (NUL-terminated, bounded by
+  // `size`). The default is the plain form: the name, then "+" and the offset in uppercase
+  // hexadecimal when it is not 0.
+  void (*FormatAddressLabel)(const DisasmSymbol& symbol, uint32_t offset, char* label, size_t size);
+
+  // --- Modules and the PC's context (host services) ---
+  bool (*SourceModuleFileName)(int module, std::string* name);
+  // Kind 0 the function, 1 the module holding the PC: its name and range; false: none.
+  bool (*PcContextRange)(int kind, std::string* name, uint32_t* start, uint32_t* size);
+
+  // --- Line tables (the go and step commands) ---
+  // A program with line information is loaded.
+  bool (*HaveLineInformation)();
+  // One source-line step; 1 when it reported a stop, -1 when the line cannot be stepped.
+  int (*SourceLineStep)(int over);
+  // True when the PC stands at the start of a source line.
+  bool (*PcAtLineStart)();
+  // Prints the current function line of the stop report; false when it printed nothing.
+  bool (*PrintFunctionLine)();
+
+  // --- The stack unwinder ---
+  // The return address of the current function; false when none can be found.
+  bool (*ReturnAddress)(uint32_t* address);
+
+  // --- The evaluator, the value printer and the listings ---
+  // Before each command line: the evaluator's mode and the source reader's mode back to their
+  // command-line values.
+  void (*BeginCommandLine)();
+  // Ends an output capture into a buffer (every abort).
+  void (*EndOutputCapture)();
+  // Where the last evaluated value lives: true with a register number, false with an address.
+  bool (*LastValueInRegister)(int* register_number, uint32_t* address);
+  const char* (*RegisterNameOf)(int register_number);  // null: no register name
+  // Paging of long listings: starts a listing line; 1 to stop.
+  int (*NextListingLine)();
+
+  // --- Source files ---
+  void (*CloseSourceReaderFile)();
+
+  // --- Watches and inspection (window requests) ---
+  void (*InspectText)(const char* text);  // window command 0x8100
+  int (*AddWatchText)(const char* text);  // window command 0x8101: 0 added
+  void (*DeleteWatches)();                // run-line kind 3, INIT
+
+  // --- The loader ---
+  void (*LoadProgram)(const char* command);  // run-line kind 2
+};
+
+extern SymbolServices Symbols;
+
+// The table as it is with no symbol side (InstallDefaultServices assigns it).
+extern const SymbolServices kNoSymbols;

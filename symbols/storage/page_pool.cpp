@@ -1,0 +1,79 @@
+// The page pool of the symbol database: host pages taken on demand and carved front to back.
+#include "symbols/storage/page_pool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/host_os_services.h"
+
+PoolCapacityTable PoolCapacity = ComputePoolCapacity(kMinimumPoolPageLimit);
+
+namespace {
+
+struct PagePoolState {
+  uint8_t* pages[kMaxPoolPages];
+  uint32_t page_count;
+  uint32_t fill;  // bytes used of the current page
+};
+PagePoolState g_pool = {{}, 0, kPoolPageBytes};
+
+uint32_t Bounded(uint64_t blocks, uint32_t limit) {
+  return static_cast<uint32_t>(std::min<uint64_t>(blocks, limit));
+}
+
+}  // namespace
+
+PoolCapacityTable ComputePoolCapacity(uint32_t page_limit) {
+  const uint64_t p = std::max(page_limit, kMinimumPoolPageLimit);
+  PoolCapacityTable c{};
+  c.page_limit = static_cast<uint32_t>(p);
+  c.symbol_blocks = Bounded(2 * p, kMaxPoolBlocks);
+  c.order_blocks = Bounded(8 * p / 24 + 1, kMaxPoolBlocks);
+  c.module_blocks = Bounded(4 * p, std::min(kMaxPoolBlocks, kMaxModuleBlocks));
+  c.type_slot_blocks = Bounded(2 * p, kMaxPoolBlocks);
+  c.scope_blocks = Bounded(2 * p, kMaxPoolBlocks);
+  c.name_blocks = Bounded(10 * p, kMaxNamePoolBlocks);
+  c.type_map_blocks = Bounded(10 * p, kMaxPoolBlocks);
+  // Pages are opened while no more than P are open, so P + 1 of them at most.
+  c.line_blocks = Bounded((p + 1) * (kPoolPageBytes / kLineBlockBytes), kMaxLineBlocks);
+  return c;
+}
+
+void InitPagePool(uint32_t page_limit) {
+  FreePoolPages();
+  PoolCapacity = ComputePoolCapacity(page_limit);
+}
+
+void FreePoolPages() {
+  for (uint32_t i = 0; i < g_pool.page_count; ++i) {
+    FreeHostMemory(g_pool.pages[i]);
+    g_pool.pages[i] = nullptr;
+  }
+  g_pool.page_count = 0;
+  g_pool.fill = kPoolPageBytes;
+}
+
+uint32_t PoolPageCount() { return g_pool.page_count; }
+
+uint8_t* AllocPageSpace(uint32_t bytes) {
+  if (bytes > kPoolPageBytes) return nullptr;
+  if (g_pool.fill + bytes > kPoolPageBytes) {
+    if (g_pool.page_count > PoolCapacity.page_limit || g_pool.page_count >= kMaxPoolPages)
+      return nullptr;
+    g_pool.pages[g_pool.page_count++] = static_cast<uint8_t*>(AllocHostMemory(kPoolPageBytes));
+    g_pool.fill = 0;
+  }
+  uint8_t* space = g_pool.pages[g_pool.page_count - 1] + g_pool.fill;
+  g_pool.fill += bytes;
+  return space;
+}
+
+uint8_t* AllocPoolBlock() { return AllocPageSpace(kPoolBlockBytes); }
+
+uint8_t* AllocZeroedPoolBlock() {
+  uint8_t* block = AllocPoolBlock();
+  if (block) std::memset(block, 0, kPoolBlockBytes);
+  return block;
+}
+
+uint8_t* AllocLineBlock() { return AllocPageSpace(kLineBlockBytes); }

@@ -1,0 +1,7 @@
+// The symbol tables' part in the engine: the hook slots of the engine, the breakpoints, the
+// disassembler and the scope searches that the symbol tables serve, and the X command.
+#pragma once
+
+// Fills those slots. Called from the engine's start and by test fixtures; never from a static
+// constructor.
+void InstallSymbolServices();

@@ -1,0 +1,75 @@
+// Member selection and indexing over the type records; pointers are read from target memory.
+#include "symbols/type_values.h"
+
+#include "engine/settings.h"
+#include "symbols/storage/scopes.h"
+#include "symbols/storage/type_records.h"
+#include "target/access/target_access.h"
+
+uint32_t ValueAddress(const ValueRecord& value) {
+  switch (value.kind & kValueStorageMask) {
+    case kValueFrame: {
+      uint32_t base = FrameScopes.frame_base();
+      if (ObjectFormatKind == kObjectFormatElf && value.base_register)
+        base = FrameScopes.register_value(value.base_register - 1);
+      return base + value.location;
+    }
+    case kValueStatic:
+      // Statics of some tool chains are relative to a register.
+      if (CompilerKind == 3 && value.base_register)
+        return value.location + FrameScopes.register_value(value.base_register);
+      return value.location;
+    default: return value.location;
+  }
+}
+
+int SelectMember(ValueRecord* value, const char* name) {
+  AggregateHeader header;
+  if (!ReadAggregateHeader(value->type, &header) || header.count == 0) return 0;
+  MemberInfo member;
+  if (!FindMemberByName(value->type, name, &member)) return 0;
+  value->type = member.type;
+  value->bit_field = member.bit_field;
+  if (member.is_static) {
+    value->kind = kValueStatic;
+    value->location = member.static_address;
+  } else {
+    value->location += member.offset;
+  }
+  return 1;
+}
+
+int IndexValue(ValueRecord* value, int32_t i) {
+  const TypeIndex t = ResolveTypeIndex(value->type);
+  uint32_t size_field = 0;
+  TypeIndex element = kNoType;
+  if (ReadArrayRecord(t, &size_field, &element)) {
+    if (element == kNoType) return 0;
+    // Still a located object: only the fetched-value bits go.
+    value->kind &= kValueStorageMask;
+    value->location += static_cast<uint32_t>(i) * TypeSize(element);
+    value->type = element;
+    return 1;
+  }
+  uint8_t kind = 0;
+  TypeIndex target = kNoType;
+  if (ReadPointerRecord(t, &kind, &target)) {
+    if (kind == kPointerKindReference || target == kNoType) return 0;
+  } else if (t < 256 && (t & kPointerBits)) {
+    target = t & ~kPointerBits;
+  } else {
+    return 0;
+  }
+  uint32_t pointer;
+  if (value->kind & (kValueAddressHeld | kValueScalarHeld))
+    pointer = value->immediate;
+  else if ((value->kind & kValueStorageMask) == kValueRegister)
+    pointer = FrameScopes.register_value(value->location);
+  else
+    pointer = ReadTargetWord(ValueAddress(*value));
+  value->kind = kValueAbsolute;
+  value->location = pointer + static_cast<uint32_t>(i) * TypeSize(target);
+  value->type = target;
+  value->bit_field = 0;
+  return 1;
+}
