@@ -19,6 +19,7 @@ uint8_t ReadCacheBuffer[kReadCacheLineSize] = {};
 uint32_t RunningReadBase = 0;
 int32_t LastIoResult = 0;
 uint32_t LastIoLength = 0;
+int32_t LastReadResult = 0;
 
 namespace {
 
@@ -57,7 +58,7 @@ void SetTargetMessage(int32_t code) {
   SuppressBeep = 1;
   TvxGetErrorString(TvxHandle, code, TargetMessage, kTargetMessageSize);
   TargetMessage[kTargetMessageSize - 1] = '\0';
-  if (code == kTvxUnreadableA || code == kTvxUnreadableB) TargetReadFailed = 1;
+  if (IsUnreadableMemoryCode(code)) TargetReadFailed = 1;
 }
 
 }  // namespace
@@ -235,9 +236,15 @@ int TargetReadRaw(uint8_t* buffer, uint32_t address, uint16_t length) {
   uint32_t done = length;
   int32_t result = TvxReadMemory(TvxHandle, &record, &done, buffer);
   CheckTvxResult(result);
+  LastReadResult = result;
   // Bytes the driver did not deliver (a failure, or a refusal while the target runs) read as
-  // all ones rather than as whatever the buffer held.
-  if (result != 0) done = 0;
+  // all ones rather than as whatever the buffer held. A read that failed on the link is as
+  // unreadable as memory the driver reports unreadable: the printers show question marks
+  // instead of those ones.
+  if (result != 0) {
+    done = 0;
+    TargetReadFailed = 1;
+  }
   if (done < length) std::memset(buffer + done, 0xFF, length - done);
   return 0;
 }
@@ -340,6 +347,10 @@ void WriteIoWord(uint32_t address, uint32_t value) {
 void WriteIoDouble(uint32_t address, const uint8_t* buffer) { WriteIoUnit(address, 8, buffer); }
 
 // --- Results ---
+
+bool IsUnreadableMemoryCode(int32_t code) {
+  return code == kTvxUnreadableA || code == kTvxUnreadableB;
+}
 
 int32_t CheckTvxResult(int32_t code) {
   if (code == 0) {

@@ -375,8 +375,8 @@ TEST_F(MacroTest, AppendingRedirectionKeepsOneEndMarkAndRealLastBytes) {
 // no fragment is left beside it. The engine runs in a child process of its own, where the
 // limit applies.
 TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
-  char tmpl[] = "/tmp/vantrel_macro_limitXXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  vtest::ScratchDirectory scratch(vtest::ScratchDirectory::kStayHere, "vantrel_macro_limit");
+  const std::string dir = scratch.path();
   { std::ofstream(dir + "/MACROS.MCR", std::ios::binary) << "* old macros\n"; }
   { std::ofstream(dir + "/OUT.TXT", std::ios::binary) << "old output"; }
   constexpr rlim_t kLimit = 200;
@@ -430,7 +430,6 @@ TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
   if (d) closedir(d);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"MACROS.MCR", "OUT.TXT"}));
-  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(MacroTest, InputFileRunsItsLines) {
