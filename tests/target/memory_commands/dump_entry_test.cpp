@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/coroutine.h"
+#include "engine/screen.h"
 #include "engine/window_commands.h"
 
 #include "engine/messages.h"
@@ -74,6 +76,25 @@ TEST_F(DumpEntryTest, TheNextLineCommandContinuesTheLastDump) {
   engine_.host().SendWindowCommand(kWindowLineDown);
   out = engine_.host().TakeOutput();
   EXPECT_EQ(out.find("00100020"), std::string::npos) << out;
+}
+
+// The continued lines reach the console stream as lines of their own, each followed by the
+// prompt put back behind it, whether the Down key or the window's line-down command asked.
+TEST_F(DumpEntryTest, ContinuedDumpLinesAreLinesOfTheirOwnOnTheStream) {
+  ASSERT_EQ(engine_.Run("D 100000"),
+            "D 100000\n"
+            "00100000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\n>");
+  engine_.host().PressKey(kKeyDown);
+  engine_.host().SendWindowCommand(kWindowLineDown);
+  EXPECT_EQ(engine_.host().TakeOutput(),
+            "\n00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............\n>"
+            "\n00100020  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./\n>");
+  // The screen shows the same: the prompt left its row to the dump line.
+  EXPECT_EQ(engine_.host().ScreenRowText(CursorRow - 2),
+            "00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............");
+  EXPECT_EQ(engine_.host().ScreenRowText(CursorRow - 1),
+            "00100020  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./");
+  EXPECT_EQ(engine_.host().CursorRowText(), ">");
 }
 
 TEST_F(DumpEntryTest, RangesAndAsciiDumps) {
