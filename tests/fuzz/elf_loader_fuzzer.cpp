@@ -1,4 +1,5 @@
-// libFuzzer target: LoadElfFile over an in-memory file. Seed it with the fixture programs, e.g.
+// libFuzzer target: LoadElfFile over an in-memory file. The fuzz stage seeds it from
+// tests/fuzz/seeds/elf_loader; by hand, e.g.
 //   elf_loader_fuzzer -seed_inputs=tests/fixtures/programs/calls_O0.elf,run/demo/demo.elf
 #include <cstddef>
 #include <cstdint>
