@@ -48,6 +48,7 @@ int PlainListingLine() {
   return 0;
 }
 int RefuseText(const char*) { return 1; }
+bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 
 }  // namespace
 
@@ -79,6 +80,7 @@ constexpr SymbolServices kNoSymbols = {
     .RegisterNameOf = NoRegisterName,
     .NextListingLine = PlainListingLine,
     .CloseSourceReaderFile = Nothing,
+    .SourceLineText = NoSourceText,
     .InspectText = NothingText,
     .AddWatchText = RefuseText,
     .DeleteWatches = Nothing,
