@@ -17,6 +17,7 @@
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
 #include "target/access/target_access.h"
+#include "target/link/link_primitives.h"
 #include "target/registers/register_table.h"
 #include "tests/symbols/symbol_test_support.h"
 
@@ -38,6 +39,12 @@ constexpr uint32_t kInt = 0x82;
 constexpr uint32_t kUint = 0x86;
 
 uint32_t FrameBase() { return kFrameBase; }
+
+// Memory written straight into the board: what the engine and the link cached is stale.
+void ForgetTargetReads() {
+  InvalidateTargetReadCache();
+  InvalidateLinkReadCache();
+}
 // Main takes two parameters: the step gives their count + 1, and frame word n is 0x1000 + n.
 uint32_t StepToMainsCaller() { return 3; }
 uint32_t FrameWord(uint32_t n) { return 0x1000 + n; }
@@ -190,7 +197,7 @@ void WriteProgramData(vboard::Board& board) {
       {kWide, 0x12345678},
   };
   for (const auto& w : words) board.memory().Write32(w.address, w.value);
-  InvalidateTargetReadCache();
+  ForgetTargetReads();
   for (uint32_t& r : RegisterValues) r = 0;
   RegisterValues[kRegisterSlotSp] = kSp;
   RegisterValues[kRegisterSlotPc] = kPc;
@@ -211,12 +218,12 @@ uint32_t EvaluatorProgram::Word(uint32_t address) { return board().memory().Read
 
 void EvaluatorProgram::SetWord(uint32_t address, uint32_t value) {
   board().memory().Write32(address, value);
-  InvalidateTargetReadCache();
+  ForgetTargetReads();
 }
 
 int EvaluateC(const std::string& text, ValueRecord* value, bool assign) {
   CommandError = 0;
-  InvalidateTargetReadCache();
+  ForgetTargetReads();
   const int result =
       EvaluateExpression(value, RegisterValues[kRegisterSlotPc], text.c_str(), assign);
   EXPECT_EQ(result, CommandError) << text;
@@ -227,7 +234,7 @@ int EvaluateC(const std::string& text, ValueRecord* value, bool assign) {
 
 int EvaluateArgument(const std::string& text, uint32_t* value) {
   CommandError = 0;
-  InvalidateTargetReadCache();
+  ForgetTargetReads();
   const char* cursor = text.c_str();
   *value = EvaluateAtCursor(&cursor);
   int result = CommandError;
