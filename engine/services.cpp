@@ -19,6 +19,7 @@
 #include "engine/symbol_services.h"
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
+#include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -44,6 +45,7 @@ void InstallDefaultServices() {
   InstallTraceDisplay();
   InstallSymbolServices();
   InstallEvaluator();
+  InstallLoadCommands();
 }
 
 void ResetModuleState() {
@@ -58,6 +60,7 @@ void ResetModuleState() {
   ClearDefineMacros();
   ResetEvaluatorState();
   ResetTraceDisplay();
+  ResetLoadCommands();
   PendingInput = nullptr;
   GuiRequest = 0;
   CommandPhase = kCommandPhaseIdle;

@@ -19,7 +19,7 @@
 #include "target/access/target_access.h"
 #include "target/link/link_primitives.h"
 #include "target/registers/register_table.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace evaltest {
 

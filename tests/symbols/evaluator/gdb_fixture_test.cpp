@@ -39,7 +39,7 @@
 #include "target/registers/register_table.h"
 #include "tests/support/run_test_support.h"
 #include "tests/symbols/evaluator/fixture_program_shim.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 
