@@ -1,5 +1,7 @@
 // libFuzzer target: the expression evaluator against the host model of its rules, and any text
 // in every mode (expression_fuzz.h). The fuzz stage seeds it from tests/fuzz/seeds/expression.
+// The program works in a scratch directory of its own (the link writes its logs there), so give
+// the corpus, seed and artifact folders as absolute paths, as scripts/test.sh does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
