@@ -42,6 +42,17 @@ bool DifferentialRound(evaltest::EvaluatorProgram& program, const uint8_t* data,
   const evaltest::Typed expected = model.Evaluate(*tree);
   DefaultRadix = 16;
   CommandError = 0;
+  if (c_mode && text.size() > kSubstitutionLimit) {
+    // Longer than a line: the evaluator refuses the text instead of cutting it.
+    ValueRecord value{};
+    const int error =
+        EvaluateExpression(&value, RegisterValues[kRegisterSlotPc], text.c_str(), false);
+    CommandError = 0;
+    if (error == 1) return true;
+    *failure =
+        "a text of " + std::to_string(text.size()) + " characters: error " + std::to_string(error);
+    return false;
+  }
   if (c_mode) {
     ValueRecord value{};
     const int error =

@@ -3,7 +3,7 @@
 //   - bit 7 clear: a differential round. The bytes choose the variables' values and a random
 //     32-bit integer expression (bit 0: C read-only mode, else command-argument mode); the
 //     evaluator must give the value and type the host model of its rules gives
-//     (tests/symbols/evaluator/expression_model.h).
+//     (tests/symbols/evaluator/expression_model.h); a C text longer than a line it must refuse.
 //   - bit 7 set: the rest of the input is a text evaluated in every mode (command argument, C
 //     read-only, C with assignment, with a #define in force); nothing may read outside it, the
 //     cursor stays inside it and the mode is back at command arguments afterwards. Writes reach
