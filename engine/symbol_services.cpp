@@ -43,6 +43,7 @@ bool NoValueRegister(int*, uint32_t* address) {
 }
 const char* NoRegisterName(int) { return nullptr; }
 int RefuseText(const char*) { return 1; }
+bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 
 }  // namespace
 
@@ -73,6 +74,7 @@ constexpr SymbolServices kNoSymbols = {
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
     .CloseSourceReaderFile = Nothing,
+    .SourceLineText = NoSourceText,
     .InspectText = NothingText,
     .AddWatchText = RefuseText,
     .DeleteWatches = Nothing,
