@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
-"""Writes the COFF fixture programs of tests/fixtures/coff/ (and the COFF fuzz seeds), one per
-feature of the symbol table, with coff_writer.py. Each program's C-level meaning is in the
-comment of the function that makes it; the reader tests check exactly those facts.
+"""Writes the COFF fixture programs of tests/fixtures/coff/ (also the seeds of the COFF fuzz
+target, tests/fuzz/seeds/coff_loader), one per feature of the symbol table, with
+coff_writer.py. Each program's C-level meaning is in the comment of the function that makes it;
+the reader tests check exactly those facts.
+
+Beside each program it writes GNU objdump's reading of it (NAME.objdump.txt, from
+`objdump -b pe-i386 -h -t`: the host's objdump reads this layout as the i386 COFF of PE object
+files), an independent check of the files that the tests compare with.
 
 Usage: tools/coff_fixtures/make_coff_fixtures.py [output directory]
 """
 
 import os
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -211,9 +218,19 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "tests/fixtures/coff")
     os.makedirs(out, exist_ok=True)
+    objdump = shutil.which("objdump")
     for name, make in PROGRAMS.items():
-        with open(os.path.join(out, name + ".cof"), "wb") as f:
+        path = os.path.join(out, name + ".cof")
+        with open(path, "wb") as f:
             f.write(make())
+        if objdump:
+            # Run from the output directory, so that the dump names the file as the repository
+            # does.
+            text = subprocess.run([objdump, "-b", "pe-i386", "-h", "-t", name + ".cof"], cwd=out,
+                                  check=True, capture_output=True, text=True).stdout
+            text = text.replace(name + ".cof:", "tests/fixtures/coff/" + name + ".cof:")
+            with open(os.path.join(out, name + ".objdump.txt"), "w") as f:
+                f.write(text)
 
 
 if __name__ == "__main__":

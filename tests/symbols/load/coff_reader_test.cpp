@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/settings.h"
+#include "engine/shared_buffers.h"
+#include "symbols/load_command.h"
+#include "symbols/project_directory.h"
 #include "symbols/readers/coff_loader.h"
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
@@ -24,6 +30,7 @@
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
+#include "target/registers/register_table.h"
 #include "tests/symbols/load/load_test_support.h"
 
 namespace {
@@ -528,41 +535,108 @@ TEST_F(CoffReaderTest, DamagedFilesAreABadFormat) {
   }
 }
 
+// A hand-made file of a header and a symbol table only (no sections, an empty string table).
+class SymbolTableFile {
+ public:
+  SymbolTableFile() : bytes_(20 + 28, 0) { Put16(bytes_, 16, 28); }
+  void Add(const char* name, uint8_t storage_class, uint16_t type, uint32_t value, bool aux = false,
+           uint16_t aux_size = 0) {
+    std::vector<uint8_t> e(kSymbolBytes, 0);
+    std::memcpy(e.data(), name, std::min<size_t>(8, std::strlen(name)));
+    Put32(e, 8, value);
+    Put16(e, 14, type);
+    e[16] = storage_class;
+    e[17] = aux ? 1 : 0;
+    entries_.insert(entries_.end(), e.begin(), e.end());
+    if (aux) {
+      std::vector<uint8_t> x(kSymbolBytes, 0);
+      Put16(x, 6, aux_size);
+      entries_.insert(entries_.end(), x.begin(), x.end());
+    }
+  }
+  std::vector<uint8_t> Build() const {
+    std::vector<uint8_t> f = bytes_;
+    Put32(f, 8, static_cast<uint32_t>(f.size()));
+    Put32(f, 12, static_cast<uint32_t>(entries_.size() / kSymbolBytes));
+    f.insert(f.end(), entries_.begin(), entries_.end());
+    f.insert(f.end(), {4, 0, 0, 0});
+    return f;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> entries_;
+};
+
 // The tag stack holds 8 open tags; a ninth inside them is a bad format, not a write past it.
 TEST_F(CoffReaderTest, TagsNestedDeeperThanTheStackAreABadFormat) {
   for (int tags : {8, 9}) {
-    // A hand-made table: .file, then `tags` nested structure tags, each closed in turn.
-    std::vector<uint8_t> f(20 + 28, 0);
-    Put16(f, 16, 28);
-    auto add = [&](const char* name, uint8_t storage_class, uint16_t type, uint32_t value, bool aux,
-                   uint32_t aux_size) {
-      std::vector<uint8_t> e(18, 0);
-      std::memcpy(e.data(), name, std::min<size_t>(8, std::strlen(name)));
-      Put32(e, 8, value);
-      Put16(e, 14, type);
-      e[16] = storage_class;
-      e[17] = aux ? 1 : 0;
-      f.insert(f.end(), e.begin(), e.end());
-      if (aux) {
-        std::vector<uint8_t> a(18, 0);
-        Put16(a, 6, static_cast<uint16_t>(aux_size));
-        f.insert(f.end(), a.begin(), a.end());
-      }
-    };
-    const uint32_t table = static_cast<uint32_t>(f.size());
-    for (int i = 0; i < tags; ++i) add("s", 10, 8, 0, true, 4);
-    uint32_t count = 2 * static_cast<uint32_t>(tags);
+    // `tags` nested structure tags, then a member and the end of each, innermost first.
+    SymbolTableFile f;
+    for (int i = 0; i < tags; ++i) f.Add("s", 10, 8, 0, true, 4);
     for (int i = 0; i < tags; ++i) {
-      add("m", 8, 4, 0, false, 0);
-      add(".eos", 102, 0, 4, true, 4);
-      count += 3;
+      f.Add("m", 8, 4, 0);
+      f.Add(".eos", 102, 0, 4, true, 4);
     }
-    f.insert(f.end(), {4, 0, 0, 0});
-    Put32(f, 8, table);
-    Put32(f, 12, count);
-    EXPECT_EQ(LoadCoff(f), tags == 8 ? kLoadSuccess : kLoadBadFormat) << tags;
+    EXPECT_EQ(LoadCoff(f.Build()), tags == 8 ? kLoadSuccess : kLoadBadFormat) << tags;
     ResetSymbolTables();
   }
+}
+
+// More global symbols than the symbol table takes with P = 4 (2P blocks of 1365): the table's
+// result, not a bad format.
+TEST_F(CoffReaderTest, AFullSymbolTableEndsTheLoadWithItsResult) {
+  for (uint32_t count : {8u * 1365u, 8u * 1365u + 1u}) {
+    SymbolTableFile f;
+    for (uint32_t i = 0; i < count; ++i) {
+      char name[9];
+      std::snprintf(name, sizeof name, "_g%05u", i);
+      f.Add(name, 2, 4, kRam + 4 * i);
+    }
+    EXPECT_EQ(LoadCoff(f.Build()), count == 8u * 1365u ? kLoadSuccess : kLoadTableFull) << count;
+    EXPECT_FALSE(ObjectFileIsOpen());
+    ResetSymbolTables();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// L typed into the engine: a COFF program loads like an ELF one, and a damaged one is reported
+// with the format's message and leaves the tables empty.
+class CoffLoadCommandTest : public runtest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    CopyText(ProjectDirectory, sizeof ProjectDirectory, directory().c_str());
+  }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::ofstream(directory() + "/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+  }
+};
+
+TEST_F(CoffLoadCommandTest, LLoadsACoffProgramAndReportsADamagedOne) {
+  std::vector<uint8_t> file = Fixture("lines");
+  Write("lines.cof", file);
+  RegisterValues[kRegisterSlotPc] = 0x00123456;
+  std::string out = Run("L lines.cof");
+  EXPECT_NE(out.find("\rComplete"), std::string::npos) << out;
+  EXPECT_EQ(RegisterValues[kRegisterSlotPc], kRam) << "the PC at __start";
+  EXPECT_NE(FindSymbolByName("_add", kFindExact), 0u);
+  const uint32_t text = Get32(file, 48 + 20);  // .text's raw data
+  for (uint32_t i = 0; i < 0x40; ++i)
+    ASSERT_EQ(board().memory().Read8(kRam + i), file[text + i]) << i;
+  EXPECT_NE(Run("X").find("_add"), std::string::npos);
+
+  Put32(file, 12, 0x10000000);  // a symbol count far past the file's end
+  Write("bad.cof", file);
+  out = Run("L bad.cof");
+  EXPECT_NE(out.find("\n デバッグ情報のフォーマットが不正です"), std::string::npos) << out;
+  EXPECT_NE(out.find("\rError   "), std::string::npos) << out;
+  EXPECT_EQ(SymbolCount, 0u);
+  EXPECT_EQ(ScopeCount, 0u);
 }
 
 }  // namespace
