@@ -12,8 +12,8 @@
 #include "support/byte_cursor.h"
 
 inline constexpr uint32_t kSRecordMaxData = 255;  // the count byte bounds a record's data
-// The longest record text: "S", the type, count, 4 address bytes, 250 data bytes, checksum,
-// CR LF (a count of 255 holds at most 254 bytes after a 2-byte address and the checksum).
+// The longest record text: "S", the type digit, the count byte and the 255 bytes it counts as
+// hex digits, CR LF.
 inline constexpr uint32_t kSRecordMaxText = 2 + 2 * (1 + kSRecordMaxData) + 2;
 inline constexpr uint32_t kSRecordSniffBytes = 512;  // a file's start that tells its format
 inline constexpr int kSRecordSniffLines = 4;

@@ -535,6 +535,25 @@ TEST_F(CoffReaderTest, DamagedFilesAreABadFormat) {
   }
 }
 
+// ESC at the first percentage: nothing more is read or written, and the load ends without a
+// failure (the load command then treats it as cancelled).
+TEST_F(CoffReaderTest, ACancelStopsTheReadingAtOnce) {
+  int shown = 0;
+  static int* counter = nullptr;
+  counter = &shown;
+  ProgressDisplay.percent = [](int) {
+    ++*counter;
+    return 1;
+  };
+  EXPECT_EQ(LoadCoff(Fixture("lines")), kLoadSuccess);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(DownloadCancelled, 1);
+  EXPECT_TRUE(HostBytes().empty()) << "the piece read when ESC came is not written";
+  EXPECT_EQ(SymbolCount, 0u);
+  EXPECT_FALSE(LoadEntry.found);
+  EXPECT_FALSE(ObjectFileIsOpen());
+}
+
 // A hand-made file of a header and a symbol table only (no sections, an empty string table).
 class SymbolTableFile {
  public:

@@ -301,3 +301,55 @@ TEST_F(MemoryImageTest, ABinaryImagePastTheMemoryMapStopsAtItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file's first lines tell S-records from binary data.
+TEST(SRecordFormatTest, TheFirstLinesTellTheFormat) {
+  struct Case {
+    std::string start;
+    bool srecords;
+  };
+  const Case cases[] = {
+      {"S00600004844521B\r\nS1070100AABBCCC5\r\nS1070100AABBCCC5\r\nS9030000FC\r\n", true},
+      {"s1070100aabbccc5\ns9030000fc\n", true},                      // lower case, LF line ends
+      {"S1070100AABBCCC5", true},                                    // one line without its end
+      {"S1070100AABBCCC5\r\nS9030000FC\r\nS1 garbage\r\n", false},   // a blank in line 3
+      {"S1070100AABBCCC5\r\nS9030000FC\r\nS1\r\nS1\r\nxxxx", true},  // only four lines count
+      {"S\r\n", false},                                              // no digits
+      {"\x7F"
+       "ELF\x01\x01\x01",
+       false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LooksLikeSRecords(reinterpret_cast<const uint8_t*>(c.start.data()), c.start.size()),
+              c.srecords)
+        << c.start;
+  }
+  // Only the first 512 bytes are looked at: a long first line cut there still counts.
+  const std::string long_line = "S3" + std::string(600, 'A');
+  EXPECT_TRUE(
+      LooksLikeSRecords(reinterpret_cast<const uint8_t*>(long_line.data()), long_line.size()));
+}
+
+// What the writer forms the reader reads back, for every length of a record.
+TEST(SRecordFormatTest, FormedRecordsReadBack) {
+  uint8_t data[250];
+  for (uint32_t i = 0; i < sizeof data; ++i) data[i] = static_cast<uint8_t>(0xF0 + 3 * i);
+  for (uint32_t length : {0u, 1u, 17u, 32u, 250u}) {
+    char text[kSRecordMaxText];
+    const size_t n = FormatS3Record(0x89ABCDEF, data, length, text);
+    ASSERT_EQ(n, 2 + 2 * (1 + 4 + length + 1) + 2) << length;
+    EXPECT_EQ(std::string(text, 2), "S3");
+    vsupport::ByteCursor c(reinterpret_cast<const uint8_t*>(text), n);
+    SRecord r;
+    ASSERT_EQ(ReadSRecord(c, &r), kSRecordOk) << std::string(text, n);
+    EXPECT_EQ(r.address, 0x89ABCDEFu);
+    EXPECT_EQ(r.data_length, length);
+    EXPECT_EQ(std::vector<uint8_t>(r.data, r.data + length),
+              std::vector<uint8_t>(data, data + length));
+  }
+}
+
+}  // namespace
