@@ -94,6 +94,11 @@ struct CoffSymbol {
 uint16_t CoffAuxU16(const CoffSymbol& symbol, uint32_t at);
 uint32_t CoffAuxU32(const CoffSymbol& symbol, uint32_t at);
 
+// A function record: 'u', 0x80, 0x83 and the result's TypeIndex, then 'd' and the number of
+// parameters (set when the function's end is read).
+inline constexpr uint32_t kCoffFunctionRecordBytes = 9;
+inline constexpr uint8_t kCoffParameterMark = 'd';
+
 // The longest name the reader takes from the file (longer ones are cut).
 inline constexpr uint32_t kCoffNameSize = 256;
 

@@ -133,11 +133,9 @@ int32_t FileEntry(const CoffSymbol& s) {
 }
 
 // A function with a size becomes the current function.
-int32_t TakeFunction(const CoffSymbol& s, TypeIndex type) {
-  if (!IsFunction(s) || s.aux_count == 0 || CoffAuxU32(s, kAuxFunctionSize) == 0)
-    return kLoadSuccess;
+void TakeFunction(const CoffSymbol& s, TypeIndex type) {
+  if (!IsFunction(s) || s.aux_count == 0 || CoffAuxU32(s, kAuxFunctionSize) == 0) return;
   g.function = {true, s.value, CoffAuxU32(s, kAuxLinePointer), type, 0};
-  return kLoadSuccess;
 }
 
 int32_t ExternalEntry(const CoffSymbol& s) {
@@ -196,8 +194,11 @@ void NoteParameterCount() {
   uint32_t length = 0;
   const uint32_t* slot = TypeSlotByIndex(g.function.type);
   uint8_t* record = slot ? PoolItemData(*slot, &length) : nullptr;
-  if (!record || length != 9 || record[0] != kTagFunction || record[7] != 'd') return;
-  record[8] = static_cast<uint8_t>(std::min<uint32_t>(g.function.parameters, 255));
+  if (!record || length != kCoffFunctionRecordBytes || record[0] != kTagFunction ||
+      record[kCoffFunctionRecordBytes - 2] != kCoffParameterMark)
+    return;
+  record[kCoffFunctionRecordBytes - 1] =
+      static_cast<uint8_t>(std::min<uint32_t>(g.function.parameters, 255));
 }
 
 // ".bb" and ".bf" begin, ".eb" and ".ef" end; `next` moves past the block when it is not read.

@@ -23,7 +23,6 @@ constexpr uint32_t kPointerBytes = 4;
 // A record of a tag is written to the pool whenever its build area passes this fill.
 constexpr uint32_t kBuildAreaBytes = 2048;
 constexpr uint32_t kBuildFlushBytes = 1920;
-constexpr uint8_t kFunctionParameters = 'd';
 constexpr uint32_t kBitUnitBytes = 4;
 constexpr uint32_t kBitUnitBits = 32;
 
@@ -93,7 +92,7 @@ int32_t WrapType(uint16_t derivation, uint32_t dimension, TypeIndex* type) {
       PutRecordByte(w, kTagFunction);
       PutRecordByte(w, kFunctionMark);
       PutTypeEntry(w, kTypeEntry, *type);
-      PutRecordByte(w, kFunctionParameters);
+      PutRecordByte(w, kCoffParameterMark);
       PutRecordByte(w, 0);  // the parameter count, set at the function's end
       break;
     default: {

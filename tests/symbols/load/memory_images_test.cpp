@@ -286,6 +286,27 @@ TEST_F(MemoryImageTest, EscStopsTheReadingWithTheCancelLine) {
   EXPECT_TRUE(Contains(Run("RD big.s"), Complete(kRam, kRam + 400 * 32 - 1)));
 }
 
+TEST_F(MemoryImageTest, EscStopsTheWritingWithoutAnEndRecord) {
+  Pattern(kRam, 0x4000, 9);
+  bool pressed = false;
+  host().on_output = [&](const std::string& text) {
+    if (!pressed && text.find("%") != std::string::npos) {
+      pressed = true;
+      KeyEventRecord.Character = 27;
+      clock().Advance(1000);
+    }
+  };
+  const std::string out = Run("WR part.s," + Hex(kRam) + "," + Hex(kRam + 0x3FFF));
+  host().on_output = nullptr;
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(Contains(out, "\rCancel" + std::string(25, ' '))) << out;
+  EXPECT_FALSE(Contains(out, "Complete")) << out;
+  const std::string file = FileText("PART.S");
+  EXPECT_FALSE(Contains(file, "S705")) << "no end record";
+  EXPECT_LT(file.size(), 0x4000u * 2) << "the writing went on";
+  EXPECT_EQ(DownloadCancelled, 0);
+}
+
 TEST_F(MemoryImageTest, ABinaryImagePastTheMemoryMapStopsAtItsEnd) {
   std::string bytes(0x400, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 1);
