@@ -165,6 +165,7 @@ def lines_program():
         }                                     .ef at 0x10001F
         static int helper(void)               at 0x100020, size 0x10, first line 20,
                                               line 21 at 0x100024; .ef at 0x10002F
+        static int count;                     at 0x100204, after the functions
       other.c:
         static int data;                      at 0x100200
         int tail(void)                        at 0x100030, size 0x10, no line numbers: its
@@ -192,6 +193,7 @@ def lines_program():
     c.add(".ef", TEXT + 0x2F, 1, T_NULL, C_FCN, [aux_tag(lnno=22)])
     c.set_end_index(bf, c.next_index())
     c.add_lines(1, helper, [(TEXT + 0x24, 2)])
+    c.add("_count", DATA + 4, 2, T_INT, C_STAT)
     f2 = file_entry(c, "empty.c")
     f3 = file_entry(c, "other.c")
     c.add("_data", DATA, 2, T_INT, C_STAT)

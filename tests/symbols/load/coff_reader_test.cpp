@@ -389,6 +389,8 @@ TEST_F(CoffReaderTest, FunctionsBlocksVariablesAndLines) {
       {kScopeRegister, 10, 0, "r"},
       {kScopeStatic, kRam + 0x20, 0, "helper", false},  // a static function at file level
       {kScopeBlock, kRam + 0x20, 0x10, ""},
+      {kScopeChainEnd, 0, 0, "", false},  // a static after the functions closes their chain
+      {kScopeStatic, 0x100204, 0, "count"},
       {kScopeModule, 0, 0, "other.c"},
       {kScopeStatic, 0x100200, 0, "data"},
   };
@@ -410,6 +412,12 @@ TEST_F(CoffReaderTest, FunctionsBlocksVariablesAndLines) {
       }
     }
   }
+  // The chains of kind-2 records: add and its block, closed by the static function helper;
+  // helper's own, closed by the end record before the static count.
+  const uint32_t links[] = {scopes[1]->link, scopes[4]->link, scopes[8]->link};
+  EXPECT_EQ(links[0], 4u);
+  EXPECT_EQ(links[1], 0u);
+  EXPECT_EQ(links[2], 9u);
   // add(a, b) counts its two parameters in its function record's last byte.
   uint32_t length = 0;
   const uint8_t* function = TypeRecordBytes(TypeOf("_add"), &length);
@@ -510,14 +518,27 @@ TEST_F(CoffReaderTest, DamagedFilesAreABadFormat) {
       {"name outside the string table", "symbols",
        [&](auto& f) {
          // _a_rather_long_global_name has its name in the string table: entry 9.
+         EXPECT_EQ(Get32(f, symbol_at(f, 9)), 0u) << "the set-up";
          Put32(f, symbol_at(f, 9) + 4, 0x7FFFFFF0);
        },
        false},
-      {"tag index outside the table", "structs", [&](auto& f) { Put32(f, symbol_at(f, 12), 5000); },
+      {"tag index outside the table", "structs",
+       [&](auto& f) {
+         EXPECT_EQ(std::memcmp(&f[symbol_at(f, 11)], "p", 2), 0) << "the set-up: member p";
+         Put32(f, symbol_at(f, 12), 5000);  // its auxiliary entry's tag index
+       },
        false},
-      {"block end index behind its begin", "lines",
-       [&](auto& f) { Put32(f, symbol_at(f, 30) + 12, 10); }, false},
-      {"structure end without a tag", "structs", [&](auto& f) { f[symbol_at(f, 3) + 16] = 0; },
+      {"block end index behind its begin", "lines",  // tail's .bf, entry 30
+       [&](auto& f) {
+         EXPECT_EQ(std::memcmp(&f[symbol_at(f, 30)], ".bf", 4), 0) << "the set-up";
+         Put32(f, symbol_at(f, 31) + 12, 10);
+       },
+       false},
+      {"structure end without a tag", "structs",
+       [&](auto& f) {
+         EXPECT_EQ(std::memcmp(&f[symbol_at(f, 3)], "point", 6), 0) << "the set-up";
+         f[symbol_at(f, 3) + 16] = 0;  // the tag's storage class
+       },
        false},
   };
   for (const Case& c : cases) {
