@@ -14,7 +14,6 @@
 #include "engine/interpreter.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "symbols/download_progress.h"
 #include "symbols/load_services.h"
@@ -33,7 +32,6 @@ constexpr int kCancelBlanks = 25;
 // The S-record reader's window over the file: refilled while less than this is left, so that
 // a whole record always stands in it.
 constexpr uint32_t kWindowRefillBytes = 1024;
-static_assert(kWindowRefillBytes > kSRecordMaxText && kFileIoBufferSize > kWindowRefillBytes);
 
 // How a transfer ended.
 enum class ImageResult {
@@ -45,12 +43,17 @@ enum class ImageResult {
   kWriteFailed,   // the image file could not be written
 };
 
-// The image file while a transfer runs; a broken-off command leaves it for the next one to
-// close.
+// The image file while a transfer runs (a broken-off command leaves it for the next one to
+// close), and the transfer's file buffer. The buffer is the transfer's own, not the engine's
+// shared file buffer: the windows repaint while the transfer yields, and a source file read
+// meanwhile must not land in the records being written.
+inline constexpr uint32_t kImageBufferBytes = 4096;
 struct MemoryImageState {
   int32_t file = -1;
+  uint8_t buffer[kImageBufferBytes];
 };
 MemoryImageState g_image;
+static_assert(kWindowRefillBytes > kSRecordMaxText && kImageBufferBytes > kWindowRefillBytes);
 
 void CloseImageFile() {
   if (g_image.file > 0) CloseFile(g_image.file);
@@ -99,7 +102,7 @@ int64_t FileSize(int32_t file) {
   return size < 0 ? 0 : size;
 }
 
-// The S-record reader's window: FileIoBuffer holds the bytes [file_position - length,
+// The S-record reader's window: the buffer holds the bytes [file_position - length,
 // file_position) of the file, of which `used` have been read.
 struct RecordWindow {
   uint32_t length = 0;
@@ -111,11 +114,11 @@ struct RecordWindow {
 void RefillWindow(int32_t file, RecordWindow& w) {
   if (w.end_of_file || w.length - w.used >= kWindowRefillBytes) return;
   const uint32_t left = w.length - w.used;
-  std::memmove(FileIoBuffer, FileIoBuffer + w.used, left);
+  std::memmove(g_image.buffer, g_image.buffer + w.used, left);
   w.length = left;
   w.used = 0;
-  while (!w.end_of_file && w.length < kFileIoBufferSize) {
-    const int32_t n = ReadFileBytes(file, FileIoBuffer + w.length, kFileIoBufferSize - w.length);
+  while (!w.end_of_file && w.length < kImageBufferBytes) {
+    const int32_t n = ReadFileBytes(file, g_image.buffer + w.length, kImageBufferBytes - w.length);
     if (n <= 0) {
       w.end_of_file = true;
       break;
@@ -138,14 +141,14 @@ ImageResult ReadSRecords(int32_t file, uint32_t* start, uint32_t* end) {
     for (;;) {
       RefillWindow(file, w);
       if (w.used == w.length) return ImageResult::kNoEndRecord;
-      if (FileIoBuffer[w.used] == 'S') break;
+      if (g_image.buffer[w.used] == 'S') break;
       ++w.used;
     }
     RefillWindow(file, w);  // the whole record in the window
     ShowPercentage(w.file_position - (w.length - w.used), static_cast<uint64_t>(total));
     YieldToGui();
     if (EscapeTyped()) return ImageResult::kDone;
-    vsupport::ByteCursor text(FileIoBuffer + w.used, w.length - w.used);
+    vsupport::ByteCursor text(g_image.buffer + w.used, w.length - w.used);
     SRecord record;
     if (ReadSRecord(text, &record) != kSRecordOk) return ImageResult::kBadRecord;
     w.used += static_cast<uint32_t>(text.Offset());
@@ -172,12 +175,12 @@ ImageResult ReadBinaryImage(int32_t file, uint32_t address, uint32_t* end) {
   uint64_t done = 0;
   while (true) {
     if (EscapeTyped()) break;
-    const int32_t n = ReadFileBytes(file, FileIoBuffer, kBinaryPieceBytes);
+    const int32_t n = ReadFileBytes(file, g_image.buffer, kBinaryPieceBytes);
     if (n <= 0) break;
     ShowPercentage(done, static_cast<uint64_t>(total));
     done += static_cast<uint32_t>(n);
     YieldToGui();
-    const ImageResult result = WriteImageBytes(FileIoBuffer, address, static_cast<uint32_t>(n));
+    const ImageResult result = WriteImageBytes(g_image.buffer, address, static_cast<uint32_t>(n));
     address += static_cast<uint32_t>(n);
     if (result != ImageResult::kDone) {
       *end = address - 1;
@@ -188,7 +191,7 @@ ImageResult ReadBinaryImage(int32_t file, uint32_t address, uint32_t* end) {
   return ImageResult::kDone;
 }
 
-// Records are gathered in FileIoBuffer and written out whenever the next one might not fit.
+// Records are gathered in the buffer and written out whenever the next one might not fit.
 struct RecordOutput {
   uint32_t length = 0;
   bool failed = false;
@@ -196,14 +199,14 @@ struct RecordOutput {
 
 void FlushRecords(RecordOutput& out) {
   if (out.length == 0 || out.failed) return;
-  if (WriteFileBytes(g_image.file, FileIoBuffer, out.length) != static_cast<int32_t>(out.length))
+  if (WriteFileBytes(g_image.file, g_image.buffer, out.length) != static_cast<int32_t>(out.length))
     out.failed = true;
   out.length = 0;
 }
 
 void PutRecordText(RecordOutput& out, const char* text, size_t length) {
-  if (out.length + length > kFileIoBufferSize) FlushRecords(out);
-  std::memcpy(FileIoBuffer + out.length, text, length);
+  if (out.length + length > kImageBufferBytes) FlushRecords(out);
+  std::memcpy(g_image.buffer + out.length, text, length);
   out.length += static_cast<uint32_t>(length);
 }
 
@@ -247,8 +250,8 @@ ImageResult WriteBinaryImage(uint32_t start, uint32_t end) {
     ShowPercentage(done, total);
     YieldToGui();
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kBinaryPieceBytes, total - done));
-    ReadTargetBlock(FileIoBuffer, start + static_cast<uint32_t>(done), static_cast<uint16_t>(n));
-    if (WriteFileBytes(g_image.file, FileIoBuffer, n) != static_cast<int32_t>(n))
+    ReadTargetBlock(g_image.buffer, start + static_cast<uint32_t>(done), static_cast<uint16_t>(n));
+    if (WriteFileBytes(g_image.file, g_image.buffer, n) != static_cast<int32_t>(n))
       return ImageResult::kWriteFailed;
     done += n;
   }
@@ -315,8 +318,8 @@ void ReadImageCommand() {
     AbortWithError(kErrorNoSuchFile);
   }
   if (!srecords) {
-    const int32_t n = ReadFileBytes(g_image.file, FileIoBuffer, kSRecordSniffBytes);
-    srecords = n > 0 && LooksLikeSRecords(FileIoBuffer, static_cast<size_t>(n));
+    const int32_t n = ReadFileBytes(g_image.file, g_image.buffer, kSRecordSniffBytes);
+    srecords = n > 0 && LooksLikeSRecords(g_image.buffer, static_cast<size_t>(n));
     SeekFile(g_image.file, 0, 0);
   }
   uint32_t start = 0;
