@@ -30,6 +30,8 @@
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
 #include "target/trace/trace_display.h"
+#include "target/unwind/unwind_services.h"
+#include "target/unwind/unwind_state.h"
 
 void InstallDefaultServices() {
   CodePane = kNoCodePane;
@@ -42,6 +44,7 @@ void InstallDefaultServices() {
   // The components that fill their own slots and commands.
   InstallTraceDisplay();
   InstallSymbolServices();
+  InstallUnwinder();  // after the symbol tables: it takes over their frame slots
 }
 
 void ResetModuleState() {
@@ -65,6 +68,7 @@ void ResetModuleState() {
   ResetRunControl();
   ResetBreakpoints();
   ResetSystemCalls();
+  ResetUnwinder();
   ResetMemoryMap();
   TargetRunState = 0;
   TargetAccessError = 0;

@@ -32,11 +32,6 @@ void PlainAddressLabel(const DisasmSymbol& symbol, uint32_t offset, char* label,
 
 bool NoModule(int, std::string*) { return false; }
 bool NoPcContext(int, std::string*, uint32_t*, uint32_t*) { return false; }
-bool NoLines() { return false; }
-int NoLineStep(int) { return -1; }
-bool NotAtLine() { return false; }
-bool NothingPrinted() { return false; }
-bool NoAddress(uint32_t*) { return false; }
 bool NoValueRegister(int*, uint32_t* address) {
   *address = 0;
   return false;
@@ -48,6 +43,7 @@ int PlainListingLine() {
   return 0;
 }
 int RefuseText(const char*) { return 1; }
+bool NoValuePrinter(uint32_t, uint16_t) { return false; }
 
 }  // namespace
 
@@ -68,16 +64,12 @@ constexpr SymbolServices kNoSymbols = {
     .FormatAddressLabel = PlainAddressLabel,
     .SourceModuleFileName = NoModule,
     .PcContextRange = NoPcContext,
-    .HaveLineInformation = NoLines,
-    .SourceLineStep = NoLineStep,
-    .PcAtLineStart = NotAtLine,
-    .PrintFunctionLine = NothingPrinted,
-    .ReturnAddress = NoAddress,
     .BeginCommandLine = Nothing,
     .EndOutputCapture = Nothing,
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
     .NextListingLine = PlainListingLine,
+    .PrintScopeParameters = NoValuePrinter,
     .CloseSourceReaderFile = Nothing,
     .InspectText = NothingText,
     .AddWatchText = RefuseText,
