@@ -5,6 +5,7 @@
 
 #include "engine/options.h"
 #include "engine/settings.h"
+#include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
@@ -49,7 +50,8 @@ uint32_t UnwindTest::FunctionType(int parameters) {
 }
 
 void UnwindTest::Load(const v850::Program& program,
-                      const std::vector<std::pair<std::string, int>>& types) {
+                      const std::vector<std::pair<std::string, int>>& types,
+                      const std::vector<Local>& locals) {
   ASSERT_TRUE(program.WriteTo(board()));
   for (const auto& [name, address] : program.labels()) {
     if (name.empty() || name[0] == '.') continue;
@@ -67,16 +69,30 @@ void UnwindTest::Load(const v850::Program& program,
   ASSERT_EQ(AddScopeRecord({kScopeModule, CodeRangeStart, 0, CodeRangeSize, 0,
                             MakeNameHandle("PROGRAM.C"), 0}),
             0);
-  std::vector<uint32_t> starts;
+  std::vector<std::pair<uint32_t, std::string>> starts;
   for (const auto& [name, address] : program.labels())
-    if (!name.empty() && name[0] != '.') starts.push_back(address);
+    if (!name.empty() && name[0] != '.') starts.push_back({address, name});
   std::sort(starts.begin(), starts.end());
   for (size_t i = 0; i < starts.size(); ++i) {
-    const uint32_t end = i + 1 < starts.size() ? starts[i + 1] : program.End();
-    ASSERT_EQ(AddScopeRecord({kScopeBlock, starts[i], 0, end - starts[i], 0, kBlockScopeName, 0}),
-              0);
+    const uint32_t start = starts[i].first;
+    const uint32_t end = i + 1 < starts.size() ? starts[i + 1].first : program.End();
+    ASSERT_EQ(AddScopeRecord({kScopeBlock, start, 0, end - start, 0, kBlockScopeName, 0}), 0);
+    for (const Local& local : locals) {
+      if (local.function != starts[i].second) continue;
+      ASSERT_EQ(AddScopeEntry(kScopeFrame, kBaseInt, static_cast<uint32_t>(local.offset),
+                              local.name.c_str()),
+                0);
+    }
   }
   InvalidateTargetReadCache();
+}
+
+void UnwindTest::AddLines(const std::string& file,
+                          const std::vector<std::pair<uint16_t, uint32_t>>& lines) {
+  ASSERT_EQ(BeginModule(file.c_str(), nullptr), 0);
+  for (const auto& [line, address] : lines) ASSERT_EQ(AddLineRecord(line, address), 0);
+  EndModule();
+  ASSERT_EQ(SortSymbolsByAddress(), 0);
 }
 
 void UnwindTest::StartAt(uint32_t pc) {

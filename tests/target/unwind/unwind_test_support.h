@@ -36,8 +36,18 @@ class UnwindTest : public runtest::EngineTest {
   // The program's half-words into board memory; every label not beginning with '.' becomes a
   // symbol (with `types` giving a function record with that many parameters); the code range
   // covers the program.
+  // `locals` gives frame variables (int) of a function: {function, name, offset from the frame
+  // base}.
+  struct Local {
+    std::string function;
+    std::string name;
+    int32_t offset;
+  };
   void Load(const v850::Program& program,
-            const std::vector<std::pair<std::string, int>>& types = {});
+            const std::vector<std::pair<std::string, int>>& types = {},
+            const std::vector<Local>& locals = {});
+  // A module of `file` with line records {line, address} (in address order).
+  void AddLines(const std::string& file, const std::vector<std::pair<uint16_t, uint32_t>>& lines);
   // A function record of `parameters` int parameters returning int.
   uint32_t FunctionType(int parameters);
   // The registers at the start of a run from `pc`: SP at kStackTop, lp and r28/r29 marked.

@@ -51,6 +51,7 @@ Code ShortLoadWord(uint32_t disp, uint32_t reg2) {
 Code Jmp(uint32_t reg1) { return {H(0x0060 | reg1)}; }
 Code Ctret() { return {0x07E0, 0x0144}; }
 Code Callt(uint32_t imm6) { return {H(0x0200 | (imm6 & 0x3F))}; }
+Code CmpImm(int32_t imm5, uint32_t reg2) { return {H(Reg2(reg2) | 0x0260 | (imm5 & 0x1F))}; }
 Code Prepare(uint32_t registers, uint32_t imm5, bool sp_form) {
   return {H(0x0780 | (imm5 & 0x1F) << 1 | (registers >> 30 & 1)),
           H(ListBits(registers) << 5 | (sp_form ? 0x03 : 0x01))};
@@ -77,8 +78,10 @@ void Program::Jarl(const std::string& name, uint32_t reg2) {
 
 void Program::Jr(const std::string& name) { Jarl(name, 0); }
 
-void Program::Br(const std::string& name) {
-  halves_.push_back({address_, 0, Fixup::kBr, name, 0});
+void Program::Br(const std::string& name) { Branch(5, name); }
+
+void Program::Branch(uint32_t condition, const std::string& name) {
+  halves_.push_back({address_, 0, Fixup::kBr, name, condition & 0xF});
   address_ += 2;
 }
 
@@ -104,7 +107,7 @@ bool Program::WriteTo(vboard::Board& board) const {
         value = H(value | 0x0780 | ((disp >> 16) & 0x3F));
         board.memory().Write16(h.address + 2, H(disp & ~1u));
       } else if (h.fixup == Fixup::kBr) {
-        value = H(((disp >> 4) & 0x1F) << 11 | 0x0580 | ((disp >> 1) & 7) << 4 | 5);
+        value = H(((disp >> 4) & 0x1F) << 11 | 0x0580 | ((disp >> 1) & 7) << 4 | h.base);
       } else {
         value = H(target - h.base);
       }

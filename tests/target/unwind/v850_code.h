@@ -32,6 +32,7 @@ Code ShortLoadWord(uint32_t disp, uint32_t reg2);            // SLD.W disp[ep], 
 Code Jmp(uint32_t reg1);                                     // JMP [reg1]
 Code Ctret();
 Code Callt(uint32_t imm6);
+Code CmpImm(int32_t imm5, uint32_t reg2);  // CMP imm5, reg2
 // PREPARE {registers}, imm5 (registers: bit n for rn, r20 to r31); `sp_form` sets ep = sp.
 Code Prepare(uint32_t registers, uint32_t imm5, bool sp_form = false);
 // DISPOSE imm5, {registers}, [reg1] (reg1 0: no return).
@@ -50,6 +51,8 @@ class Program {
   void Jarl(const std::string& name, uint32_t reg2 = kLp);
   void Jr(const std::string& name);
   void Br(const std::string& name);
+  // Bcond name (condition code 0 to 15; 2 is BE).
+  void Branch(uint32_t condition, const std::string& name);
   // A half-word of data (a CALLT table entry: the offset of `name` from `base`).
   void TableEntry(const std::string& name, uint32_t base);
 
@@ -68,7 +71,7 @@ class Program {
     uint16_t value;
     Fixup fixup;
     std::string target;
-    uint32_t base;
+    uint32_t base;  // a table entry's base, a branch's condition
   };
   uint32_t address_ = 0x100000;
   std::vector<Half> halves_;
