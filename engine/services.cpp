@@ -18,6 +18,7 @@
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "symbols/define_macros.h"
+#include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -45,6 +46,7 @@ void InstallDefaultServices() {
   InstallTraceDisplay();
   InstallSymbolServices();
   InstallUnwinder();  // after the symbol tables: it takes over their frame slots
+  InstallLoadCommands();
 }
 
 void ResetModuleState() {
@@ -58,6 +60,7 @@ void ResetModuleState() {
   ResetMacroLanguage();
   ClearDefineMacros();
   ResetTraceDisplay();
+  ResetLoadCommands();
   PendingInput = nullptr;
   GuiRequest = 0;
   CommandPhase = kCommandPhaseIdle;
