@@ -94,18 +94,17 @@ void ForPreparedRegisters(uint32_t registers, uint32_t top, Each each) {
 
 // --- Register saves into RegisterVariableTables ---
 
-// The registers recorded for the frame being decoded: a register it saves twice keeps its first
-// save (the caller's value).
-uint32_t g_recorded = 0;
-
-void BeginRecording() { g_recorded = 0; }
+// A register that the frame being decoded saves twice keeps its first save (the caller's value):
+// UnwindState.recorded_saves has a bit per register recorded so far.
+void BeginRecording() { UnwindState.recorded_saves = 0; }
 
 void RecordSave(uint32_t reg, uint32_t address) {
   if (reg == 0 || reg == kStackRegister || reg >= kUnwindRegisters) return;
-  if (g_recorded >> reg & 1) return;
+  uint32_t& recorded = UnwindState.recorded_saves;
+  if (recorded >> reg & 1) return;
   uint32_t word = 0;
   if (!UnwindReadWord(address, &word)) return;
-  g_recorded |= 1u << reg;
+  recorded |= 1u << reg;
   RegisterVariableTables.values[reg] = word;
   RegisterVariableTables.saved_at[reg] = address;
 }

@@ -49,6 +49,8 @@ struct UnwindStateType {
   RegisterVariableTablesType RegisterVariableTables;
   char BacktraceLineBuffer[kBacktraceLines][kBacktraceLineSize] = {};
   uint16_t BacktraceLineCount = 0;
+  // The registers whose save DecodePrologue recorded for the frame it decodes (a bit each).
+  uint32_t recorded_saves = 0;
   // The code half-words read since the last set-up (direct-mapped by address).
   struct CodeCacheSlot {
     bool used = false;

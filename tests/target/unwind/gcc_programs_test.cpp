@@ -23,7 +23,8 @@
 // - -O1: GDB reads the frame base from the location list, which leaves out the PREPARE push
 //   (4 bytes off); the walk's frame base is the entry SP that entries.txt records.
 //
-// The programs are loaded by the test's stand-in loader (program_shim.h).
+// The programs are loaded by L; their scopes and lines come from a stand-in for the DWARF
+// reader (program_shim.h).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -175,9 +176,12 @@ class GccProgramTest : public unwindtest::UnwindTest {
  protected:
   void LoadProgram(const std::string& name) {
     UseToolChain("-XG");
-    std::string error;
-    ASSERT_TRUE(unwindtest::LoadGccProgram(name, &error)) << error;
+    const std::string out = Run("L " + ProgramFixturePath(name + ".elf"));
+    ASSERT_NE(out.find("\rComplete"), std::string::npos) << out;
     ASSERT_NE(MainAddress, 0u);
+    ASSERT_NE(CodeRangeSize, 0u);
+    std::string error;
+    ASSERT_TRUE(unwindtest::AddGccDebugInfo(name, &error)) << error;
   }
   uint32_t Symbol(const std::string& name) {
     uint32_t address = 0;

@@ -1,5 +1,5 @@
-// The test loader of GCC-built fixtures: the ELF file read through the byte cursor, the scopes
-// and lines from the committed readelf dumps.
+// The test stand-in for the DWARF reader on the GCC-built fixtures: the scopes and lines from
+// the committed readelf dumps.
 #include "tests/target/unwind/program_shim.h"
 
 #include <fstream>
@@ -10,125 +10,19 @@
 #include <vector>
 
 #include "engine/settings.h"
-#include "support/byte_cursor.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
-#include "target/access/target_access.h"
-#include "target/registers/register_table.h"
-#include "target/run/run_control.h"
 
 namespace unwindtest {
 
 namespace {
 
-constexpr uint32_t kProgramHeader = 1;  // PT_LOAD
-constexpr uint32_t kSymbolTable = 2;    // SHT_SYMTAB
-constexpr uint16_t kPiece = 0x4000;
-
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-struct Section {
-  std::string name;
-  uint32_t type, address, offset, size, link;
-};
-
-// --- The ELF file ---
-
-bool LoadElf(const std::string& bytes, std::string* error) {
-  vsupport::ByteCursor file(bytes);
-  file.Seek(24);
-  const uint32_t entry = file.U32();
-  const uint32_t phoff = file.U32();
-  const uint32_t shoff = file.U32();
-  file.Skip(4 + 2);
-  const uint16_t phentsize = file.U16();
-  const uint16_t phnum = file.U16();
-  const uint16_t shentsize = file.U16();
-  const uint16_t shnum = file.U16();
-  const uint16_t shstrndx = file.U16();
-  if (!file.Ok() || bytes.compare(1, 3, "ELF") != 0) {
-    *error = "not an ELF file";
-    return false;
-  }
-  for (uint16_t i = 0; i < phnum; ++i) {
-    vsupport::ByteCursor ph(bytes);
-    ph.Seek(phoff + static_cast<size_t>(i) * phentsize);
-    const uint32_t type = ph.U32();
-    const uint32_t offset = ph.U32();
-    ph.U32();  // virtual address
-    const uint32_t physical = ph.U32();
-    const uint32_t file_size = ph.U32();
-    if (!ph.Ok() || type != kProgramHeader) continue;
-    vsupport::ByteCursor data(bytes);
-    data.Seek(offset);
-    std::span<const uint8_t> segment = data.Bytes(file_size);
-    if (!data.Ok()) {
-      *error = "segment beyond the file";
-      return false;
-    }
-    for (uint32_t at = 0; at < file_size; at += kPiece) {
-      const uint16_t n = static_cast<uint16_t>(file_size - at < kPiece ? file_size - at : kPiece);
-      WriteTargetBlock(segment.data() + at, physical + at, n);
-    }
-  }
-  std::vector<Section> sections;
-  for (uint16_t i = 0; i < shnum; ++i) {
-    vsupport::ByteCursor sh(bytes);
-    sh.Seek(shoff + static_cast<size_t>(i) * shentsize);
-    Section s;
-    const uint32_t name = sh.U32();
-    s.type = sh.U32();
-    sh.U32();  // flags
-    s.address = sh.U32();
-    s.offset = sh.U32();
-    s.size = sh.U32();
-    s.link = sh.U32();
-    s.name = std::to_string(name);
-    sections.push_back(s);
-  }
-  if (shstrndx < sections.size()) {
-    for (Section& s : sections) {
-      vsupport::ByteCursor names(bytes);
-      names.Seek(sections[shstrndx].offset + std::stoul(s.name));
-      s.name = std::string(names.CString(256));
-    }
-  }
-  for (const Section& s : sections) {
-    if (s.name == ".text") {
-      CodeRangeStart = s.address;
-      CodeRangeSize = s.size;
-    }
-    if (s.type != kSymbolTable || s.link >= sections.size()) continue;
-    const Section& strings = sections[s.link];
-    for (uint32_t at = 16; at + 16 <= s.size; at += 16) {  // entry 0 is the null symbol
-      vsupport::ByteCursor sym(bytes);
-      sym.Seek(s.offset + at);
-      const uint32_t name = sym.U32();
-      const uint32_t value = sym.U32();
-      sym.U32();  // size
-      const uint8_t info = sym.U8();
-      sym.U8();
-      const uint16_t section = sym.U16();
-      const uint8_t binding = info >> 4;
-      if (!sym.Ok() || section == 0 || (binding != 1 && binding != 2)) continue;
-      vsupport::ByteCursor text(bytes);
-      text.Seek(strings.offset + name);
-      std::string symbol(text.CString(256));
-      if (symbol.empty()) continue;
-      if (AddSymbol(symbol.c_str(), value, kNoTypeIndex)) {
-        *error = "symbol table full";
-        return false;
-      }
-    }
-  }
-  RegisterValues[kRegisterSlotPc] = entry;
-  return true;
 }
 
 // --- The debugging information, from readelf -wi ---
@@ -401,23 +295,15 @@ std::string ProgramFixturePath(const std::string& name) {
   return std::string(VANTREL_SOURCE_DIR) + "/tests/fixtures/programs/" + name;
 }
 
-bool LoadGccProgram(const std::string& name, std::string* error) {
-  ResetSymbolTables();
-  const std::string elf = ReadText(ProgramFixturePath(name + ".elf"));
+bool AddGccDebugInfo(const std::string& name, std::string* error) {
   const std::string info = ReadText(ProgramFixturePath("gdb/" + name + ".readelf-wi.txt"));
   const std::string lines = ReadText(ProgramFixturePath("gdb/" + name + ".readelf-wl.txt"));
-  if (elf.empty() || info.empty() || lines.empty()) {
+  if (info.empty() || lines.empty()) {
     *error = "fixture missing: " + name;
     return false;
   }
-  if (!LoadElf(elf, error)) return false;
-  if (SortSymbolsByAddress() != 0) return *error = "sort", false;
   if (!LoadDebugInfo(info, error) || !LoadLines(lines, error)) return false;
   if (SortSymbolsByAddress() != 0) return *error = "sort", false;
-  uint32_t main = 0;
-  MainAddress =
-      LookupSymbolAddress("main", &main) || LookupSymbolAddress("_main", &main) ? main : 0;
-  InvalidateTargetReadCache();
   return true;
 }
 
