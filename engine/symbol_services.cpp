@@ -37,11 +37,6 @@ bool NoValueRegister(int*, uint32_t* address) {
   return false;
 }
 const char* NoRegisterName(int) { return nullptr; }
-// Without the listing pager every line just starts on a new line.
-int PlainListingLine() {
-  ConsolePutChar('\n');
-  return 0;
-}
 int RefuseText(const char*) { return 1; }
 bool NoValuePrinter(uint32_t, uint16_t) { return false; }
 
@@ -68,7 +63,6 @@ constexpr SymbolServices kNoSymbols = {
     .EndOutputCapture = Nothing,
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
-    .NextListingLine = PlainListingLine,
     .PrintScopeParameters = NoValuePrinter,
     .CloseSourceReaderFile = Nothing,
     .InspectText = NothingText,

@@ -72,8 +72,6 @@ struct SymbolServices {
   // Where the last evaluated value lives: true with a register number, false with an address.
   bool (*LastValueInRegister)(int* register_number, uint32_t* address);
   const char* (*RegisterNameOf)(int register_number);  // null: no register name
-  // Paging of long listings: starts a listing line; 1 to stop.
-  int (*NextListingLine)();
   // The arguments of a back-trace line: the parameters of the function whose kind-2 scope record
   // is `scope` (1-based), `count` of them, in the compact listing style, frame variables read
   // from the frame base of the frame being printed. False when there is no value printer: the
