@@ -5,7 +5,8 @@
 //   PC; the walk's argument base of every frame is GDB's "frame at" (GCC's frame base, the SP at
 //   the function's entry); main's locals under a recursion are GDB's "info locals";
 // - at -O1, where GDB's bt stops after frame 1, the reference call chain is that of
-//   <p>.entries.txt (GDB stopping at every function's entry);
+//   <p>.entries.txt (GDB stopping at every function's entry); at every one of those entries,
+//   in the calls and types programs at -O0, -O1 and -O2, the walk is GDB's chain;
 // - P and T in source mode from main's line 19 stop on the lines GDB's `next` and `step` reach;
 //   "G @" and the Return key return to the caller that bt names; the first source step after
 //   the load runs to main.
@@ -337,6 +338,72 @@ TEST_F(GccProgramTest, TheO1WalkFollowsGdbsCallChains) {
     EXPECT_TRUE(walk.back().stop);
   }
 }
+
+// The functions' first instructions as objdump labels them ("0010005c <_main>:"), by their
+// names without the leading underscore.
+std::map<std::string, uint32_t> FunctionStarts(const std::string& objdump) {
+  static const std::regex kLabel(R"(^([0-9a-f]{8}) <_?([\w.]+)>:$)");
+  std::map<std::string, uint32_t> starts;
+  std::istringstream in(objdump);
+  std::string line;
+  std::smatch m;
+  while (std::getline(in, line))
+    if (std::regex_search(line, m, kLabel)) starts[m[2]] = Hex(m[1]);
+  return starts;
+}
+
+class GccEntryTest : public GccProgramTest, public ::testing::WithParamInterface<const char*> {};
+
+// At every function entry GDB stopped at while the program ran, from main's to the last one,
+// the walk finds GDB's call chain there: every function of it, innermost first, with its
+// frame base (the SP at its entry) and, below main, its caller's PC and SP. The run stops at
+// each entry in turn through a breakpoint on every entered function.
+TEST_P(GccEntryTest, AtEveryFunctionEntryTheWalkIsGdbsCallChain) {
+  const std::string name = GetParam();
+  LoadProgram(name);
+  const std::vector<std::vector<Entry>> chains = ParseChains(ReadReference(name + ".entries.txt"));
+  const std::map<std::string, uint32_t> starts =
+      FunctionStarts(ReadReference(name + ".objdump-d.txt"));
+  ASSERT_GT(chains.size(), 10u);
+  ASSERT_EQ(chains[0].back().function, "main");
+  std::map<std::string, uint32_t> entered;
+  for (const auto& chain : chains) {
+    ASSERT_EQ(starts.count(chain.back().function), 1u) << chain.back().function;
+    entered[chain.back().function] = starts.at(chain.back().function);
+  }
+  SetPc(Symbol("_start"));
+  Run("BC *");
+  Run("G " + runtest::Hex(entered.at("main")));
+  ASSERT_EQ(Pc(), entered.at("main"));
+  entered.erase("main");
+  ASSERT_LE(entered.size(), 15u);  // the user breakpoints
+  for (const auto& [function, start] : entered) Run("BP " + runtest::Hex(start));
+  for (size_t n = 0; n < chains.size(); ++n) {
+    const std::vector<Entry>& chain = chains[n];
+    SCOPED_TRACE(testing::Message() << "entry " << n << ": " << chain.back().function);
+    if (n > 0) Run("G ,/W");
+    ASSERT_EQ(Pc(), starts.at(chain.back().function));
+    const std::vector<Frame> walk = Walk(40);
+    ASSERT_EQ(walk.size(), chain.size());
+    EXPECT_EQ(walk.front().at_entry, kAtFunctionEntry);
+    for (size_t i = 0; i < walk.size(); ++i) {
+      const Entry& e = chain[chain.size() - 1 - i];
+      SCOPED_TRACE(e.function);
+      EXPECT_EQ(WithoutUnderscore(walk[i].function), e.function);
+      EXPECT_EQ(walk[i].argument_base, e.sp);
+      if (i + 1 < walk.size()) {
+        EXPECT_EQ(walk[i].caller_pc, e.lp);
+        EXPECT_EQ(walk[i].caller_sp, e.sp);
+      }
+    }
+    ASSERT_TRUE(walk.back().stop);
+  }
+  Run("BC *");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, GccEntryTest,
+                         ::testing::Values("calls_O0", "calls_O1", "calls_O2", "types_O0",
+                                           "types_O1"));
 
 // At -O1 GDB takes the frame base from GCC's location list, which leaves out what PREPARE
 // pushes: inside a function that begins with one, GDB's frame 0 lies that many bytes below the
