@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "engine/code_pane_services.h"
+#include "engine/coroutine.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
+#include "resources/engine_message_ids.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "target/go/go_commands.h"
@@ -208,6 +210,14 @@ TEST_F(BacktraceTest, StackWindowLinesShowTheWordsFromSpWithAddressesAndSymbols)
   FormatStackWindowLine(line, sizeof line, 0);
   EXPECT_STREQ(line, " SP     : FFFFFFFF");
   TargetRunState = 0;
+  // Nothing while an error waits for the window side to show it.
+  RegisterValues[3] = 0x1EFFC4;
+  FormatStackWindowLine(line, sizeof line, 0);
+  ASSERT_STREQ(line, " SP     : 001EFFC8");
+  PendingErrorId = kErrorBusAddressMap + 1;
+  FormatStackWindowLine(line, sizeof line, 0);
+  EXPECT_STREQ(line, "");
+  PendingErrorId = 0;
   StackWindowOptions = 0;
 }
 
