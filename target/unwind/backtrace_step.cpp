@@ -59,6 +59,37 @@ uint32_t FunctionScopeRecord(uint32_t start) {
   return ScopeSearch.function + 1;
 }
 
+// Code that the compiler inlined into a function has a static scope record of its own (an
+// inlined subroutine's), which lies inside the kind-2 record of the function around it: it is
+// no function with a frame of its own. True when a kind-2 record of the module that begins
+// below `start` covers it.
+bool InsideAnotherFunction(uint32_t start) {
+  const uint32_t module = ScanScopeRange(0, kScopeModule, start);  // 1-based: its first record
+  if (!module) return false;
+  for (uint32_t j = module; j < ScopeCount; ++j) {
+    const ScopeRecord* record = ScopeRecordByIndex(j);
+    if (!record || record->kind == kScopeModule) break;
+    if (record->kind == kScopeBlock && record->location != kScopeRangeList &&
+        record->location < start && start - record->location < record->size)
+      return true;
+  }
+  return false;
+}
+
+// The static scope record (candidate F) of the function holding `address`: the nearest one at
+// or below it that is not code inlined into another function. Null when none.
+const ScopeRecord* StaticFunctionBelow(uint32_t address) {
+  uint32_t below = address;
+  for (int n = 0; n < kMaxInlinedPieces; ++n) {
+    const uint32_t index = FindStaticVariableAt(address, below);
+    const ScopeRecord* scope = index ? ScopeRecordByIndex(index - 1) : nullptr;
+    if (!scope || !InsideAnotherFunction(scope->location)) return scope;
+    if (scope->location == 0) return nullptr;
+    below = scope->location - 1;
+  }
+  return nullptr;
+}
+
 // Whether `columns` more characters fit on the line being printed (or captured).
 bool LineHasRoom(int columns) {
   if (LineCapture.pointer) return LineCapture.count + columns < ScreenColumns - 1;
@@ -116,9 +147,7 @@ void PrintFrameLine(int kind, uint32_t frame_pc, const char* label, uint32_t sta
 NameHandle LookupFunctionBounds(uint32_t address) {
   const SymbolRecord* symbol = nullptr;
   if (uint32_t position = FindSymbolBelow(address)) symbol = SymbolBySortedPosition(position - 1);
-  const ScopeRecord* scope = nullptr;
-  if (uint32_t index = FindStaticVariableAt(address, address))
-    scope = ScopeRecordByIndex(index - 1);
+  const ScopeRecord* scope = StaticFunctionBelow(address);
   if (!symbol && !scope) return 0;
   // The start nearer below the address wins; at the same start the scope record does.
   const bool take_scope = scope && (!symbol || scope->location >= symbol->address);

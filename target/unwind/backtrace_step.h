@@ -20,9 +20,10 @@ inline constexpr int kStepWithFile = 0x1000;  // the label has the file, line an
 inline constexpr int kMaxCallerSearchWords = 32;  // stack words tried for a caller PC
 inline constexpr int kMaxFrameSearchSteps = 100;  // frames FindFrameForFunction passes
 inline constexpr int kMaxPrintedWords = 10;       // argument words of a frame without a printer
+inline constexpr int kMaxInlinedPieces = 64;      // pieces of inlined code passed for a function
 
 // The name handle of the function that holds `address`, 0 when none; CurrentScope gets its start
-// and type.
+// and type. Code inlined into a function belongs to that function.
 NameHandle LookupFunctionBounds(uint32_t address);
 // One frame: 0 when no function holds the frame PC (or, for modes 1 and 3, when the frame PC is
 // not the function's first instruction), else the function's parameter count + 1. The frame

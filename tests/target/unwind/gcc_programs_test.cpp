@@ -24,8 +24,11 @@
 // - -O1: GDB reads the frame base from the location list, which leaves out the PREPARE push
 //   (4 bytes off); the walk's frame base is the entry SP that entries.txt records.
 //
-// The programs are loaded by L; their scopes and lines come from a stand-in for the DWARF
-// reader (program_shim.h).
+// - Code inlined into a function (level2 and level3 inside level1 at -O1 and -O2) is part of that
+//   function's frame; GDB's bt would list each inlined call as a frame of its own (its entries
+//   have none, since inlined code has no entry of its own).
+//
+// The programs are loaded by L with their DWARF information and line tables.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -48,7 +51,6 @@
 #include "target/run/run_control.h"
 #include "target/unwind/backtrace_step.h"
 #include "target/unwind/unwind_state.h"
-#include "tests/target/unwind/program_shim.h"
 #include "tests/target/unwind/unwind_test_support.h"
 
 namespace {
@@ -181,8 +183,7 @@ class GccProgramTest : public unwindtest::UnwindTest {
     ASSERT_NE(out.find("\rComplete"), std::string::npos) << out;
     ASSERT_NE(MainAddress, 0u);
     ASSERT_NE(CodeRangeSize, 0u);
-    std::string error;
-    ASSERT_TRUE(unwindtest::AddGccDebugInfo(name, &error)) << error;
+    ASSERT_GT(ModuleCount, 0u);  // the debugging information was read
   }
   uint32_t Symbol(const std::string& name) {
     uint32_t address = 0;

@@ -138,6 +138,10 @@ uint32_t UnwindTest::Sp() { return RegisterValues[3]; }
 uint32_t UnwindTest::Lp() { return RegisterValues[31]; }
 uint32_t UnwindTest::Reg(int n) { return RegisterValues[n]; }
 
+std::string ProgramFixturePath(const std::string& name) {
+  return std::string(VANTREL_SOURCE_DIR) + "/tests/fixtures/programs/" + name;
+}
+
 std::string WithoutPrompt(const std::string& text) {
   std::string out = text;
   while (!out.empty() && (out.back() == '>' || out.back() == '\n' || out.back() == ' '))

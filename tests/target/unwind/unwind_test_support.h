@@ -61,6 +61,9 @@ class UnwindTest : public runtest::EngineTest {
   uint32_t Reg(int n);
 };
 
+// The path of a file of tests/fixtures/programs (the GCC-built programs and GDB's references).
+std::string ProgramFixturePath(const std::string& name);
+
 // The console text without the trailing prompt.
 std::string WithoutPrompt(const std::string& text);
 
