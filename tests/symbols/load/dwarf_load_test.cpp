@@ -15,6 +15,7 @@
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
+#include "symbols/storage/symbol_table.h"
 #include "tests/symbols/load/elf_image.h"
 #include "tests/symbols/load/load_test_support.h"
 
@@ -140,6 +141,38 @@ TEST_F(DwarfLoadTest, TheLineProgramMakesTheModuleWithTheUnitsDirectoryUnderXgx)
     EXPECT_EQ(FindLineAddress(c.module, 3, &address), 3);
     EXPECT_EQ(address, kRam);
   }
+}
+
+// -XC: the DWARF 2 reader defines the functions; a program without a symbol table still ends
+// its load with them sorted, so that lookups by address find them.
+TEST_F(DwarfLoadTest, FunctionsTheCReaderDefinesAreSortedWithoutASymbolTable) {
+  std::vector<uint8_t> abbrev = {1, 0x11, 1, 0x03, 0x08, 0, 0};
+  abbrev.insert(abbrev.end(), {2, 0x2E, 0, 0x03, 0x08, 0x11, 0x01, 0x12, 0x01, 0, 0, 0});
+  std::vector<uint8_t> body = {1};
+  Str(body, "u.c");
+  for (uint32_t f = 0; f < 2; ++f) {  // the second one first in the address order
+    body.push_back(2);
+    Str(body, f ? "_low" : "_high");
+    Le(body, kRam + (f ? 0 : 0x20), 4);
+    Le(body, kRam + (f ? 0x10 : 0x30), 4);
+  }
+  body.push_back(0);
+  std::vector<uint8_t> info;
+  Le(info, 7 + static_cast<uint32_t>(body.size()), 4);
+  Le(info, 2, 2);
+  Le(info, 0, 4);
+  info.push_back(4);
+  info.insert(info.end(), body.begin(), body.end());
+  ElfImage elf;
+  elf.Add(".text", kRam, Pattern(0x40, 1));
+  elf.Add(".debug_info", 0, info, 0).Add(".debug_abbrev", 0, abbrev, 0);
+  ASSERT_EQ(LoadSymbols(elf, kToolChainC), kLoadSuccess);
+  ASSERT_EQ(ElfSections.symbols.size, 0u) << "no symbol table";
+  ASSERT_EQ(SymbolCount, 2u);
+  EXPECT_EQ(SymbolSortState, 0u);
+  const uint32_t position = FindSymbolBelow(kRam + 4);
+  ASSERT_NE(position, 0u);
+  EXPECT_STREQ(SymbolNameText(*SymbolBySortedPosition(position - 1)), "low");
 }
 
 TEST_F(DwarfLoadTest, DamagedDebuggingInformationFailsTheLoadAsBadFormat) {
