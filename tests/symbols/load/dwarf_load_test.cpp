@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/settings.h"
@@ -173,6 +174,39 @@ TEST_F(DwarfLoadTest, FunctionsTheCReaderDefinesAreSortedWithoutASymbolTable) {
   const uint32_t position = FindSymbolBelow(kRam + 4);
   ASSERT_NE(position, 0u);
   EXPECT_STREQ(SymbolNameText(*SymbolBySortedPosition(position - 1)), "low");
+}
+
+// -XG's source information (".debug_srcinfo", ".debug_sfnames", ".line") is read beside a
+// ".debug_line" program: each reader gets its own section, whichever the file lists last.
+TEST_F(DwarfLoadTest, TheSourceInformationAndTheLineProgramEachReadTheirOwnSection) {
+  std::vector<uint8_t> lines;  // the unit's header {u32, base}, then entries of 10 bytes
+  Le(lines, 0, 4);
+  Le(lines, kRam + 0x20, 4);
+  for (const auto& [line, offset] : {std::pair{5u, 0u}, {6u, 4u}, {0u, 0u}}) {
+    Le(lines, line, 4);
+    Le(lines, 0, 2);
+    Le(lines, offset, 4);
+  }
+  std::vector<uint8_t> srcinfo;  // one unit record, the file's pair, the end pair
+  for (uint32_t word : {0u, 0u, 0u, 0u, 0u, 8u, 0u, 8u + 30u, 0xFFFFFFFFu}) Le(srcinfo, word, 4);
+  std::vector<uint8_t> names;
+  Str(names, "s.c");
+  for (bool line_last : {false, true}) {
+    ResetSymbolTables();
+    ElfImage elf;
+    elf.Add(".text", kRam, Pattern(0x40, 1)).AddSymbol("_start", kRam);
+    if (line_last) elf.Add(".debug_line", 0, LineProgram(), 0);
+    elf.Add(".debug_srcinfo", 0, srcinfo, 0).Add(".debug_sfnames", 0, names, 0);
+    elf.Add(".line", 0, lines, 0);
+    if (!line_last) elf.Add(".debug_line", 0, LineProgram(), 0);
+    ASSERT_EQ(LoadSymbols(elf, kToolChainGnu), kLoadSuccess) << line_last;
+    ASSERT_EQ(ModuleCount, 2u) << line_last;
+    uint32_t address = 0;
+    EXPECT_EQ(FindLineAddress("UNIT.C", 3, &address), 3) << line_last;
+    EXPECT_EQ(address, kRam);
+    EXPECT_EQ(FindLineAddress("S.C", 6, &address), 6) << line_last;
+    EXPECT_EQ(address, kRam + 0x24);
+  }
 }
 
 TEST_F(DwarfLoadTest, DamagedDebuggingInformationFailsTheLoadAsBadFormat) {
