@@ -27,6 +27,8 @@ fuzzers=(
   byte_cursor:byte_cursor_fuzzer:tests/fuzz/byte_cursor_fuzzer
   link_reply:target_link_reply_fuzzer:tests/target/link/target_link_reply_fuzzer
   project_file:project_file_fuzzer:tests/fuzz/project_file_fuzzer
+  dwarf1_reader:dwarf1_reader_fuzzer:tests/fuzz/dwarf1_reader_fuzzer
+  vdebug_reader:vdebug_reader_fuzzer:tests/fuzz/vdebug_reader_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do
