@@ -343,7 +343,9 @@ void RepeatCommand() {
 void SkipIfLines(bool seek_branch) {
   int level = 1;
   for (;;) {
+    // Skipped lines are read as block lines: each on a line of its own behind the '?' prompt.
     BlockRead = 1;
+    ConsolePutString("\n?");
     if (!FetchInputLine()) {
       BlockRead = 0;
       AbortWithError(kErrorMacroNotClosed);

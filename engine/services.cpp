@@ -18,6 +18,7 @@
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "symbols/define_macros.h"
+#include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -42,6 +43,7 @@ void InstallDefaultServices() {
   // The components that fill their own slots and commands.
   InstallTraceDisplay();
   InstallSymbolServices();
+  InstallLoadCommands();
 }
 
 void ResetModuleState() {
@@ -55,6 +57,7 @@ void ResetModuleState() {
   ResetMacroLanguage();
   ClearDefineMacros();
   ResetTraceDisplay();
+  ResetLoadCommands();
   PendingInput = nullptr;
   GuiRequest = 0;
   CommandPhase = kCommandPhaseIdle;

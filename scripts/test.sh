@@ -27,6 +27,9 @@ fuzzers=(
   byte_cursor:byte_cursor_fuzzer:tests/fuzz/byte_cursor_fuzzer
   link_reply:target_link_reply_fuzzer:tests/target/link/target_link_reply_fuzzer
   project_file:project_file_fuzzer:tests/fuzz/project_file_fuzzer
+  io_definition:io_definition_fuzzer:tests/fuzz/io_definition_fuzzer
+  elf_loader:elf_loader_fuzzer:tests/fuzz/elf_loader_fuzzer
+  dwarf_reader:dwarf_reader_fuzzer:tests/fuzz/dwarf_reader_fuzzer
   dwarf1_reader:dwarf1_reader_fuzzer:tests/fuzz/dwarf1_reader_fuzzer
   vdebug_reader:vdebug_reader_fuzzer:tests/fuzz/vdebug_reader_fuzzer
 )

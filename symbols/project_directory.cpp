@@ -1,9 +1,15 @@
 // The project directory and the completion of relative file names with it.
 #include "symbols/project_directory.h"
 
+#include <cstring>
+
+#include "engine/host_os_services.h"
+
 char ProjectDirectory[kProjectDirectorySize] = {};
 
 namespace {
+
+constexpr size_t kWorkingDirectorySize = 256;  // what GetWorkingDirectory fills
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -28,4 +34,25 @@ int PrefixProjectDirectory(std::string& name) {
   }
   name = directory + name;
   return 1;
+}
+
+bool PrefixProjectDirectory(char* name, size_t size) {
+  std::string full(name);
+  if (!PrefixProjectDirectory(full) || full.size() + 1 > size) return false;
+  std::memcpy(name, full.c_str(), full.size() + 1);
+  return true;
+}
+
+void SetProjectDirectory(const char* directory) {
+  if (directory == nullptr || directory[0] == '\0') return;
+  // Made absolute the way the system does it: go there, read the current directory back, and
+  // return to where the engine was.
+  char previous[kWorkingDirectorySize];
+  char absolute[kWorkingDirectorySize];
+  if (GetWorkingDirectory(previous) != 0) return;
+  if (ChangeDirectory(directory) != 0) return;
+  const bool read = GetWorkingDirectory(absolute) == 0;
+  ChangeDirectory(previous);
+  if (!read || std::strlen(absolute) + 1 > kProjectDirectorySize) return;
+  std::memcpy(ProjectDirectory, absolute, std::strlen(absolute) + 1);
 }

@@ -165,7 +165,8 @@ TypeIndex Dwarf1EntryType(uint32_t offset) {
     Bad();
     return 0;
   }
-  return EntrySlotType(offset / kD1TypeKeyDivisor);
+  // The type map takes the key divided by 10 for ELF files without DWARF 2 sections.
+  return EntrySlotType(offset);
 }
 
 TypeIndex BuildPointerTypes(uint32_t count, TypeIndex type) {

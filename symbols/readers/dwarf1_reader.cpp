@@ -4,13 +4,11 @@
 
 #include <string>
 
-#include "symbols/readers/code_range.h"
+#include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/dwarf_types.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/symbol_typing.h"
-#include "symbols/readers/type_map.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/scopes.h"
@@ -92,6 +90,17 @@ bool AddBlockRecord(uint32_t location, TypeIndex type, uint32_t size) {
   return true;
 }
 
+// The global symbol of a function or variable gets its type: -XCW finds it by its name and makes
+// a missing one; the other tool chains take the symbol at exactly its address.
+bool TypeSymbol(TypeIndex type, uint32_t address, const std::string& name) {
+  if (Options().compiler_kind != kToolChainCw) {
+    AttachSymbolTypeAt(type, address, name.c_str());
+    return true;
+  }
+  if (name.empty()) return true;
+  return AttachSymbolTypeByName(type, address, name.c_str()) == kLoadSuccess || Full();
+}
+
 // --- Compilation units --------------------------------------------------------------------
 
 bool HandleCompileUnit(Dwarf1Entry& entry) {
@@ -171,9 +180,9 @@ bool HandleFunction(uint16_t tag, Dwarf1Entry& entry, Dwarf1OpenEntry& opened) {
     if (AddScopeEntry(kScopeStatic, opened.record, record.low_pc, name.c_str())) return Full();
     CloseScopeChain(ScopeCount - 1);
     g_chain_open = false;
-    if (kind == kToolChainCw) AttachSymbolTypeAt(opened.record, record.low_pc, name.c_str());
+    if (kind == kToolChainCw && !TypeSymbol(opened.record, record.low_pc, name)) return false;
   } else if (tag == kD1TagGlobalSubroutine) {
-    AttachSymbolTypeAt(opened.record, record.low_pc, name.c_str());
+    if (!TypeSymbol(opened.record, record.low_pc, name)) return false;
   }
   if (!AddBlockRecord(record.low_pc, record.type, size)) return false;
   if (kind == kToolChainCw && entry.has_stmt_list && !ReadDwarf1Lines(entry.stmt_list, nullptr))
@@ -215,8 +224,7 @@ bool HandleVariable(uint16_t tag, Dwarf1Entry& entry) {
     // Inside a structure being built a global variable is a static member, which C programs
     // do not have: it is not taken.
     if (InsideAbstractFunction() || DwarfBuilderActive()) return true;
-    AttachSymbolTypeAt(type, record.location, std::string(record.name).c_str());
-    return true;
+    return TypeSymbol(type, record.location, std::string(record.name));
   }
   const std::string name = DropUnderscore(record.name);
   bool ok = true;
@@ -258,8 +266,7 @@ bool HandleEnumeration(Dwarf1Entry& entry) {
   if (size != 1 && size != 2 && size != 4) return Bad();
   uint8_t unused[kEntryRecordBytes];
   TypeRecordWriter none = MakeTypeRecordWriter(unused, sizeof unused);
-  if (!HandleTypeEntry(kTagEnumerationType, record, entry.offset / kD1TypeKeyDivisor, true, none))
-    return false;
+  if (!HandleTypeEntry(kTagEnumerationType, record, entry.offset, true, none)) return false;
   ByteCursor list(entry.element_list);
   while (!list.AtEnd()) {
     const uint32_t raw = static_cast<uint32_t>(list.Unsigned(size));
@@ -282,8 +289,7 @@ bool HandleTypeTag(uint16_t tag, Dwarf1Entry& entry, bool opened) {
     case kD1TagStructureType:
     case kD1TagUnionType:
     case kD1TagClassType:
-      if (!HandleTypeEntry(static_cast<uint8_t>(tag), record, entry.offset / kD1TypeKeyDivisor,
-                           opened, out))
+      if (!HandleTypeEntry(static_cast<uint8_t>(tag), record, entry.offset, opened, out))
         return false;
       break;
     case kD1TagMember:

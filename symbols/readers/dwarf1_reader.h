@@ -105,6 +105,8 @@ inline constexpr uint32_t kD1EntryHeaderBytes = 6;  // length and tag
 inline constexpr uint32_t kD1LengthBytes = 4;
 inline constexpr uint32_t kD1ShortestEntry = 8;     // a length below is padding of that many bytes
 inline constexpr uint32_t kD1LongestEntry = 65536;  // a longer one ends the walk
+// The type map's keys are entry offsets, which it divides by this for ELF files without DWARF 2
+// sections; it is taken for (".debug" size / 10) keys.
 inline constexpr uint32_t kD1TypeKeyDivisor = 10;
 inline constexpr uint32_t kD1LineHeaderBytes = 8;
 inline constexpr uint32_t kD1LineEntryBytes = 10;

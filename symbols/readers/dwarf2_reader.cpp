@@ -9,7 +9,7 @@
 #include "symbols/readers/dwarf_scopes.h"
 #include "symbols/readers/dwarf_types.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/type_map.h"
+#include "symbols/readers/reader_helpers.h"
 #include "symbols/storage/scopes.h"
 
 Dwarf2ReaderState Dwarf2Reader = {};

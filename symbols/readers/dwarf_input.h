@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "symbols/readers/tool_chain.h"
+#include "symbols/readers/object_file.h"
 
 struct DwarfSection {
   std::span<const uint8_t> bytes;  // empty when the file has no such section

@@ -3,11 +3,10 @@
 
 #include <string>
 
-#include "symbols/readers/code_range.h"
+#include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/symbol_typing.h"
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"

@@ -5,12 +5,11 @@
 
 #include <string>
 
-#include "symbols/readers/code_range.h"
+#include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/dwarf1_reader.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/dwarf_types.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/type_map.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/scopes.h"
@@ -98,7 +97,8 @@ TypeIndex RecordType(uint32_t offset) {
     Bad();
     return 0;
   }
-  return EntrySlotType(offset / kVdTypeKeyDivisor);
+  // The type map takes the key divided by 16 for the -XN tool chain.
+  return EntrySlotType(offset);
 }
 
 bool StoreRecord(uint32_t offset, const TypeRecordWriter& out, TypeIndex* stored) {
@@ -189,12 +189,10 @@ bool HandleModule(const VdebugEntry& entry) {
   return true;
 }
 
-void AttachByName(TypeIndex type, const std::string& name) {
-  if (name.empty()) return;
-  const uint32_t found = FindSymbolByName(name.c_str(), kFindDefault);
-  if (!found) return;
-  SymbolRecord* symbol = SymbolByIndex(found - 1);
-  if (symbol) symbol->type = type;  // -XN: whatever the symbol's address
+// The global symbol of that name gets the type (for -XN whatever its address).
+bool TypeSymbol(TypeIndex type, uint32_t address, const std::string& name) {
+  if (name.empty()) return true;
+  return AttachSymbolTypeByName(type, address, name.c_str()) == kLoadSuccess || Full();
 }
 
 bool HandleFunction(uint16_t kind, uint32_t offset, const VdebugEntry& entry) {
@@ -218,7 +216,7 @@ bool HandleFunction(uint16_t kind, uint32_t offset, const VdebugEntry& entry) {
     CloseScopeChain(ScopeCount - 1);
     g_vd.chain_open = false;
   } else {
-    AttachByName(type, name);
+    if (!TypeSymbol(type, from, name)) return false;
   }
   const ScopeRecord block = {kScopeBlock, from, entry.type, size, 0, kBlockScopeName, 0};
   if (AddScopeRecord(block)) return Full();
@@ -265,8 +263,7 @@ bool HandleVariable(uint16_t kind, const VdebugEntry& entry) {
   std::string name;
   if (!NameAt(entry.name, &name)) return false;
   if (kind == kVdGlobalVariable) {
-    AttachByName(entry.type, name);
-    return true;
+    return TypeSymbol(entry.type, entry.location, name);
   }
   if (entry.kind == 0) return true;
   const std::string local = WithoutUnderscore(name);
@@ -533,8 +530,8 @@ int ReadVdebugInfo(const VdebugSections& sections, const DwarfReadOptions& optio
     }
     if (!HandleRecord(kind, offset, entry, records)) break;
   }
-  // A list still open at the section's end: what was collected is kept.
-  if (!shared.error && g_vd.builder.list != kListNone) Flush();
+  // A list still open at the section's end: the section was cut short.
+  if (!shared.error && !DwarfCancelled() && g_vd.builder.list != kListNone) Bad();
   ResetTypeMap();
   return shared.error;
 }

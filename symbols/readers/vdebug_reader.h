@@ -68,8 +68,9 @@ inline constexpr uint16_t kVdLastAttribute = 0x33;
 extern const uint8_t kVdAttributeSizes[kVdLastAttribute + 1];
 
 inline constexpr uint32_t kVdRecordHeaderBytes = 6;
-inline constexpr uint32_t kVdTypeKeyDivisor = 16;
-inline constexpr uint32_t kVdTypeMapKeyDivisor = 10;  // the size of the type map taken
+// The type map is taken for (".vdebug" size / 10) keys; its keys are record offsets, which the
+// map divides by 16 for -XN.
+inline constexpr uint32_t kVdTypeMapKeyDivisor = 10;
 inline constexpr int kVdMaxBlockDepth = 256;
 inline constexpr uint32_t kVdBuildAreaBytes = 2048;
 inline constexpr uint32_t kVdFlushBytes = 1920;

@@ -3,10 +3,11 @@
 
 #include <vector>
 
-#include "symbols/readers/code_range.h"
+#include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/dwarf1_reader.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/readers/object_file.h"
 #include "symbols/readers/vdebug_reader.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
@@ -96,6 +97,7 @@ int FuzzReadVdebug(const uint8_t* data, size_t size) {
   sections.strings.bytes = strings;
   sections.vline.bytes = vline;
   Fresh(kObjectFormatVdebug);
+  LoaderCompilerKind = kToolChainVdebug;  // the type map's keys follow the load's tool chain
   DwarfReadOptions options;
   options.compiler_kind = kToolChainVdebug;
   BeginCodeRange();
@@ -108,5 +110,6 @@ int FuzzReadVdebug(const uint8_t* data, size_t size) {
   EndCodeRange();
   SortSymbolsByAddress();
   Fresh(kObjectFormatCoff);
+  LoaderCompilerKind = kToolChainAssembler;
   return result == kLoadSuccess;
 }

@@ -230,6 +230,40 @@ TEST_F(MacroTest, IfRunsOnlyTheTrueBranch) {
   EXPECT_NE(Run("}\n").find("コマンド エラー"), std::string::npos);  // no open IF
 }
 
+// Lines a false condition skips are read as block lines: each behind the '?' prompt on a line
+// of its own, at the prompt and in the echo of a running macro.
+TEST_F(MacroTest, SkippedIfLinesAreBlockLinesOfTheirOwn) {
+  EXPECT_EQ(Run("IF{ 0\nD 1\n}ELSEIF{ 1\nD 2\n}ELSE{\nD 3\n}\n"),
+            "IF{ 0\n"
+            "?D 1\n"
+            "?}ELSEIF{ 1\n"
+            ">D 2\n"
+            ">}ELSE{\n"
+            "?D 3\n"
+            "?}\n"
+            ">");
+  EXPECT_EQ(Run("IF{ 0\nIF{ 1\nD 6\n}\n}\n"),
+            "IF{ 0\n"
+            "?IF{ 1\n"
+            "?D 6\n"
+            "?}\n"
+            "?}\n"
+            ">");
+  Run("{PICK\nIF{ %0\nD 1\n}ELSE{\nD 2\n}\n}\n");
+  EXPECT_EQ(Run("PICK 0\n"),
+            "PICK 0\n"
+            ">IF{ 0\n"
+            "?D 1\n"
+            "?}ELSE{\n"
+            ">D 2\n"
+            ">}\n"
+            ">\n"  // the body's end: its last echo prompt stays, the command loop's follows
+            ">");
+  ASSERT_EQ(g_dumps.size(), 2u);
+  EXPECT_EQ(g_dumps[0], "D 2");
+  EXPECT_EQ(g_dumps[1], "D 2");
+}
+
 TEST_F(MacroTest, RepeatAtThePromptAndInsideAMacro) {
   Run("REPEAT{ A, B\nD %0\n}\n");
   Define("Z_REP", "REPEAT{ X,Y\nD %%0 %0\n}\n");
@@ -341,8 +375,8 @@ TEST_F(MacroTest, AppendingRedirectionKeepsOneEndMarkAndRealLastBytes) {
 // no fragment is left beside it. The engine runs in a child process of its own, where the
 // limit applies.
 TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
-  char tmpl[] = "/tmp/vantrel_macro_limitXXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  vtest::ScratchDirectory scratch(vtest::ScratchDirectory::kStayHere, "vantrel_macro_limit");
+  const std::string dir = scratch.path();
   { std::ofstream(dir + "/MACROS.MCR", std::ios::binary) << "* old macros\n"; }
   { std::ofstream(dir + "/OUT.TXT", std::ios::binary) << "old output"; }
   constexpr rlim_t kLimit = 200;
@@ -396,7 +430,6 @@ TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
   if (d) closedir(d);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"MACROS.MCR", "OUT.TXT"}));
-  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(MacroTest, InputFileRunsItsLines) {

@@ -2,8 +2,9 @@
 #include "tests/symbols/dwarf/dwarf_builder.h"
 
 #include "engine/settings.h"
-#include "symbols/readers/code_range.h"
+#include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/dwarf2_reader.h"
+#include "symbols/readers/elf_reader.h"
 #include "symbols/readers/dwarf_entry.h"
 #include "symbols/readers/dwarf_types.h"
 #include "symbols/readers/line_table.h"
@@ -302,16 +303,27 @@ DwarfSections DwarfImage::Sections() const {
   return s;
 }
 
+namespace {
+
+// The type map keys entries by their offset in their unit only for ELF files with DWARF 2
+// sections, as the section scan finds them.
+void ReadAsElfWithDwarf2() {
+  ObjectFormatKind = kObjectFormatElf;
+  ElfSections.dwarf_flags = kDwarf2Sections;
+}
+
+}  // namespace
+
 void DwarfReaderTest::SetUp() {
   ResetEngineSettings();
   InitSymbolTables(4);
   ResetFrameScopeServices();
-  ObjectFormatKind = kObjectFormatElf;
-  ResetDwarfReaders();
+  ResetElfReader();
+  ReadAsElfWithDwarf2();
 }
 
 void DwarfReaderTest::TearDown() {
-  ResetDwarfReaders();
+  ResetElfReader();
   ResetSymbolTables();
   ObjectFormatKind = kObjectFormatCoff;
   ResetEngineSettings();
@@ -346,10 +358,10 @@ int DwarfReaderTest::ReadUnit(const UnitBuilder& unit, const AbbrevTable& abbrev
 }
 
 void DwarfReaderTest::Fresh() {
-  ResetDwarfReaders();
+  ResetElfReader();
   ResetSymbolTables();
   ResetEngineSettings();
-  ObjectFormatKind = kObjectFormatElf;
+  ReadAsElfWithDwarf2();
 }
 
 TypeIndex DwarfReaderTest::SymbolType(const char* name) {

@@ -9,28 +9,27 @@
 // before it is compared; everything else must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <algorithm>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <span>
 #include <vector>
 
 #include "engine/settings.h"
-#include "symbols/readers/code_range.h"
-#include "symbols/readers/dwarf2_reader.h"
-#include "symbols/readers/line_table.h"
+#include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/readers/object_file.h"
+#include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
-#include "tests/support/elf_sections.h"
 
 namespace {
 
@@ -113,35 +112,49 @@ uint32_t Hex(const std::string& text) {
 
 // --- The program, read as the loader reads it ----------------------------------------------
 
+// The readers' file service: the file system itself.
+bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return false;
+  bytes->assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::string ProgramPath(const std::string& program) {
+  return program == "demo" ? std::string(VANTREL_SOURCE_DIR) + "/run/demo/demo.elf"
+                           : kPrograms + program + ".elf";
+}
+
 class GccFixtureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetEngineSettings();
     InitSymbolTables(16);
     ResetFrameScopeServices();
-    ObjectFormatKind = kObjectFormatElf;
-    ResetDwarfReaders();
+    ResetObjectFile();
+    ResetElfReader();
+    ResetTransferProgress();
   }
   void TearDown() override {
-    ResetDwarfReaders();
+    ResetObjectFile();
+    ResetElfReader();
+    ResetTransferProgress();
     ResetSymbolTables();
     ObjectFormatKind = kObjectFormatCoff;
     ResetEngineSettings();
   }
 
-  void Load(const std::string& path) {
-    ASSERT_TRUE(elf_.Load(path)) << path;
-    ASSERT_TRUE(vtest::AddElfSymbols(elf_));
-    sections_ = elf_.Debug();
-    ASSERT_TRUE(sections_.info.present() && sections_.line.present());
-    DwarfReadOptions options;
-    options.compiler_kind = kToolChainGnu;  // the run set-up's tool chain for GCC programs
-    BeginCodeRange();
-    ASSERT_EQ(ReadDwarf2Info(sections_, options), kLoadSuccess);
-    ASSERT_EQ(ReadLineTable(sections_, options), kLoadSuccess);
-    EndCodeRange();
-    SortSymbolsByAddress();
+  // LS of the program with the run set-up's tool chain for GCC programs (-XG): the ELF symbols,
+  // the DWARF 2 information and the line table, then the sort that the load command ends with.
+  void Load(const std::string& program) {
+    ObjectFiles.read_file = ReadWholeFile;
+    LoaderCompilerKind = kToolChainGnu;
+    LoadVariant = kLoadNoDownload;
+    ASSERT_EQ(LoadElfFile(ProgramPath(program).c_str(), kReadSymbols), kLoadSuccess);
+    ASSERT_EQ(ElfSections.dwarf_flags, kDwarf2Sections | kDwarfLineTable);
+    ASSERT_EQ(SortSymbolsByAddress(), 0);
     ASSERT_GT(ModuleCount, 0u);
+    ASSERT_GT(ScopeCount, ModuleCount);
   }
 
   static std::string NameText(NameHandle handle) {
@@ -220,12 +233,9 @@ class GccFixtureTest : public ::testing::Test {
     }
     return v;
   }
-
-  vtest::ElfSections elf_;
-  DwarfSections sections_;
 };
 
-std::string GccFixtureTest_NameText(NameHandle handle) {
+std::string NameOfHandle(NameHandle handle) {
   char text[512];
   GetNameText(handle, text, sizeof text);
   return text;
@@ -397,8 +407,7 @@ class GccGlobalsTest : public GccFixtureTest, public ::testing::WithParamInterfa
 
 TEST_P(GccGlobalsTest, TypesSizesAndAddressesOfVariablesAgreeWithGdb) {
   const std::string program = GetParam();
-  Load(program == "demo" ? std::string(VANTREL_SOURCE_DIR) + "/run/demo/demo.elf"
-                         : kPrograms + program + ".elf");
+  Load(program);
   const std::vector<GlobalFacts> globals = ReadGlobals(program);
   ASSERT_GE(globals.size(), 3u) << "the reference has its variables";
   std::vector<std::string> mismatches;
@@ -427,12 +436,35 @@ TEST_P(GccGlobalsTest, TypesSizesAndAddressesOfVariablesAgreeWithGdb) {
                                   << Joined(mismatches);
 }
 
+// The four bytes the program file holds for [address, address + 4): through the section table
+// as readelf lists it (gdb/<program>.readelf-a.txt), so that the reader is not its own witness.
+bool InitialWord(const std::string& program, uint32_t address, uint32_t* word) {
+  std::ifstream text(kPrograms + "gdb/" + program + ".readelf-a.txt");
+  std::vector<uint8_t> file;
+  if (!text || !ReadWholeFile(ProgramPath(program).c_str(), &file)) return false;
+  const std::regex header(
+      R"(^\s*\[\s*\d+\]\s+\S+\s+PROGBITS\s+([0-9a-f]{8})\s+([0-9a-f]{6})\s+([0-9a-f]{6}))");
+  for (std::string line; std::getline(text, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, header)) continue;
+    const uint32_t start = Hex(m[1]), offset = Hex(m[2]), size = Hex(m[3]);
+    if (start == 0 || address < start || address - start + 4 > size) continue;
+    const size_t at = offset + (address - start);
+    if (at + 4 > file.size()) return false;
+    *word = file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
+    return true;
+  }
+  return false;
+}
+
+class GccBitFieldsTest : public GccFixtureTest,
+                         public ::testing::WithParamInterface<const char*> {};
+
 // Bit fields read from the program's initialised data with the positions the reader gave them
 // hold the values GDB prints.
-TEST_P(GccGlobalsTest, BitFieldsHoldTheValuesGdbPrints) {
+TEST_P(GccBitFieldsTest, BitFieldsHoldTheValuesGdbPrints) {
   const std::string program = GetParam();
-  if (program.rfind("types", 0) != 0) GTEST_SKIP() << "no bit fields";
-  Load(kPrograms + program + ".elf");
+  Load(program);
   const Variable flags = FindVariable("g_flags");
   ASSERT_TRUE(flags.found);
   std::string printed;
@@ -443,9 +475,8 @@ TEST_P(GccGlobalsTest, BitFieldsHoldTheValuesGdbPrints) {
   MemberInfo m;
   for (uint32_t n = 0; WalkToMember(ResolveTypeIndex(flags.type), n, &m); ++n) {
     ASSERT_NE(m.bit_field, 0u);
-    const std::span<const uint8_t> word = elf_.Memory(flags.address + m.offset, 4);
-    ASSERT_EQ(word.size(), 4u);
-    const uint32_t unit = word[0] | word[1] << 8 | word[2] << 16 | uint32_t{word[3]} << 24;
+    uint32_t unit = 0;
+    ASSERT_TRUE(InitialWord(program, flags.address + m.offset, &unit));
     const uint32_t width = m.bit_field >> 8;
     const uint32_t position = m.bit_field & 0xFF;
     int64_t value = (unit >> position) & ((1u << width) - 1);
@@ -459,6 +490,8 @@ TEST_P(GccGlobalsTest, BitFieldsHoldTheValuesGdbPrints) {
   }
   EXPECT_EQ(fields, 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, GccBitFieldsTest, ::testing::Values("types_O0", "types_O1"));
 
 // --- Scopes ---------------------------------------------------------------------------------
 
@@ -515,7 +548,7 @@ std::vector<std::string> GdbScope(const std::vector<std::string>& output) {
 }
 
 std::string OurVariable(const ScopeRecord& r) {
-  const std::string name = GccFixtureTest_NameText(ScopeDisplayName(r));
+  const std::string name = NameOfHandle(ScopeDisplayName(r));
   const TypeIndex type = ResolveTypeIndex(r.type);
   uint32_t length = TypeSize(r.type);
   // Deliberate: long long has size 0, unsigned long long 1 (their base types); shown with
@@ -560,8 +593,7 @@ class GccScopesTest : public GccFixtureTest, public ::testing::WithParamInterfac
 
 TEST_P(GccScopesTest, TheVariablesOfFunctionsAndBlocksAgreeWithGdb) {
   const std::string program = GetParam();
-  Load(program == "demo" ? std::string(VANTREL_SOURCE_DIR) + "/run/demo/demo.elf"
-                         : kPrograms + program + ".elf");
+  Load(program);
   std::vector<std::string> mismatches;
   int scopes = 0;
   for (const GdbCommand& c : ReadGdb(program + ".scopes.txt")) {
@@ -646,8 +678,7 @@ TEST_P(GccLinesTest, TheAddressOfEverySourceLineAgreesWithGdb) {
   const std::string program = GetParam();
   if (FunctionsStartWithNoStatements(program))
     GTEST_SKIP() << "-O2: lines are looked up among statements by GDB, among all rows here";
-  Load(program == "demo" ? std::string(VANTREL_SOURCE_DIR) + "/run/demo/demo.elf"
-                         : kPrograms + program + ".elf");
+  Load(program);
   std::vector<std::string> mismatches;
   int compared = 0;
   const std::regex starts(
@@ -768,8 +799,7 @@ ModuleLines ReadelfRows(const std::string& program) {
 
 TEST_P(GccLinesTest, LineRecordsAreTheRowsReadelfDecodes) {
   const std::string program = GetParam();
-  Load(program == "demo" ? std::string(VANTREL_SOURCE_DIR) + "/run/demo/demo.elf"
-                         : kPrograms + program + ".elf");
+  Load(program);
   ModuleLines ours;
   size_t records = 0;
   for (uint32_t i = 0; i < ModuleCount; ++i) {

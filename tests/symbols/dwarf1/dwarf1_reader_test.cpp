@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/dwarf1_reader.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
 #include "tests/symbols/dwarf1/dwarf1_builder.h"
@@ -358,6 +360,39 @@ TEST_F(Dwarf1Test, PerFunctionLinesOfXcw) {
   ASSERT_EQ(ReadDwarf1(d.Finish(), lines.bytes.data, options), kLoadSuccess);
   // g names the unit f read: it is not read again.
   EXPECT_EQ(Lines(), "cw.c: 5@1010 6@1014 7@1018\n");
+}
+
+TEST_F(Dwarf1Test, XgxKeepsCompilationDirectoriesAndLeavesLinesToTheSourceInformation) {
+  LineBuilder lines;
+  const uint32_t stmt = lines.Unit(kUnitLow, {{3, 0x10}});
+  DebugBuilder d;
+  d.Open(kD1TagCompileUnit,
+         {Name("a.c"), CompDir("C:\\work"), LowPc(kUnitLow), HighPc(kUnitHigh), StmtList(stmt)});
+  d.EndChildren();
+  const std::vector<uint8_t> debug = d.Finish();
+  DwarfReadOptions options;
+  options.compiler_kind = kToolChainGnu;
+  options.module_directories = true;
+  // Without ".debug_srcinfo" the unit's lines are read here.
+  ASSERT_EQ(ReadDwarf1(debug, lines.bytes.data, options), kLoadSuccess);
+  EXPECT_EQ(Lines(), "a.c: 3@1010\n");
+  ASSERT_EQ(CompilationDirectoryCount(), 1u);
+  CompilationDirectoryWalk walk;
+  // Keyed as the source-information reader looks it up: the unit's first line entry.
+  const char* directory = FindCompilationDirectory(walk, stmt + kD1LineHeaderBytes);
+  ASSERT_NE(directory, nullptr);
+  EXPECT_STREQ(directory, "C:\\work\\");
+
+  // With it, the source-information reader reads them.
+  TearDown();
+  SetUp();
+  Dwarf1Sections sections;
+  sections.debug.bytes = debug;
+  sections.line.bytes = lines.bytes.data;
+  sections.source_info = true;
+  ASSERT_EQ(ReadDwarf1Info(sections, options), kLoadSuccess);
+  EXPECT_EQ(ModuleCount, 0u);
+  EXPECT_EQ(CompilationDirectoryCount(), 1u);
 }
 
 // --- Damaged sections ---------------------------------------------------------------------

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "engine/settings.h"
-#include "symbols/readers/code_range.h"
+#include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/dwarf2_reader.h"
+#include "symbols/readers/elf_reader.h"
+#include "symbols/readers/object_file.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/symbol_database.h"
@@ -119,6 +121,8 @@ void Dwarf1Test::SetUp() {
   ResetEngineSettings();
   InitSymbolTables(4);
   ResetFrameScopeServices();
+  ResetElfReader();
+  LoaderCompilerKind = kToolChainAssembler;
   ObjectFormatKind = kObjectFormatElf;
   ResetDwarfReaders();
   ResetDwarf1Reader();
@@ -130,6 +134,7 @@ void Dwarf1Test::TearDown() {
   ResetDwarf1Reader();
   ResetVdebugReader();
   ResetSymbolTables();
+  LoaderCompilerKind = kToolChainAssembler;
   ObjectFormatKind = kObjectFormatCoff;
   ResetEngineSettings();
 }
@@ -156,6 +161,8 @@ int Dwarf1Test::ReadVdebug(const std::vector<uint8_t>& vdebug, const std::vector
   sections.vline.bytes = vline;
   DwarfReadOptions options;
   options.compiler_kind = kToolChainVdebug;
+  // The load's tool chain and format, which the type map's keys follow.
+  LoaderCompilerKind = kToolChainVdebug;
   ObjectFormatKind = kObjectFormatVdebug;
   SortSymbolsByAddress();
   BeginCodeRange();
@@ -185,6 +192,7 @@ std::string Dwarf1Test::Scopes() {
     text += std::to_string(r->kind) + " " + Hex(r->location) + " " + Hex(r->size) + " " +
             NameText(r->name);
     if (r->kind >= kScopeStatic && r->kind != kScopeChainEnd) text += " " + DescribeType(r->type);
+    if (r->base_register) text += " b" + std::to_string(r->base_register);
     text += "\n";
   }
   return text;

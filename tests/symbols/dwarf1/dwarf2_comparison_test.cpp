@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
@@ -14,12 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "symbols/readers/code_range.h"
-#include "symbols/readers/dwarf2_reader.h"
-#include "symbols/readers/line_table.h"
+#include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/readers/object_file.h"
+#include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
-#include "tests/support/elf_sections.h"
 #include "tests/symbols/dwarf1/dwarf1_builder.h"
 #include "tests/symbols/dwarf1/dwarf1_test_support.h"
 
@@ -40,6 +40,12 @@ const Rewrite kDifferences[] = {
     {"an unsigned base type of 8 bytes: DWARF 2 gives TypeIndex 4, DWARF 1 has no such "
      "fundamental type (t0)",
      R"(\bt4\b)", "t0"},
+    {"a frame variable addressed from a register: DWARF 2 keeps the register (b), DWARF 1's "
+     "location atoms keep only the offset",
+     R"( b\d+\n)", "\n"},
+    {"a long long: DWARF 2 types the symbol with an alias of TypeIndex 0, DWARF 1 with TypeIndex 0 "
+     "itself (no type either way)",
+     R"([^\n]*: t0\n)", ""},
     {"a definition through DW_AT_specification is a \"%%S\" static of its module in DWARF 2; "
      "DWARF 1 has no such reference and types the global symbol only",
      R"((3|255) [0-9A-F]+ 0 %%S[^\n]*\n)", ""},
@@ -354,20 +360,26 @@ class Translator {
       if (!declaration) return;
       int64_t where = 0;
       const std::string location = die.Get("DW_AT_location");
-      Attr place;
+      Attr place{};
+      bool placed = true;
       bool global = false;
       if (Operation(location, "DW_OP_addr", &where)) {
         place = Location(AtAddress(static_cast<uint32_t>(where)));
         global = declaration->Has("DW_AT_external");
       } else if (Operation(location, "DW_OP_fbreg", &where)) {
         place = Location(FrameOffset(static_cast<int32_t>(where)));
+      } else if (std::smatch m; std::regex_search(
+                     location, m, std::regex(R"(\(DW_OP_breg(\d+) \(r\d+\): (-?\d+)\))"))) {
+        place = Location(FrameOffset(std::stoi(m[2].str()), Number(m[1].str())));
       } else if (tag == "DW_TAG_variable") {
         return;  // a declaration without a place
+      } else {
+        placed = false;
       }
       std::vector<Attr> own;
       if (declaration->Has("DW_AT_name")) own.push_back(Name(declaration->Get("DW_AT_name")));
       if (TypeAttr(*declaration, &type)) own.push_back(type);
-      if (!location.empty()) own.push_back(place);
+      if (placed && !location.empty()) own.push_back(place);
       const uint16_t d1 = tag == "DW_TAG_formal_parameter" ? kD1TagFormalParameter
                           : global                         ? kD1TagGlobalVariable
                                                            : kD1TagLocalVariable;
@@ -395,11 +407,27 @@ struct Reading {
   std::string symbols, scopes, lines;
 };
 
+struct ElfSymbol {
+  std::string name;
+  uint32_t address;
+};
+
+bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
+  std::ifstream file(name, std::ios::binary);
+  if (!file) return false;
+  bytes->assign(std::istreambuf_iterator<char>(file), {});
+  return true;
+}
+
 class Dwarf2ComparisonTest : public Dwarf1Test, public ::testing::WithParamInterface<const char*> {
  protected:
-  Reading Take(const vtest::ElfSections& elf) {
+  void TearDown() override {
+    ResetObjectFileServices();
+    Dwarf1Test::TearDown();
+  }
+  Reading Take(const std::vector<ElfSymbol>& symbols) {
     Reading r;
-    for (const vtest::ElfSymbol& s : elf.symbols()) {
+    for (const ElfSymbol& s : symbols) {
       const std::string type = SymbolType(s.name.c_str());
       if (!type.empty() && type != "no symbol") r.symbols += s.name + ": " + type + "\n";
     }
@@ -412,18 +440,20 @@ class Dwarf2ComparisonTest : public Dwarf1Test, public ::testing::WithParamInter
 
 TEST_P(Dwarf2ComparisonTest, TypesScopesAndLinesAreTheSame) {
   const std::string program = GetParam();
-  vtest::ElfSections elf;
-  ASSERT_TRUE(elf.Load(kPrograms + program + ".elf"));
-
-  // DWARF 2, as the fixture holds it.
-  ASSERT_TRUE(vtest::AddElfSymbols(elf));
-  const DwarfSections sections = elf.Debug();
-  BeginCodeRange();
-  ASSERT_EQ(ReadDwarf2Info(sections, {}), kLoadSuccess);
-  EndCodeRange();
-  ASSERT_EQ(ReadLineTable(sections, {}), kLoadSuccess);
-  SortSymbolsByAddress();
-  const Reading dwarf2 = Take(elf);
+  // DWARF 2, as the fixture holds it: LS of the program (its symbols and debugging information).
+  ObjectFiles.read_file = ReadWholeFile;
+  LoaderCompilerKind = kToolChainAssembler;
+  LoadVariant = kLoadNoDownload;
+  CodeRangeStart = CodeRangeSize = 0;
+  ASSERT_EQ(LoadElfFile((kPrograms + program + ".elf").c_str(), kReadSymbols), kLoadSuccess);
+  ASSERT_EQ(ElfSections.dwarf_flags, kDwarf2Sections | kDwarfLineTable);
+  ASSERT_EQ(SortSymbolsByAddress(), 0);
+  std::vector<ElfSymbol> symbols;
+  for (uint32_t i = 0; i < SymbolCount; ++i) {
+    const SymbolRecord* s = SymbolByIndex(i);
+    symbols.push_back({SymbolNameText(*s), s->address});
+  }
+  const Reading dwarf2 = Take(symbols);
   const uint32_t dwarf2_range[2] = {CodeRangeStart, CodeRangeSize};
 
   // The same facts in DWARF 1.
@@ -448,11 +478,13 @@ TEST_P(Dwarf2ComparisonTest, TypesScopesAndLinesAreTheSame) {
   const std::vector<uint8_t> debug = second.Build();
   ASSERT_EQ(second.written, first.written);
 
-  TearDown();
-  SetUp();
-  ASSERT_TRUE(vtest::AddElfSymbols(elf));
+  // The same symbols, then the DWARF 1 reader.
+  Dwarf1Test::TearDown();
+  Dwarf1Test::SetUp();
+  for (const ElfSymbol& s : symbols) Symbol(s.name.c_str(), s.address);
+  CodeRangeStart = CodeRangeSize = 0;
   ASSERT_EQ(ReadDwarf1(debug, lines.bytes.data), kLoadSuccess);
-  const Reading dwarf1 = Take(elf);
+  const Reading dwarf1 = Take(symbols);
 
   // The comparison sees the whole program.
   EXPECT_GT(dwarf2.symbols.size(), 200u);

@@ -260,8 +260,6 @@ struct VDamageCase {
   int expected;
 };
 
-std::vector<uint8_t> NoLines(VdebugBuilder&) { return {}; }
-
 const VDamageCase kVDamageCases[] = {
     {"a record shorter than its header",
      [](VdebugBuilder& v) {
@@ -342,6 +340,14 @@ const VDamageCase kVDamageCases[] = {
        Module(v);
        v.Record(kVdStructureBegin, {{kVdAtName, v.Name("s")}, {kVdAtSizeA, 4}, {kVdAtRangeLow, 1}});
        v.Record(kVdStructureBegin, {{kVdAtName, v.Name("t")}, {kVdAtSizeA, 4}, {kVdAtRangeLow, 1}});
+       return std::vector<uint8_t>{};
+     },
+     kLoadBadFormat},
+    {"a member list without its end",
+     [](VdebugBuilder& v) {
+       Module(v);
+       v.Record(kVdStructureBegin, {{kVdAtName, v.Name("s")}, {kVdAtSizeA, 4}, {kVdAtRangeLow, 1}});
+       v.Record(kVdMember, {{kVdAtName, v.Name("a")}, {kVdAtFundType, kInt}});
        return std::vector<uint8_t>{};
      },
      kLoadBadFormat},
