@@ -18,6 +18,7 @@
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "symbols/define_macros.h"
+#include "symbols/evaluator/evaluator.h"
 #include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
@@ -43,6 +44,7 @@ void InstallDefaultServices() {
   // The components that fill their own slots and commands.
   InstallTraceDisplay();
   InstallSymbolServices();
+  InstallEvaluator();
   InstallLoadCommands();
 }
 
@@ -56,6 +58,7 @@ void ResetModuleState() {
   ResetHistory();
   ResetMacroLanguage();
   ClearDefineMacros();
+  ResetEvaluatorState();
   ResetTraceDisplay();
   ResetLoadCommands();
   PendingInput = nullptr;

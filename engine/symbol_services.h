@@ -86,11 +86,12 @@ struct SymbolServices {
   // Where the last evaluated value lives: true with a register number, false with an address.
   bool (*LastValueInRegister)(int* register_number, uint32_t* address);
   const char* (*RegisterNameOf)(int register_number);  // null: no register name
-  // Paging of long listings: starts a listing line; 1 to stop.
-  int (*NextListingLine)();
 
   // --- Source files ---
   void (*CloseSourceReaderFile)();
+  // Line `line` of a module's source file, read quietly (no message when it cannot be found),
+  // NUL-terminated and bounded by `size`; false when there is no such file or line.
+  bool (*SourceLineText)(const char* file, uint32_t line, char* text, size_t size);
 
   // --- Watches and inspection (window requests) ---
   void (*InspectText)(const char* text);  // window command 0x8100
