@@ -11,10 +11,10 @@
 // enumerator) is compared; structs, arrays, strings and floating values are not numbers here.
 //
 // Deliberate differences (kDifferences and ListedDifference below): names GDB qualifies with a
-// function or a file,
-// anonymous struct and union members (the member walk sees only named members), the value of a
-// function (not fetched; GDB shows its address), 8-byte integers (the internal error), and
-// floating values (not fetched by the evaluator; the value printer reads them).
+// function or a file, anonymous struct and union members (the member walk sees only named
+// members), the value of a function (not fetched; GDB shows its address), 8-byte integers (the
+// internal error, also for their address and size, since the name is read first), and floating
+// values (not fetched by the evaluator; the value printer reads them).
 #include <gtest/gtest.h>
 
 #include <cctype>
