@@ -29,6 +29,7 @@ TEST(EvaluatorAtStartTest, CommandArgumentsNeedNothingSetUp) {
       {"main", 1, 0},                 // no symbol, no number
       {"abc", 0, 0xABC},              // a hexadecimal word
       {".main.c:10", 1, 0},           // no line records
+      {".10", 1, 0},                  // no source file shown
       {"VAL(count)", 1, 0},           // no variables
       {"VAL(sizeof(int)*3)", 0, 12},  // the base types need no table
   };
