@@ -32,6 +32,8 @@
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
 #include "target/trace/trace_display.h"
+#include "target/unwind/unwind_services.h"
+#include "target/unwind/unwind_state.h"
 
 void InstallDefaultServices() {
   CodePane = kNoCodePane;
@@ -45,6 +47,7 @@ void InstallDefaultServices() {
   InstallTraceDisplay();
   InstallSymbolServices();
   InstallEvaluator();
+  InstallUnwinder();  // after the symbol tables: it takes over their frame slots
   InstallLoadCommands();
 }
 
@@ -71,6 +74,7 @@ void ResetModuleState() {
   ResetRunControl();
   ResetBreakpoints();
   ResetSystemCalls();
+  ResetUnwinder();
   ResetMemoryMap();
   TargetRunState = 0;
   TargetAccessError = 0;
