@@ -17,6 +17,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
+#include "symbols/codepane/code_pane_install.h"
 #include "symbols/define_macros.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
@@ -42,6 +43,7 @@ void InstallDefaultServices() {
   // The components that fill their own slots and commands.
   InstallTraceDisplay();
   InstallSymbolServices();
+  InstallCodePane();
 }
 
 void ResetModuleState() {
@@ -55,8 +57,11 @@ void ResetModuleState() {
   ResetMacroLanguage();
   ClearDefineMacros();
   ResetTraceDisplay();
+  // The code pane, the source reader and the listing commands.
+  ResetCodePaneState();
   PendingInput = nullptr;
   GuiRequest = 0;
+  CodeCursorMode = 0;  // a new engine has its input cursor on the command line
   CommandPhase = kCommandPhaseIdle;
   StatusMessageCode = 0;
   LastOutputChar = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/console_output.h"
+#include "engine/messages.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ int PlainListingLine() {
   return 0;
 }
 int RefuseText(const char*) { return 1; }
+// Without the inspector nothing can be inspected: "ｲﾝｽﾍﾟｸﾄできません".
+int CannotInspectText(const char*, int) {
+  PostStatusMessage(kStatusCannotInspect, kStatusKindText);
+  return 1;
+}
 
 }  // namespace
 
@@ -80,6 +86,7 @@ constexpr SymbolServices kNoSymbols = {
     .NextListingLine = PlainListingLine,
     .CloseSourceReaderFile = Nothing,
     .InspectText = NothingText,
+    .InspectSelectedText = CannotInspectText,
     .AddWatchText = RefuseText,
     .DeleteWatches = Nothing,
     .LoadProgram = NothingText,

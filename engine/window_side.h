@@ -27,6 +27,10 @@
 // What it shows: the engine screen (engine/screen.h: ScreenBuffer, the panes and their dirty
 //   rectangles) or, for a text console, the console stream (engine/console_output.h:
 //   TakeConsoleStream); texts are CP932 (TextExchangeBuffer and CopyText: shared_buffers.h).
+// The code windows (symbols/codepane/code_pane.h, code_search.h): PendingCodeTitle (the title
+//   for the current code window), SaveRestoreCodeView with the CodeViewState each code window
+//   keeps, GetCodeLineText for the text search of GuiRequest 4 (kGuiTextSearch, its block words
+//   in code_search.h), GetCodeScrollPosition.
 // The data windows' line providers, asked again at every paint (the window keeps no copy):
 //   the Register window (target/registers/register_window.h: LayoutRegisterWindow,
 //   FormatRegisterWindowLine, EditRegisterAtLine), the Break window
@@ -45,6 +49,8 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
+#include "symbols/codepane/code_pane.h"
+#include "symbols/codepane/code_search.h"
 #include "target/access/target_environment.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_commands/dump_command.h"

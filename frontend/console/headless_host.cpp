@@ -109,6 +109,10 @@ void HeadlessHost::Serve() {
   if (request == 0) return;
   requests_.push_back(request);
   request_arguments_.push_back({GuiRequestBlock[0], GuiRequestBlock[1], GuiRequestBlock[2]});
+  if (on_request && on_request(request)) {
+    GuiRequest = 0;
+    return;
+  }
   switch (request) {
     // Served as the window front end serves them.
     case kGuiErrorBox: ShowBox(MessageText); break;

@@ -75,6 +75,10 @@ class HeadlessHost {
   std::function<void(const std::string&)> on_error_box;
   // Called with each status-bar message (UTF-8).
   std::function<void(const std::string&)> on_status;
+  // Called first with each request the engine raises (its block is GuiRequestBlock): true when
+  // it served the request, which then gets no answer of the host's own. Tests script the
+  // dialogs and the text search with it.
+  std::function<bool(uint16_t code)> on_request;
 
  private:
   void ResumeAndServe();

@@ -7,6 +7,9 @@
 // engine closes (EXIT). The project file of the current directory, when there is one, gives
 // extra engine options, the breakpoint list (BL restores it) and the project directory; the
 // breakpoints are saved into it at exit, and a failed save ends the program with status 1.
+// With the option --code-pane (the program's own, not passed to the engine) the code pane's
+// rows are shown above the console whenever a command changed them, as a code window would
+// show them: after every stop the line at the PC is on the terminal.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,8 +18,10 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "engine/window_side.h"
+#include "frontend/console/code_pane_rows.h"
 #include "frontend/console/console_project.h"
 #include "frontend/console/headless_host.h"
 
@@ -69,6 +74,25 @@ struct TerminalEcho {
   }
 };
 
+// The code pane above the console (--code-pane): shown when the engine waits for a line again
+// after its rows changed (a pane drawn again as it was is not shown twice); the changed-cell
+// rectangle is cleared as a window clears it after painting.
+struct CodePaneDisplay {
+  bool enabled = false;
+  std::vector<std::string> shown;
+  void ShowIfChanged(const HeadlessHost& host, TerminalEcho& echo, bool terminal) {
+    if (!enabled || !host.AtCommandLine() || PaneDirtyRects.bottoms[1] == 0) return;
+    PaneDirtyRects.bottoms[1] = 0;
+    std::vector<std::string> rows = CodePaneRowTexts(terminal);
+    if (rows == shown) return;
+    shown = rows;
+    std::string text = "\n---- code ----\n";
+    for (const std::string& row : rows) text += row + "\n";
+    text += "--------------\n" + echo.partial_line;
+    echo.Output(text);
+  }
+};
+
 uint8_t KeyFromInputByte(unsigned char c) {
   if (c == '\n') return 13;
   if (c == 127) return 8;
@@ -78,9 +102,16 @@ uint8_t KeyFromInputByte(unsigned char c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CodePaneDisplay pane;
   std::string tail;
+  bool first_argument = true;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
+    if (std::string(argv[i]) == "--code-pane") {
+      pane.enabled = true;
+      continue;
+    }
+    if (!first_argument) tail += ' ';
+    first_argument = false;
     tail += argv[i];
   }
 
@@ -124,7 +155,9 @@ int main(int argc, char** argv) {
   const bool interactive = isatty(STDIN_FILENO);
   std::deque<uint8_t> pending;
   bool input_ended = false;
+  const bool terminal_output = isatty(STDOUT_FILENO);
   while (!host.Finished()) {
+    pane.ShowIfChanged(host, echo, terminal_output);
     if (input_ended && pending.empty() && host.AtCommandLine()) break;
     if (!pending.empty()) {
       if (host.AtCommandLine() || interactive) {
