@@ -4,9 +4,6 @@
 #include "platform/clock.h"
 
 namespace vboard {
-namespace {
-uint32_t BoardNow() { return vplatform::CurrentClock().NowMs(); }
-}  // namespace
 
 Board::Board() : cpu_(memory_), monitor_(memory_, cpu_, faults_) { PowerOn(); }
 
@@ -20,7 +17,7 @@ void Board::Disconnect() {
   monitor_.Abort();
 }
 
-size_t Board::Write(const uint8_t* data, size_t size) { return Write(data, size, BoardNow()); }
+size_t Board::Write(const uint8_t* data, size_t size) { return Write(data, size, Now()); }
 
 size_t Board::Write(const uint8_t* data, size_t size, uint32_t now_ms) {
   size_t taken = 0;
@@ -33,14 +30,14 @@ size_t Board::Write(const uint8_t* data, size_t size, uint32_t now_ms) {
   return taken;
 }
 
-void Board::Break() { Break(BoardNow()); }
+void Board::Break() { Break(Now()); }
 
 void Board::Break(uint32_t now_ms) {
   transcript_.Record(WireDirection::kBreakSignal, 0, now_ms);
   monitor_.BreakSignal(now_ms);
 }
 
-size_t Board::Read(uint8_t* buffer, size_t size) { return Read(buffer, size, BoardNow()); }
+size_t Board::Read(uint8_t* buffer, size_t size) { return Read(buffer, size, Now()); }
 
 size_t Board::Read(uint8_t* buffer, size_t size, uint32_t now_ms) {
   size_t total = 0;
@@ -57,12 +54,19 @@ size_t Board::Read(uint8_t* buffer, size_t size, uint32_t now_ms) {
   return total;
 }
 
-void Board::Poll(uint64_t max_instructions) { Poll(max_instructions, BoardNow()); }
+void Board::Poll(uint64_t max_instructions) { Poll(max_instructions, Now()); }
 
 void Board::Poll(uint64_t max_instructions, uint32_t now_ms) {
   FeedMonitor();
   monitor_.Service(now_ms, max_instructions);
   FeedMonitor();
+}
+
+uint32_t Board::Now() const { return TimeAt(vplatform::CurrentClock().NowMs()); }
+
+void Board::LetTimePass(uint32_t ms) {
+  time_ahead_ms_ += ms;
+  Poll(0);  // what waited for that time (a stalled reply) moves on
 }
 
 void Board::FeedMonitor() {

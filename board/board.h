@@ -4,8 +4,9 @@
 // A transport writes the host's bytes (Write), signals a break (Break), reads the board's
 // bytes (Read) and lets the board work between those calls (Poll), which runs a bounded number
 // of target instructions. Board time, used by the monitor's 250 ms rule and by stalls, is the
-// installed host clock (vplatform::CurrentClock), so a VirtualClock makes runs exact and free of
-// real waits; the explicit-time overloads serve tests that script the time themselves.
+// installed host clock (vplatform::CurrentClock) plus the waits let pass on the board alone, so
+// a VirtualClock makes runs exact and free of real waits; the explicit-time overloads serve
+// tests that script the time themselves.
 //
 // Memory stays bounded whatever the host sends: the input queue has a fixed capacity (Write
 // takes what fits, like a UART that is not being read), and the monitor stops reading while its
@@ -59,6 +60,14 @@ class Board {
   void Poll(uint64_t max_instructions = kInstructionsPerPoll);
   void Poll(uint64_t max_instructions, uint32_t now_ms);
 
+  // Board time: the host clock plus the time the host let pass on the board's own clock
+  // (LetTimePass), so that a wait of the host's that only the board needs (the link's fixed
+  // waits) costs the host nothing and still counts for the monitor's 250 ms rule and stalls.
+  uint32_t Now() const;
+  // The board time at host time `host_ms` (for a caller that reads a clock of its own).
+  uint32_t TimeAt(uint32_t host_ms) const { return host_ms + time_ahead_ms_; }
+  void LetTimePass(uint32_t ms);
+
   // Free space in the input queue.
   size_t InputRoom() const { return kInputCapacity - input_.size(); }
   // The target program is running.
@@ -89,6 +98,7 @@ class Board {
   Monitor monitor_;
   Transcript transcript_;
   std::deque<InputByte> input_;
+  uint32_t time_ahead_ms_ = 0;  // board time minus host time
 };
 
 }  // namespace vboard

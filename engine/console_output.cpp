@@ -16,6 +16,15 @@ void (*TraceCaptureSink)(uint8_t c) = nullptr;
 
 namespace {
 std::string g_console_stream;
+bool g_stream_line_pending = false;  // the next stream byte begins a new line
+
+void AppendToStream(uint8_t c) {
+  if (g_stream_line_pending) {
+    g_stream_line_pending = false;
+    if (c != '\n') g_console_stream.push_back('\n');
+  }
+  g_console_stream.push_back(static_cast<char>(c));
+}
 
 bool IsSjisLead(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 }  // namespace
@@ -41,7 +50,7 @@ void ConsolePutChar(uint8_t c) {
   if (EngineActive) {
     ScreenPutChar(c);
     ScrollBackPutChar(c);
-    g_console_stream.push_back(static_cast<char>(c));
+    AppendToStream(c);
   }
   // Console output of engine code that the window side runs is dropped, but the redirection
   // file still receives it.
@@ -92,4 +101,13 @@ std::string TakeConsoleStream() {
   std::string out;
   out.swap(g_console_stream);
   return out;
+}
+
+void BeginConsoleStreamLine() { g_stream_line_pending = true; }
+
+void EndConsoleStreamLine() { g_stream_line_pending = false; }
+
+void ConsoleStreamPutChar(uint8_t c) {
+  if (ConsoleEcho == 0 || !EngineActive) return;
+  AppendToStream(c);
 }

@@ -45,3 +45,11 @@ void ConsolePrintfMode(const char* format, const uint32_t* values, int count);
 // The console byte stream as written (console output that passed the echo switch), for a
 // window side that shows text rather than the screen. Returns and clears it.
 std::string TakeConsoleStream();
+// The stream cannot take text back. Where the screen and the scroll-back ring drop the prompt
+// line to continue a listing in its place, the stream keeps the prompt: between these two calls
+// the first byte the stream receives starts a line of its own (unless it is a line feed).
+void BeginConsoleStreamLine();
+void EndConsoleStreamLine();
+// A byte for the stream alone, written to the screen and the ring on the side (the prompt put
+// back behind a continued listing).
+void ConsoleStreamPutChar(uint8_t c);

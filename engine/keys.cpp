@@ -50,11 +50,32 @@ bool& g_startup_macro_offered = KeyInput.startup_macro_offered;
 bool& g_reading_pending = KeyInput.reading_pending;
 bool& g_key_held = KeyInput.key_held;
 EngineKeyEventType& g_held_key = KeyInput.held_key;
+auto& g_type_ahead = KeyInput.type_ahead;
+int& g_type_ahead_count = KeyInput.type_ahead_count;
 uint8_t& g_discarded_key_code = KeyInput.discarded_key_code;
 int& g_replay_peeks = KeyInput.replay_peeks;
 bool& g_input_file_turn = KeyInput.input_file_turn;
 
 bool EditorWaitsOutermost() { return LineEditActive == 1 && KeyWaitNesting == 1; }
+
+bool TakeTypeAhead(EngineKeyEventType* key) {
+  if (g_type_ahead_count == 0) return false;
+  *key = g_type_ahead[0];
+  --g_type_ahead_count;
+  for (int i = 0; i < g_type_ahead_count; ++i) g_type_ahead[i] = g_type_ahead[i + 1];
+  return true;
+}
+
+// Keeps `key` behind the others; when they fill the capacity only an ESC is kept, in place of
+// the oldest key.
+void KeepTypeAhead(const EngineKeyEventType& key) {
+  if (g_type_ahead_count == kTypeAheadKeyCapacity) {
+    if (key.character != kEsc) return;
+    EngineKeyEventType dropped;
+    TakeTypeAhead(&dropped);
+  }
+  g_type_ahead[g_type_ahead_count++] = key;
+}
 
 void OfferStartupMacro() {
   if (g_startup_macro_offered || !WindowSide.ChildWindowsCreated()) return;
@@ -211,6 +232,8 @@ uint8_t GetEngineKey() {
   if (g_key_held) {
     EngineKeyEvent = g_held_key;
     g_key_held = false;
+  } else if (TakeTypeAhead(&EngineKeyEvent)) {
+    // A key typed while a command ran, kept until now.
   } else if (!StepKeyReplay()) {
     if (LineEditActive) UpdateShiftHint(EngineKeyEvent.shift);
     return 0;
@@ -250,10 +273,24 @@ uint8_t PeekKey() {
     }
     return 0;
   }
+  EngineKeyEventType kept;
+  if (TakeTypeAhead(&kept)) return kept.character;
   if (!KeyAvailable()) return 0;
   uint8_t c = EngineKeyEvent.character;
   EngineKeyEvent.character = 0;
   return c;
+}
+
+bool EscapeTypedAhead() {
+  // A replay answers as PeekKey does (its carriage returns are for prompts, not for keeping).
+  if (KeyReplayRunning()) return PeekKey() == kEsc;
+  if (KeyAvailable() && EngineKeyEvent.character != 0) {
+    KeepTypeAhead(EngineKeyEvent);
+    EngineKeyEvent.character = 0;
+  }
+  for (int i = 0; i < g_type_ahead_count; ++i)
+    if (g_type_ahead[i].character == kEsc) return true;
+  return false;
 }
 
 int CheckBreakKey() {

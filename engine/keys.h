@@ -39,6 +39,9 @@ int ControlKeySlot(uint8_t c);
 
 // The key input's one state record, reached through the references below by the names the
 // code uses; ResetKeyInput puts it back with one assignment.
+// Keys typed while a command runs that no reader has taken yet.
+constexpr int kTypeAheadKeyCapacity = 16;
+
 struct KeyInputState {
   uint16_t LineEditActive = 0;  // 1 while the command-line editor waits for a key
   uint16_t KeyWaitNesting = 0;  // ReadKey depth; the maps apply only at depth 1
@@ -55,6 +58,9 @@ struct KeyInputState {
   // ended.
   bool key_held = false;
   EngineKeyEventType held_key = {};
+  // Keys typed while a command ran that no reader has taken yet, oldest first.
+  EngineKeyEventType type_ahead[kTypeAheadKeyCapacity] = {};
+  int type_ahead_count = 0;
   uint8_t discarded_key_code = 0;  // special key dropped outside the editor's wait
   int replay_peeks = 0;
   bool input_file_turn = false;  // PollInputKey alternates between the file and the keyboard
@@ -86,9 +92,15 @@ void ResetKeyInput();
 uint8_t GetEngineKey();
 // One key wait: raises the nesting, restarts the key poll clock, GetEngineKey.
 uint8_t ReadKey();
-// The character of a key typed meanwhile, without waiting (0 when none). During a key replay it
-// lets the replay run one tick and answers every 15th call with a carriage return.
+// The character of a key typed meanwhile, without waiting (0 when none); a key kept by
+// EscapeTypedAhead comes first. During a key replay it lets the replay run one tick and answers
+// every 15th call with a carriage return.
 uint8_t PeekKey();
+// Looks for ESC among the keys typed meanwhile without taking any: a key that has come is kept
+// for the next reader (PeekKey, ReadKey), so that a running program's get-character call and
+// the command line still get it. True when an ESC is among the kept keys. Beyond the capacity
+// only an ESC is kept, in place of the oldest key.
+bool EscapeTypedAhead();
 // 1 when ^C or ESC was typed or a break was requested (the request is then taken), else 0.
 int CheckBreakKey();
 // The next input character: from the '<' input file while one is open, else ReadKey.

@@ -250,10 +250,21 @@ bool ParseOneOption(OptionCursor& c, std::string& source_path) {
     case 'C': return c.Match("OM") && ReadComOption(c);
     case 'E': {
       if (c.AtWordEnd()) return true;
+      // Up to 8 characters of the word are kept, the rest is dropped; a double-byte character
+      // is never split.
       std::string ext = c.ReadWord();
-      if (ext.size() > 8) return false;
-      std::strcpy(DefaultSourceExtension, ".");
-      std::strcat(DefaultSourceExtension, ext.c_str());
+      constexpr size_t kMaxExtensionBytes = kSourceExtensionSize - 2;  // "." and the NUL
+      size_t keep = 0;
+      while (keep < ext.size() && keep < kMaxExtensionBytes) {
+        bool pair = vplatform::IsCp932LeadByte(static_cast<unsigned char>(ext[keep])) &&
+                    keep + 1 < ext.size();
+        size_t length = pair ? 2 : 1;
+        if (keep + length > kMaxExtensionBytes) break;
+        keep += length;
+      }
+      DefaultSourceExtension[0] = '.';
+      std::memcpy(DefaultSourceExtension + 1, ext.data(), keep);
+      DefaultSourceExtension[keep + 1] = '\0';
       return true;
     }
     case 'I': return c.Match("SA") && ReadIsaOption(c);

@@ -290,10 +290,20 @@ bool ContinueListingAtEnd() {
   ScrollBackDropCurrentLine();
   SetConsoleCursor(0, CursorRow);
   ClearToEndOfLine(0, CursorRow);
-  bool printed = ContinueLastListing();
+  bool printed;
+  {
+    // Ended also when the listing aborts.
+    struct StreamLine {
+      StreamLine() { BeginConsoleStreamLine(); }
+      ~StreamLine() { EndConsoleStreamLine(); }
+    } stream_line;
+    printed = ContinueLastListing();
+  }
   if (printed) {
     ScreenPutChar('\n');
     ScrollBackPutChar('\n');
+    ConsoleStreamPutChar('\n');
+    ConsoleStreamPutChar(static_cast<uint8_t>(PromptChar));
   }
   ScreenPutChar(static_cast<uint8_t>(PromptChar));
   ScrollBackPutChar(static_cast<uint8_t>(PromptChar));

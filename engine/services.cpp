@@ -19,6 +19,7 @@
 #include "engine/symbol_services.h"
 #include "symbols/codepane/code_pane_install.h"
 #include "symbols/define_macros.h"
+#include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -44,6 +45,7 @@ void InstallDefaultServices() {
   InstallTraceDisplay();
   InstallSymbolServices();
   InstallCodePane();
+  InstallLoadCommands();
 }
 
 void ResetModuleState() {
@@ -59,6 +61,7 @@ void ResetModuleState() {
   ResetTraceDisplay();
   // The code pane, the source reader and the listing commands.
   ResetCodePaneState();
+  ResetLoadCommands();
   PendingInput = nullptr;
   GuiRequest = 0;
   CodeCursorMode = 0;  // a new engine has its input cursor on the command line

@@ -43,11 +43,6 @@ bool NoValueRegister(int*, uint32_t* address) {
   return false;
 }
 const char* NoRegisterName(int) { return nullptr; }
-// Without the listing pager every line just starts on a new line.
-int PlainListingLine() {
-  ConsolePutChar('\n');
-  return 0;
-}
 int RefuseText(const char*) { return 1; }
 // Without the inspector nothing can be inspected: "ｲﾝｽﾍﾟｸﾄできません".
 int CannotInspectText(const char*, int) {
@@ -83,7 +78,6 @@ constexpr SymbolServices kNoSymbols = {
     .EndOutputCapture = Nothing,
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
-    .NextListingLine = PlainListingLine,
     .CloseSourceReaderFile = Nothing,
     .InspectText = NothingText,
     .InspectSelectedText = CannotInspectText,

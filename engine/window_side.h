@@ -25,8 +25,12 @@
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
 // What it shows: the engine screen (engine/screen.h: ScreenBuffer, the panes and their dirty
-//   rectangles) or, for a text console, the console stream (engine/console_output.h:
-//   TakeConsoleStream); texts are CP932 (TextExchangeBuffer and CopyText: shared_buffers.h).
+//   rectangles; SetScreenLayout after it wrote PaneHeights for a new window size) with the text
+//   caret at EngineCaret (engine/line_editor.h), or, for a text console, the console stream
+//   (engine/console_output.h: TakeConsoleStream); texts are CP932 (TextExchangeBuffer and
+//   CopyText: shared_buffers.h).
+// While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
+//   keys: a window side keeps them until the replay has ended.
 // The code windows (symbols/codepane/code_pane.h, code_search.h): PendingCodeTitle (the title
 //   for the current code window), SaveRestoreCodeView with the CodeViewState each code window
 //   keeps, GetCodeLineText for the text search of GuiRequest 4 (kGuiTextSearch, its block words
@@ -45,6 +49,8 @@
 #include "engine/engine_main.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
+#include "engine/key_replay.h"
+#include "engine/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"

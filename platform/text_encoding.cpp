@@ -54,6 +54,29 @@ std::string Utf8ToCp932(std::string_view utf8) {
   return Convert("CP932", "UTF-8", utf8, "?", false);
 }
 
+bool Utf8ToCp932Exact(std::string_view utf8, std::string* cp932) {
+  cp932->clear();
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char buffer[256];
+  char* in_ptr = const_cast<char*>(utf8.data());
+  size_t in_left = utf8.size();
+  bool ok = true;
+  while (in_left > 0) {
+    char* out_ptr = buffer;
+    size_t out_left = sizeof buffer;
+    size_t r = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    cp932->append(buffer, static_cast<size_t>(out_ptr - buffer));
+    if (r == static_cast<size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (!ok) cp932->clear();
+  return ok;
+}
+
 std::string Cp932StreamDecoder::Feed(std::string_view bytes) {
   std::string text = pending_;
   text.append(bytes);

@@ -12,6 +12,9 @@ namespace vplatform {
 std::string Cp932ToUtf8(std::string_view cp932);
 // Characters with no CP932 form become '?'.
 std::string Utf8ToCp932(std::string_view utf8);
+// Converts without replacing anything: false, with `cp932` emptied, when the UTF-8 is malformed
+// or incomplete or a character has no CP932 form.
+bool Utf8ToCp932Exact(std::string_view utf8, std::string* cp932);
 
 // True for a CP932 lead byte (0x81-0x9F, 0xE0-0xFC).
 constexpr bool IsCp932LeadByte(unsigned char c) {

@@ -27,6 +27,8 @@ fuzzers=(
   byte_cursor:byte_cursor_fuzzer:tests/fuzz/byte_cursor_fuzzer
   link_reply:target_link_reply_fuzzer:tests/target/link/target_link_reply_fuzzer
   project_file:project_file_fuzzer:tests/fuzz/project_file_fuzzer
+  io_definition:io_definition_fuzzer:tests/fuzz/io_definition_fuzzer
+  elf_loader:elf_loader_fuzzer:tests/fuzz/elf_loader_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do

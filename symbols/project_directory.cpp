@@ -9,6 +9,8 @@ char ProjectDirectory[kProjectDirectorySize] = {};
 
 namespace {
 
+constexpr size_t kWorkingDirectorySize = 256;  // what GetWorkingDirectory fills
+
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsRelative(const std::string& name) {
@@ -34,26 +36,23 @@ int PrefixProjectDirectory(std::string& name) {
   return 1;
 }
 
-int PrefixProjectDirectory(char* name, size_t size) {
-  std::string completed(name);
-  if (PrefixProjectDirectory(completed) == 0) return 0;
-  if (completed.size() + 1 > size) return -1;
-  std::memcpy(name, completed.c_str(), completed.size() + 1);
-  return 1;
+bool PrefixProjectDirectory(char* name, size_t size) {
+  std::string full(name);
+  if (!PrefixProjectDirectory(full) || full.size() + 1 > size) return false;
+  std::memcpy(name, full.c_str(), full.size() + 1);
+  return true;
 }
 
-int SetProjectDirectory(const char* directory) {
-  char previous[kProjectDirectorySize];
-  char absolute[kProjectDirectorySize];
-  if (!directory || GetWorkingDirectory(previous) != 0) return -1;
-  if (!*directory) {
-    std::memcpy(ProjectDirectory, previous, sizeof previous);
-    return 0;
-  }
-  if (ChangeDirectory(directory) != 0) return -1;
-  int read = GetWorkingDirectory(absolute);
+void SetProjectDirectory(const char* directory) {
+  if (directory == nullptr || directory[0] == '\0') return;
+  // Made absolute the way the system does it: go there, read the current directory back, and
+  // return to where the engine was.
+  char previous[kWorkingDirectorySize];
+  char absolute[kWorkingDirectorySize];
+  if (GetWorkingDirectory(previous) != 0) return;
+  if (ChangeDirectory(directory) != 0) return;
+  const bool read = GetWorkingDirectory(absolute) == 0;
   ChangeDirectory(previous);
-  if (read != 0) return -1;
-  std::memcpy(ProjectDirectory, absolute, sizeof absolute);
-  return 0;
+  if (!read || std::strlen(absolute) + 1 > kProjectDirectorySize) return;
+  std::memcpy(ProjectDirectory, absolute, std::strlen(absolute) + 1);
 }

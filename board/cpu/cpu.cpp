@@ -203,13 +203,15 @@ RunResult V850Cpu::Run(uint64_t max_instructions) {
   r[0] = 0;
   uint64_t n = 0;
   // The page the instructions come from, kept across instructions (fetches still read memory
-  // every time, so stores into code take effect at once).
+  // every time, so stores into code take effect at once). None while the code runs where reads
+  // take the slow path: there every fetch does.
   const uint8_t* code_page = nullptr;
-  uint32_t code_base = pc + BoardMemory::kPageSize;  // matches no PC until set
+  uint32_t code_base = 0;
 
   while (n < max_instructions) {
     uint32_t word;
-    if (const uint32_t offset = pc - code_base; offset <= BoardMemory::kPageSize - 4) {
+    if (const uint32_t offset = pc - code_base;
+        code_page != nullptr && offset <= BoardMemory::kPageSize - 4) {
       word = BoardMemory::LoadWord(code_page + offset);
     } else {
       word = mem.Read32(pc);

@@ -1,15 +1,19 @@
 // The simulated board's address space: region storage, the page tables of the fast path and
-// the slow path for holes, the shared internal-RAM/I-O page and page-straddling accesses.
+// the slow path for holes, the shared internal-RAM/I-O page, the peripheral registers and
+// page-straddling accesses.
 #include "board/cpu/memory.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace vboard {
 
 BoardMemory::BoardMemory()
     : read_pages_(std::make_unique<uint8_t*[]>(kPageCount)),
       write_pages_(std::make_unique<uint8_t*[]>(kPageCount)) {
+  // The page-sized buffers of pages that small regions share, by page number.
+  std::vector<std::pair<uint32_t, uint8_t*>> shared_pages;
   for (int i = 0; i < kRegionCount; ++i) {
     const MemoryRegion& region = kDefaultRegions[i];
     const uint32_t first_page = region.start >> kPageShift;
@@ -17,13 +21,16 @@ BoardMemory::BoardMemory()
     const bool whole_pages = (region.start & kPageMask) == 0 && (region.size & kPageMask) == 0;
     if (!whole_pages && first_page == last_page) {
       // A small region inside one page: its bytes live in a page-sized buffer shared with the
-      // page's other small regions, the rest of it 0xFF, so that reads of the page take the
+      // page's other small regions, the rest of it 0xFF, so that reads of the page can take the
       // fast path. (In the board's map no such page also holds part of a large region.)
-      uint8_t* page = read_pages_[first_page];
+      uint8_t* page = nullptr;
+      for (const auto& [number, buffer] : shared_pages)
+        if (number == first_page) page = buffer;
       if (!page) {
         owned_.push_back(std::make_unique<uint8_t[]>(kPageSize));
         page = owned_.back().get();
         std::memset(page, 0xFF, kPageSize);
+        shared_pages.emplace_back(first_page, page);
         read_pages_[first_page] = page;
       }
       storage_[i] = page + (region.start & kPageMask);
@@ -41,6 +48,10 @@ BoardMemory::BoardMemory()
       if (region.writable) write_pages_[page] = base;
     }
   }
+  // The peripheral registers have behaviour: every read of their page takes the slow path.
+  read_pages_[kIoStart >> kPageShift] = nullptr;
+  peripherals_ = std::make_unique<PeripheralArea>(Locate(kIoStart));
+  peripherals_->Reset();
 }
 
 BoardMemory::~BoardMemory() = default;
@@ -53,9 +64,12 @@ uint8_t* BoardMemory::Locate(uint32_t address) const {
   return nullptr;
 }
 
-bool BoardMemory::IsMapped(uint32_t address) const { return Locate(address) != nullptr; }
+bool BoardMemory::IsMapped(uint32_t address) const {
+  return IoOffset(address) < kIoSize || Locate(address) != nullptr;
+}
 
 bool BoardMemory::IsWritable(uint32_t address) const {
+  if (IoOffset(address) < kIoSize) return true;
   for (const MemoryRegion& region : kDefaultRegions) {
     if (address - region.start < region.size) return region.writable;
   }
@@ -63,11 +77,13 @@ bool BoardMemory::IsWritable(uint32_t address) const {
 }
 
 uint8_t BoardMemory::SlowRead8(uint32_t address) const {
+  if (const uint32_t io = IoOffset(address); io < kIoSize) return peripherals_->Read8(io);
   const uint8_t* p = Locate(address);
   return p ? *p : 0xFF;
 }
 
 void BoardMemory::SlowWrite8(uint32_t address, uint8_t value) {
+  if (const uint32_t io = IoOffset(address); io < kIoSize) return peripherals_->Write8(io, value);
   if (!IsWritable(address)) return;
   *Locate(address) = value;
 }
@@ -96,6 +112,7 @@ void BoardMemory::ClearRam() {
   for (int i = 0; i < kRegionCount; ++i) {
     if (kDefaultRegions[i].writable) std::memset(storage_[i], 0, kDefaultRegions[i].size);
   }
+  peripherals_->Reset();
 }
 
 }  // namespace vboard

@@ -5,12 +5,16 @@
 // written only by the board itself when it builds its monitor image). Multi-byte values are
 // little-endian and taken at the address given (callers that model the CPU mask the low bits).
 //
+// The peripheral I/O area holds the chip's peripheral registers (board/cpu/peripherals.h): most
+// hold what is written, some do not. The area is reached at its image 0x03FFF000 - 0x03FFFFFF
+// as well, as on the chip.
+//
 // The map is kept as a table of 64 KiB pages. Pages that lie wholly inside one RAM (or, for
 // reads, ROM) region point straight at its storage, so the CPU's loads, stores and instruction
 // fetches are one table look-up and a copy. A page that small regions share with a hole (the
-// internal RAM and the I/O area at the top) has page-sized storage whose hole bytes stay 0xFF:
-// reads take it directly, writes go the slow path, which keeps the hole untouched. Holes,
-// writes to the ROM and accesses that straddle a page take the slow path.
+// internal RAM and the I/O area at the top) has page-sized storage whose hole bytes stay 0xFF;
+// since the I/O area's registers have behaviour, reads and writes of that page take the slow
+// path. Holes, writes to the ROM and accesses that straddle a page take the slow path too.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -18,6 +22,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "board/cpu/peripherals.h"
 
 namespace vboard {
 
@@ -34,6 +40,8 @@ inline constexpr uint32_t kExtRam0Start = 0x00100000, kExtRam0Size = 0x00100000;
 inline constexpr uint32_t kExtRam1Start = 0x00400000, kExtRam1Size = 0x00100000;
 inline constexpr uint32_t kIntRamStart = 0xFFFFC000, kIntRamSize = 0x00003000;
 inline constexpr uint32_t kIoStart = 0xFFFFF000, kIoSize = 0x00001000;
+// The I/O area's image in the chip's 64 MB physical address space.
+inline constexpr uint32_t kIoImageStart = 0x03FFF000;
 inline constexpr int kRegionCount = 5;
 inline constexpr MemoryRegion kDefaultRegions[kRegionCount] = {
     {kRomStart, kRomSize, false},        {kExtRam0Start, kExtRam0Size, true},
@@ -105,8 +113,9 @@ class BoardMemory {
   // Writes into the ROM (and any other region): the board's own image, never the host's.
   // Bytes that fall outside every region are dropped.
   void LoadImage(uint32_t address, const uint8_t* data, size_t size);
-  // Zero-fills every RAM region (the ROM keeps its image).
+  // Zero-fills every RAM region (the ROM keeps its image) and resets the peripheral registers.
   void ClearRam();
+  PeripheralArea& peripherals() { return *peripherals_; }
 
  private:
   static constexpr int kPageShift = 16;
@@ -136,6 +145,12 @@ class BoardMemory {
 
   // The storage byte of `address`, or nullptr when no region holds it.
   uint8_t* Locate(uint32_t address) const;
+  // The I/O area's offset of `address` (its image included), or kIoSize.
+  static uint32_t IoOffset(uint32_t address) {
+    if (address - kIoStart < kIoSize) return address - kIoStart;
+    if (address - kIoImageStart < kIoSize) return address - kIoImageStart;
+    return kIoSize;
+  }
   uint8_t SlowRead8(uint32_t address) const;
   void SlowWrite8(uint32_t address, uint8_t value);
 
@@ -143,6 +158,7 @@ class BoardMemory {
   std::vector<std::unique_ptr<uint8_t[]>> owned_;  // one per large region or shared page
   std::unique_ptr<uint8_t*[]> read_pages_;         // kPageCount entries; nullptr: slow path
   std::unique_ptr<uint8_t*[]> write_pages_;        // kPageCount entries; nullptr: slow path
+  std::unique_ptr<PeripheralArea> peripherals_;    // over the I/O region's storage
 };
 
 }  // namespace vboard

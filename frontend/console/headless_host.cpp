@@ -1,6 +1,7 @@
 // The headless window side: one implementation of the window-side interface (window_side.h).
 #include "frontend/console/headless_host.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/window_side.h"
@@ -8,6 +9,9 @@
 namespace {
 
 HeadlessHost* g_active_host = nullptr;
+
+// The Command window's index in the child window table: the pane that changed size.
+constexpr int kCommandWindowKind = 11;
 
 std::string SkipLeadingLineFeed(const std::string& text) {
   size_t start = 0;
@@ -37,7 +41,7 @@ void HeadlessHost::Start(const StartOptions& options, void (*entry)()) {
     if (g_active_host) g_active_host->ShowBox(text);
   };
   WindowSide.Beep = [] {
-    if (g_active_host) ++g_active_host->beeps_;
+    if (g_active_host) g_active_host->Beep();
   };
   // A new program: the words both sides share start from their first state.
   KeyEventRecord = {};
@@ -91,10 +95,14 @@ void HeadlessHost::DrainConsole() {
   if (on_output) on_output(utf8);
 }
 
+void HeadlessHost::Beep() {
+  ++beeps_;
+  if (on_beep) on_beep();
+}
+
 void HeadlessHost::Serve() {
   DrainConsole();
-  beeps_ += BeepPending;
-  BeepPending = 0;
+  for (; BeepPending > 0; --BeepPending) Beep();
   if (StatusMessageCode != 0) {
     DecodedStatusMessage message = DecodeStatusMessage(StatusMessageCode);
     StatusMessageCode = 0;
@@ -106,6 +114,7 @@ void HeadlessHost::Serve() {
     PendingErrorId = 0;
   }
   uint16_t request = GuiRequest;
+  if (on_refresh) on_refresh(request);
   if (request == 0) return;
   requests_.push_back(request);
   request_arguments_.push_back({GuiRequestBlock[0], GuiRequestBlock[1], GuiRequestBlock[2]});
@@ -210,6 +219,16 @@ void HeadlessHost::ShutDown() {
     target_opened_ = false;
   }
 }
+
+void HeadlessHost::SetConsoleSize(int rows, int columns) {
+  PaneHeights[1] = static_cast<uint16_t>(std::clamp(rows, 1, int{kMaxScreenRows}));
+  KeyEventRecord.CommandWindowColumns =
+      static_cast<uint16_t>(std::clamp(columns, 1, int{kScreenBufferColumns}));
+  KeyEventRecord.SenderKind = kCommandWindowKind;
+  SetScreenLayout(kCommandWindowKind);
+}
+
+bool HeadlessHost::ReplayRunning() const { return KeyReplayRunning(); }
 
 bool HeadlessHost::AtCommandLine() const {
   return !Finished() && EngineWaitState == kEngineWaitKey;

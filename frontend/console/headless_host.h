@@ -45,12 +45,17 @@ class HeadlessHost {
   void SendWindowCommand(uint16_t code, uint16_t thumb = 0, uint16_t sender_kind = 11);
   // One heartbeat tick: resumes the engine once (then until it waits).
   void Tick();
+  // The Command window's size changed: the console pane gets `rows` rows and `columns` columns
+  // (within the limits of the screen layout) and the engine screen is laid out again.
+  void SetConsoleSize(int rows, int columns);
   // The frame's end: gives the engine the close key until it has saved its state and parked.
   void ShutDown();
 
   bool AtCommandLine() const;  // waiting for a key at the command line
   bool Busy() const;           // a command runs and polls
   bool Finished() const;       // the engine asked to close, ended, or the program must end
+  // Keys come from a -KEY replay file; typed keys wait until it has ended.
+  bool ReplayRunning() const;
 
   // The text of a screen row (UTF-8, trailing blanks removed), and of the console cursor's row.
   std::string ScreenRowText(int row) const;
@@ -79,6 +84,12 @@ class HeadlessHost {
   // it served the request, which then gets no answer of the host's own. Tests script the
   // dialogs and the text search with it.
   std::function<bool(uint16_t code)> on_request;
+  // Called after every yield of the engine, before its request (passed, 0 for none) is carried
+  // out: a screen painter paints the changed cells here, and mirrors a pane's scroll before the
+  // engine moves the rows.
+  std::function<void(uint16_t request)> on_refresh;
+  // Called for every beep.
+  std::function<void()> on_beep;
 
  private:
   void ResumeAndServe();
@@ -86,6 +97,7 @@ class HeadlessHost {
   void Serve();
   void DrainConsole();
   void ShowBox(const std::string& cp932_text);
+  void Beep();
 
   vplatform::Cp932StreamDecoder decoder_;
   bool escape_pending_ = false;

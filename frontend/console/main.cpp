@@ -1,203 +1,287 @@
-// vantrel-console: the debugger's engine under a plain text console.
+// vantrel-console: the debugger's engine under a text console.
 //
-// The program's arguments are the engine's command tail. The bytes of standard input are typed
-// as keys (a line feed as Enter, DEL as backspace); what the engine writes to its console
-// appears on standard output as UTF-8; error boxes go to standard error. The program ends with
-// status 0 when its input has ended and the engine waits at the command line, or when the
-// engine closes (EXIT). The project file of the current directory, when there is one, gives
-// extra engine options, the breakpoint list (BL restores it) and the project directory; the
-// breakpoints are saved into it at exit, and a failed save ends the program with status 1.
-// With the option --code-pane (the program's own, not passed to the engine) the code pane's
-// rows are shown above the console whenever a command changed them, as a code window would
-// show them: after every stop the line at the PC is on the terminal.
+// The program's arguments are the engine's command tail. It is a window side with one window,
+// the Command window, on the terminal:
+// - Keys: at a terminal, the terminal is in a raw mode of the program's own (terminal_mode.h),
+//   so that every control character reaches the engine as its Ctrl key, and the terminal's key
+//   sequences become the engine's key events (terminal_keys.h); every key goes to the engine at
+//   once, as typed. Piped input is typed line by line: its keys wait until the engine waits for
+//   a key, and a command that runs meanwhile sees only ESC and ^C. Input is UTF-8; the engine
+//   gets CP932, and a character without a CP932 form is refused with a beep. While a key
+//   replay (-KEY) runs, typed keys are kept until it has ended.
+// - Output: at a terminal the engine's console pane is painted as the engine keeps it, with its
+//   colours and caret, and a status bar on the last row (terminal_screen.h); the console follows
+//   the terminal's size. On a pipe the console text is written as a stream of lines, without
+//   colours (stream_writer.h), and status messages and error boxes go to standard error.
+// The project file of the current directory, when there is one, gives extra engine options, the
+// breakpoint list (BL restores it) and the project directory; the breakpoints are saved into it
+// at exit (console_project.h).
+// The program ends with status 0 when its input has ended and the engine waits at the command
+// line, or when the engine closes (EXIT); the engine then saves its state file. A failed save of
+// the project file ends it with status 1.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/window_side.h"
-#include "frontend/console/code_pane_rows.h"
 #include "frontend/console/console_project.h"
 #include "frontend/console/headless_host.h"
+#include "frontend/console/stream_writer.h"
+#include "frontend/console/terminal_keys.h"
+#include "frontend/console/terminal_mode.h"
+#include "frontend/console/terminal_screen.h"
 
 namespace {
 
 constexpr int kHeartbeatMs = 55;
 
-struct TerminalMode {
-  bool changed = false;
-  termios saved{};
-  void MakeRaw() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) return;
-    termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    changed = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
-  ~TerminalMode() {
-    if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The console program's window side around the host.
+class ConsoleProgram {
+ public:
+  ConsoleProgram()
+      : keys_from_terminal_(isatty(STDIN_FILENO)),
+        paint_(isatty(STDOUT_FILENO)),
+        stderr_is_terminal_(isatty(STDERR_FILENO)),
+        reader_(!keys_from_terminal_),
+        screen_([](std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); }),
+        stream_(host_, [this](std::string_view bytes) { WriteStream(bytes); }) {}
+
+  int Run(const std::string& command_tail);
+
+ private:
+  void WriteStream(std::string_view bytes) {
+    if (bytes.empty()) return;
+    WriteAll(STDOUT_FILENO, bytes);
+    stdout_at_line_start_ = bytes.back() == '\n';
   }
+  // Status messages and error boxes on standard error: on a line of their own.
+  void WriteMessage(const std::string& line) {
+    std::string text = stdout_at_line_start_ || paint_ ? line + "\n" : "\n" + line + "\n";
+    WriteAll(STDERR_FILENO, text);
+  }
+  void Beep() { WriteAll(paint_ ? STDOUT_FILENO : STDERR_FILENO, "\a"); }
+  void ReadTerminalSize();
+  void FollowTerminalSize();
+  void Press(const TerminalKey& key);
+  void TakeEvents();
+  bool FeedPendingKey();
+  void ReadInput(int timeout_ms);
+
+  const bool keys_from_terminal_;
+  const bool paint_;
+  const bool stderr_is_terminal_;
+  HeadlessHost host_;
+  TerminalKeyReader reader_;
+  TerminalScreen screen_;
+  ConsoleStreamWriter stream_;
+  bool stdout_at_line_start_ = true;
+  std::vector<TerminalInputEvent> events_;
+  std::deque<TerminalKey> pending_;
+  bool input_ended_ = false;
 };
 
-// On a terminal the line being edited is shown as the engine's screen has it (the editor
-// echoes into the screen, not into the console text); the console text replaces it as soon as
-// the engine prints.
-struct TerminalEcho {
-  bool enabled = false;
-  bool showing = false;      // an edited line is on the terminal's last line
-  std::string partial_line;  // console text behind the last line feed
+void ConsoleProgram::ReadTerminalSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    size.ws_row = 24;
+    size.ws_col = 80;
+  }
+  screen_.SetTerminalSize(size.ws_row, size.ws_col);
+  SetTerminalLeaveBytes(STDOUT_FILENO, screen_.LeaveSequence());
+}
 
-  void Output(const std::string& text) {
-    if (showing) {
-      std::fputs("\r\x1b[K", stdout);
-      std::fputs(partial_line.c_str(), stdout);
-      showing = false;
+void ConsoleProgram::FollowTerminalSize() {
+  ReadTerminalSize();
+  host_.SetConsoleSize(screen_.ConsoleRows(), screen_.Columns());
+  screen_.Refresh(0);
+}
+
+void ConsoleProgram::Press(const TerminalKey& key) {
+  screen_.KeyTyped();
+  host_.PressKey(key.key_code, key.shift_bits, key.character);
+  // A terminal reports no key release: Shift, Ctrl and Alt are let go at once, as the window's
+  // key-up would tell the engine (which otherwise keeps the block cursor of a held Shift).
+  if (key.shift_bits != 0) host_.PressKey(0, 0, 0);
+}
+
+void ConsoleProgram::TakeEvents() {
+  for (const TerminalInputEvent& e : events_) {
+    if (e.refused) {
+      Beep();
+    } else {
+      pending_.push_back(e.key);
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    size_t lf = text.rfind('\n');
-    partial_line = lf == std::string::npos ? partial_line + text : text.substr(lf + 1);
-    std::fflush(stdout);
   }
-  void ShowEditedLine(const HeadlessHost& host) {
-    if (!enabled || !host.AtCommandLine()) return;
-    std::string row = host.CursorRowText();
-    std::fputs("\r\x1b[K", stdout);
-    std::fputs(row.c_str(), stdout);
-    std::fflush(stdout);
-    showing = true;
-  }
-};
+  events_.clear();
+}
 
-// The code pane above the console (--code-pane): shown when the engine waits for a line again
-// after its rows changed (a pane drawn again as it was is not shown twice); the changed-cell
-// rectangle is cleared as a window clears it after painting.
-struct CodePaneDisplay {
-  bool enabled = false;
-  std::vector<std::string> shown;
-  void ShowIfChanged(const HeadlessHost& host, TerminalEcho& echo, bool terminal) {
-    if (!enabled || !host.AtCommandLine() || PaneDirtyRects.bottoms[1] == 0) return;
-    PaneDirtyRects.bottoms[1] = 0;
-    std::vector<std::string> rows = CodePaneRowTexts(terminal);
-    if (rows == shown) return;
-    shown = rows;
-    std::string text = "\n---- code ----\n";
-    for (const std::string& row : rows) text += row + "\n";
-    text += "--------------\n" + echo.partial_line;
-    echo.Output(text);
+// Hands one waiting key to the engine when it may take it; false when none went.
+bool ConsoleProgram::FeedPendingKey() {
+  if (pending_.empty() || host_.ReplayRunning()) return false;
+  if (keys_from_terminal_ || host_.AtCommandLine()) {
+    TerminalKey key = pending_.front();
+    pending_.pop_front();
+    Press(key);
+    return true;
   }
-};
+  // Typed ahead on a pipe: a running command sees only its break keys; the rest waits for the
+  // command line, so that no line of a script is eaten by a running command.
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (it->key_code == 0 && (it->character == kEsc || it->character == kCtrlC)) {
+      TerminalKey key = *it;
+      pending_.erase(it);
+      Press(key);
+      return true;
+    }
+  }
+  return false;
+}
 
-uint8_t KeyFromInputByte(unsigned char c) {
-  if (c == '\n') return 13;
-  if (c == 127) return 8;
-  return c;
+void ConsoleProgram::ReadInput(int timeout_ms) {
+  pollfd pfd{STDIN_FILENO, POLLIN, 0};
+  int ready = poll(input_ended_ ? nullptr : &pfd, input_ended_ ? 0 : 1, timeout_ms);
+  if (ready < 0) return;  // a signal: the loop looks at it
+  if (ready == 0) {
+    // The wait for the rest of an escape sequence is over: the bytes stand as typed.
+    if (reader_.Waiting()) {
+      reader_.Flush(&events_);
+      TakeEvents();
+    }
+    return;
+  }
+  char buffer[512];
+  ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    input_ended_ = true;
+    reader_.Flush(&events_);
+  } else {
+    reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)), &events_);
+  }
+  TakeEvents();
+}
+
+int ConsoleProgram::Run(const std::string& command_tail) {
+  if (keys_from_terminal_ || paint_) InstallTerminalGuards();
+  if (keys_from_terminal_) EnterTerminalRawMode(STDIN_FILENO);
+
+  if (!paint_) {
+    host_.on_output = [this](const std::string& text) { stream_.Output(text); };
+    host_.on_refresh = [this](uint16_t request) { stream_.Refresh(request); };
+  }
+  host_.on_status = [this](const std::string& text) {
+    if (paint_) screen_.ShowStatus(text);
+    if (!paint_ || !stderr_is_terminal_) WriteMessage("[" + text + "]");
+  };
+  host_.on_error_box = [this](const std::string& text) {
+    if (paint_) screen_.ShowError("VANTREL ERROR: " + text);
+    if (!paint_ || !stderr_is_terminal_) WriteMessage("[VANTREL ERROR] " + text);
+  };
+  host_.on_beep = [this] { Beep(); };
+
+  // The way back is known before anything is painted (an error box may come at the start).
+  if (paint_) ReadTerminalSize();
+  // The project file of the current directory: its options go in front of the command tail, as
+  // the frame puts them. Its messages are boxes, shown as error boxes are.
+  ConsoleProject project([this](const std::string& title, const std::string& text) {
+    if (paint_) screen_.ShowError(title + ": " + text);
+    if (!paint_ || !stderr_is_terminal_) WriteMessage("[" + title + "] " + text);
+  });
+  std::string exchange = " " + command_tail + " ";
+  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, exchange.c_str());
+  if (!project.ReadBeforeStart()) {
+    RestoreTerminal();
+    return 1;
+  }
+  HeadlessHost::StartOptions start;
+  start.option_text_ready = true;
+  start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
+  host_.Start(start);
+  if (!host_.Finished()) project.ReadAfterStart();
+  // The screen is painted from the first wait on, when the console has its size.
+  if (paint_ && !host_.Finished()) {
+    host_.on_refresh = [this](uint16_t request) { screen_.Refresh(request); };
+    FollowTerminalSize();
+  }
+
+  int64_t next_tick = NowMs() + kHeartbeatMs;
+  while (!host_.Finished()) {
+    if (TakeTerminalResized() && paint_) FollowTerminalSize();
+    if (TakeTerminalContinued() && paint_) {
+      screen_.RepaintAll();
+      screen_.Refresh(0);
+    }
+    bool replay = host_.ReplayRunning();
+    if (input_ended_ && pending_.empty() && !reader_.Waiting() && host_.AtCommandLine() && !replay)
+      break;
+    if (FeedPendingKey()) continue;
+
+    // Wait for input: for the rest of an escape sequence, for the next heartbeat while the
+    // engine waits (a replay's waits are heartbeats too), not at all while a command runs.
+    bool paced = host_.AtCommandLine() || replay;
+    int64_t now = NowMs();
+    int timeout = reader_.Waiting() ? kEscapeWaitMs
+                  : paced           ? static_cast<int>(std::max<int64_t>(0, next_tick - now))
+                                    : 0;
+    if (!input_ended_ || timeout > 0) {
+      size_t before = events_.size() + pending_.size();
+      bool waiting_sequence = reader_.Waiting();
+      ReadInput(timeout);
+      if (pending_.size() != before || waiting_sequence != reader_.Waiting()) continue;
+    }
+    now = NowMs();
+    bool heartbeat = now >= next_tick;
+    if (heartbeat) {
+      next_tick = now + kHeartbeatMs;
+      screen_.Tick();
+    }
+    if (paced && !heartbeat) continue;
+    host_.Tick();
+    if (!paced && !host_.AtCommandLine()) usleep(1000);
+  }
+  stream_.Finish();
+  // The breakpoints go into the project file before the engine saves its state file and the
+  // connection closes, as at the frame's close. A failed save ends the program with status 1.
+  int status = ExitRequest != 0 ? 1 : 0;
+  if (status == 0 && project.SaveAtExit() != 0) status = 1;
+  host_.ShutDown();
+  RestoreTerminal();
+  if (!paint_) WriteStream("\n");
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  CodePaneDisplay pane;
   std::string tail;
-  bool first_argument = true;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--code-pane") {
-      pane.enabled = true;
-      continue;
-    }
-    if (!first_argument) tail += ' ';
-    first_argument = false;
+    if (i > 1) tail += ' ';
     tail += argv[i];
   }
-
-  TerminalMode terminal;
-  terminal.MakeRaw();
-
-  HeadlessHost host;
-  TerminalEcho echo;
-  echo.enabled = isatty(STDOUT_FILENO) && isatty(STDIN_FILENO);
-  host.on_output = [&echo](const std::string& text) { echo.Output(text); };
-  // A text console has no status bar: its messages go to standard error.
-  host.on_status = [&echo](const std::string& text) {
-    std::fflush(stdout);
-    std::fprintf(stderr, echo.partial_line.empty() ? "[%s]\n" : "\n[%s]\n", text.c_str());
-    std::fflush(stderr);
-  };
-  host.on_error_box = [](const std::string& text) {
-    std::fprintf(stderr, "\n[VANTREL ERROR] %s\n", text.c_str());
-    std::fflush(stderr);
-  };
-  // The project file of the current directory: its options go in front of the command tail,
-  // as the frame puts them.
-  ConsoleProject project([&echo](const std::string& title, const std::string& text) {
-    std::fflush(stdout);
-    std::fprintf(stderr, echo.partial_line.empty() ? "[%s] %s\n" : "\n[%s] %s\n", title.c_str(),
-                 text.c_str());
-    std::fflush(stderr);
-  });
-  std::string exchange = " " + tail + " ";
-  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, exchange.c_str());
-  if (!project.ReadBeforeStart()) return 1;
-  HeadlessHost::StartOptions start;
-  start.option_text_ready = true;
-  start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
-  host.Start(start);
-  if (!host.Finished()) project.ReadAfterStart();
-
-  // Piped input is typed ahead: its bytes wait here until the engine waits for a key, and a
-  // command that polls for keys while it runs only sees ESC and ^C, so no line of a script is
-  // eaten by a running command. At a terminal every key goes to the engine at once, as typed.
-  const bool interactive = isatty(STDIN_FILENO);
-  std::deque<uint8_t> pending;
-  bool input_ended = false;
-  const bool terminal_output = isatty(STDOUT_FILENO);
-  while (!host.Finished()) {
-    pane.ShowIfChanged(host, echo, terminal_output);
-    if (input_ended && pending.empty() && host.AtCommandLine()) break;
-    if (!pending.empty()) {
-      if (host.AtCommandLine() || interactive) {
-        uint8_t key = pending.front();
-        pending.pop_front();
-        host.Type(key);
-        if (pending.empty()) echo.ShowEditedLine(host);
-        continue;
-      }
-      auto stop =
-          std::find_if(pending.begin(), pending.end(), [](uint8_t c) { return c == 27 || c == 3; });
-      if (stop != pending.end()) {
-        uint8_t key = *stop;
-        pending.erase(stop);
-        host.Type(key);
-        continue;
-      }
-    }
-    pollfd pfd{STDIN_FILENO, POLLIN, 0};
-    bool waiting = host.AtCommandLine() && pending.empty();
-    int timeout = waiting && !input_ended ? kHeartbeatMs : 0;
-    int ready = input_ended ? 0 : poll(&pfd, 1, timeout);
-    if (ready > 0) {
-      unsigned char buffer[256];
-      ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) {
-        input_ended = true;
-        continue;
-      }
-      for (ssize_t i = 0; i < n; ++i) pending.push_back(KeyFromInputByte(buffer[i]));
-    } else {
-      host.Tick();
-      if (!waiting && !host.AtCommandLine()) usleep(1000);
-    }
-  }
-  // The breakpoints go into the project file before the engine saves its state file and the
-  // connection closes, as at the frame's close. A failed save ends the program with status 1.
-  int status = ExitRequest != 0 ? 1 : 0;
-  if (status == 0 && project.SaveAtExit() != 0) status = 1;
-  host.ShutDown();
-  std::fputc('\n', stdout);
-  return status;
+  ConsoleProgram program;
+  return program.Run(tail);
 }

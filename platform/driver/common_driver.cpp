@@ -95,4 +95,6 @@ int32_t TvxSendBreakCommonDriver(void) {
   return g_line->SendBreak();
 }
 
+int32_t TvxPassTimeCommonDriver(uint32_t ms) { return g_line && g_line->PassTime(ms) ? 1 : 0; }
+
 }  // extern "C"

@@ -58,4 +58,9 @@ int32_t TvxGetCheckCommonDriver(void);
 // Sends the break signal (the running target stops and the monitor answers a break byte).
 int32_t TvxSendBreakCommonDriver(void);
 
+// Not one of the eight entry points: lets `ms` pass on the line's far end when it has a clock
+// of its own (the built-in board) and returns 1; returns 0 for a serial line or a socket (and
+// while closed), where the caller waits on the host clock itself.
+int32_t TvxPassTimeCommonDriver(uint32_t ms);
+
 }  // extern "C"

@@ -18,6 +18,9 @@ class DriverBackend {
   // Bytes received and waiting; consumes nothing.
   virtual int32_t Waiting() = 0;
   virtual int32_t SendBreak() = 0;
+  // Lets `ms` pass on the far end's own clock when the line has one (the built-in board): true.
+  // False for a real line, where the caller waits on the host clock.
+  virtual bool PassTime(uint32_t ms) { return false; }
 };
 
 // Each opener returns 0 and the back end, or a driver error code.

@@ -52,10 +52,6 @@ struct SourceFileCacheEntry {
   uint32_t not_found;  // 1: looked for and not found
 };
 
-// The directory part of the last loaded program's name with its trailing separator; empty
-// before any load. The load command sets it.
-extern char LoadedProgramDirectory[kLoadNameBufferSize];
-
 // The search: the located-file table, the loaded program's directory, the name itself, then
 // the search path. A file handle, or -1. Closes the reader's files first.
 int32_t OpenSourceFile(const char* name);

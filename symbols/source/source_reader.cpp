@@ -228,7 +228,6 @@ void ResetSourceFiles() {
   g_seek = SeekIndexState{};
   ResetSourceFileCache();
   ResetSourceRing();
-  LoadedProgramDirectory[0] = '\0';
 }
 
 int GetSourceLine(const char* file, uint32_t n) {

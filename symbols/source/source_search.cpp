@@ -11,11 +11,10 @@
 #include "engine/host_os_services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "symbols/load_command.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
-
-char LoadedProgramDirectory[kLoadNameBufferSize] = "";
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "symbols/storage/comb_sort.h"
 #include "symbols/storage/page_pool.h"
 
 uint32_t ModuleCount = 0;
@@ -101,13 +102,6 @@ bool SameTextIgnoringCase(const char* a, const char* b) {
   return *a == *b;
 }
 
-uint32_t NextCombGap(uint32_t gap) {
-  gap = gap < 65536 ? gap * 10000 / 13000 : gap / 13 * 10;
-  if (gap == 0) gap = 1;
-  if (gap == 9) gap = 11;
-  return gap;
-}
-
 // The comb sort of a module's line records by address (unsigned), through a scratch copy.
 void SortLineRecords(ModuleRecord* module) {
   const uint32_t count = static_cast<uint32_t>(module->line_count);
@@ -115,18 +109,7 @@ void SortLineRecords(ModuleRecord* module) {
   for (uint32_t n = 0; n < count; ++n) records[n] = *LineRecordOf(module, n);
   // A continued module may replace the line of the record added last: find it again below.
   const LineRecord last = count ? records[module->last_record] : LineRecord{};
-  uint32_t gap = count;
-  bool swapped = true;
-  while (count > 1 && (swapped || gap > 1)) {
-    gap = NextCombGap(gap);
-    swapped = false;
-    for (uint32_t i = 0; i + gap < count; ++i) {
-      if (records[i + gap].address < records[i].address) {
-        std::swap(records[i + gap], records[i]);
-        swapped = true;
-      }
-    }
-  }
+  CombSort(records, [](const LineRecord& r) { return r.address; });
   for (uint32_t n = 0; n < count; ++n) {
     records[n].next = 0;  // same-line chains refer to positions: built again when asked for
     *LineRecordOf(module, n) = records[n];

@@ -76,6 +76,15 @@ void ResetNamePool() {
 
 uint32_t NamePoolBlockCount() { return static_cast<uint32_t>(g_names.blocks.size()); }
 
+uint8_t* AppendNamePoolBlock() {
+  if (!OpenBlock()) return nullptr;
+  return g_names.blocks.back();
+}
+
+void SetNamePoolFill(uint32_t fill) {
+  if (!g_names.blocks.empty()) g_names.fill = std::min(fill, kBlockFull);
+}
+
 PoolHandle AddPoolData(uint32_t length, const void* source) {
   if (source) return AddItem(source, length, nullptr, 0);
   if (length > kPoolItemDataLimit) return kNoPoolHandle;

@@ -30,6 +30,11 @@ constexpr uint32_t kMaxPooledNameLength = kPoolItemDataLimit - 1;
 // Empties the name pool: no blocks, then the first 4096 bytes reserved.
 void ResetNamePool();
 uint32_t NamePoolBlockCount();
+// A prebuilt pool's blocks: the next block (empty, fill position 0) for the caller to fill, null
+// when the pool has its 10P blocks or no page space is left; and the fill position of the last
+// block (at most a full block).
+uint8_t* AppendNamePoolBlock();
+void SetNamePoolFill(uint32_t fill);
 
 // Appends an item of `length` bytes copied from `source`; with a null source only reserves
 // `length` bytes without a prefix. Returns its handle, 0 when the pool is full or the item is

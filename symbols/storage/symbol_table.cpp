@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "symbols/storage/comb_sort.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/page_pool.h"
 
@@ -83,13 +84,6 @@ void ComputeAddressBounds() {
   }
 }
 
-uint32_t NextCombGap(uint32_t gap) {
-  gap = gap < 65536 ? gap * 10000 / 13000 : gap / 13 * 10;
-  if (gap == 0) gap = 1;
-  if (gap == 9) gap = 11;
-  return gap;
-}
-
 // The comb sort of the order by address (unsigned; deleted symbols end up last). The pairs are
 // sorted in a scratch array and written back, which is the same sort without the block lookups.
 void SortOrder() {
@@ -99,18 +93,7 @@ void SortOrder() {
     uint32_t index = *SortedOrderEntry(p);
     entries[p] = {SymbolByIndex(index)->address, index};
   }
-  uint32_t gap = count;
-  bool swapped = true;
-  while (count > 1 && (swapped || gap > 1)) {
-    gap = NextCombGap(gap);
-    swapped = false;
-    for (uint32_t i = 0; i + gap < count; ++i) {
-      if (entries[i + gap].first < entries[i].first) {
-        std::swap(entries[i + gap], entries[i]);
-        swapped = true;
-      }
-    }
-  }
+  CombSort(entries, [](const auto& e) { return e.first; });
   for (uint32_t p = 0; p < count; ++p) *SortedOrderEntry(p) = entries[p].second;
   ComputeAddressBounds();
 }

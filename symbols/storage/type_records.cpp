@@ -501,6 +501,16 @@ int AddTypeSlotBlock() {
   return 0;
 }
 
+uint32_t* AppendTypeSlotBlock() {
+  if (g_types.blocks.size() >= PoolCapacity.type_slot_blocks) return nullptr;
+  uint8_t* block = AllocPoolBlock();
+  if (!block) return nullptr;
+  g_types.blocks.push_back(block);
+  return reinterpret_cast<uint32_t*>(block);
+}
+
+uint32_t TypeSlotBlockCount() { return static_cast<uint32_t>(g_types.blocks.size()); }
+
 TypeIndex TakeNewTypeIndex() { return kFirstSlotType + TypeSlotCount++; }
 
 int StoreTypeRecord(uint32_t slot, const uint8_t* start, const uint8_t* end, PoolHandle handle) {

@@ -107,6 +107,10 @@ void ResetTypeTable();
 uint32_t* TypeSlotByIndex(TypeIndex t);
 // One more zero-filled slot block: 0, or 1 when the table has its 2P blocks or none is left.
 int AddTypeSlotBlock();
+// One more slot block whose slots the caller fills (a prebuilt type table); null when the table
+// has its 2P blocks or none is left.
+uint32_t* AppendTypeSlotBlock();
+uint32_t TypeSlotBlockCount();
 // The next TypeIndex of a loader: 512 + the slot count, which it advances.
 TypeIndex TakeNewTypeIndex();
 // Appends the bytes [start, end) to the record of slot `slot` (TypeIndex slot + 512) in the

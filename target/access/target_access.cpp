@@ -10,6 +10,7 @@
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "support/byte_cursor.h"
+#include "symbols/readers/transfer_progress.h"
 #include "target/link/driver_api.h"
 
 int32_t TvxHandle = 0;
@@ -18,6 +19,8 @@ uint32_t ReadCacheAddress = kReadCacheEmpty;
 uint8_t ReadCacheBuffer[kReadCacheLineSize] = {};
 uint32_t RunningReadBase = 0;
 int32_t LastIoResult = 0;
+uint32_t LastIoLength = 0;
+int32_t LastReadResult = 0;
 
 namespace {
 
@@ -56,7 +59,7 @@ void SetTargetMessage(int32_t code) {
   SuppressBeep = 1;
   TvxGetErrorString(TvxHandle, code, TargetMessage, kTargetMessageSize);
   TargetMessage[kTargetMessageSize - 1] = '\0';
-  if (code == kTvxUnreadableA || code == kTvxUnreadableB) TargetReadFailed = 1;
+  if (IsUnreadableMemoryCode(code)) TargetReadFailed = 1;
 }
 
 }  // namespace
@@ -229,19 +232,31 @@ void TargetWriteUnit(uint32_t address, uint32_t value, int unit) {
 }
 
 int TargetReadRaw(uint8_t* buffer, uint32_t address, uint16_t length) {
+  if (DownloadCancelled) {
+    // Nothing is read once a transfer has been cancelled; no stale bytes go back either.
+    std::memset(buffer, 0xFF, length);
+    return 1;
+  }
   if (length == 0) return 0;
   TvxAccessRecord record{4, 0, address};
   uint32_t done = length;
   int32_t result = TvxReadMemory(TvxHandle, &record, &done, buffer);
   CheckTvxResult(result);
+  LastReadResult = result;
   // Bytes the driver did not deliver (a failure, or a refusal while the target runs) read as
-  // all ones rather than as whatever the buffer held.
-  if (result != 0) done = 0;
+  // all ones rather than as whatever the buffer held. A read that failed on the link is as
+  // unreadable as memory the driver reports unreadable: the printers show question marks
+  // instead of those ones.
+  if (result != 0) {
+    done = 0;
+    TargetReadFailed = 1;
+  }
   if (done < length) std::memset(buffer + done, 0xFF, length - done);
   return 0;
 }
 
 int TargetWriteRaw(const uint8_t* data, uint32_t address, uint16_t length) {
+  if (DownloadCancelled) return 1;
   InvalidateTargetReadCache();
   if (length == 0) return 0;
   TvxAccessRecord record{4, 0, address};
@@ -290,6 +305,7 @@ uint32_t ReadIoUnit(uint32_t address, int size, uint8_t* bytes) {
   uint32_t length = static_cast<uint32_t>(size);
   LastIoResult = CheckTvxResult(TvxInIo(TvxHandle, &record, &length, bytes));
   if (LastIoResult != 0) length = 0;
+  LastIoLength = length;
   if (length < static_cast<uint32_t>(size))
     std::memset(bytes + length, 0xFF, static_cast<size_t>(size) - length);
   return size <= 4 ? static_cast<uint32_t>(vsupport::ByteCursor(bytes, size).Unsigned(size)) : 0;
@@ -299,6 +315,7 @@ void WriteIoUnit(uint32_t address, int size, const uint8_t* bytes) {
   TvxAccessRecord record{static_cast<uint16_t>(size), 0, address};
   uint32_t length = static_cast<uint32_t>(size);
   LastIoResult = CheckTvxResult(TvxOutIo(TvxHandle, &record, &length, bytes));
+  LastIoLength = LastIoResult != 0 ? 0 : length;
 }
 
 }  // namespace
@@ -337,6 +354,10 @@ void WriteIoWord(uint32_t address, uint32_t value) {
 void WriteIoDouble(uint32_t address, const uint8_t* buffer) { WriteIoUnit(address, 8, buffer); }
 
 // --- Results ---
+
+bool IsUnreadableMemoryCode(int32_t code) {
+  return code == kTvxUnreadableA || code == kTvxUnreadableB;
+}
 
 int32_t CheckTvxResult(int32_t code) {
   if (code == 0) {

@@ -22,6 +22,9 @@ constexpr uint32_t kRunningReadWindowSize = 1024;
 
 extern int32_t TvxHandle;          // from TvxOpen; 0 while no connection is open
 extern uint16_t TargetReadFailed;  // the driver reported memory that cannot be read
+// The driver's result of the last block read (TargetReadRaw): 0 when it worked (or was refused
+// while the target runs).
+extern int32_t LastReadResult;
 extern uint32_t ReadCacheAddress;  // 16-aligned line in ReadCacheBuffer; all ones: empty
 extern uint8_t ReadCacheBuffer[kReadCacheLineSize];
 extern uint32_t RunningReadBase;  // start of the window read directly while running
@@ -64,7 +67,8 @@ void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
 uint32_t TargetReadUnit(uint32_t address, int unit);
 void TargetWriteUnit(uint32_t address, uint32_t value, int unit);
 // One driver block transfer through CheckTvxResult; 0 done (also after a driver error, which
-// CheckTvxResult has reported), 1 nothing done (download cancelled).
+// CheckTvxResult has reported), 1 nothing done (download cancelled). A failed read sets
+// TargetReadFailed and leaves its code in LastReadResult.
 int TargetReadRaw(uint8_t* buffer, uint32_t address, uint16_t length);
 int TargetWriteRaw(const uint8_t* data, uint32_t address, uint16_t length);
 // Fills `length` bytes from `address` with a pattern of `count` values (1 to 16, each from a
@@ -85,8 +89,10 @@ void WriteIoByte(uint32_t address, uint8_t value);
 void WriteIoHalf(uint32_t address, uint16_t value);
 void WriteIoWord(uint32_t address, uint32_t value);
 void WriteIoDouble(uint32_t address, const uint8_t* buffer);
-// The driver result of the last I/O access (0 when it succeeded).
+// The driver result of the last I/O access (0 when it succeeded), and the bytes it moved: a
+// driver that refuses the access (the target runs) moves fewer than asked without an error.
 extern int32_t LastIoResult;
+extern uint32_t LastIoLength;
 
 // --- Results ---
 
@@ -95,6 +101,9 @@ extern int32_t LastIoResult;
 int32_t CheckTvxResult(int32_t code);
 // The same without touching CommandError.
 void ReportTvxError(int32_t code);
+// True for the driver codes of memory that cannot be read (the printers show question marks
+// and go on); any other failure is one of the link.
+bool IsUnreadableMemoryCode(int32_t code);
 
 // Empties the running read cache (every write through this layer, the end of every command).
 void InvalidateTargetReadCache();

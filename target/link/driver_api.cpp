@@ -222,8 +222,11 @@ int32_t TvxOpen(TvxOpenRecord* record) {
 int32_t TvxClose(int32_t handle) {
   Begin("TvxClose()", "openflag", DriverOpen);
   if (DriverOpen != 0) {
+    // A target left running keeps running, but with its own code: no break instruction of
+    // this session stays behind in its memory.
+    ReleaseRunningTarget();
     LinkSendCommand(kLinkGoodbyeByte);
-    BusyWait(500);
+    LinkFixedWait(500);
     TvxCloseCommonDriver();
     DriverOpen = 0;
   }
@@ -531,6 +534,7 @@ int32_t TvxWriteMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length
   } else {
     const uint32_t unit = NormaliseMemoryUnit(record, *length);
     InvalidateLinkReadCacheRange(record->address, *length);
+    ForgetBreakOriginals(record->address, *length);
     if (*length == unit && SingleUnit(unit))
       LinkWriteUnit(record->address, unit,
                     static_cast<uint32_t>(vsupport::ByteCursor(data, unit).Unsigned(unit)));
@@ -548,6 +552,7 @@ int32_t TvxFillMemory(int32_t handle, TvxAccessRecord* record, uint32_t total,
   if (!LinkBusy()) {
     const uint32_t unit = NormaliseMemoryUnit(record, pattern_length);
     InvalidateLinkReadCacheRange(record->address, total);
+    ForgetBreakOriginals(record->address, total);
     if (pattern_length == unit && SingleUnit(unit))
       LinkFill(record->address,
                static_cast<uint32_t>(vsupport::ByteCursor(pattern, unit).Unsigned(unit)), total,

@@ -21,15 +21,36 @@ void FreeEntry(int index) {
   if (!e.planted) {
     e.address = 0;
     e.saved = 0;
+    e.known = 0;
   }
 }
 
+// True when nothing beyond the reply just read is waiting on the line: a reply with a stray
+// byte in front of it leaves its own last byte behind.
+bool ReplyCameAlone() { return TvxGetCheckCommonDriver() <= 0; }
+
 int32_t Plant(LinkBreakEntry& e, uint16_t half) {
   if (e.planted) return LinkError;  // its break half-word is already there
+  if (!e.known) {
+    // The original is read before the exchange, so that it is known even when the exchange's
+    // reply (which also brings it) is lost after the board has written the break half-word.
+    uint32_t original = 0;
+    if (LinkReadUnitDirect(e.address, 2, &original) != 0) return LinkError;
+    if (ReplyCameAlone()) {
+      e.saved = original;
+      e.known = 1;
+    }
+  }
   uint32_t old = 0;
-  if (LinkExchangeHalf(e.address, half, &old) == 0) {
+  const int32_t result = LinkExchangeHalf(e.address, half, &old);
+  // Whether its reply came or not, the exchange may have reached the board: the entry counts as
+  // planted until its original is known to be back.
+  e.planted = 1;
+  if (result == 0 && ReplyCameAlone()) {
+    // The exchange's answer is the half-word as it is now (the program may have changed its
+    // own code since the last look).
     e.saved = old;
-    e.planted = 1;
+    e.known = 1;
   }
   return LinkError;
 }
@@ -38,7 +59,10 @@ int32_t Restore(LinkBreakEntry& e) {
   if (!e.planted) return LinkError;
   if (LinkRestoreHalf(e.address, e.saved) == 0) {
     e.planted = 0;
-    if (e.kind == kBreakFree) e.address = 0;
+    if (e.kind == kBreakFree) {
+      e.address = 0;
+      e.known = 0;
+    }
   }
   return LinkError;
 }
@@ -98,8 +122,25 @@ int FindLinkBreak(uint32_t kind, uint32_t address) {
 bool AddLinkBreak(uint32_t address, uint32_t kind) {
   const int i = FindLinkBreakByKind(kBreakFree);
   if (i < 0) return false;
-  LinkBreakTable[i] = {kind, address, 0, 0};
+  LinkBreakTable[i] = {kind, address, 0, 0, 0};
   return true;
+}
+
+void ForgetBreakOriginals(uint32_t address, uint32_t length) {
+  if (length == 0) return;
+  for (LinkBreakEntry& e : LinkBreakTable) {
+    if (e.planted || !e.known) continue;
+    // The half-word [e.address, e.address + 2) against [address, address + length), compared
+    // as offsets so that ranges across the top of memory work too.
+    const bool overlaps = e.address - address < length || address - e.address < 2;
+    if (overlaps) e.known = 0;
+  }
+}
+
+void ForgetAllBreakOriginals() {
+  for (LinkBreakEntry& e : LinkBreakTable) {
+    if (!e.planted) e.known = 0;
+  }
 }
 
 int32_t RemoveLinkBreaks(uint32_t address, uint32_t kind) {
@@ -316,6 +357,9 @@ int32_t PollBreakStatus(uint32_t* status) {
   }
   if (byte < kBreakByteHardware) return LinkError;  // not a break byte: dropped
 
+  // The target has stopped: from here on the link talks to a stopped monitor (and drains what
+  // it did not ask for before each command), whatever the rest of this exchange brings.
+  LinkStatus &= ~kLinkStatusModeMask;
   uint8_t ack = 0;
   LinkSendCommand(kCmdAfterStop1);
   ZvnRcvAck(&ack, kLinkByteTimeoutMs);
@@ -372,6 +416,51 @@ int32_t ZvnRun(int mode) {
       break;
     }
     if (TvxGetCheckCommonDriver() <= 0) DelayMs(1);
+  }
+  return LinkError;
+}
+
+int32_t ReleaseRunningTarget() {
+  const uint32_t mode = LinkStatus & kLinkStatusModeMask;
+  if (LinkError != 0 || mode == 0 || !LinkBreaksPlanted()) return LinkError;
+
+  // Stop it: the break signal (unless this run has had it) and the break byte it brings; a stop
+  // the target made by itself meanwhile brings its own byte instead.
+  if (BreakSignalSent == 0) {
+    const int32_t sent = TvxSendBreakCommonDriver();
+    LogLinkByte(LinkDirection::kSend, LinkByteKind::kCommand, kLinkAttentionByte, sent != 0);
+    SetLinkError(sent);
+    BreakSignalSent = 1;
+  }
+  uint8_t byte = 0;
+  ZvnRcvByte(&byte, LinkByteKind::kReply);
+  if (LinkError == 0) {
+    LinkStatus &= ~kLinkStatusModeMask;
+    uint8_t ack = 0;
+    LinkSendCommand(kCmdAfterStop1);
+    ZvnRcvAck(&ack, kLinkByteTimeoutMs);
+    LinkSendCommand(kCmdAfterStop2);
+    ZvnRcvAck(&ack, kLinkByteTimeoutMs);
+  } else {
+    // No answer to the break (a target that ignores it, a line that cannot carry it): a sync
+    // stops a running target as well, without a break byte.
+    ZvnConnect(0);
+    byte = kBreakByteSignal;
+  }
+  RestoreBreakInstructions(static_cast<int>(mode));
+  // The program goes on from where it stopped, unless it stopped by itself at an exception:
+  // from a break instruction of ours its PC is on the original instruction, now back.
+  const bool own_stop = byte >= kBreakByteHardware && byte <= kBreakByteTrap;
+  if (LinkError == 0 && !own_stop) {
+    uint8_t ack = 0;
+    LinkSendCommand(kCmdPrepareRun);
+    ZvnRcvAck(&ack, kLinkByteTimeoutMs);
+    InvalidateLinkReadCache();
+    LinkSendCommand(kCmdGo);
+    if (LinkError == 0) {
+      LinkStatus = kLinkStatusRunning;
+      BreakSignalSent = 0;
+    }
   }
   return LinkError;
 }

@@ -3,8 +3,9 @@
 // single step, the break byte that reports a stop, go/step and the break signal.
 //
 // Software breakpoints live in target memory only while the target runs: they are planted just
-// before it starts and the originals are written back as soon as it stops. Each planted entry
-// keeps its original until it has been written back, whatever failed in between.
+// before it starts and the originals are written back as soon as it stops. Each entry learns its
+// original before its first plant, and a planted entry (also one whose plant or restore did not
+// complete) keeps it until it has been written back, whatever failed in between.
 #pragma once
 #include <cstdint>
 
@@ -32,6 +33,11 @@ int32_t RemoveLinkBreaks(uint32_t address, uint32_t kind);
 void ClearLinkBreakTables();
 // True while some break half-word is still in target memory.
 bool LinkBreaksPlanted();
+// The host wrote [address, address + length): the originals known there must be read again
+// before the next plant. Planted entries keep theirs (they are still to be written back).
+void ForgetBreakOriginals(uint32_t address, uint32_t length);
+// After a new connection, every original not planted is read again before its next plant.
+void ForgetAllBreakOriginals();
 
 // mode 1 go, 2 step.
 int32_t PlantBreakInstructions(int mode);
@@ -57,5 +63,10 @@ int32_t ComputeStepTargets();
 int32_t PollBreakStatus(uint32_t* status);
 // mode 1 go (returns when the target runs), 2 single step (waits for the stop, 19 after 3000 ms).
 int32_t ZvnRun(int mode);
+// Before the link is closed while the target runs with break instructions in its memory: stops
+// it, writes every original back and lets it run on from where it was (it stays stopped after
+// an exception of its own), so that the program goes on with its own code and a later session
+// finds it unchanged. Nothing happens while nothing is planted.
+int32_t ReleaseRunningTarget();
 // The break signal, once per run.
 int32_t LinkSendBreak();

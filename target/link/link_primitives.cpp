@@ -8,6 +8,7 @@
 #include "platform/driver/common_driver.h"
 #include "support/byte_cursor.h"
 #include "target/link/driver_api.h"
+#include "target/link/link_breaks.h"
 #include "target/link/link_commands.h"
 #include "target/link/link_log.h"
 #include "target/link/link_state.h"
@@ -30,8 +31,10 @@ int32_t ReceiveLogged(uint8_t* byte, uint32_t timeout_ms, LinkByteKind kind) {
   return LinkError;
 }
 
-// Reads every byte the line holds now (stale replies, late sync echoes), so that the next
-// command's reply is the first byte that arrives.
+}  // namespace
+
+// Reads every byte the line holds now (stale replies, late sync echoes, stray bytes), so that
+// the next command's reply is the first byte that arrives.
 void DrainWaitingInput() {
   for (int n = 0; n < kMaxDrainBytes && TvxGetCheckCommonDriver() > 0; ++n) {
     uint8_t byte = 0;
@@ -40,6 +43,8 @@ void DrainWaitingInput() {
     if (result != 0) return;
   }
 }
+
+namespace {
 
 // Copies the NUL-terminated string at `*at` (ending at the block end when it has no NUL) and
 // moves `*at` behind it.
@@ -80,7 +85,7 @@ int SyncTry() {
   int32_t sent = TvxPutCharCommonDriver(kLinkSyncByte);
   LogLinkByte(LinkDirection::kSend, LinkByteKind::kCommand, kLinkSyncByte, sent != 0);
   if (sent != 0) return -1;
-  BusyWait(kLinkSyncIntervalMs);
+  LinkFixedWait(kLinkSyncIntervalMs);
   if (TvxGetCheckCommonDriver() <= 0) return 0;
   uint8_t byte = 0;
   int32_t got = TvxGetCharCommonDriver(&byte, kLinkByteTimeoutMs);
@@ -160,7 +165,13 @@ int32_t ZvnRcvIndexByte(uint8_t* byte) {
   return LinkError;
 }
 
-int32_t LinkSendCommand(uint8_t byte) { return ZvnSndByte(byte, LinkByteKind::kCommand); }
+int32_t LinkSendCommand(uint8_t byte) {
+  // Every reply is read whole before the next command goes out, so a byte waiting now while
+  // the target is stopped was never asked for (a stray or late byte). It is drained and logged
+  // here: left on the line it would shift every reply that follows.
+  if (LinkError == 0 && (LinkStatus & kLinkStatusModeMask) == 0) DrainWaitingInput();
+  return ZvnSndByte(byte, LinkByteKind::kCommand);
+}
 
 int32_t LinkSendHalf(uint32_t value) {
   ZvnSndByte(static_cast<uint8_t>(value));
@@ -233,6 +244,10 @@ void BusyWait(uint32_t ms) {
   }
 }
 
+void LinkFixedWait(uint32_t ms) {
+  if (TvxPassTimeCommonDriver(ms) == 0) BusyWait(ms);
+}
+
 void ResetLinkStatus() {
   LinkStatus = kStopHardwareBreak;
   LinkError = 0;
@@ -251,12 +266,12 @@ int32_t ZvnConnect(int full) {
     BusyWait(100);
     LinkError = TvxOpenCommonDriver(LinkPort, LinkBaud);
     ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
-    BusyWait(300);
+    LinkFixedWait(300);
     ZvnSndByte(kLinkGoodbyeByte, LinkByteKind::kCommand);
-    BusyWait(200);
+    LinkFixedWait(200);
   } else {
     ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
-    BusyWait(500);
+    LinkFixedWait(500);
     DrainWaitingInput();
   }
 
@@ -273,6 +288,7 @@ int32_t ZvnConnect(int full) {
   // The line works: this is the successful connect that ends any earlier failure. Echoes that
   // arrived late are dropped before the first command.
   ResetLinkStatus();
+  ForgetAllBreakOriginals();  // the board may have been reset meanwhile
   DrainWaitingInput();
   LinkSendCommand(0x00);
   LinkSendCommand(0x00);

@@ -27,7 +27,11 @@ inline constexpr int kLinkBusSyncTries = 5;
 
 int32_t ZvnSndByte(uint8_t byte, LinkByteKind kind = LinkByteKind::kData);
 int32_t ZvnRcvByte(uint8_t* byte, LinkByteKind kind = LinkByteKind::kData);
+// A command byte. While the target is stopped, bytes that arrived unasked are drained (and
+// logged) first, so that one stray byte cannot shift the replies that follow.
 int32_t LinkSendCommand(uint8_t byte);
+// Reads and logs whatever bytes the line holds now (bounded).
+void DrainWaitingInput();
 int32_t LinkSendHalf(uint32_t value);
 int32_t LinkSendWord(uint32_t value);
 int32_t LinkReceiveHalf(uint32_t* value);
@@ -39,6 +43,9 @@ int32_t LinkReceiveValue(uint32_t* value, uint32_t unit);
 int32_t ZvnRcvAck(uint8_t* byte, uint32_t timeout_ms);
 // Waits on the host clock.
 void BusyWait(uint32_t ms);
+// The fixed waits of the connection: on the built-in board they pass on the board's own clock
+// at once; on a serial line or a socket they are BusyWait.
+void LinkFixedWait(uint32_t ms);
 // Connects (full: with the identity, checksum and identity-text steps) or re-synchronises.
 int32_t ZvnConnect(int full);
 void ResetLinkStatus();

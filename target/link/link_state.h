@@ -45,15 +45,19 @@ struct LinkRegisterSlot {
   uint32_t high;  // always 0
 };
 
-// One entry of the first break table. `planted` says that the entry's break half-word is in
-// target memory now and `saved` holds the original: an entry that is still planted is never
-// reused or dropped until its original has been written back, even when it was freed (kind 0)
-// while the link had failed.
+// One entry of the first break table. `planted` says that the entry's break half-word may be in
+// target memory now (its plant was sent, or its restore did not complete) and `saved` holds the
+// original: an entry that is still planted is never reused or dropped until its original has
+// been written back, even when it was freed (kind 0) while the link had failed. `known` says
+// that `saved` is the half-word the target holds at the address while nothing is planted there
+// (read before the first plant, kept while no write of the host covers the address), so that a
+// plant whose reply was lost can still be undone.
 struct LinkBreakEntry {
   uint32_t kind;
   uint32_t address;
   uint32_t saved;
   uint32_t planted;
+  uint32_t known;
 };
 
 struct LinkBreakSlot {

@@ -32,6 +32,9 @@ constexpr int kUnitsPerLine[9] = {16, 8, 4, 8, 4, 4, 8, 4, 4};
 constexpr char kLetters[] = "BWDSLTA";
 constexpr int kUnreadableWidth = 53;
 
+// The last line's read failed on the link (not on unreadable memory): the dump ends there.
+bool g_line_failed_on_link = false;
+
 int SizeIndex(uint16_t letter) {
   return letter == 'W' ? 1 : (letter == 'D' || letter == 'S') ? 2 : 0;
 }
@@ -97,7 +100,11 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
   uint8_t bytes[kDumpLineBytes];
   std::memset(bytes, 0xFF, sizeof bytes);
   uint32_t mapped = MappedPrefix(address, line_bytes);
-  if (mapped > 0) ReadTargetBlock(bytes, address, static_cast<uint16_t>(mapped));
+  g_line_failed_on_link = false;
+  if (mapped > 0) {
+    ReadTargetBlock(bytes, address, static_cast<uint16_t>(mapped));
+    g_line_failed_on_link = LastReadResult != 0 && !IsUnreadableMemoryCode(LastReadResult);
+  }
   const uint32_t next = address + line_bytes;
   if (mapped > 0 && TargetReadFailed) {
     ConsolePutString("????");
@@ -248,7 +255,9 @@ uint32_t DumpMemoryRange(uint32_t start, uint32_t end, uint16_t radix, const cha
   uint32_t address = start;
   while (address <= end && address >= start && TargetAccessError == 0) {
     uint32_t next = FormatDumpLine(address, radix, format, units, type);
-    bool stop = next <= address;  // outside the map, or the end of the address space
+    // Outside the map, the end of the address space, or a link that has failed: every later
+    // line would only repeat its message.
+    bool stop = next <= address || g_line_failed_on_link;
     address = next;
     if (stop || CheckBreakKey()) break;
   }

@@ -57,7 +57,12 @@ int CheckBackgroundStop() {
   if (StopRequested) {
     if (StopWaitCount < 0xFFFF) ++StopWaitCount;
     // The target does not stop when asked: from the tenth check on, every check resets it.
-    if (StopWaitCount >= kStopWaitResetChecks) ResetTarget();
+    if (StopWaitCount >= kStopWaitResetChecks) {
+      ResetTarget();
+      // Said once: the run ended by a reset of the link, not by a stop, and the PC now reads
+      // as the start address (the words the hang check uses for the same case of a go).
+      if (StopWaitCount == kStopWaitResetChecks) PendingErrorId = kStringRunFailedCpuReset;
+    }
   }
   return 0;
 }
@@ -67,7 +72,9 @@ int PollBackgroundRun(int force) {
   uint32_t restart_time = 0;
   bool forced = force != 0;
   while (TargetRunState == kRunStateRunning) {
-    if (BackgroundPollCount < 0xFFFF) ++BackgroundPollCount;
+    // A 16-bit count that wraps: a count held at 0xFFFF would never again be a multiple of 4,
+    // and the run could then neither be stopped with ESC nor report a stop of its own.
+    BackgroundPollCount = static_cast<uint16_t>(BackgroundPollCount + 1);
     bool check = RunStopAborted || forced ||
                  ((LineEditActive == 1 || MacroDepth != 0) && BackgroundPollCount % 4 == 0);
     if (!check) break;

@@ -331,22 +331,18 @@ bool TargetReportsStop() { return PollTargetStop() != 0; }
 
 int CheckRunAbortKey() {
   // Keys reach the engine only while it runs; the window side (a pause for one of its reads)
-  // sees only a StopRequest already set.
-  uint8_t c = EngineActive ? PeekKey() : 0;
-  if (c == kEsc) StopRequest = 1;
+  // sees only a StopRequest already set. ESC is looked for without taking the other keys typed
+  // meanwhile: they stay for the program's get-character call and for the command line.
+  if (EngineActive && EscapeTypedAhead()) StopRequest = 1;
   if (!StopRequest) return 0;
   StopRequest = 0;
-  if (c == kEsc) {
-    CommandPhase = kCommandPhaseBreakRequested;
-  } else {
-    // Keys typed meanwhile are dropped, up to an ESC.
-    for (int i = 0; i < 256 && EngineActive; ++i) {
-      uint8_t k = PeekKey();
-      if (k == 0) break;
-      if (k == kEsc) {
-        CommandPhase = kCommandPhaseBreakRequested;
-        break;
-      }
+  // A stop was asked for: the keys typed meanwhile are dropped, up to an ESC.
+  for (int i = 0; i < 256 && EngineActive; ++i) {
+    uint8_t k = PeekKey();
+    if (k == 0) break;
+    if (k == kEsc) {
+      CommandPhase = kCommandPhaseBreakRequested;
+      break;
     }
   }
   return 1;

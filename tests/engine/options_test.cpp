@@ -156,8 +156,6 @@ TEST_F(OptionTest, OverLongValuesAreRefusedNotCut) {
   EXPECT_EQ(KeyFileName[0], '\0');
   EXPECT_FALSE(Parse(" " + long_name + " "));
   EXPECT_EQ(AutoLoadProgram, 0);
-  EXPECT_FALSE(Parse(" -Eabcdefghi "));
-  EXPECT_STREQ(DefaultSourceExtension, ".C");
 }
 
 TEST_F(OptionTest, SourceExtension) {
@@ -167,6 +165,23 @@ TEST_F(OptionTest, SourceExtension) {
   ASSERT_TRUE(Parse(" -E -Q "));
   EXPECT_STREQ(DefaultSourceExtension, ".C");
   EXPECT_EQ(SetupOnExitOption, 1);
+}
+
+// An extension longer than 8 characters is cut to its first 8; the options after it are read.
+TEST_F(OptionTest, SourceExtensionIsCutToEightCharacters) {
+  ASSERT_TRUE(Parse(" -Eabcdefghij -TAB 4 "));
+  EXPECT_STREQ(DefaultSourceExtension, ".abcdefgh");
+  EXPECT_EQ(TabSize, 4);
+  ResetEngineSettings();
+  ASSERT_TRUE(Parse(" -Eabcdefgh "));
+  EXPECT_STREQ(DefaultSourceExtension, ".abcdefgh");
+  // A double-byte character that would end beyond the eighth byte is dropped whole.
+  ResetEngineSettings();
+  ASSERT_TRUE(Parse(" -Eabcdefg\x93\xfa "));
+  EXPECT_STREQ(DefaultSourceExtension, ".abcdefg");
+  ResetEngineSettings();
+  ASSERT_TRUE(Parse(" -Eabcdef\x93\xfa "));
+  EXPECT_STREQ(DefaultSourceExtension, ".abcdef\x93\xfa");
 }
 
 TEST_F(OptionTest, KeyFilesShareOneNameAndTheLaterWins) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "engine/messages.h"
 #include "platform/text_encoding.h"
 #include "resources/string_tables.h"
@@ -114,19 +115,6 @@ TEST(StringTableNamesTest, StringIdNamesAndHintsAreIds) {
 // The generator, run on small tables in a scratch directory.
 class StringTableGeneratorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantrel_strtabXXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr);
-    dir_ = name.data();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-
   std::string Path(const char* file) const { return (dir_ / file).string(); }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -158,7 +146,8 @@ class StringTableGeneratorTest : public ::testing::Test {
     return WEXITSTATUS(status);
   }
 
-  std::filesystem::path dir_;
+  vtest::ScratchDirectory scratch_{vtest::ScratchDirectory::kStayHere, "vantrel_strtab"};
+  std::filesystem::path dir_{scratch_.path()};
 };
 
 // A sound table: two parts with their offsets, a named offset and a number without a text.

@@ -13,6 +13,7 @@
 #include "frontend/project/project_file.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_commands.h"
+#include "target/trace/trace_switch.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ constexpr int kEverySection[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 std::string ReadAndSave(QuietSide& side, const std::string& image) {
   ResetProjectFile();
   ResetBreakpoints();
-  TraceFeature = 0;
+  HistoryDisplayMode = 0;
   ExitRequest = 0;
   std::strcpy(TextExchangeBuffer, " -COMMAND TAIL ");
   for (int request : kRequests) ApplyProjectImage(side, image, request);

@@ -27,4 +27,25 @@ TEST(TextEncodingTest, BadBytesBecomeReplacementsNotAStop) {
   EXPECT_EQ(vplatform::Utf8ToCp932("x\xF0\x9F\x98\x80y"), "x?y");
 }
 
+TEST(TextEncodingTest, ExactConversionRefusesWhatHasNoCp932Form) {
+  std::string out = "stale";
+  ASSERT_TRUE(vplatform::Utf8ToCp932Exact("漢ｶa", &out));
+  EXPECT_EQ(out,
+            "\x8A\xBF\xB6"
+            "a");
+  struct Case {
+    const char* name;
+    std::string utf8;
+  } cases[] = {
+      {"emoji", "\xF0\x9F\x98\x80"},      {"hangul", "\xED\x95\x9C"},
+      {"truncated sequence", "\xE6\x97"}, {"stray continuation byte", "\x97"},
+      {"overlong form", "\xC0\xAF"},
+  };
+  for (const Case& c : cases) {
+    out = "stale";
+    EXPECT_FALSE(vplatform::Utf8ToCp932Exact(c.utf8, &out)) << c.name;
+    EXPECT_EQ(out, "") << c.name;
+  }
+}
+
 }  // namespace

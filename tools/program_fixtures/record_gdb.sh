@@ -349,3 +349,6 @@ record demo "$DEMO" . "$DEMO_SOURCES" \
   "$(marker "$DEMO/demo_main.c" 'console_puts("done')" main "" \
   "$(marker "$DEMO/demo_shapes.c" 'int area =') $(marker "$DEMO/demo_list.c" 'int v = values[i];')" \
   "$WORK/demo.stops"
+
+# The large program: header, sections and symbols, the loader's reference (no GDB records).
+(cd "$PROGRAMS/large" && v850-elf-readelf -h -S -s large.elf) > "$OUT/large.readelf-hSs.txt"

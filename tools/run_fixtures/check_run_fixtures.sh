@@ -11,7 +11,7 @@ OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 "$ROOT/tools/run_fixtures/build_run_fixtures.sh" "$OUT" >/dev/null
 status=0
-for f in run_prog.bin syscall_prog.bin run_fixtures.h; do
+for f in run_prog.bin syscall_prog.bin keys_prog.bin run_fixtures.h; do
   if ! cmp -s "$OUT/$f" "$ROOT/tests/fixtures/run/$f"; then
     echo "tests/fixtures/run/$f differs from a fresh build" >&2
     status=1

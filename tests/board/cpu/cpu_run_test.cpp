@@ -33,6 +33,21 @@ class CpuRunTest : public ::testing::Test {
 constexpr uint16_t kNop = 0x0000;
 constexpr uint16_t kAddImm1R5[] = {0x2a41};  // ADD 1, r5
 
+// Code fetched where reads do not go straight to a page (unmapped memory reads 0xFF bytes) runs
+// on; more than a page of it, from a start that had no page yet, takes the slow path all along.
+TEST_F(CpuRunTest, RunningOnThroughMemoryWithoutAPageTakesTheSlowFetchAllAlong) {
+  uint32_t start = 0x00400000;
+  while (start < 0x10000000 && (memory_.ReadPage(start) != nullptr ||
+                                memory_.ReadPage(start + BoardMemory::kPageSize) != nullptr))
+    start += BoardMemory::kPageSize;
+  ASSERT_LT(start, 0x10000000u);
+  ASSERT_EQ(memory_.Read32(start), 0xFFFFFFFFu);
+  const uint32_t kStart = start;
+  cpu_.Reset(kStart);
+  const RunResult result = cpu_.Run(200000);
+  EXPECT_GT(cpu_.regs().pc - kStart, BoardMemory::kPageSize) << result.executed;
+}
+
 TEST_F(CpuRunTest, PowerOnStateIsZeroRegistersAndPsw20) {
   cpu_.regs().r[7] = 9;
   cpu_.regs().sr[kEIPC] = 9;

@@ -1,5 +1,6 @@
 // Where keys come from and how the key maps apply: pending text, the editor's own wait versus
-// nested waits, the run keys, ESC while the target runs, the polls of long commands.
+// nested waits, the run keys, ESC while the target runs, the polls of long commands, and the
+// keys typed while a command looks for ESC.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -367,6 +368,44 @@ TEST_F(KeyInputTest, ReplayWaitClosesTheSourceReaderFilesEveryFiftyTicks) {
   for (int i = 0; i < 119; ++i) Tick();
   EXPECT_EQ(closed, 2);
   EXPECT_TRUE(EditedLines.empty());
+}
+
+// A running command looks for ESC among the keys typed meanwhile without taking them: they come
+// to the next reader in the order typed. Beyond the capacity only an ESC is still kept, in place
+// of the oldest key.
+void LookForEscapeEntry() {
+  for (;;) {
+    DelayMs(150);  // the key poll is due at every look
+    if (EscapeTypedAhead()) break;
+  }
+  keytest::ReadKeyLoopEntry();
+}
+
+TEST_F(KeyInputTest, KeysTypedWhileACommandLooksForEscStayForTheNextReader) {
+  struct Case {
+    std::string typed;  // before the ESC
+    std::string read;   // what the reads after the command get
+  };
+  const std::string many = "ABCDEFGHIJKLMNOPQRST";  // more than the capacity
+  ASSERT_GT(many.size(), static_cast<size_t>(kTypeAheadKeyCapacity));
+  const Case cases[] = {
+      {"abc", "abc\x1b"},
+      {many, many.substr(1, kTypeAheadKeyCapacity - 1) + "\x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ReadKeys.clear();
+    host_.Start({}, LookForEscapeEntry);
+    for (char k : c.typed) host_.Type(static_cast<uint8_t>(k));
+    EXPECT_TRUE(ReadKeys.empty());  // nothing read while the command looked
+    host_.Type(27);
+    for (int i = 0; i < 5; ++i) Tick();
+    std::string read;
+    for (const auto& key : ReadKeys) read.push_back(static_cast<char>(key.character));
+    EXPECT_EQ(read, c.read);
+    DestroyEngineCoroutine();
+    ResetKeyInput();
+  }
 }
 
 }  // namespace

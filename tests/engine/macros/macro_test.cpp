@@ -230,6 +230,40 @@ TEST_F(MacroTest, IfRunsOnlyTheTrueBranch) {
   EXPECT_NE(Run("}\n").find("コマンド エラー"), std::string::npos);  // no open IF
 }
 
+// Lines a false condition skips are read as block lines: each behind the '?' prompt on a line
+// of its own, at the prompt and in the echo of a running macro.
+TEST_F(MacroTest, SkippedIfLinesAreBlockLinesOfTheirOwn) {
+  EXPECT_EQ(Run("IF{ 0\nD 1\n}ELSEIF{ 1\nD 2\n}ELSE{\nD 3\n}\n"),
+            "IF{ 0\n"
+            "?D 1\n"
+            "?}ELSEIF{ 1\n"
+            ">D 2\n"
+            ">}ELSE{\n"
+            "?D 3\n"
+            "?}\n"
+            ">");
+  EXPECT_EQ(Run("IF{ 0\nIF{ 1\nD 6\n}\n}\n"),
+            "IF{ 0\n"
+            "?IF{ 1\n"
+            "?D 6\n"
+            "?}\n"
+            "?}\n"
+            ">");
+  Run("{PICK\nIF{ %0\nD 1\n}ELSE{\nD 2\n}\n}\n");
+  EXPECT_EQ(Run("PICK 0\n"),
+            "PICK 0\n"
+            ">IF{ 0\n"
+            "?D 1\n"
+            "?}ELSE{\n"
+            ">D 2\n"
+            ">}\n"
+            ">\n"  // the body's end: its last echo prompt stays, the command loop's follows
+            ">");
+  ASSERT_EQ(g_dumps.size(), 2u);
+  EXPECT_EQ(g_dumps[0], "D 2");
+  EXPECT_EQ(g_dumps[1], "D 2");
+}
+
 TEST_F(MacroTest, RepeatAtThePromptAndInsideAMacro) {
   Run("REPEAT{ A, B\nD %0\n}\n");
   Define("Z_REP", "REPEAT{ X,Y\nD %%0 %0\n}\n");
@@ -285,24 +319,58 @@ TEST_F(MacroTest, KillAndMlistMessages) {
   EXPECT_NE(Run("MLIST Z_ED\n").find("Z_ED は登録されていません"), std::string::npos);
 }
 
-int AskBeforeEveryLine() { return AskContinue(); }
+// A macro of `lines` lines "D 1", "D 2", ...
+std::string NumberedBody(int lines) {
+  std::string body;
+  for (int i = 1; i <= lines; ++i) body += "D " + std::to_string(i) + "\n";
+  return body;
+}
 
-TEST_F(MacroTest, PagingPromptShowsTheCaretAndStopsAtCtrlC) {
-  Define("Z_ED", "D 1\nD 2\n");
-  Symbols.NextListingLine = AskBeforeEveryLine;
-  host_.TypeText("MLIST Z_ED\n");
-  std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
-  EXPECT_NE(host_.TakeOutput().find(prompt), std::string::npos);
-  EXPECT_EQ(EngineCaret.column, CursorColumn);
-  EXPECT_EQ(EngineCaret.row, CursorRow);
-  host_.Type(' ');  // continue: the prompt is erased and the first line printed
-  // The first line took the erased prompt's place; the second prompt stands below it.
-  EXPECT_EQ(host_.ScreenRowText(CursorRow - 1), "D 1");
-  EXPECT_NE(host_.CursorRowText().find(prompt), std::string::npos);
-  host_.Type(3);  // ^C stops the listing
-  std::string out = host_.TakeOutput();
-  EXPECT_EQ(out.find("D 2"), std::string::npos) << out;
-  EXPECT_EQ(out.back(), '>') << out;
+TEST_F(MacroTest, LongListingsPageAtTheConsoleHeightAndStopAtCtrlC) {
+  const ScreenRegion& console = ScreenRegionTable[kRegionConsole];
+  const int page = console.bottom - console.top - 1;  // lines per page
+  ASSERT_GE(page, 2);
+  Define("Z_ED", NumberedBody(page + 3));
+  const std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
+
+  // Each listing counts its lines from 0, so the prompt comes after a full page both times.
+  for (int listing = 0; listing < 2; ++listing) {
+    SCOPED_TRACE(listing);
+    host_.TypeText("MLIST Z_ED\n");
+    std::string out = host_.TakeOutput();
+    ASSERT_NE(out.find(prompt), std::string::npos) << out;
+    EXPECT_NE(out.find("D " + std::to_string(page) + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("D " + std::to_string(page + 1)), std::string::npos) << out;
+    EXPECT_EQ(EngineCaret.column, CursorColumn);
+    EXPECT_EQ(EngineCaret.row, CursorRow);
+    if (listing == 0) {
+      host_.Type(' ');  // go on: the prompt is erased, the last lines take its place
+      out = host_.TakeOutput();
+      EXPECT_EQ(host_.ScreenRowText(CursorRow - 3), "D " + std::to_string(page + 1));
+      EXPECT_NE(out.find("D " + std::to_string(page + 3)), std::string::npos) << out;
+      EXPECT_TRUE(host_.AtCommandLine());
+    } else {
+      host_.Type(3);  // ^C ends the listing; the command line comes back
+      out = host_.TakeOutput();
+      EXPECT_EQ(out.find("D " + std::to_string(page + 1)), std::string::npos) << out;
+      EXPECT_EQ(out.back(), '>') << out;
+    }
+  }
+  // A listing shorter than a page never asks.
+  Define("Z_SHORT", NumberedBody(page));
+  EXPECT_EQ(Run("MLIST Z_SHORT\n").find(prompt), std::string::npos);
+}
+
+TEST_F(MacroTest, ListingsIntoAFileAreNotPaged) {
+  const ScreenRegion& console = ScreenRegionTable[kRegionConsole];
+  const int lines = 3 * (console.bottom - console.top);
+  Define("Z_ED", NumberedBody(lines));
+  const std::string file = Path("list.txt");
+  const std::string out = Run(">" + file + "\nMLIST Z_ED\n>\n");
+  EXPECT_EQ(out.find("中断"), std::string::npos) << out;
+  const std::string text = ReadFile(file);
+  EXPECT_NE(text.find("D 1\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("D " + std::to_string(lines) + "\r\n"), std::string::npos) << text;
 }
 
 TEST_F(MacroTest, WaitEndsAfterItsTimeOrAtAKey) {
@@ -341,8 +409,8 @@ TEST_F(MacroTest, AppendingRedirectionKeepsOneEndMarkAndRealLastBytes) {
 // no fragment is left beside it. The engine runs in a child process of its own, where the
 // limit applies.
 TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
-  char tmpl[] = "/tmp/vantrel_macro_limitXXXXXX";
-  const std::string dir = mkdtemp(tmpl);
+  vtest::ScratchDirectory scratch(vtest::ScratchDirectory::kStayHere, "vantrel_macro_limit");
+  const std::string dir = scratch.path();
   { std::ofstream(dir + "/MACROS.MCR", std::ios::binary) << "* old macros\n"; }
   { std::ofstream(dir + "/OUT.TXT", std::ios::binary) << "old output"; }
   constexpr rlim_t kLimit = 200;
@@ -396,7 +464,6 @@ TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
   if (d) closedir(d);
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"MACROS.MCR", "OUT.TXT"}));
-  std::system(("rm -rf " + dir).c_str());
 }
 
 TEST_F(MacroTest, InputFileRunsItsLines) {

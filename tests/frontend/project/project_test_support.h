@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "frontend/project/project_file.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_commands.h"
+#include "tests/support/scratch_directory.h"
 #include "target/trace/trace_switch.h"
 
 namespace projecttest {
@@ -92,12 +94,12 @@ class ProjectTest : public ::testing::Test {
     TextExchangeBuffer[0] = '\0';
   }
   void TearDown() override {
-    if (!directory_.empty()) {
-      std::filesystem::current_path(previous_);
+    if (scratch_) {
+      // A test may have made the folder read-only; it must be removable again.
       std::error_code ignored;
-      std::filesystem::permissions(directory_, std::filesystem::perms::owner_all,
+      std::filesystem::permissions(scratch_->path(), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::add, ignored);
-      std::filesystem::remove_all(directory_, ignored);
+      scratch_.reset();
     }
     ResetProjectFile();
     ResetBreakpoints();
@@ -106,20 +108,14 @@ class ProjectTest : public ::testing::Test {
   }
   // A fresh working directory, removed again at the end.
   void EnterScratchDirectory() {
-    previous_ = std::filesystem::current_path();
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vantrel_projectXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    std::filesystem::current_path(directory_);
+    scratch_.emplace(vtest::ScratchDirectory::kEnter, "vantrel_project");
   }
-  const std::string& directory() const { return directory_; }
+  const std::string& directory() const { return scratch_->path(); }
 
   RecordingSide side_;
 
  private:
-  std::string directory_;
-  std::filesystem::path previous_;
+  std::optional<vtest::ScratchDirectory> scratch_;
 };
 
 }  // namespace projecttest

@@ -1,7 +1,8 @@
 // What the link layer relies on from the driver, checked against every back end: the built-in
 // board (on a virtual clock), the serial code path on a pseudo-terminal, and the socket back
 // end over TCP and a Unix socket. The peer is the simulated board itself, so the checks go
-// through real monitor commands.
+// through real monitor commands. On the real clock the built-in board runs a running target on
+// a thread of its own; two checks look at that.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -204,6 +205,66 @@ INSTANTIATE_TEST_SUITE_P(Backends, DriverContract,
                          ::testing::Values(PeerKind::kBuiltIn, PeerKind::kPty, PeerKind::kTcp,
                                            PeerKind::kUnix),
                          [](const auto& info) { return vdriver_test::PeerName(info.param); });
+
+// ---- the built-in board on the real clock ----
+
+// On the real clock a running target on the built-in board runs on by itself between the
+// caller's calls (the engine waiting for keys): a countdown of eight million instructions
+// reaches its break instruction although the caller only looks now and then, far fewer times
+// than turns of the board inside its calls could give it.
+TEST(BuiltInBoardOnTheRealClock, TheTargetRunsWhileTheCallerDoesNotCall) {
+  BoardPeer peer(PeerKind::kBuiltIn);
+  constexpr uint64_t kIterations = 4000000;  // two instructions each
+  // movhi hi(N), r0, r11; movea lo(N), r11, r11; 1: add -1, r11; bne 1b; the break half-word
+  const uint8_t countdown[] = {0x40, 0x5E, 0x3D, 0x00, 0x2B, 0x5E, 0x00,
+                               0x09, 0x5F, 0x5A, 0xFA, 0xFD, 0x40, 0xC8};
+  peer.board().memory().LoadImage(kProgram, countdown, sizeof countdown);
+  setenv("ZVNDRV_COM7", peer.setting().c_str(), 1);
+  ASSERT_EQ(TvxOpenCommonDriver(7, 1152), kDriverOk);
+  const Bytes start = Bytes{0x60, 32} + Word(kProgram) + Bytes{0xFF, 'b'};
+  ASSERT_EQ(TvxPutBlockCommonDriver(start.data(), static_cast<uint32_t>(start.size())), kDriverOk);
+  uint8_t acks[2] = {0xEE, 0xEE};
+  ASSERT_EQ(TvxGetBlockCommonDriver(acks, 2, 5000), kDriverOk);
+  ASSERT_EQ(TvxPutCharCommonDriver('g'), kDriverOk);
+
+  uint64_t looks = 0;
+  for (; looks < 400 && TvxGetCheckCommonDriver() == 0; ++looks) usleep(50000);
+  ASSERT_GT(TvxGetCheckCommonDriver(), 0) << "no stop within " << looks << " looks";
+  EXPECT_LT(looks * vboard::Board::kInstructionsPerPoll, 2 * kIterations);
+  uint8_t stop = 0;
+  ASSERT_EQ(TvxGetCharCommonDriver(&stop, 5000), kDriverOk);
+  EXPECT_EQ(stop, 255);
+  // The monitor answers as after any stop, and the break signal of a later run still works.
+  ASSERT_EQ(TvxPutCharCommonDriver('U'), kDriverOk);
+  ASSERT_EQ(TvxGetCharCommonDriver(&stop, 5000), kDriverOk);
+  EXPECT_EQ(stop, 0);
+  ASSERT_EQ(TvxPutCharCommonDriver('g'), kDriverOk);  // from the break half-word: stops again
+  ASSERT_EQ(TvxGetCharCommonDriver(&stop, 5000), kDriverOk);
+  EXPECT_EQ(stop, 255);
+  TvxCloseCommonDriver();
+  unsetenv("ZVNDRV_COM7");
+}
+
+// The break signal stops a target that runs on its thread, with the break byte 254.
+TEST(BuiltInBoardOnTheRealClock, BreakSignalStopsTheTargetOnItsThread) {
+  BoardPeer peer(PeerKind::kBuiltIn);
+  const uint8_t loop[2] = {0x85, 0x05};  // br .
+  peer.board().memory().LoadImage(kProgram, loop, sizeof loop);
+  setenv("ZVNDRV_COM7", peer.setting().c_str(), 1);
+  ASSERT_EQ(TvxOpenCommonDriver(7, 1152), kDriverOk);
+  const Bytes start = Bytes{0x60, 32} + Word(kProgram) + Bytes{0xFF, 'b', 'g'};
+  ASSERT_EQ(TvxPutBlockCommonDriver(start.data(), static_cast<uint32_t>(start.size())), kDriverOk);
+  uint8_t acks[2] = {0xEE, 0xEE};
+  ASSERT_EQ(TvxGetBlockCommonDriver(acks, 2, 5000), kDriverOk);
+  usleep(100000);
+  EXPECT_EQ(TvxGetCheckCommonDriver(), 0);  // still running
+  ASSERT_EQ(TvxSendBreakCommonDriver(), kDriverOk);
+  uint8_t stop = 0;
+  ASSERT_EQ(TvxGetCharCommonDriver(&stop, 5000), kDriverOk);
+  EXPECT_EQ(stop, 254);
+  TvxCloseCommonDriver();
+  unsetenv("ZVNDRV_COM7");
+}
 
 // ---- opening ----
 

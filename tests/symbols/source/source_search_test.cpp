@@ -15,6 +15,7 @@
 #include "engine/host_os_services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "symbols/load_command.h"
 #include "symbols/project_directory.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
@@ -171,27 +172,28 @@ TEST_F(SourceSearchTest, TheProjectDirectoryCompletesRelativeNamesThatFit) {
   CopyText(ProjectDirectory, sizeof ProjectDirectory, "C:\\PRJ");
   char name[kSourcePathSize];
   CopyText(name, sizeof name, ".\\OUT.S");
-  EXPECT_EQ(PrefixProjectDirectory(name, sizeof name), 1);
+  EXPECT_TRUE(PrefixProjectDirectory(name, sizeof name));
   EXPECT_STREQ(name, "C:\\PRJ\\.\\OUT.S");
   CopyText(name, sizeof name, "D:\\X.S");
-  EXPECT_EQ(PrefixProjectDirectory(name, sizeof name), 0);
+  EXPECT_FALSE(PrefixProjectDirectory(name, sizeof name));
   EXPECT_STREQ(name, "D:\\X.S");
   // A completed name that would not fit leaves the name as it was.
   std::string long_name(250, 'f');
   CopyText(name, sizeof name, long_name.c_str());
-  EXPECT_EQ(PrefixProjectDirectory(name, sizeof name), -1);
+  EXPECT_FALSE(PrefixProjectDirectory(name, sizeof name));
   EXPECT_EQ(std::string(name), long_name);
 
-  // SetProjectDirectory makes a relative directory absolute and keeps the current one.
+  // SetProjectDirectory makes a relative directory absolute and keeps the current one; a
+  // directory that cannot be entered leaves the project directory as it was.
   dir_.WriteFile("proj/keep.txt", "");
   char before[256];
   ASSERT_EQ(GetWorkingDirectory(before), 0);
-  ASSERT_EQ(SetProjectDirectory("proj"), 0);
+  SetProjectDirectory("proj");
   EXPECT_EQ(std::string(ProjectDirectory), std::string(before) + "/proj");
   char after[256];
   ASSERT_EQ(GetWorkingDirectory(after), 0);
   EXPECT_STREQ(after, before);
-  EXPECT_EQ(SetProjectDirectory("no_such_directory"), -1);
+  SetProjectDirectory("no_such_directory");
   EXPECT_EQ(std::string(ProjectDirectory), std::string(before) + "/proj");
 }
 

@@ -35,8 +35,8 @@ TEST(DisasmTextTest, HexadecimalAndRegisterFormats) {
   EXPECT_EQ(Build([](TextCursor& o) { FormatHex16(o, 0x00A0); }), "00A0");
   EXPECT_EQ(Build([](TextCursor& o) { FormatHex16(o, 0xFFFF); }), "FFFF");
   EXPECT_EQ(HexDigit(0x1C), 'C');
-  for (auto [n, text] : {std::pair{0u, "r0"}, {9u, "r9"}, {10u, "r10"}, {31u, "r31"}}) {
-    EXPECT_EQ(Build([&](TextCursor& o) { FormatRegisterNumber(o, n); }), text);
+  for (const auto& c : {std::pair{0u, "r0"}, {9u, "r9"}, {10u, "r10"}, {31u, "r31"}}) {
+    EXPECT_EQ(Build([&](TextCursor& o) { FormatRegisterNumber(o, c.first); }), c.second);
   }
 }
 

@@ -287,5 +287,96 @@ TEST_F(BreaksTest, ExceptionsStopWithTheirOwnCauses) {
   }
 }
 
+// A stray byte before one of the replies around a stop shifts nothing after it: once the break
+// byte is in, the link drains what it did not ask for before each command, so the registers read
+// at the stop and the memory read after it are the target's.
+TEST_F(BreaksTest, AStrayByteAroundAStopDoesNotShiftTheRepliesAfterIt) {
+  for (const uint8_t command : {'b', 'U', 'w', 'S'}) {
+    SCOPED_TRACE(static_cast<char>(command));
+    SetUserBreak(kCode + 0x10);
+    LinkRegisterCache[kLinkPcSlot].value = kCode;
+    LinkRegisterCache[7].value = 0x13572468;
+    board().faults().stray_command = command;
+    board().faults().stray_value = 0x5A;
+    board().faults().stray_count = 1;
+    ASSERT_EQ(TvxRun(1), 0);
+    EXPECT_EQ(WaitForStop(), kStopSoftwareBreak);
+    EXPECT_EQ(board().faults().stray_count, 0);  // the stray byte was sent
+    EXPECT_EQ(Pc(), kCode + 0x10);
+    EXPECT_EQ(LinkRegisterCache[7].value, 0x13572468u);
+    EXPECT_EQ(Snapshot(), original_);
+    uint32_t word = 0;
+    EXPECT_EQ(LinkReadUnitDirect(kCode + 0x20, 2, &word), 0);
+    EXPECT_EQ(word, kBrSelf);
+    TvxAccessRecord record{0, 0, kCode + 0x10};
+    ASSERT_EQ(TvxRemoveBreakPoint(1, &record), 0);
+  }
+}
+
+// The original of a breakpoint is known before its plant, so a plant whose reply is lost is
+// undone by the reconnect; one the host has written over since is read again first.
+TEST_F(BreaksTest, APlantWhoseReplyIsLostIsUndoneWithTheOriginalAsItIsNow) {
+  SetUserBreak(kCode + 0x10);
+  ASSERT_EQ(TvxRun(1), 0);
+  ASSERT_EQ(WaitForStop(), kStopSoftwareBreak);
+  // The host changes the instruction under the breakpoint ("add 1, r10").
+  TvxAccessRecord record{2, 0, kCode + 0x10};
+  uint32_t length = 2;
+  const uint8_t add[2] = {0x41, 0x52};
+  ASSERT_EQ(TvxWriteMemory(1, &record, &length, add), 0);
+  ASSERT_EQ(Peek16(kCode + 0x10), 0x5241);
+  // The next plant's reply never comes.
+  board().faults().stall_command = 'R';
+  board().faults().stall_count = 1;
+  LinkRegisterCache[kLinkPcSlot].value = kCode;
+  EXPECT_NE(TvxRun(1), 0);
+  EXPECT_EQ(Peek16(kCode + 0x10), kUserBreakHalf);  // the board wrote it
+  EXPECT_TRUE(LinkBreaksPlanted());
+  ASSERT_EQ(TvxReset(1), 0);
+  EXPECT_EQ(Peek16(kCode + 0x10), 0x5241);
+  EXPECT_FALSE(LinkBreaksPlanted());
+}
+
+// Closing the link while the target runs takes the break instructions out first and lets the
+// program go on from where it was; a program that stopped at an exception of its own stays
+// stopped. A target that ignores the break signal is stopped by a sync instead.
+TEST_F(BreaksTest, CloseWhileRunningLeavesTheProgramsOwnCodeBehind) {
+  struct Case {
+    const char* name;
+    bool ignore_break;
+    bool trap;  // the program reaches a TRAP before the close
+    bool runs_after;
+  } cases[] = {
+      {"Running", false, false, true},
+      {"BreakIgnored", true, false, true},
+      {"StoppedAtATrap", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Poke32(kCode + 0x20, c.trap ? 0x010007E5u : kBrSelf);  // "trap 5" or "br ."
+    original_ = Snapshot();
+    Connect();
+    ClearLinkBreakTables();
+    SetUserBreak(kCode + 0x10);
+    SetUserBreak(kCode + 0x30);  // never reached
+    LinkRegisterCache[kLinkPcSlot].value = kCode + 0x20;
+    board().faults().ignore_break = c.ignore_break;
+    StartTranscript();
+    ASSERT_EQ(TvxRun(1), 0);
+    for (int i = 0; i < 20; ++i) board().Poll();
+    ASSERT_NE(Snapshot(), original_);  // the break instructions are in
+    ASSERT_EQ(board().Running(), !c.trap);
+    EXPECT_EQ(TvxClose(1), 0);
+    EXPECT_EQ(Snapshot(), original_);
+    EXPECT_EQ(board().Running(), c.runs_after);
+    const Bytes sent = HostBytes();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), '{');
+    board().faults() = vboard::BoardFaults{};
+    board().PowerOn();
+    for (uint32_t i = 0; i < 0x20; i += 2) Poke16(kCode + i, kNop);
+  }
+}
+
 }  // namespace
 }  // namespace link_test

@@ -1,5 +1,8 @@
 // Connecting to the monitor: the sync loop and its try counts, the identity and ROM checks, the
 // recovery of a failed link and the sticky error that keeps the line quiet after a failure.
+#include <cstdio>
+
+#include "tests/platform/driver/board_peer.h"
 #include "tests/target/link/link_fixture.h"
 
 namespace link_test {
@@ -174,6 +177,94 @@ TEST_F(ConnectTest, LeftoverBytesBeforeTheSyncDoNotShiftTheReplies) {
   uint32_t value = 0;
   ASSERT_EQ(LinkReadUnitDirect(0x00100000, 1, &value), 0);
   EXPECT_EQ(value, 0u);
+}
+
+// The wire as one text: "H" and the byte for each byte of the host, "B" for each byte of the
+// board, "S" for a break signal; sixteen to a line.
+std::string TranscriptText(const vboard::Transcript& transcript) {
+  std::string text;
+  int on_line = 0;
+  for (const auto& e : transcript.entries()) {
+    char item[8];
+    if (e.direction == vboard::WireDirection::kBreakSignal)
+      std::snprintf(item, sizeof item, "S");
+    else
+      std::snprintf(item, sizeof item, "%c%02X",
+                    e.direction == vboard::WireDirection::kFromHost ? 'H' : 'B', e.byte);
+    text += item;
+    text += ++on_line == 16 ? "\n" : " ";
+    if (on_line == 16) on_line = 0;
+  }
+  if (on_line != 0) text += "\n";
+  return text;
+}
+
+// The connection's bytes, both ways and in order, at TvxOpen, at both TvxInit calls of a start,
+// at TvxReset, at the TvxInit that recovers a failed link and at TvxClose: the recorded
+// transcript of tests/fixtures/link/connection.transcript (VANTREL_UPDATE_GOLDEN=1 rewrites it).
+TEST_F(ConnectTest, ConnectionBytesAreThoseOfTheRecordedTranscript) {
+  StartTranscript();
+  TvxOpenRecord record{};
+  ASSERT_EQ(TvxOpen(&record), 1);
+  ASSERT_EQ(TvxInit(1), 0);
+  ASSERT_EQ(TvxInit(1), 0);
+  ASSERT_EQ(TvxReset(1), 0);
+  LinkError = kDriverReceiveTimeout;  // a failed link: the next INIT recovers it
+  ASSERT_EQ(TvxInit(1), 0);
+  ASSERT_EQ(TvxClose(1), 0);
+  const std::string path =
+      std::string(VANTREL_SOURCE_DIR) + "/tests/fixtures/link/connection.transcript";
+  const std::string text = TranscriptText(board().transcript());
+  if (const char* update = std::getenv("VANTREL_UPDATE_GOLDEN"); update && *update == '1')
+    std::ofstream(path, std::ios::binary) << text;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream expected;
+  expected << in.rdbuf();
+  ASSERT_FALSE(expected.str().empty()) << path;
+  EXPECT_EQ(text, expected.str());
+}
+
+// On the built-in board the connection's fixed waits pass on the board's own clock: the host
+// does not wait for them, and the board still sees them pass, so that its 250 ms rule drops a
+// half-received command before the sync (one sync try is enough).
+TEST_F(ConnectTest, FixedWaitsPassOnTheBuiltInBoardsOwnClock) {
+  const uint32_t before = clock().NowMs();
+  TvxOpenRecord record{};
+  ASSERT_EQ(TvxOpen(&record), 1);
+  ASSERT_EQ(TvxInit(1), 0);
+  ASSERT_EQ(TvxInit(1), 0);
+  EXPECT_LT(clock().NowMs() - before, 500u);
+
+  // Half of a write command, then a re-synchronisation.
+  for (uint8_t b : {uint8_t{'A'}, uint8_t{0x00}, uint8_t{0x10}})
+    ASSERT_EQ(TvxPutCharCommonDriver(b), kDriverOk);
+  StartTranscript();
+  ASSERT_EQ(ZvnConnect(0), 0);
+  const auto& entries = board().transcript().entries();
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(entries[0].byte, 0xFE);
+  EXPECT_EQ(entries[1].byte, 0xAA);
+  EXPECT_GE(entries[1].time_ms - entries[0].time_ms, 500u);  // on the board's clock
+  EXPECT_EQ(Count(HostBytes(), 0xAA), 1u);
+}
+
+// On a socket the fixed waits stay the host's own: a re-synchronisation takes the attention
+// wait and one sync try.
+TEST(ConnectOnASocketTest, FixedWaitsAreTheHostsOwn) {
+  vplatform::ScopedClock real_clock(nullptr);
+  vdriver_test::BoardPeer peer(vdriver_test::PeerKind::kUnix);
+  peer.Start();
+  setenv("ZVNDRV_COM6", peer.setting().c_str(), 1);
+  ResetLinkState();
+  LinkPort = 6;
+  ASSERT_EQ(TvxOpenCommonDriver(LinkPort, 96), kDriverOk);
+  DriverOpen = 1;
+  const uint32_t before = vplatform::CurrentClock().NowMs();
+  EXPECT_EQ(ZvnConnect(0), 0);
+  EXPECT_GE(vplatform::CurrentClock().NowMs() - before, 2 * kLinkSyncIntervalMs);
+  TvxCloseCommonDriver();
+  ResetLinkState();
+  unsetenv("ZVNDRV_COM6");
 }
 
 }  // namespace

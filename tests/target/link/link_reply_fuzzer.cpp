@@ -57,6 +57,8 @@ int32_t TvxGetCheckCommonDriver(void) {
   return static_cast<int32_t>(g_size - g_at);
 }
 int32_t TvxSendBreakCommonDriver(void) { return 0; }
+// The line keeps no clock of its own: the link's fixed waits pass on the host clock, as before.
+int32_t TvxPassTimeCommonDriver(uint32_t) { return 0; }
 }
 
 // The few engine services the link uses, without files.

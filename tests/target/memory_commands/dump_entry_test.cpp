@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/coroutine.h"
+#include "engine/screen.h"
 #include "engine/window_commands.h"
 
 #include "engine/messages.h"
@@ -74,6 +76,25 @@ TEST_F(DumpEntryTest, TheNextLineCommandContinuesTheLastDump) {
   engine_.host().SendWindowCommand(kWindowLineDown);
   out = engine_.host().TakeOutput();
   EXPECT_EQ(out.find("00100020"), std::string::npos) << out;
+}
+
+// The continued lines reach the console stream as lines of their own, each followed by the
+// prompt put back behind it, whether the Down key or the window's line-down command asked.
+TEST_F(DumpEntryTest, ContinuedDumpLinesAreLinesOfTheirOwnOnTheStream) {
+  ASSERT_EQ(engine_.Run("D 100000"),
+            "D 100000\n"
+            "00100000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\n>");
+  engine_.host().PressKey(kKeyDown);
+  engine_.host().SendWindowCommand(kWindowLineDown);
+  EXPECT_EQ(engine_.host().TakeOutput(),
+            "\n00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............\n>"
+            "\n00100020  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./\n>");
+  // The screen shows the same: the prompt left its row to the dump line.
+  EXPECT_EQ(engine_.host().ScreenRowText(CursorRow - 2),
+            "00100010  41 62 12 13 14 15 16 17  18 19 1A 1B 1C 1D 1E 1F  Ab..............");
+  EXPECT_EQ(engine_.host().ScreenRowText(CursorRow - 1),
+            "00100020  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   !\"#$%&'()*+,-./");
+  EXPECT_EQ(engine_.host().CursorRowText(), ">");
 }
 
 TEST_F(DumpEntryTest, RangesAndAsciiDumps) {
@@ -295,6 +316,46 @@ TEST_F(DumpEntryTest, MemoryWindowLinesHaveNoLineFeedOrAsciiColumnForNumbers) {
   FormatMemoryWindowLine(line, sizeof line, 0, view, 0);
   EXPECT_STREQ(line, "001FFFFC   00000000 ????");
   TargetAccessError = 0;
+}
+
+// One stray byte from the board before a reply spoils that reply at most: bytes that arrive
+// unasked while the target is stopped are drained before the next command is sent, so the
+// dumps after it show the memory as it is.
+TEST_F(DumpEntryTest, AStrayByteBeforeAReplyDoesNotShiftTheRepliesAfterIt) {
+  vboard::BoardFaults& faults = engine_.board().faults();
+  faults.stray_command = 'D';
+  faults.stray_value = 0x5A;
+  faults.stray_count = 1;
+  engine_.Run("DB 100000");
+  ASSERT_EQ(faults.stray_count, 0);  // the stray byte went out with that reply
+  EXPECT_EQ(engine_.Run("DB 100020"),
+            "DB 100020\n00100020  20 21 22 23 24 25 26 27  28 29 2A 2B 2C 2D 2E 2F   "
+            "!\"#$%&'()*+,-./\n>");
+  EXPECT_EQ(engine_.Run("DW 100010"),
+            "DW 100010\n00100010  6241 1312 1514 1716  1918 1B1A 1D1C 1F1E  Ab..............\n>");
+}
+
+// A dump across a board that has died: the line whose read failed on the link shows "????" as
+// unreadable memory does, and the dump ends there with the one message of the failure instead
+// of printing the rest of the range as lines of FF bytes.
+TEST_F(DumpEntryTest, ADumpEndsAtTheFirstLinkFailure) {
+  ASSERT_EQ(
+      engine_.Run("DB 100000"),
+      "DB 100000\n00100000  00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  ................\n>");
+  vboard::BoardFaults& faults = engine_.board().faults();
+  faults.stall_command = 0;  // no reply to anything ever again
+  faults.stall_after_bytes = 0;
+  faults.stall_ms = 0;
+  faults.stall_count = 1 << 30;
+  const size_t messages_before = engine_.host().status_messages().size();
+  std::string out = engine_.Run("D 100000,1FFFFF");
+  for (int i = 0; i < 1000 && !engine_.host().AtCommandLine(); ++i) engine_.host().Tick();
+  out += engine_.host().TakeOutput();
+  ASSERT_TRUE(engine_.host().AtCommandLine());
+  EXPECT_EQ(out, "D 100000,1FFFFF\n00100000  ????" + std::string(49, ' ') + "\n>");
+  const auto& messages = engine_.host().status_messages();
+  ASSERT_EQ(messages.size() - messages_before, 1u);
+  EXPECT_EQ(messages.back(), "受信タイムアウトが起きました");
 }
 
 }  // namespace

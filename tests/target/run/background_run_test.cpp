@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "board/transcript.h"
+#include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/link/driver_api.h"
+#include "target/link/link_state.h"
 #include "target/run/run_commands.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
@@ -98,6 +100,121 @@ TEST_F(SpinningTargetTest, TargetIgnoringTheBreakIsResetFromTheTenthCheck) {
   EXPECT_GT(SyncsAfterBreak(board()), 0u);
   EXPECT_FALSE(board().Running());
   EXPECT_EQ(StopWaitCount, 0);
+}
+
+// The poll counter is a 16-bit count that wraps: a run that has been polled 65535 times and
+// more still takes ESC, and still reports a stop the target made by itself.
+struct PollWrapCase {
+  const char* name;
+  bool by_escape;  // stopped by ESC; else by a TRAP the program reaches by itself
+};
+
+class PollCounterWrapTest : public SpinningTargetTest,
+                            public ::testing::WithParamInterface<PollWrapCase> {};
+
+TEST_P(PollCounterWrapTest, RunPolledPastTheWrapStillStops) {
+  StartSpinning();
+  // As if the run had been polled for about an hour: a few checks before the wrap.
+  BackgroundPollCount = 0xFFF0;
+  for (int i = 0; i < 200 && BackgroundPollCount >= 0xFFF0; ++i) host().Tick();
+  EXPECT_LT(BackgroundPollCount, 0xFFF0) << "the count did not pass 0xFFFF";
+  ASSERT_EQ(TargetRunState, 1);
+  ASSERT_TRUE(board().Running());
+
+  if (GetParam().by_escape) {
+    host().Type(kEsc);
+  } else {
+    // "trap 5" over the spin loop's branch: the program stops with an exception trap.
+    for (uint32_t i = 0; i < 4; ++i)
+      board().memory().Write8(kRunProgSpin + i, static_cast<uint8_t>(0x010007E5u >> (8 * i)));
+  }
+  ASSERT_TRUE(TickUntilStopped(400));
+  EXPECT_FALSE(board().Running());
+  EXPECT_EQ(BreakSignals(board()), GetParam().by_escape ? 1u : 0u);
+  ASSERT_FALSE(host().status_messages().empty());
+  EXPECT_EQ(host().status_messages().back().rfind(
+                GetParam().by_escape ? "強制ブレーク" : "エクセプション・トラップ発生", 0),
+            0u)
+      << host().status_messages().back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, PollCounterWrapTest,
+                         ::testing::Values(PollWrapCase{"Escape", true},
+                                           PollWrapCase{"StopOfItsOwn", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The reset after an ignored break is said: the user learns why the PC now reads as the start.
+TEST_F(SpinningTargetTest, ResetAfterAnIgnoredBreakIsReported) {
+  const std::string reset_text = "プログラムが正しく実行できませんでした\nCPUをリセットします";
+  board().faults().ignore_break = true;
+  StartSpinning();
+  host().Type(kEsc);
+  ASSERT_TRUE(TickUntilStopped(200));
+  Tick(3);
+  ASSERT_GT(SyncsAfterBreak(board()), 0u);  // the link was reset
+  const auto& boxes = host().error_boxes();
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), reset_text), 1)
+      << ::testing::PrintToString(boxes);
+  // A target that stops when asked is not reset, and nothing is said.
+  board().faults().ignore_break = false;
+  SetPc(kRunProgSpin);
+  Run("G");
+  Tick(20);
+  ASSERT_EQ(TargetRunState, 1);
+  host().Type(kEsc);
+  ASSERT_TRUE(TickUntilStopped(200));
+  Tick(3);
+  EXPECT_EQ(std::count(boxes.begin(), boxes.end(), reset_text), 1);
+}
+
+// EXIT while the target runs: the program keeps running, with its own code. The break
+// instructions are taken out first (new traffic before the closing byte of the link), so the
+// next session finds the program as it was loaded.
+TEST_F(BackgroundRunTest, ExitLeavesTheRunningTargetRunningItsOwnCode) {
+  LoadImage("run_prog");
+  Poke32(kRunProgScenario, 0);
+  std::vector<uint8_t> loaded;
+  for (uint32_t i = 0; i < 0x48; ++i) loaded.push_back(board().memory().Read8(kRunProgStart + i));
+  SetPc(kRunProgStart);
+  Run("BP " + Hex(kRunProgMarker));  // never reached: the program spins
+  Run("G");
+  Tick(20);
+  ASSERT_EQ(TargetRunState, 1);
+  ASSERT_EQ(board().memory().Read16(kRunProgMarker), 0xC840);  // planted while it runs
+  ClearTranscript();
+  Run("EXIT");
+  ASSERT_TRUE(host().Finished());
+  host().ShutDown();
+
+  EXPECT_TRUE(board().Running());
+  for (int i = 0; i < 10; ++i) board().Poll();
+  EXPECT_TRUE(board().Running());
+  const uint32_t pc = board().cpu().regs().pc;
+  EXPECT_TRUE(pc == kRunProgSpin || pc == kRunProgSpin + 2) << std::hex << pc;
+  const std::vector<uint8_t> sent = HostBytes();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back(), '{');  // the link's own closing byte comes last, as always
+  EXPECT_EQ(BreakSignals(board()), 1u);
+
+  // A new session (a new program: every word at its start) dumps the program: the code at
+  // the breakpoint is the program's own.
+  DestroyEngineCoroutine();
+  ResetLinkState();
+  ResetRunControl();
+  ResetBreakpoints();
+  TargetRunState = 0;
+  HeadlessHost second;
+  HeadlessHost::StartOptions options;
+  options.open_target = true;
+  second.Start(options);
+  ASSERT_TRUE(second.AtCommandLine());
+  second.TakeOutput();
+  second.TypeText("DB 10002E,10002F\n");
+  const std::string dump = second.TakeOutput();
+  EXPECT_NE(dump.find("0010002E  00 00 41 62"), std::string::npos) << dump;
+  for (uint32_t i = 0; i < loaded.size(); ++i)
+    EXPECT_EQ(board().memory().Read8(kRunProgStart + i), loaded[i]) << i;
+  second.ShutDown();
 }
 
 TEST_F(SpinningTargetTest, CommandsThatNeedAStoppedTargetAreRefused) {

@@ -1,7 +1,8 @@
 // Target system calls with a program of our own (tests/fixtures/run/src/syscall_prog.c) on the
 // simulated board: console output, a file created, written, read back and closed, the 16-file
-// table, names that leave the directory, forged handles and unterminated strings; the stops at
-// the entry are served without the user seeing them, unless the user has a breakpoint there.
+// table, names that leave the directory, forged handles and unterminated strings, keys typed while
+// the program asks for them; the stops at the entry are served without the user seeing them, unless
+// the user has a breakpoint there.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -458,6 +459,66 @@ TEST_F(FileServiceTest, OpenFlagsCreateTruncateExclusiveAppend) {
   ASSERT_GE(handle, 1);
   CloseTargetFiles();
   EXPECT_EQ(ReadHostFile(directory() + "/f.txt"), "");
+}
+
+// The get-character fixture (tests/fixtures/run/src/keys_prog.c) asks for keys in a loop while
+// a go waits for its stop.
+class KeysProgramTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    LoadImage("keys_prog");
+    SetPc(kKeysProgStart);
+    Run("SYSC " + Hex(kKeysProgTolvoSyscall));
+    ASSERT_EQ(SyscallEntryPoint, kKeysProgTolvoSyscall);
+  }
+  // Starts the go; the program is busy before it asks for its first key.
+  void StartGo() {
+    host().TypeText("G W\n");
+    Tick(2);
+    ASSERT_TRUE(host().Busy());
+    ASSERT_EQ(TargetRunState, 1);
+    ASSERT_NE(Peek32(kKeysProgBusy), 0u);
+    ASSERT_EQ(Peek32(kKeysProgKeyCount), 0u);
+  }
+  std::string KeysReceived() {
+    std::string keys;
+    const uint32_t count = std::min<uint32_t>(Peek32(kKeysProgKeyCount), 16);
+    for (uint32_t i = 0; i < count; ++i)
+      keys.push_back(static_cast<char>(board().memory().Read8(kKeysProgKeys + i)));
+    return keys;
+  }
+};
+
+// Keys typed while the program is busy with other work are kept for its next get-character
+// calls, all of them and in order: the run control looks for ESC without taking the other keys.
+TEST_F(KeysProgramTest, KeysTypedAheadAllReachTheProgram) {
+  Run("BP " + Hex(kKeysProgDone));
+  StartGo();
+  const std::string typed = "hello world!";
+  for (char c : typed) {
+    ASSERT_EQ(Peek32(kKeysProgKeyCount), 0u);  // still busy: no key asked for yet
+    host().Type(static_cast<uint8_t>(c));
+  }
+  for (int i = 0; i < 600 && !host().AtCommandLine(); ++i) host().Tick();
+  EXPECT_EQ(KeysReceived(), typed);
+  ASSERT_TRUE(host().AtCommandLine());
+  EXPECT_EQ(Pc(), kKeysProgDone);
+  EXPECT_EQ(HitBreakpointNumber, 1);
+}
+
+// ESC is no key for the program: it stops the run, and the keys typed before it go with it.
+TEST_F(KeysProgramTest, EscTypedAheadStopsTheRun) {
+  StartGo();
+  host().Type('a');
+  host().Type(27);
+  for (int i = 0; i < 2000 && !host().AtCommandLine(); ++i) host().Tick();
+  ASSERT_TRUE(host().AtCommandLine());
+  EXPECT_EQ(TargetRunState, 0);
+  EXPECT_FALSE(board().Running());
+  EXPECT_EQ(KeysReceived(), "");
+  ASSERT_FALSE(host().status_messages().empty());
+  EXPECT_EQ(host().status_messages().back(), "強制ブレーク");
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+// The load commands' part in the engine: what the engine's start installs and resets. The
+// commands themselves are in load_command.h.
+#pragma once
+
+// The load commands in the interpreter's table and the window side's load; the object files
+// and the progress display for the readers. Called from the engine's start and by test
+// fixtures; never from a static constructor.
+void InstallLoadCommands();
+// Every word of the load commands, the progress and the readers back to its start.
+void ResetLoadCommands();

@@ -1,0 +1,67 @@
+// Object files and environment values for the readers, through the host services.
+#include "symbols/object_file_services.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/host_os_services.h"
+#include "symbols/readers/object_file.h"
+
+namespace {
+
+constexpr int kReadOnly = 0;
+constexpr int kSeekStart = 0;
+constexpr int kSeekEnd = 2;
+
+bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
+  const int32_t handle = OpenHostFile(name, kReadOnly);
+  if (handle < 0) return false;
+  const int32_t size = SeekFile(handle, 0, kSeekEnd);
+  bool ok = size >= 0 && static_cast<uint32_t>(size) <= kMaxObjectFileBytes &&
+            SeekFile(handle, 0, kSeekStart) == 0;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size));
+    uint32_t done = 0;
+    while (ok && done < bytes->size()) {
+      const int32_t n =
+          ReadFileBytes(handle, bytes->data() + done, static_cast<uint32_t>(bytes->size() - done));
+      ok = n > 0;
+      if (ok) done += static_cast<uint32_t>(n);
+    }
+  }
+  CloseFile(handle);
+  if (!ok) bytes->clear();
+  return ok;
+}
+
+bool SameNameIgnoringCase(const char* entry, size_t length, const char* name) {
+  if (std::strlen(name) != length) return false;
+  for (size_t i = 0; i < length; ++i) {
+    if (std::toupper(static_cast<unsigned char>(entry[i])) !=
+        std::toupper(static_cast<unsigned char>(name[i])))
+      return false;
+  }
+  return true;
+}
+
+// The first entry of the environment whose name matches case-insensitively; leading blanks and
+// control characters of the value are passed over.
+bool EnvironmentValue(const char* name, std::string* value) {
+  char** block = GetEnvironmentBlock();
+  for (char** entry = block; entry && *entry; ++entry) {
+    const char* equals = std::strchr(*entry, '=');
+    if (!equals || !SameNameIgnoringCase(*entry, static_cast<size_t>(equals - *entry), name))
+      continue;
+    const char* text = equals + 1;
+    while (*text != '\0' && static_cast<unsigned char>(*text) <= ' ') ++text;
+    *value = text;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void InstallObjectFileServices() { ObjectFiles = {ReadWholeFile, EnvironmentValue}; }

@@ -1,0 +1,16 @@
+// The readers of debugging information and line tables that the ELF reader calls once the
+// symbols are in, in this order: the ".vdebug" reader (-XN) or the DWARF 2 reader (when DWARF 2
+// sections exist) or the DWARF 1 reader; then the ".vline" reader (-XN), the ".debug_line"
+// reader (when that section exists) and, for -XG, the ".debug_srcinfo" reader.
+//
+// Each returns a load result code. A reader that is not there yet reads nothing and returns
+// success, so that a program loads with its ELF symbols only.
+#pragma once
+#include <cstdint>
+
+int32_t ReadVdebugInfo();
+int32_t ReadDwarf2Info();
+int32_t ReadDwarf1Info();
+int32_t ReadVdebugLines();
+int32_t ReadDebugLineTable();
+int32_t ReadSourceInfoLines();

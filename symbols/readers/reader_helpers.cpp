@@ -1,0 +1,109 @@
+// The type map, the typing of global symbols and the code range of the object readers.
+#include "symbols/readers/reader_helpers.h"
+
+#include <cstring>
+#include <vector>
+
+#include "symbols/readers/elf_reader.h"
+#include "symbols/readers/load_result.h"
+#include "symbols/readers/object_file.h"
+#include "symbols/storage/page_pool.h"
+#include "symbols/storage/scopes.h"
+#include "symbols/storage/symbol_table.h"
+
+uint32_t TypeMapUnitOffset = 0;
+
+namespace {
+
+constexpr uint32_t kTypeMapBlockShift = 13;
+constexpr uint32_t kTypeMapEntryMask = kTypeMapEntriesPerBlock - 1;
+constexpr uint32_t kVdebugKeyDivisor = 16;
+constexpr uint32_t kCoffKeyDivisor = 2;
+constexpr uint32_t kElfKeyDivisor = 10;
+
+// Blocks come from the page pool; the pointers are dropped at every load's start, before the
+// pool can be emptied under them.
+std::vector<uint32_t*> g_type_map;
+
+struct CodeRangeState {
+  bool known = false;
+  uint32_t start = 0;
+  uint32_t end = 0;
+};
+CodeRangeState g_code_range;
+
+uint32_t ReduceTypeKey(uint32_t key) {
+  if (LoaderCompilerKind == kToolChainVdebug) return key / kVdebugKeyDivisor;
+  if (ObjectFormatKind == kObjectFormatCoff) return key / kCoffKeyDivisor;
+  if (!(ElfSections.dwarf_flags & kDwarf2Sections)) return key / kElfKeyDivisor;
+  return key - TypeMapUnitOffset;  // below the unit it wraps beyond every block
+}
+
+}  // namespace
+
+void ResetTypeMap() {
+  g_type_map.clear();
+  TypeMapUnitOffset = 0;
+}
+
+int32_t PrepareTypeMap(uint32_t entries) {
+  const uint32_t blocks = (entries + kTypeMapEntryMask) / kTypeMapEntriesPerBlock;
+  for (uint32_t* block : g_type_map) std::memset(block, 0, kPoolBlockBytes);
+  while (g_type_map.size() < blocks) {
+    if (g_type_map.size() >= PoolCapacity.type_map_blocks) return kLoadTableFull;
+    uint8_t* block = AllocZeroedPoolBlock();
+    if (!block) return kLoadTableFull;
+    g_type_map.push_back(reinterpret_cast<uint32_t*>(block));
+  }
+  return kLoadSuccess;
+}
+
+uint32_t* TypeMapSlot(uint32_t key) {
+  const uint32_t reduced = ReduceTypeKey(key);
+  const uint32_t block = reduced >> kTypeMapBlockShift;
+  if (block >= g_type_map.size()) return nullptr;
+  return g_type_map[block] + (reduced & kTypeMapEntryMask);
+}
+
+int32_t AttachSymbolTypeByName(TypeIndex type, uint32_t address, const char* name) {
+  const uint32_t found = FindSymbolByName(name, kFindDefault);
+  if (!found) {
+    if (LoaderCompilerKind != kToolChainCw) return kLoadSuccess;
+    return AddSymbol(name, address, type) == 0 ? kLoadSuccess : kLoadTableFull;
+  }
+  SymbolRecord* symbol = SymbolByIndex(found - 1);
+  if (symbol->address == address || address == kNoType || LoaderCompilerKind == kToolChainVdebug)
+    symbol->type = type;
+  return kLoadSuccess;
+}
+
+TypeIndex AttachSymbolTypeAt(TypeIndex type, uint32_t address) {
+  const uint32_t position = FindSymbolBelow(address);
+  SymbolRecord* symbol = position ? SymbolBySortedPosition(position - 1) : nullptr;
+  if (!symbol || symbol->address != address) return 0;
+  symbol->type = type;
+  return type;
+}
+
+void BeginCodeRange() {
+  g_code_range.known = CodeRangeStart != 0 || CodeRangeSize != 0;
+  g_code_range.start = CodeRangeStart;
+  g_code_range.end = CodeRangeStart + CodeRangeSize;
+}
+
+bool CodeRangeKnown() { return g_code_range.known; }
+
+void WidenCodeRange(uint32_t start, uint32_t end) {
+  if (!g_code_range.known) {
+    g_code_range = {true, start, end};
+    return;
+  }
+  if (start < g_code_range.start) g_code_range.start = start;
+  if (end > g_code_range.end) g_code_range.end = end;
+}
+
+void EndCodeRange() {
+  if (!g_code_range.known) return;
+  CodeRangeStart = g_code_range.start;
+  CodeRangeSize = g_code_range.end - g_code_range.start;
+}

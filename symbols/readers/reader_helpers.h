@@ -1,0 +1,41 @@
+// Helpers that every object reader shares: the type map from the debugging information's type
+// keys to TypeIndex values, the typing of global symbols, and the program's code range while a
+// reader runs.
+#pragma once
+#include <cstdint>
+
+#include "symbols/storage/type_records.h"
+
+inline constexpr uint32_t kTypeMapEntriesPerBlock = 8192;
+
+// The file offset of the compilation unit whose type entries the map keys hold (ELF with DWARF 2
+// sections: keys are offsets inside the unit).
+extern uint32_t TypeMapUnitOffset;
+
+// Forgets the map's blocks (each load starts with none; the pool's reset frees them).
+void ResetTypeMap();
+// Makes the map hold `entries` reduced keys, every entry 0 (blocks taken before are emptied
+// again). 0, or kLoadTableFull when the pool or the map's 10P blocks run out.
+int32_t PrepareTypeMap(uint32_t entries);
+// The entry of a key: the key reduced by the object format (-XN key / 16, COFF key / 2, ELF
+// without DWARF 2 key / 10, ELF with DWARF 2 key minus TypeMapUnitOffset), in block
+// (reduced >> 13) at (reduced & 0x1FFF). Null when the reduced key lies beyond the blocks taken
+// (a reference into another unit, a corrupt offset).
+uint32_t* TypeMapSlot(uint32_t key);
+
+// The named form: the global symbol `name` (FindSymbolByName mode 0) gets `type` when its
+// address is `address`, when `address` is 0xFFFFFFFF, or always for -XN; a missing symbol is
+// created for -XCW. 0, or kLoadTableFull when that symbol could not be added.
+int32_t AttachSymbolTypeByName(TypeIndex type, uint32_t address, const char* name);
+// The unnamed form: the symbol that FindSymbolBelow finds gets `type` when its address is
+// exactly `address`; returns `type`, or 0 when no symbol has that address.
+TypeIndex AttachSymbolTypeAt(TypeIndex type, uint32_t address);
+
+// The code range kept in CodeRangeStart and CodeRangeSize, as a start and an end while a reader
+// runs: the lowest start and the highest end of the program's code. A range that starts at
+// address 0 is a range like any other, and one kept from before (LA, LP) is widened, not
+// replaced.
+void BeginCodeRange();  // from the range kept so far
+bool CodeRangeKnown();  // some reader has set the range
+void WidenCodeRange(uint32_t start, uint32_t end);
+void EndCodeRange();  // back into CodeRangeStart and CodeRangeSize (end - start)

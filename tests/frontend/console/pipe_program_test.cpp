@@ -1,0 +1,103 @@
+// vantrel-console on pipes: its input converted and typed line by line, its output a stream of
+// lines, and key replays, on the built-in simulated board.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+struct PipedRun {
+  std::string out;   // standard output
+  std::string err;   // standard error
+  std::string file;  // the file named by `keep`, as the program left it
+  int status = -1;
+};
+
+// Runs the program in a scratch directory holding the run set-up's board configuration file
+// and `files`, with `input` on its standard input.
+PipedRun RunPiped(const std::string& input, const std::string& arguments = "",
+                  const std::vector<std::pair<std::string, std::string>>& files = {},
+                  const std::string& keep = "") {
+  vtest::ScratchDirectory dir(vtest::ScratchDirectory::kStayHere, "vantrel_pipe");
+  dir.CopyRunConfiguration();
+  for (const auto& [name, bytes] : files) dir.WriteFile(name, bytes);
+  dir.WriteFile("input.txt", input);
+  std::string command = "cd '" + dir.path() + "' && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH " " +
+                        arguments + " < input.txt > stdout.log 2> stderr.log";
+  PipedRun run;
+  run.status = std::system(command.c_str());
+  run.out = dir.ReadFile("stdout.log");
+  run.err = dir.ReadFile("stderr.log");
+  if (!keep.empty()) run.file = dir.ReadFile(keep);
+  return run;
+}
+
+TEST(ConsoleOnAPipeTest, JapaneseTextIsCp932InsideAndUtf8Outside) {
+  PipedRun run =
+      RunPiped("PRINTF '日本語ｶﾅ\\n'\n>JAPANESE.TXT\nPRINTF '漢字'\n>\n", "", {}, "JAPANESE.TXT");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(">PRINTF '日本語ｶﾅ\\n'\n日本語ｶﾅ\n>"), std::string::npos) << run.out;
+  // The engine's own bytes, as its output redirection writes them: CP932.
+  EXPECT_NE(run.file.find("\x8A\xBF\x8E\x9A"), std::string::npos) << run.file;
+  EXPECT_EQ(run.file.find("漢字"), std::string::npos) << run.file;
+}
+
+TEST(ConsoleOnAPipeTest, ACharacterWithoutACp932FormIsRefusedWithABeep) {
+  PipedRun run = RunPiped(
+      "PRINTF 'a\xf0\x9f\x98\x80"
+      "b\xed\x95\x9c"
+      "c\\n'\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(">PRINTF 'abc\\n'\nabc\n>"), std::string::npos) << run.out;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\a'), 2) << run.err;
+}
+
+// The same-line readings of PI ,/C are written to the screen only; on a pipe the line is
+// written out once the reading loop has ended.
+TEST(ConsoleOnAPipeTest, ALineRewrittenInPlaceIsWrittenOutWhenItSettles) {
+  PipedRun run = RunPiped(
+      "PIB FFFFF020,/C\n\x1b"
+      "VER\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(">PIB FFFFF020,/C\naddress  : data     : bit data\n"
+                         "FFFFF020    00        0000 0000\n>VER\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(ConsoleOnAPipeTest, NoColoursOnAPipe) {
+  PipedRun run = RunPiped("PRINTF 'A\\377\\003X\\376Y\\377\\006H\\376Z\\n'\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("\nAXYHZ\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+}
+
+// A replay with waits runs to its end with standard input at its end.
+TEST(ConsoleOnAPipeTest, AReplayWithWaitsRunsToItsEndWhenInputHasEnded) {
+  PipedRun run = RunPiped("", "-KEY demo.key", {{"demo.key", "*TM_MAX 3\rPRMPT #\rVER\r"}});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find(">PRMPT #\n#VER\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), "#\n") << run.out;
+}
+
+// Piped keys that are there while the replay runs are taken when it has ended.
+TEST(ConsoleOnAPipeTest, KeysTypedDuringAReplayAreTakenWhenItEnds) {
+  PipedRun run =
+      RunPiped("PRMPT $\nTIME\n", "-KEY demo.key", {{"demo.key", "*TM_MAX 3\rPRMPT #\rVER\r"}});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  size_t replayed = run.out.find("#VER\n");
+  size_t typed = run.out.find("#PRMPT $\n");
+  ASSERT_NE(replayed, std::string::npos) << run.out;
+  ASSERT_NE(typed, std::string::npos) << run.out;
+  EXPECT_LT(replayed, typed) << run.out;
+  EXPECT_NE(run.out.find("$TIME\n"), std::string::npos) << run.out;
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// vantrel-console at a terminal: its keys, its painting of the engine screen and the terminal's
+// mode, through a pseudo-terminal on the built-in simulated board.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/frontend/console/pty_program.h"
+
+namespace {
+
+bool IsRawMode(const termios& mode) {
+  return (mode.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
+         (mode.c_iflag & (IXON | ICRNL)) == 0;
+}
+
+// Runs the program to its first prompt and checks that the terminal is in the program's raw
+// mode meanwhile (the set-up of every test of the way back).
+void StartAndCheckRawMode(PtyProgram& program) {
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  ASSERT_FALSE(IsRawMode(program.original_mode())) << ModeText(program.original_mode());
+  termios running = program.Mode();
+  ASSERT_TRUE(IsRawMode(running)) << ModeText(running);
+}
+
+// What the terminal must look like once the program is gone: the mode it had before, the
+// cursor shown and the scroll region the whole screen.
+void ExpectTerminalGivenBack(const PtyProgram& program) {
+  EXPECT_EQ(ModeText(program.Mode()), ModeText(program.original_mode()));
+  EXPECT_TRUE(program.screen().cursor_visible());
+  EXPECT_EQ(program.screen().scroll_top(), 0);
+  EXPECT_EQ(program.screen().scroll_bottom(), program.screen().rows() - 1);
+}
+
+TEST(ConsoleAtATerminalTest, ExitGivesTheTerminalBackAndSavesTheState) {
+  PtyProgram program({});
+  StartAndCheckRawMode(program);
+  program.Type("PRMPT $\r");
+  ASSERT_TRUE(program.WaitForPrompt("$"));
+  program.Type("EXIT\r");
+  int status = program.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectTerminalGivenBack(program);
+  EXPECT_TRUE(std::filesystem::exists(program.directory() + "/ZVNZ850UZO1C.DAT"));
+}
+
+TEST(ConsoleAtATerminalTest, SignalsThatEndTheProgramGiveTheTerminalBackFirst) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    PtyProgram program({});
+    StartAndCheckRawMode(program);
+    program.Signal(sig);
+    int status = program.WaitForExit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(sig) << " " << status;
+    EXPECT_EQ(WTERMSIG(status), sig) << strsignal(sig);
+    ExpectTerminalGivenBack(program);
+  }
+}
+
+// Standard input is a pipe that ends; the terminal only shows the screen. Its mode is never
+// touched, and the painter's settings are undone at the end.
+TEST(ConsoleAtATerminalTest, AtTheEndOfPipedInputTheTerminalIsGivenBack) {
+  PtyProgram::Options options;
+  options.input_is_terminal = false;
+  PtyProgram program(options);
+  program.TypeIntoPipe("VER\nPRMPT $\n");
+  program.CloseInput();
+  int status = program.WaitForExit();
+  ASSERT_TRUE(WIFEXITED(status)) << status << program.screen().Dump();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ExpectTerminalGivenBack(program);
+  EXPECT_GE(program.screen().FindRow(">VER"), 0) << program.screen().Dump();
+  EXPECT_GE(program.screen().FindRow(">PRMPT $"), 0) << program.screen().Dump();
+}
+
+// By the key maps, Up scrolls the console back by one line (the line above the page comes in
+// at the top), Shift+Up recalls the previous command line, ^Q ^R goes to the oldest line and
+// ^Q ^C back to the end, and Down at the end continues the dump.
+TEST(ConsoleAtATerminalTest, CursorKeysAndControlKeysReachTheKeyMaps) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.WaitForPrompt());
+  program.Type("D 0,3FF\r");
+  ASSERT_TRUE(program.WaitForText("000003F0  00")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt());
+  const TerminalModel& screen = program.screen();
+  int prompt_row = screen.cursor_row();
+  std::string top = screen.Row(0);
+  ASSERT_EQ(top.rfind("000002", 0), 0u) << screen.Dump();
+
+  program.Type("\x1b[A");  // Up
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return screen.Row(0).rfind("00000290", 0) == 0 && screen.Row(1) == top &&
+           screen.Row(prompt_row) == ">";
+  })) << screen.Dump();
+
+  program.Type("\x11\x12");  // ^Q ^R: to the oldest line
+  ASSERT_TRUE(program.WaitForText("VANTREL V850E/MA1 Debugger")) << screen.Dump();
+  program.Type("\x11\x03");  // ^Q ^C: to the end
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return screen.Row(prompt_row - 1).rfind("000003F0", 0) == 0 && screen.Row(prompt_row) == ">";
+  })) << screen.Dump();
+
+  program.Type("\x1b[B");  // Down at the end: the dump goes on
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return screen.Row(prompt_row - 1).rfind("00000400", 0) == 0 && screen.Row(prompt_row) == ">";
+  })) << screen.Dump();
+
+  program.Type("\x1b[1;2A");  // Shift+Up: the previous command line
+  ASSERT_TRUE(program.WaitForPrompt(">D 0,3FF")) << screen.Dump();
+  program.Type("\x15");  // ^U: the line is cleared
+  ASSERT_TRUE(program.WaitForPrompt(">")) << screen.Dump();
+
+  // ^S is the editor's cursor left, not the terminal's flow control.
+  program.Type("AB\x13X");
+  EXPECT_TRUE(program.WaitUntil([&] { return screen.Row(prompt_row) == ">AXB"; })) << screen.Dump();
+}
+
+// F5 runs Go on the board: the status bar says that the target runs, ESC (with nothing after it)
+// stops it and the stop is reported.
+TEST(ConsoleAtATerminalTest, F5RunsGoAndEscStopsTheRun) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.WaitForPrompt());
+  program.Type("\x1b[15~");
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return program.screen().Row(program.screen().rows() - 1).find("ターゲット実行中") !=
+           std::string::npos;
+  })) << program.screen().Dump();
+  program.Type("\x1b");
+  ASSERT_TRUE(program.WaitForText("強制ブレーク")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  int pc_row = program.screen().FindRow("    PC:");
+  ASSERT_GE(pc_row, 0) << program.screen().Dump();
+  EXPECT_EQ(program.screen().Row(pc_row).find("PC:00400000"), std::string::npos);
+}
+
+// ^C is the engine's break key: it ends a long listing, and the program goes on.
+TEST(ConsoleAtATerminalTest, CtrlCEndsAListingAndTheProgramGoesOn) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.WaitForPrompt());
+  // 65536 lines of the board's RAM: the break comes long before their end.
+  program.Type("D 100000,1FFFFF\r");
+  ASSERT_TRUE(program.WaitForText("  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00"))
+      << program.screen().Dump();
+  program.Type("\x03");
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  // The last line is a dump line far from the end of the range.
+  std::string last = program.screen().Row(program.screen().cursor_row() - 1);
+  EXPECT_EQ(last.substr(8), "  00 00 00 00 00 00 00 00  00 00 00 00 00 00 00 00  ................")
+      << last;
+  EXPECT_LT(last.substr(0, 8), "001FFFF0") << last;
+  program.Type("VER\r");
+  const TerminalModel& screen = program.screen();
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return screen.cursor_visible() && screen.Row(screen.cursor_row()) == ">" &&
+           screen.Row(screen.cursor_row() - 2).rfind("ROM: Ver", 0) == 0;
+  })) << screen.Dump();
+  EXPECT_EQ(program.WaitForExit(200), -1);  // still running
+}
+
+// A listing longer than the console stops at the paging prompt; ^C there ends the listing and
+// the program goes on.
+TEST(ConsoleAtATerminalTest, CtrlCAtThePagingPromptEndsTheListing) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.WaitForPrompt());
+  std::string definition = "{Z_LONG\r";
+  for (int i = 1; i <= 200; ++i) definition += "D " + std::to_string(i) + "\r";
+  program.Type(definition + "}\r");
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("MLIST Z_LONG\r");
+  ASSERT_TRUE(program.WaitForText("中断：＾Ｃキー，継続：その他のキー")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForText("D 1")) << program.screen().Dump();
+  program.Type("\x03");
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  const TerminalModel& screen = program.screen();
+  for (int row = 0; row < screen.cursor_row(); ++row)
+    EXPECT_NE(screen.Row(row), "D 200") << screen.Dump();
+  program.Type("VER\r");
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return screen.Row(screen.cursor_row()) == ">" &&
+           screen.Row(screen.cursor_row() - 2).rfind("ROM: Ver", 0) == 0;
+  })) << screen.Dump();
+}
+
+// Typed UTF-8 reaches the engine as CP932 and its output is painted as UTF-8; a character
+// without a CP932 form is refused with a beep and typed nowhere.
+TEST(ConsoleAtATerminalTest, JapaneseTextGoesInAndComesOutAndAnEmojiIsRefused) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.WaitForPrompt());
+  program.Type("PRINTF '日本語ｶﾅ\\n'\r");
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return program.screen().FindRow("日本語ｶﾅ") >= 0 &&
+           program.screen().Row(program.screen().FindRow("日本語ｶﾅ") + 1) == "日本語ｶﾅ";
+  })) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt());
+  int bells = program.screen().bells();
+  program.Type(
+      "PRINTF 'a\xf0\x9f\x98\x80"
+      "b\\n'\r");
+  ASSERT_TRUE(program.WaitForText("PRINTF 'ab\\n'")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt());
+  int echo = program.screen().FindRow("PRINTF 'ab\\n'");
+  EXPECT_EQ(program.screen().Row(echo + 1), "ab");
+  EXPECT_GT(program.screen().bells(), bells);
+}
+
+// The screen's attributes in the terminal's colours: code 3 (attribute 96) inverted, code 6
+// (attribute 3) in the highlight colour, the rest plain.
+TEST(ConsoleAtATerminalTest, AttributesAreShownInColour) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.WaitForPrompt());
+  program.Type("PRINTF 'A\\377\\003X\\376Y\\377\\006H\\376Z\\n'\r");
+  ASSERT_TRUE(program.WaitForText("AXYHZ")) << program.screen().Dump();
+  int row = program.screen().FindRow("AXYHZ");
+  ASSERT_EQ(program.screen().Row(row), "AXYHZ");
+  const TerminalModel& s = program.screen();
+  EXPECT_FALSE(s.ReverseAt(row, 0));
+  EXPECT_TRUE(s.ReverseAt(row, 1));
+  EXPECT_FALSE(s.ReverseAt(row, 2));
+  EXPECT_FALSE(s.ReverseAt(row, 3));
+  EXPECT_EQ(s.ForegroundAt(row, 3), 36);
+  EXPECT_EQ(s.ForegroundAt(row, 4), 39);
+  EXPECT_FALSE(s.ReverseAt(row, 4));
+}
+
+// Lines the engine rewrites in place (PI ,/C) are painted as they come; the console follows
+// the terminal's size at the start and after a resize.
+TEST(ConsoleAtATerminalTest, InPlaceLinesShowAndTheConsoleFollowsTheTerminalSize) {
+  PtyProgram::Options options;
+  options.rows = 20;
+  options.columns = 60;
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForPrompt());
+  EXPECT_EQ(program.screen().scroll_bottom(), 18);  // the console: every row but the status bar
+  int banner = program.screen().FindRow("VANTREL V850E/MA1 Debugger");
+  ASSERT_GE(banner, 0);
+  EXPECT_EQ(program.screen().Row(banner).size(), 60u);  // cut at the terminal's width
+
+  program.Type("PIB FFFFF020,/C\r");
+  ASSERT_TRUE(program.WaitForText("FFFFF020    00        0000 0000")) << program.screen().Dump();
+  program.Type("\x1b");
+  ASSERT_TRUE(program.WaitForPrompt());
+
+  program.Resize(30, 100);
+  ASSERT_TRUE(program.WaitUntil([&] { return program.screen().scroll_bottom() == 28; }));
+  ASSERT_TRUE(program.WaitForText("The VANTREL developers")) << program.screen().Dump();
+  program.Type("VER\r");
+  ASSERT_TRUE(program.WaitForPrompt());
+  EXPECT_GE(program.screen().FindRow("Copyright (C) 2026 The VANTREL developers"), 0);
+}
+
+// Keys typed while a replay file runs are kept, and taken at its end.
+TEST(ConsoleAtATerminalTest, KeysTypedDuringAReplayAreTakenWhenItEnds) {
+  PtyProgram::Options options;
+  options.arguments = {"-KEY", "demo.key"};
+  options.files = {{"demo.key", "*TM_MAX 15\rPRMPT #\rVER\r"}};
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForText(">PRMPT #")) << program.screen().Dump();
+  program.Type("PRMPT $\r");
+  ASSERT_TRUE(program.WaitForPrompt("$")) << program.screen().Dump();
+  int replayed = program.screen().FindRow("#VER");
+  int typed = program.screen().FindRow("#PRMPT $");
+  ASSERT_GE(replayed, 0) << program.screen().Dump();
+  EXPECT_GT(typed, replayed) << program.screen().Dump();
+}
+
+}  // namespace

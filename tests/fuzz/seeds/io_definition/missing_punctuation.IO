@@ -1,0 +1,5 @@
+#define BASE 0x400
+R : "Register" = {
+  size word;
+  address 0xFFFFF400
+}, { };
