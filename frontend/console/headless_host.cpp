@@ -220,8 +220,12 @@ void HeadlessHost::ShutDown() {
   }
 }
 
-void HeadlessHost::SetConsoleSize(int rows, int columns) {
+void HeadlessHost::SetConsoleSize(int rows, int columns, int code_rows) {
   PaneHeights[1] = static_cast<uint16_t>(std::clamp(rows, 1, int{kMaxScreenRows}));
+  // The pane's rows of text lie between its top row and its split row.
+  if (code_rows > 0)
+    PaneHeights[0] = static_cast<uint16_t>(
+        std::clamp(code_rows + kMinCodePaneRows, int{kMinCodePaneRows}, int{kMaxScreenRows}));
   KeyEventRecord.CommandWindowColumns =
       static_cast<uint16_t>(std::clamp(columns, 1, int{kScreenBufferColumns}));
   KeyEventRecord.SenderKind = kCommandWindowKind;

@@ -46,8 +46,9 @@ class HeadlessHost {
   // One heartbeat tick: resumes the engine once (then until it waits).
   void Tick();
   // The Command window's size changed: the console pane gets `rows` rows and `columns` columns
-  // (within the limits of the screen layout) and the engine screen is laid out again.
-  void SetConsoleSize(int rows, int columns);
+  // (within the limits of the screen layout) and the engine screen is laid out again. With
+  // `code_rows` above 0 the code pane gets that many rows of text as well.
+  void SetConsoleSize(int rows, int columns, int code_rows = 0);
   // The frame's end: gives the engine the close key until it has saved its state and parked.
   void ShutDown();
 

@@ -12,13 +12,13 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "symbols/load_command.h"
+#include "symbols/readers/object_file.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 
 namespace {
 
-constexpr uint16_t kCompilerGnu = 4;
 constexpr int16_t kEntryFree = -1;
 
 // The search state: the located files, the rotation counter where each scan starts, and the
@@ -230,7 +230,7 @@ int32_t OpenSourceFile(const char* requested) {
   int32_t handle = OpenForReading(name);
   if (handle >= 0) return handle;
   // 5. With -XGX only the file part is searched for.
-  if (CompilerKind == kCompilerGnu && StripModulePaths) name = FileNamePart(name);
+  if (CompilerKind == kToolChainGnu && StripModulePaths) name = FileNamePart(name);
   // 6. The search path; the candidate entry learns where the file is, or that it is missing.
   if (candidate) {
     candidate->name_part = kEntryFree;
