@@ -8,17 +8,20 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/listing_commands.h"
+#include "symbols/readers/object_file.h"
 #include "symbols/storage/modules_lines.h"
+#include "symbols/storage/symbol_table.h"
 #include "target/disasm/disasm_listing.h"
 #include "tests/symbols/codepane/code_pane_fixture.h"
-#include "tests/symbols/codepane/elf_image.h"
 
 namespace panetest {
 namespace {
@@ -121,14 +124,32 @@ PaneRow ParseRow(const std::string& row) {
   return r;
 }
 
+// The names of the global and weak symbols in readelf's symbol table ("Num: Value Size Type
+// Bind Vis Ndx Name").
+std::set<std::string> ReadelfGlobalSymbols(const std::string& path) {
+  std::set<std::string> names;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string number, value, size, type, bind, visibility, index, name;
+    if (!(fields >> number >> value >> size >> type >> bind >> visibility >> index >> name))
+      continue;
+    if (number.back() == ':' && (bind == "GLOBAL" || bind == "WEAK")) names.insert(name);
+  }
+  return names;
+}
+
 class ListingCommandsTest : public CodePaneTest {};
 
 TEST_F(ListingCommandsTest, UPagesThroughAGccProgramAsObjdumpListsIt) {
   const std::string programs = VANTREL_SOURCE_DIR "/tests/fixtures/programs/";
-  ElfImage image;
-  ASSERT_TRUE(LoadElfImage(programs + "calls_O0.elf", engine_, &image));
-  ASSERT_EQ(image.text_start, 0x100000u);
-  ASSERT_GE(image.symbols, 15);
+  // The program loaded by L as GCC's (-XG): its code in the board's memory, its symbols in the
+  // table.
+  CompilerKind = kToolChainGnu;
+  const std::string loaded = Run("L " + programs + "calls_O0.elf");
+  ASSERT_NE(loaded.find("\rComplete"), std::string::npos) << loaded;
+  ASSERT_GE(SymbolCount, 15u);
   const ObjdumpListing objdump = ReadObjdump(programs + "gdb/calls_O0.objdump-d.txt");
   ASSERT_GT(objdump.instructions.size(), 800u);
 
@@ -176,12 +197,21 @@ TEST_F(ListingCommandsTest, UPagesThroughAGccProgramAsObjdumpListsIt) {
       EXPECT_EQ(row.hw1, 0) << std::hex << address;
     }
   }
-  // A label row above every function objdump names.
+  // A label row above every function objdump names that the symbol table holds: the ELF symbol
+  // table gives the global and weak symbols (the static functions come with the debugging
+  // information).
+  const std::set<std::string> globals =
+      ReadelfGlobalSymbols(programs + "gdb/calls_O0.readelf-a.txt");
+  ASSERT_GE(globals.size(), 10u);
+  int checked = 0;
   for (const auto& [address, name] : objdump.labels) {
+    if (!globals.count(name)) continue;
+    ++checked;
     auto it = labels.find(address);
     ASSERT_NE(it, labels.end()) << name;
     EXPECT_EQ(it->second, name);
   }
+  EXPECT_GE(checked, 5);
 }
 
 TEST_F(ListingCommandsTest, UxListsLabelsSourceLinesAndInstructionsOnTheConsole) {
