@@ -67,7 +67,8 @@ void BeginSearchPath(const char* variable);
 const char* NextSearchPathEntry(char* buffer);
 // The -SD text for "VNSRC" when it is set; otherwise the value of the first environment entry
 // whose name equals `name` ignoring case, with leading blanks and control characters skipped.
-// Null when there is none. The text stays valid until the next call.
+// Null when there is none, or when the value does not fit the 16384-byte text. The text stays
+// valid until the next call. The object readers ask for "GCC_ELF_TBL" with it as well.
 const char* GetEnvironmentValue(const char* name);
 // The located-file table after a symbol-table reset: every entry free.
 void ResetSourceFileCache();

@@ -107,6 +107,8 @@ const char* GetEnvironmentValue(const char* name) {
     if (!same) continue;
     const char* value = equals + 1;
     while (*value && static_cast<unsigned char>(*value) <= ' ') ++value;
+    // A value that does not fit is refused: a cut list could end in part of a directory's name.
+    if (std::strlen(value) + 1 > sizeof g_search.value) return nullptr;
     CopyText(g_search.value, sizeof g_search.value, value);
     return g_search.value;
   }

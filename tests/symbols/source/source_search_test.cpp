@@ -72,6 +72,14 @@ TEST_F(SourceSearchTest, ThePathListYieldsEachDirectoryWithItsSeparator) {
   ASSERT_NE(GetEnvironmentValue("vantrel_test_value"), nullptr);
   EXPECT_STREQ(GetEnvironmentValue("vantrel_test_value"), "value");
   EXPECT_EQ(GetEnvironmentValue("VANTREL_NO_SUCH_VALUE"), nullptr);
+  // A value that fits is given whole; a longer one is refused, never cut.
+  const std::string fits(kSourcePathTextSize - 1, 'd');
+  setenv("VANTREL_TEST_VALUE", fits.c_str(), 1);
+  ASSERT_NE(GetEnvironmentValue("VANTREL_TEST_VALUE"), nullptr);
+  EXPECT_EQ(std::string(GetEnvironmentValue("VANTREL_TEST_VALUE")), fits);
+  setenv("VANTREL_TEST_VALUE", (fits + "d").c_str(), 1);
+  EXPECT_EQ(GetEnvironmentValue("VANTREL_TEST_VALUE"), nullptr);
+  unsetenv("VANTREL_TEST_VALUE");
 }
 
 TEST_F(SourceSearchTest, FilesAreFoundWhereThePartsOfTheSearchLookInOrder) {
