@@ -214,6 +214,115 @@ TEST_F(ListingCommandsTest, UPagesThroughAGccProgramAsObjdumpListsIt) {
   EXPECT_GE(checked, 5);
 }
 
+// GDB's line table of the same program ("info line" for every line it knows), as a debugging
+// information reader leaves it in the module and line tables. Deliberate difference: none; the
+// records are GDB's, so the test shows where the pane puts them and what text it reads.
+struct GdbLine {
+  std::string file;
+  uint16_t line;
+  uint32_t address;
+};
+std::vector<GdbLine> ReadGdbLines(const std::string& path) {
+  std::vector<GdbLine> lines;
+  std::ifstream in(path);
+  std::string text;
+  while (std::getline(in, text)) {
+    // Line 8 of "calls_main.c" starts at address 0x100044 <expect> and ends at ...
+    unsigned line = 0;
+    char file[64] = {};
+    unsigned address = 0;
+    if (std::sscanf(text.c_str(), "Line %u of \"%63[^\"]\" starts at address 0x%x", &line, file,
+                    &address) == 3)
+      lines.push_back({file, static_cast<uint16_t>(line), address});
+  }
+  return lines;
+}
+
+// Line n of a source file with its TABs at every eighth column, as the reader shows it.
+std::string SourceFileLine(const std::string& path, int n) {
+  std::ifstream in(path);
+  std::string text;
+  for (int i = 0; i < n && std::getline(in, text); ++i) {
+  }
+  std::string expanded;
+  for (char c : text) {
+    if (c == '\t') {
+      do expanded += ' ';
+      while (expanded.size() % 8 != 0);
+    } else {
+      expanded += c;
+    }
+  }
+  return expanded;
+}
+
+TEST_F(ListingCommandsTest, UxShowsEachSourceLineAboveTheInstructionWhereGdbSaysItStarts) {
+  const std::string programs = VANTREL_SOURCE_DIR "/tests/fixtures/programs/";
+  CompilerKind = kToolChainGnu;
+  ASSERT_NE(Run("L " + programs + "calls_O0.elf").find("\rComplete"), std::string::npos);
+  const std::vector<GdbLine> gdb = ReadGdbLines(programs + "gdb/calls_O0.lines.txt");
+  ASSERT_GT(gdb.size(), 100u);
+  std::map<std::string, std::vector<GdbLine>> by_file;
+  std::map<uint32_t, int> starts;  // lines starting at each address
+  for (const GdbLine& l : gdb) {
+    by_file[l.file].push_back(l);
+    ++starts[l.address];
+  }
+  for (const auto& [file, lines] : by_file) {
+    ASSERT_EQ(BeginModule(file.c_str(), nullptr), 0);
+    for (const GdbLine& l : lines) ASSERT_EQ(AddLineRecord(l.line, l.address), 0);
+    EndModule();
+  }
+  ASSERT_EQ(FinishModules(), 0);
+  // The files are found through VNSRC.
+  setenv("VNSRC", (programs + "src/").c_str(), 1);
+
+  const uint32_t end = std::max_element(gdb.begin(), gdb.end(), [](auto& a, auto& b) {
+                         return a.address < b.address;
+                       })->address;
+  char command[64];
+  std::snprintf(command, sizeof command, "UX 100000,%X", end);
+  const std::string out = Run(command);
+  unsetenv("VNSRC");
+
+  // Each source line printed, and the address of the instruction line after it.
+  std::map<std::pair<std::string, int>, uint32_t> shown;
+  std::istringstream lines(out);
+  std::string line, pending_key;
+  int pending_line = 0;
+  int texts_checked = 0;
+  while (std::getline(lines, line)) {
+    size_t colon = line.find(':');
+    if (colon != std::string::npos && colon + 6 <= line.size() && line[colon + 5] == ':' &&
+        line.find(".C:") != std::string::npos) {
+      pending_key = Lower(line.substr(0, colon));
+      pending_line = std::stoi(line.substr(colon + 1, 4));
+      EXPECT_EQ(line.substr(colon + 6),
+                SourceFileLine(programs + "src/" + pending_key, pending_line))
+          << line;
+      ++texts_checked;
+      continue;
+    }
+    PaneRow row = ParseRow(line);
+    if (row.instruction && pending_line != 0) {
+      shown[{pending_key, pending_line}] = row.address;
+      pending_line = 0;
+    }
+  }
+  // Every line GDB starts at an address of its own is shown there, right above its
+  // instruction.
+  int compared = 0;
+  for (const GdbLine& l : gdb) {
+    if (starts[l.address] != 1) continue;
+    auto it = shown.find({l.file, l.line});
+    ASSERT_NE(it, shown.end()) << l.file << ":" << l.line;
+    EXPECT_EQ(it->second, l.address) << l.file << ":" << l.line;
+    ++compared;
+  }
+  EXPECT_GT(compared, 80);
+  EXPECT_EQ(texts_checked, static_cast<int>(shown.size()));
+}
+
 TEST_F(ListingCommandsTest, UxListsLabelsSourceLinesAndInstructionsOnTheConsole) {
   LoadProgram();
   EXPECT_EQ(Run("UX 100000,100006"),
