@@ -242,8 +242,14 @@ void TerminalScreen::PlaceCursor() {
   int rows = std::min<int>(console_rows_, PaneHeights[1]);
   int row = EngineCaret.row;
   int column = EngineCaret.column;
-  bool shown = EngineWaitState == kEngineWaitKey && EngineCaret.column != kNoCaret && row >= top &&
-               row < top + rows && column < columns_;
+  // The caret stands in the console, or in the code pane's rows while the input cursor is there.
+  const ScreenRegion& pane = ScreenRegionTable[kRegionCode];
+  bool in_console = row >= top && row < top + rows;
+  bool in_code =
+      code_rows_ > 0 && row >= pane.top && row < pane.bottom && row < pane.top + code_rows_;
+  int terminal_row = in_console ? console_top_ + row - top : row - pane.top;
+  bool shown = EngineWaitState == kEngineWaitKey && EngineCaret.column != kNoCaret &&
+               (in_console || in_code) && column < columns_;
   // Anything written since moved the terminal's cursor.
   if (!out_.empty()) cursor_row_ = cursor_column_ = -1;
   if (!shown) {
@@ -251,9 +257,9 @@ void TerminalScreen::PlaceCursor() {
     cursor_visible_ = 0;
     return;
   }
-  if (cursor_row_ != row - top || cursor_column_ != column) {
-    AppendPosition(out_, console_top_ + row - top + 1, column + 1);
-    cursor_row_ = row - top;
+  if (cursor_row_ != terminal_row || cursor_column_ != column) {
+    AppendPosition(out_, terminal_row + 1, column + 1);
+    cursor_row_ = terminal_row;
     cursor_column_ = column;
   }
   if (cursor_visible_ != 1) out_ += "\x1b[?25h";

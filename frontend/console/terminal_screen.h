@@ -9,7 +9,8 @@
 // console is done by the terminal as well, so that only the new row needs painting.
 //
 // With the code pane shown (ShowCodePane), the terminal's top rows show the code pane's rows as
-// a code window shows them, then one row with the code window's title, then the console.
+// a code window shows them, then one row with the code window's title, then the console; the
+// caret follows the engine's input cursor into the pane.
 //
 // The painter writes ANSI/ECMA-48 sequences that xterm, its descendants and the Linux console
 // understand; CP932 cells are written as UTF-8.

@@ -298,6 +298,16 @@ TEST(ConsoleAtATerminalTest, TheCodePaneIsPaintedAboveTheConsoleWhenAskedFor) {
   ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
   expect_pc_row("00400002", "00400000");
   EXPECT_GE(s.FindRow("PC:00400002"), 8) << s.Dump();
+
+  // Home takes the input cursor into the code pane: the caret goes to a code row, and a cursor
+  // key moves it there.
+  program.Type("\x1b[H");
+  ASSERT_TRUE(program.WaitUntil([&] { return s.cursor_visible() && s.cursor_row() < 7; }))
+      << s.Dump() << s.cursor_row();
+  const int code_row = s.cursor_row();
+  program.Type("\x1b[B");
+  ASSERT_TRUE(program.WaitUntil([&] { return s.cursor_row() == code_row + 1; }))
+      << s.Dump() << s.cursor_row();
 }
 
 }  // namespace
