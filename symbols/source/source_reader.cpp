@@ -17,6 +17,7 @@
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
+#include "support/byte_cursor.h"
 
 SourceReaderState SourceReader;
 
@@ -79,7 +80,11 @@ uint8_t ReadSourceByte() {
       return kEndOfFileByte;
     }
   }
-  uint8_t c = FileIoBuffer[r.read_position++];
+  // The buffered bytes through the bounded cursor (a position past them reads as the end).
+  vsupport::ByteCursor bytes(FileIoBuffer, r.buffered);
+  bytes.Seek(r.read_position);
+  const uint8_t c = bytes.Ok() ? bytes.U8() : kEndOfFileByte;
+  r.read_position = static_cast<uint32_t>(bytes.Ok() ? bytes.Offset() : r.buffered);
   if (c == kEndOfFileByte) {
     r.end_of_file = 1;
     CloseSourceHandle();
