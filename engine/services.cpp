@@ -19,6 +19,7 @@
 #include "engine/symbol_services.h"
 #include "symbols/codepane/code_pane_install.h"
 #include "symbols/define_macros.h"
+#include "symbols/evaluator/evaluator.h"
 #include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
@@ -45,6 +46,7 @@ void InstallDefaultServices() {
   InstallTraceDisplay();
   InstallSymbolServices();
   InstallCodePane();
+  InstallEvaluator();
   InstallLoadCommands();
 }
 
@@ -58,6 +60,7 @@ void ResetModuleState() {
   ResetHistory();
   ResetMacroLanguage();
   ClearDefineMacros();
+  ResetEvaluatorState();
   ResetTraceDisplay();
   // The code pane, the source reader and the listing commands.
   ResetCodePaneState();

@@ -49,6 +49,7 @@ int CannotInspectText(const char*, int) {
   PostStatusMessage(kStatusCannotInspect, kStatusKindText);
   return 1;
 }
+bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 
 }  // namespace
 
@@ -79,6 +80,7 @@ constexpr SymbolServices kNoSymbols = {
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
     .CloseSourceReaderFile = Nothing,
+    .SourceLineText = NoSourceText,
     .InspectText = NothingText,
     .InspectSelectedText = CannotInspectText,
     .AddWatchText = RefuseText,

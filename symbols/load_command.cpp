@@ -89,6 +89,7 @@ void ShowPcInCodePane() {
 
 int32_t RunReader(const char* name, uint16_t flags) {
   LoaderCompilerKind = CompilerKind;
+  LoaderModuleDirectories = StripModulePaths;
   // The driver reports a write it could not make in CommandError (and its text in the status
   // bar); the reader only writes.
   CommandError = 0;
@@ -264,9 +265,11 @@ void InstallLoadCommands() {
   Symbols.LoadProgram = LoadProgramFromText;
   InstallObjectFileServices();
   InstallProgressDisplay();
+  InstallMemoryImageCommands();
 }
 
 void ResetLoadCommands() {
+  ResetMemoryImages();
   LoadedProgramDirectory[0] = '\0';
   LoadedWithSource = 0;
   LoadFailed = 0;
@@ -274,6 +277,7 @@ void ResetLoadCommands() {
   ResetDownloadProgress();
   ResetObjectFile();
   ResetElfReader();
+  ResetCoffReader();
   // The readers' resets drop their file and display services; the command side's are their
   // start state.
   InstallObjectFileServices();

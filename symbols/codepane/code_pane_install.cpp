@@ -19,6 +19,8 @@
 namespace {
 
 int ActiveSourceMode() { return SourceModeActive; }
+// The file the source view shows; null before any was shown.
+const char* ShownSourceFile() { return CurrentSourceFileName[0] ? CurrentSourceFileName : nullptr; }
 bool InSourceView() { return CodeViewMode == kCodeViewSource; }
 
 // The first fill at engine start: disassembly from CodeViewAddress.
@@ -100,7 +102,10 @@ void InstallCodePane() {
   CodePane.StepCodeJumpHistory = StepHistory;
   CodePane.RunToCodeCursor = RunToCursor;
 
+  CodePane.CurrentSourceFile = ShownSourceFile;
+
   Symbols.CloseSourceReaderFile = CloseReaderFiles;
+  Symbols.SourceLineText = SourceLineText;
   Symbols.BeginCommandLine = ReaderModeForCommandLine;
   SymbolReset.ResetSourceViews = ResetCodePaneForTables;
 

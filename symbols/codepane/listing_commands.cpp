@@ -13,7 +13,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "symbols/codepane/code_pane.h"
-#include "symbols/source/line_reference.h"
+#include "symbols/evaluator/evaluator.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "target/access/target_access.h"

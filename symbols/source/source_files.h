@@ -108,6 +108,9 @@ int GetSourceLine(const char* file, uint32_t line);
 void CloseReaderFiles();
 // The buffered bytes are forgotten.
 void ResetByteInput();
+// Line `line` of `file` copied quietly into `text` (at most `size` bytes with its NUL; the
+// reader's mode is kept); false when the file cannot be found or has no such line.
+bool SourceLineText(const char* file, uint32_t line, char* text, size_t size);
 // Makes the reader position the file afresh at its next read.
 void ForgetReaderPosition();
 // The number as four decimal digits with leading zeros in `attribute`.

@@ -330,3 +330,19 @@ int GetSourceLine(const char* file, uint32_t n) {
   if (mode == kSourceLineKeep && delivered) AddRingSourceLine(n, text);
   return delivered ? 1 : 0;
 }
+
+bool SourceLineText(const char* file, uint32_t line, char* text, size_t size) {
+  if (file == nullptr || text == nullptr || size == 0) return false;
+  // The copy goes through CommandLineBuffer, which may hold the command being parsed (a line
+  // reference looks for a function's definition line): it is given back as it was.
+  char command[sizeof CommandLineBuffer];
+  std::memcpy(command, CommandLineBuffer, sizeof command);
+  const uint16_t saved = SourceLineMode;
+  SourceLineMode = kSourceLineCopy;
+  const bool delivered = GetSourceLine(file, line) != 0;
+  SourceLineMode = saved;
+  text[0] = '\0';
+  if (delivered) CopyText(text, size, CommandLineBuffer);
+  std::memcpy(CommandLineBuffer, command, sizeof command);
+  return delivered;
+}

@@ -118,7 +118,9 @@ PaneRow ParseRow(const std::string& row) {
     r.more = row.compare(17, 2, "..") == 0;
     std::string text = row.substr(21);
     r.mnemonic = text.substr(0, text.find(' '));
-  } else if (!row.empty() && row.back() == ':' && row.find(' ') == std::string::npos) {
+  } else if (!row.empty() && row.find(':') == row.size() - 1 &&
+             row.find(' ') == std::string::npos) {
+    // (A source row holds the file and line number behind its own colons.)
     r.label = row.substr(0, row.size() - 1);
   }
   return r;
@@ -214,9 +216,8 @@ TEST_F(ListingCommandsTest, UPagesThroughAGccProgramAsObjdumpListsIt) {
   EXPECT_GE(checked, 5);
 }
 
-// GDB's line table of the same program ("info line" for every line it knows), as a debugging
-// information reader leaves it in the module and line tables. Deliberate difference: none; the
-// records are GDB's, so the test shows where the pane puts them and what text it reads.
+// GDB's line table of the same program ("info line" for every line it knows), to compare with
+// the line records the load read from the program's debugging information.
 struct GdbLine {
   std::string file;
   uint16_t line;
@@ -262,18 +263,10 @@ TEST_F(ListingCommandsTest, UxShowsEachSourceLineAboveTheInstructionWhereGdbSays
   ASSERT_NE(Run("L " + programs + "calls_O0.elf").find("\rComplete"), std::string::npos);
   const std::vector<GdbLine> gdb = ReadGdbLines(programs + "gdb/calls_O0.lines.txt");
   ASSERT_GT(gdb.size(), 100u);
-  std::map<std::string, std::vector<GdbLine>> by_file;
   std::map<uint32_t, int> starts;  // lines starting at each address
-  for (const GdbLine& l : gdb) {
-    by_file[l.file].push_back(l);
-    ++starts[l.address];
-  }
-  for (const auto& [file, lines] : by_file) {
-    ASSERT_EQ(BeginModule(file.c_str(), nullptr), 0);
-    for (const GdbLine& l : lines) ASSERT_EQ(AddLineRecord(l.line, l.address), 0);
-    EndModule();
-  }
-  ASSERT_EQ(FinishModules(), 0);
+  for (const GdbLine& l : gdb) ++starts[l.address];
+  // The load made the modules of the program's source files.
+  ASSERT_GE(ModuleCount, 4u);
   // The files are found through VNSRC.
   setenv("VNSRC", (programs + "src/").c_str(), 1);
 
@@ -286,11 +279,13 @@ TEST_F(ListingCommandsTest, UxShowsEachSourceLineAboveTheInstructionWhereGdbSays
   unsetenv("VNSRC");
 
   // Each source line printed, and the address of the instruction line after it.
-  std::map<std::pair<std::string, int>, uint32_t> shown;
+  // (A line of a loop may start more than one run of instructions: every one is kept.)
+  std::map<std::pair<std::string, int>, std::set<uint32_t>> shown;
   std::istringstream lines(out);
   std::string line, pending_key;
   int pending_line = 0;
   int texts_checked = 0;
+  int rows_shown = 0;
   while (std::getline(lines, line)) {
     size_t colon = line.find(':');
     if (colon != std::string::npos && colon + 6 <= line.size() && line[colon + 5] == ':' &&
@@ -305,7 +300,8 @@ TEST_F(ListingCommandsTest, UxShowsEachSourceLineAboveTheInstructionWhereGdbSays
     }
     PaneRow row = ParseRow(line);
     if (row.instruction && pending_line != 0) {
-      shown[{pending_key, pending_line}] = row.address;
+      shown[{pending_key, pending_line}].insert(row.address);
+      ++rows_shown;
       pending_line = 0;
     }
   }
@@ -316,11 +312,11 @@ TEST_F(ListingCommandsTest, UxShowsEachSourceLineAboveTheInstructionWhereGdbSays
     if (starts[l.address] != 1) continue;
     auto it = shown.find({l.file, l.line});
     ASSERT_NE(it, shown.end()) << l.file << ":" << l.line;
-    EXPECT_EQ(it->second, l.address) << l.file << ":" << l.line;
+    EXPECT_EQ(it->second.count(l.address), 1u) << l.file << ":" << l.line;
     ++compared;
   }
   EXPECT_GT(compared, 80);
-  EXPECT_EQ(texts_checked, static_cast<int>(shown.size()));
+  EXPECT_EQ(texts_checked, rows_shown);
 }
 
 TEST_F(ListingCommandsTest, UxListsLabelsSourceLinesAndInstructionsOnTheConsole) {
@@ -421,8 +417,12 @@ TEST_F(ListingCommandsTest, VTakesFunctionNamesAndLineNumbersAndSwitchesViews) {
   EXPECT_EQ(Row(1), "0010|int main(void) {");
   Run("V 20");  // a line of the file shown
   EXPECT_EQ(Row(1), "0020|/* line 20 */");
-  Run("V .main.c:11+1");
+  // A leading '.' is passed over; a distance follows a function's name.
+  Run("V ._main+2");
   EXPECT_EQ(Row(1), "0012|  return 0;");
+  Run("V main.c:11");
+  EXPECT_EQ(Row(1), "0011|  a.b[2]->c = f(x+1);");
+  EXPECT_EQ(Run("V main.c:11+1"), "V main.c:11+1\n データ指定が誤りです\n>");
   EXPECT_EQ(Run("V no_such_function"), "V no_such_function\n データ指定が誤りです\n>");
   // V alone from the disassembly switches to the source view.
   Run("U 100000");

@@ -16,7 +16,7 @@
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/symbol_database.h"
 #include "tests/support/scratch_directory.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 
