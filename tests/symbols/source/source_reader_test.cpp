@@ -193,6 +193,24 @@ TEST_F(SourceReaderTest, PrintModesShowThePrefixAndTheTextFromTheStart) {
   EXPECT_STREQ(CommandLineBuffer, "{");
 }
 
+// The quiet read for the line references: the line's text, bounded by its buffer, with the
+// reader's mode and the command text in CommandLineBuffer as they were.
+TEST_F(SourceReaderTest, AQuietLineReadKeepsTheModeAndTheCommandText) {
+  dir_.WriteFile("quiet.c", "int f(void)\n{\n");
+  ConsoleCapture console;
+  CopyText(CommandLineBuffer, sizeof CommandLineBuffer, "V f+1");
+  SourceLineMode = kSourceLineKeep;
+  char text[8];
+  ASSERT_TRUE(SourceLineText("quiet.c", 1, text, sizeof text));
+  EXPECT_STREQ(text, "int f(v");  // cut at its buffer
+  EXPECT_STREQ(CommandLineBuffer, "V f+1");
+  EXPECT_EQ(SourceLineMode, kSourceLineKeep);
+  EXPECT_FALSE(SourceLineText("quiet.c", 5, text, sizeof text));
+  EXPECT_FALSE(SourceLineText("no_such.c", 1, text, sizeof text));
+  EXPECT_STREQ(CommandLineBuffer, "V f+1");
+  EXPECT_EQ(console.Take(), "");
+}
+
 TEST_F(SourceReaderTest, TheLastLineEndedBy1AShowsEofOnTheConsole) {
   dir_.WriteFile("end.c", "x = 1;\ny = 2;\x1A");
   ConsoleCapture console;
