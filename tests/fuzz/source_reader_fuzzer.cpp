@@ -14,6 +14,7 @@
 
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "symbols/load_command.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
@@ -24,15 +25,17 @@ namespace {
 constexpr uint16_t kModuleLines = 300;  // the module's line limit: 15 seek slots
 constexpr uint32_t kLinesRead = 320;    // beyond the limit as well
 
-// The file lives in a directory of the fuzzer's own; the tables are made once.
-const std::string& FilePath() {
-  static const std::string path = [] {
+// The file lives in a directory of the fuzzer's own, found there as the loaded program's
+// directory; the tables are made once.
+constexpr char kFileName[] = "fuzz.c";
+const std::string& Directory() {
+  static const std::string directory = [] {
     char pattern[] = "/tmp/vantrel_source_fuzz_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (dir == nullptr) __builtin_trap();
-    return std::string(dir) + "/fuzz.c";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) __builtin_trap();
+    return std::string(made) + "/";
   }();
-  return path;
+  return directory;
 }
 
 void MakeModule() {
@@ -40,7 +43,7 @@ void MakeModule() {
   if (made) return;
   made = true;
   InitSymbolTables(4);
-  if (BeginModule(FilePath().c_str(), nullptr) != 0) __builtin_trap();
+  if (BeginModule(kFileName, nullptr) != 0) __builtin_trap();
   if (AddLineRecord(1, 0x100000) != 0 || AddLineRecord(kModuleLines, 0x100010) != 0)
     __builtin_trap();
   EndModule();
@@ -52,7 +55,7 @@ std::string Copy(uint32_t n) {
   SourceLineMode = kSourceLineCopy;
   std::memset(CommandLineBuffer, 0x55, kSourceLineTextSize);
   CommandLineBuffer[kSourceLineTextSize - 1] = '\0';
-  if (!GetSourceLine(FilePath().c_str(), n)) return "<none>";
+  if (!GetSourceLine(kFileName, n)) return "<none>";
   const size_t length = std::strlen(CommandLineBuffer);
   if (length >= kSourceLineTextSize) __builtin_trap();
   return std::string(CommandLineBuffer, length);
@@ -63,7 +66,7 @@ std::string Copy(uint32_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   MakeModule();
-  FILE* f = std::fopen(FilePath().c_str(), "wb");
+  FILE* f = std::fopen((Directory() + kFileName).c_str(), "wb");
   if (f == nullptr) __builtin_trap();
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);
@@ -71,12 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CloseReaderFiles();
   ResetSourceFiles();
+  CopyText(LoadedProgramDirectory, sizeof LoadedProgramDirectory, Directory().c_str());
   // A new file: the slots of the last one are emptied, and this run fills them again.
-  ModuleRecord* module = FindModuleByFileName(FilePath().c_str(), 0);
+  ModuleRecord* module = FindModuleByFileName(kFileName, 0);
   if (module == nullptr || module->seek_index == 0) __builtin_trap();
   std::memset(PoolDataPointer(module->seek_index), 0, size_t{module->seek_slot_count} * 4);
   std::vector<std::string> lines;
   for (uint32_t n = 1; n <= kLinesRead; ++n) lines.push_back(Copy(n));
+  // The file was found: a first line that begins with a letter has text.
+  if (size > 1 && data[1] >= 'A' && data[1] <= 'z' && lines[0].empty()) __builtin_trap();
   for (uint32_t n = kLinesRead; n >= 1; --n) {
     // A file that ended is positioned afresh for every line.
     ForgetReaderPosition();
