@@ -33,6 +33,8 @@
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
 #include "target/trace/trace_display.h"
+#include "target/unwind/unwind_services.h"
+#include "target/unwind/unwind_state.h"
 
 void InstallDefaultServices() {
   CodePane = kNoCodePane;
@@ -47,6 +49,7 @@ void InstallDefaultServices() {
   InstallSymbolServices();
   InstallCodePane();
   InstallEvaluator();
+  InstallUnwinder();  // after the symbol tables: it takes over their frame slots
   InstallLoadCommands();
 }
 
@@ -76,6 +79,7 @@ void ResetModuleState() {
   ResetRunControl();
   ResetBreakpoints();
   ResetSystemCalls();
+  ResetUnwinder();
   ResetMemoryMap();
   TargetRunState = 0;
   TargetAccessError = 0;
