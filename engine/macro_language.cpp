@@ -19,7 +19,6 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/symbol_services.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/project_directory.h"
 #include "target/breakpoints/breakpoints.h"
@@ -449,10 +448,11 @@ void MacroListCommand() {
     WriteMacroFile(file_name);
     return;
   }
+  BeginListing();
   if (argument.empty()) {
     for (int i = MacroEntryCount() - 1; i >= 0; --i) {
       if (IsBuiltinBody(MacroEntryBody(i))) continue;
-      if (Symbols.NextListingLine()) return;
+      if (NextListingLine()) return;
       ConsolePutString(MacroEntryName(i));
     }
     return;
@@ -466,7 +466,7 @@ void MacroListCommand() {
   }
   const char* p = MacroEntryBody(index);
   while (*p) {
-    if (Symbols.NextListingLine()) return;
+    if (NextListingLine()) return;
     const char* end = std::strchr(p, '\r');
     size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
     for (size_t i = 0; i < length; ++i) ConsolePutChar(static_cast<uint8_t>(p[i]));
@@ -835,6 +835,7 @@ void ResetMacroLanguage() {
   CloseMacroInputFile();
   CloseRedirectOutputFile();
   MacroLanguage = MacroLanguageState{};
+  Listing = ListingState{};
 }
 
 int AskContinue() {
@@ -850,6 +851,41 @@ int AskContinue() {
     for (int i = 0; i < 35; ++i) ConsolePutChar(8);
   }
   return key == kCtrlC || key == kEsc ? 1 : 0;
+}
+
+ListingState Listing;
+
+void BeginListing() { ListingLineCount = 0; }
+
+namespace {
+
+// Lines per page: the console region's height less the row the prompt takes.
+uint32_t PageLines() {
+  const ScreenRegion& console = ScreenRegionTable[kRegionConsole];
+  const uint32_t rows = console.bottom > console.top ? console.bottom - console.top : 1u;
+  return rows > 1 ? rows - 1 : 1;
+}
+
+}  // namespace
+
+int NextListingLine() {
+  if (RedirectOutputFile) {
+    // Output into a file is never paged; a break key still ends it.
+    if (CheckBreakKey()) return 1;
+    ConsolePutChar('\n');
+  } else if (ListingLineCount != 0 && ListingLineCount % PageLines() == 0) {
+    if (Listing.page_refused) return 1;
+    if (AskContinue()) {
+      Listing.page_refused = true;
+      ConsolePutChar('\n');
+      return 1;
+    }
+  } else {
+    ConsolePutChar('\n');
+  }
+  Listing.page_refused = false;
+  ++ListingLineCount;
+  return 0;
 }
 
 void RedirectWriteChar(uint8_t c) {

@@ -42,11 +42,6 @@ bool NoValueRegister(int*, uint32_t* address) {
   return false;
 }
 const char* NoRegisterName(int) { return nullptr; }
-// Without the listing pager every line just starts on a new line.
-int PlainListingLine() {
-  ConsolePutChar('\n');
-  return 0;
-}
 int RefuseText(const char*) { return 1; }
 bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 
@@ -78,7 +73,6 @@ constexpr SymbolServices kNoSymbols = {
     .EndOutputCapture = Nothing,
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
-    .NextListingLine = PlainListingLine,
     .CloseSourceReaderFile = Nothing,
     .SourceLineText = NoSourceText,
     .InspectText = NothingText,

@@ -86,8 +86,6 @@ struct SymbolServices {
   // Where the last evaluated value lives: true with a register number, false with an address.
   bool (*LastValueInRegister)(int* register_number, uint32_t* address);
   const char* (*RegisterNameOf)(int register_number);  // null: no register name
-  // Paging of long listings: starts a listing line; 1 to stop.
-  int (*NextListingLine)();
 
   // --- Source files ---
   void (*CloseSourceReaderFile)();

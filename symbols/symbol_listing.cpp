@@ -7,8 +7,8 @@
 
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
+#include "engine/macro_language.h"
 #include "engine/messages.h"
-#include "engine/symbol_services.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
@@ -30,7 +30,7 @@ bool TakeKeyword(const char*& text, const char* keyword) {
   return true;
 }
 
-bool NextLine() { return Symbols.NextListingLine() != 0; }
+bool NextLine() { return NextListingLine() != 0; }
 
 void ListScopes() {
   char name[kListedNameSize];
@@ -117,6 +117,7 @@ void ListGlobals(bool with_types, const std::string& pattern) {
 void ListSymbolTables() {
   const char* text = SkipBlanksIn(CommandCursor);
   if (SymbolCount == 0) PrintMessage(kErrorNoDebugInfo);
+  BeginListing();
   if (TakeKeyword(text, "%%LOCAL%%")) {
     ListScopes();
   } else if (TakeKeyword(text, "%%CHAIN%%")) {

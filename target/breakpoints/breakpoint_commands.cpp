@@ -12,6 +12,7 @@
 #include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/keys.h"
+#include "engine/macro_language.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
@@ -112,10 +113,11 @@ void WindowSetBreakpointAt(uint32_t address) {
 
 void ListBreakpoints() {
   ConsolePrintf("\nNO E/D Address\t      Pass\t\t    Command");
+  BeginListing();
   const bool source_mode = CodePane.SourceModeActive() != 0;
   for (int i = 0; i < BreakpointCount; ++i) {
     if (CheckBreakKey()) break;
-    if (Symbols.NextListingLine()) break;
+    if (NextListingLine()) break;
     const BreakpointRecord& record = BreakpointTable[i];
     ConsolePrintf("%2d  %c  ", i + 1, (record.enabled & 1) ? 'E' : 'D');
     uint16_t module = kNoModule;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/coroutine.h"
+#include "engine/screen.h"
 #include "engine/services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
@@ -25,6 +26,9 @@ class SymbolListingTest : public ::testing::Test {
   void SetUp() override {
     InstallDefaultServices();
     host_.Start({});
+    // A console tall enough that none of these listings is paged.
+    host_.SetConsoleSize(40, 100);
+    ASSERT_GE(ScreenRegionTable[kRegionConsole].bottom - ScreenRegionTable[kRegionConsole].top, 20);
     host_.TakeOutput();
   }
   void TearDown() override {

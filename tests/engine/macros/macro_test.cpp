@@ -319,24 +319,58 @@ TEST_F(MacroTest, KillAndMlistMessages) {
   EXPECT_NE(Run("MLIST Z_ED\n").find("Z_ED は登録されていません"), std::string::npos);
 }
 
-int AskBeforeEveryLine() { return AskContinue(); }
+// A macro of `lines` lines "D 1", "D 2", ...
+std::string NumberedBody(int lines) {
+  std::string body;
+  for (int i = 1; i <= lines; ++i) body += "D " + std::to_string(i) + "\n";
+  return body;
+}
 
-TEST_F(MacroTest, PagingPromptShowsTheCaretAndStopsAtCtrlC) {
-  Define("Z_ED", "D 1\nD 2\n");
-  Symbols.NextListingLine = AskBeforeEveryLine;
-  host_.TypeText("MLIST Z_ED\n");
-  std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
-  EXPECT_NE(host_.TakeOutput().find(prompt), std::string::npos);
-  EXPECT_EQ(EngineCaret.column, CursorColumn);
-  EXPECT_EQ(EngineCaret.row, CursorRow);
-  host_.Type(' ');  // continue: the prompt is erased and the first line printed
-  // The first line took the erased prompt's place; the second prompt stands below it.
-  EXPECT_EQ(host_.ScreenRowText(CursorRow - 1), "D 1");
-  EXPECT_NE(host_.CursorRowText().find(prompt), std::string::npos);
-  host_.Type(3);  // ^C stops the listing
-  std::string out = host_.TakeOutput();
-  EXPECT_EQ(out.find("D 2"), std::string::npos) << out;
-  EXPECT_EQ(out.back(), '>') << out;
+TEST_F(MacroTest, LongListingsPageAtTheConsoleHeightAndStopAtCtrlC) {
+  const ScreenRegion& console = ScreenRegionTable[kRegionConsole];
+  const int page = console.bottom - console.top - 1;  // lines per page
+  ASSERT_GE(page, 2);
+  Define("Z_ED", NumberedBody(page + 3));
+  const std::string prompt = "中断：＾Ｃキー，継続：その他のキー";
+
+  // Each listing counts its lines from 0, so the prompt comes after a full page both times.
+  for (int listing = 0; listing < 2; ++listing) {
+    SCOPED_TRACE(listing);
+    host_.TypeText("MLIST Z_ED\n");
+    std::string out = host_.TakeOutput();
+    ASSERT_NE(out.find(prompt), std::string::npos) << out;
+    EXPECT_NE(out.find("D " + std::to_string(page) + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("D " + std::to_string(page + 1)), std::string::npos) << out;
+    EXPECT_EQ(EngineCaret.column, CursorColumn);
+    EXPECT_EQ(EngineCaret.row, CursorRow);
+    if (listing == 0) {
+      host_.Type(' ');  // go on: the prompt is erased, the last lines take its place
+      out = host_.TakeOutput();
+      EXPECT_EQ(host_.ScreenRowText(CursorRow - 3), "D " + std::to_string(page + 1));
+      EXPECT_NE(out.find("D " + std::to_string(page + 3)), std::string::npos) << out;
+      EXPECT_TRUE(host_.AtCommandLine());
+    } else {
+      host_.Type(3);  // ^C ends the listing; the command line comes back
+      out = host_.TakeOutput();
+      EXPECT_EQ(out.find("D " + std::to_string(page + 1)), std::string::npos) << out;
+      EXPECT_EQ(out.back(), '>') << out;
+    }
+  }
+  // A listing shorter than a page never asks.
+  Define("Z_SHORT", NumberedBody(page));
+  EXPECT_EQ(Run("MLIST Z_SHORT\n").find(prompt), std::string::npos);
+}
+
+TEST_F(MacroTest, ListingsIntoAFileAreNotPaged) {
+  const ScreenRegion& console = ScreenRegionTable[kRegionConsole];
+  const int lines = 3 * (console.bottom - console.top);
+  Define("Z_ED", NumberedBody(lines));
+  const std::string file = Path("list.txt");
+  const std::string out = Run(">" + file + "\nMLIST Z_ED\n>\n");
+  EXPECT_EQ(out.find("中断"), std::string::npos) << out;
+  const std::string text = ReadFile(file);
+  EXPECT_NE(text.find("D 1\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("D " + std::to_string(lines) + "\r\n"), std::string::npos) << text;
 }
 
 TEST_F(MacroTest, WaitEndsAfterItsTimeOrAtAKey) {

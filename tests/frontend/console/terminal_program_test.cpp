@@ -160,6 +160,30 @@ TEST(ConsoleAtATerminalTest, CtrlCEndsAListingAndTheProgramGoesOn) {
   EXPECT_EQ(program.WaitForExit(200), -1);  // still running
 }
 
+// A listing longer than the console stops at the paging prompt; ^C there ends the listing and
+// the program goes on.
+TEST(ConsoleAtATerminalTest, CtrlCAtThePagingPromptEndsTheListing) {
+  PtyProgram program({});
+  ASSERT_TRUE(program.WaitForPrompt());
+  std::string definition = "{Z_LONG\r";
+  for (int i = 1; i <= 200; ++i) definition += "D " + std::to_string(i) + "\r";
+  program.Type(definition + "}\r");
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("MLIST Z_LONG\r");
+  ASSERT_TRUE(program.WaitForText("中断：＾Ｃキー，継続：その他のキー")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForText("D 1")) << program.screen().Dump();
+  program.Type("\x03");
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  const TerminalModel& screen = program.screen();
+  for (int row = 0; row < screen.cursor_row(); ++row)
+    EXPECT_NE(screen.Row(row), "D 200") << screen.Dump();
+  program.Type("VER\r");
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return screen.Row(screen.cursor_row()) == ">" &&
+           screen.Row(screen.cursor_row() - 2).rfind("ROM: Ver", 0) == 0;
+  })) << screen.Dump();
+}
+
 // Typed UTF-8 reaches the engine as CP932 and its output is painted as UTF-8; a character
 // without a CP932 form is refused with a beep and typed nowhere.
 TEST(ConsoleAtATerminalTest, JapaneseTextGoesInAndComesOutAndAnEmojiIsRefused) {
