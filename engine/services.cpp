@@ -20,6 +20,7 @@
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/load_services.h"
+#include "symbols/query_command.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -46,6 +47,7 @@ void InstallDefaultServices() {
   InstallSymbolServices();
   InstallEvaluator();
   InstallLoadCommands();
+  InstallValuePrinting();
 }
 
 void ResetModuleState() {
@@ -61,6 +63,7 @@ void ResetModuleState() {
   ResetEvaluatorState();
   ResetTraceDisplay();
   ResetLoadCommands();
+  ResetQueryCommand();
   PendingInput = nullptr;
   GuiRequest = 0;
   CommandPhase = kCommandPhaseIdle;
