@@ -29,6 +29,7 @@ fuzzers=(
   project_file:project_file_fuzzer:tests/fuzz/project_file_fuzzer
   io_definition:io_definition_fuzzer:tests/fuzz/io_definition_fuzzer
   elf_loader:elf_loader_fuzzer:tests/fuzz/elf_loader_fuzzer
+  expression:expression_fuzzer:tests/fuzz/expression_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do

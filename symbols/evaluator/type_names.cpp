@@ -71,7 +71,9 @@ int FindTypeWord(const char* word) {
 }
 
 // The array record of `count` elements: its size field is the element count in ELF programs and
-// the size in bytes otherwise, so that TypeSize gives count times the element's size.
+// the size in bytes otherwise, so that TypeSize gives count times the element's size. A record
+// with the same bytes is used again, so that a cast evaluated at every refresh of a watch does
+// not fill the type table.
 TypeIndex MakeArrayType(TypeIndex element, uint32_t count) {
   uint8_t bytes[kArrayRecordSize];
   TypeRecordWriter out = MakeTypeRecordWriter(bytes, sizeof bytes);
@@ -79,6 +81,12 @@ TypeIndex MakeArrayType(TypeIndex element, uint32_t count) {
   EncodeBitSize(out, ObjectFormatKind == kObjectFormatElf ? count : count * TypeSize(element));
   PutTypeEntry(out, kTypeEntry, element);
   if (out.overflow) return 0;
+  for (uint32_t slot = 0; slot < TypeSlotCount; ++slot) {
+    uint32_t length = 0;
+    const uint8_t* record = TypeRecordBytes(kFirstSlotType + slot, &length);
+    if (record && length == out.length && std::memcmp(record, bytes, length) == 0)
+      return kFirstSlotType + slot;
+  }
   return NewTypeRecord(bytes, out.length);
 }
 

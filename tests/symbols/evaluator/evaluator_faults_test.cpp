@@ -1,6 +1,7 @@
 // The evaluator's mended faults, each shown on a set-up that would expose it, and its limits:
 // the scope record copied into a value, a double in r31, 8-byte integers, the signedness of
-// typedefs, the #define limits, deep nesting, and where the last value lives.
+// typedefs, the #define limits, the types casts make, deep nesting, and where the last value
+// lives.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -133,6 +134,24 @@ TEST_F(EvaluatorFaultTest, TheDefineListRefusesA33rdEntryAndAnOverlongSubstituti
   ASSERT_TRUE(SetDefineMacro("A", "B"));
   ASSERT_TRUE(SetDefineMacro("B", "A+1"));
   EXPECT_STREQ(SubstituteDefines("A+B+AB+_A"), "B+A+1+AB+_A");
+}
+
+TEST_F(EvaluatorFaultTest, TypesThatCastsMakeAreMadeOnceNotAtEveryEvaluation) {
+  // A watch evaluates its expression after every stop: the records its casts need must not pile
+  // up in the type table until it is full.
+  ValueRecord value{};
+  const uint32_t before = TypeSlotCount;
+  const char* const kTexts[] = {"sizeof(int[3][2])", "*(char*)&word", "&count", "table+1",
+                                "sizeof(struct point*[4])"};
+  for (const char* text : kTexts) ASSERT_EQ(EvaluateC(text, &value), 0) << text;
+  const uint32_t made = TypeSlotCount;
+  EXPECT_GT(made, before) << "the casts made no records";
+  for (int round = 0; round < 200; ++round)
+    for (const char* text : kTexts) ASSERT_EQ(EvaluateC(text, &value), 0) << text;
+  EXPECT_EQ(TypeSlotCount, made);
+  ASSERT_EQ(EvaluateC("sizeof(int[3][2])", &value), 0);
+  const uint32_t size = value.immediate;
+  EXPECT_EQ(size, 24u);
 }
 
 TEST_F(EvaluatorFaultTest, DeepNestingIsASyntaxErrorNotAStackOverflow) {

@@ -1,5 +1,4 @@
-// Stand-ins for the loader, the debugging-information reader and the unwinder on the GCC
-// fixture programs.
+// Stand-ins for the debugging-information reader and the unwinder on the GCC fixture programs.
 #include "tests/symbols/evaluator/fixture_program_shim.h"
 
 #include <fstream>
@@ -50,7 +49,7 @@ vsupport::ByteCursor Range(const std::string& file, uint32_t offset, uint32_t si
 
 }  // namespace
 
-bool LoadElfProgram(const std::string& path, vboard::Board& board, ElfProgram* program) {
+bool ReadElfProgram(const std::string& path, ElfProgram* program) {
   std::ifstream in(path, std::ios::binary);
   const std::string file((std::istreambuf_iterator<char>(in)), {});
   vsupport::ByteCursor header = Range(file, 0, kElfHeaderSize);
@@ -82,11 +81,7 @@ bool LoadElfProgram(const std::string& path, vboard::Board& board, ElfProgram* p
     headers.Skip(8);
     if (!headers.Ok()) return false;
     if (type != kProgramHeaderLoad) continue;
-    vsupport::ByteCursor bytes = Range(file, offset, file_size);
-    const auto data = bytes.Bytes(file_size);
-    if (!bytes.Ok()) return false;
-    for (uint32_t n = 0; n < memory_size; ++n)
-      board.memory().Write8(address + n, n < file_size ? data[n] : 0);
+    if (offset > file.size() || file_size > file.size() - offset) return false;
     if (address < program->load_start) program->load_start = address;
     if (address + memory_size > program->load_end) program->load_end = address + memory_size;
   }

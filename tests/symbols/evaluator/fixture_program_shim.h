@@ -1,8 +1,10 @@
-// Stand-ins for the program loader, the debugging-information reader and the stack unwinder, so
-// that the evaluator can be compared with GDB on the GCC-built fixture programs before those
-// components exist. Each piece is what one of them will do for real:
-//   - LoadElfProgram: the loadable segments into the board's memory and the ELF symbols into the
-//     symbol table (what L does);
+// Stand-ins for the debugging-information reader and the stack unwinder, so that the evaluator
+// can be compared with GDB on the GCC-built fixture programs before those components exist.
+// The program itself is loaded by L; each piece here is what one of the missing components will
+// give the evaluator:
+//   - ReadElfProgram: the ELF file's function and object symbols, the file-local ones too (L
+//     keeps only the global ones; the DWARF reader describes the others as statics), and the
+//     loaded address range (the module's code range);
 //   - ScopeFrameVariables: the frame offsets of a function's variables, taken from GDB's own
 //     "info scope" text in the fixture's reference files (what the DWARF reader's scope records
 //     hold);
@@ -32,10 +34,10 @@ struct ElfProgram {
   std::vector<ElfSymbol> symbols;
 };
 
-// Reads a 32-bit little-endian ELF executable through a bounded cursor, writes its PT_LOAD
-// segments into the board's memory (zero-filling what the file does not hold) and collects its
-// function and object symbols. False when the file cannot be read or is no such ELF file.
-bool LoadElfProgram(const std::string& path, vboard::Board& board, ElfProgram* program);
+// Reads a 32-bit little-endian ELF executable through a bounded cursor: the range its PT_LOAD
+// segments cover and its function and object symbols. False when the file cannot be read or is
+// no such ELF file.
+bool ReadElfProgram(const std::string& path, ElfProgram* program);
 const ElfSymbol* FindElfSymbol(const ElfProgram& program, const std::string& name);
 
 // The stack pointer at the entry of the function starting at `start`, now stopped at `pc` with

@@ -3,10 +3,10 @@
 // the numbers GDB printed for them at the same stop (tests/fixtures/programs/gdb/*.stops.txt
 // and *.globals.txt).
 //
-// The programs are put on the board and described to the symbol tables by the stand-ins of
-// fixture_program_shim.h (segments and ELF symbols, frame offsets from GDB's "info scope", the
-// entry stack pointer as the frame base); the variables' types are built here with the
-// loaders' encoders, as the DWARF reader will build them. Every print and every "info args"
+// The programs are put on the board by L and completed in the symbol tables by the stand-ins
+// of fixture_program_shim.h (the file-local ELF symbols, frame offsets from GDB's "info
+// scope", the entry stack pointer as the frame base); the variables' types are built here with
+// the loaders' encoders, as the DWARF reader will build them. Every print and every "info args"
 // and "info locals" line whose answer is a number (an integer, a character, a pointer, an
 // enumerator) is compared; structs, arrays, strings and floating values are not numbers here.
 //
@@ -396,29 +396,44 @@ class GdbFixtureTest : public runtest::EngineTest {
     EngineTest::TearDown();
   }
 
-  // Puts the program on the board and runs it to `stop_address`.
+  // Loads the program with L and runs it to `stop_address`.
   void LoadAndRun(const std::string& name, uint32_t stop_address) {
     program_name_ = name;
-    ASSERT_TRUE(fixtureshim::LoadElfProgram(FixturePath(name + ".elf"), board(), &program_));
-    InvalidateTargetReadCache();
-    InvalidateLinkReadCache();
-    SetPc(program_.entry);
+    ASSERT_TRUE(fixtureshim::ReadElfProgram(FixturePath(name + ".elf"), &program_));
+    {
+      const std::string file = ReadText(FixturePath(name + ".elf"));
+      std::ofstream out(directory() + "/prog.elf", std::ios::binary);
+      out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    }
+    const std::string loaded = Run("L prog.elf");
+    ASSERT_NE(loaded.find("\rComplete"), std::string::npos) << loaded;
+    ASSERT_EQ(Pc(), program_.entry);
     Run("BP " + runtest::Hex(stop_address));
     Run("G");
     ASSERT_TRUE(TickUntilStopped(20000));
     ASSERT_EQ(Pc(), stop_address) << "the program did not stop at the breakpoint";
   }
 
-  // The symbol tables as the loader would fill them: every ELF symbol (typed when `types`
-  // knows it), one module for the program's code, and the stopped function with its frame
-  // variables.
+  // The symbol tables as the DWARF reader will complete them after L: every ELF symbol typed
+  // when `types` knows it (the file-local ones added, as statics of unlimited scope), one module
+  // for the program's code, and the stopped function with its frame variables.
   void DescribeProgram(const StopTypes& types, const std::string& function) {
+    int kept = 0;
     for (const fixtureshim::ElfSymbol& symbol : program_.symbols) {
       const std::string c_name = symbol.name[0] == '_' ? symbol.name.substr(1) : symbol.name;
       auto typed = types.globals.find(c_name);
       const uint32_t type = typed == types.globals.end() ? kNoTypeIndex : typed->second;
+      // A file-local symbol may share its name with a global one of another file.
+      const uint32_t found = FindSymbolByName(symbol.name.c_str(), kFindExact);
+      if (found && SymbolByIndex(found - 1)->address == symbol.address) {
+        SymbolByIndex(found - 1)->type = type;
+        ++kept;
+        continue;
+      }
       ASSERT_EQ(AddSymbol(symbol.name.c_str(), symbol.address, type), 0) << symbol.name;
     }
+    // L kept the program's global symbols.
+    ASSERT_GT(kept, 10);
     ASSERT_EQ(SortSymbolsByAddress(), 0);
     const fixtureshim::ElfSymbol* code = fixtureshim::FindElfSymbol(program_, "_" + function);
     ASSERT_NE(code, nullptr) << function;
