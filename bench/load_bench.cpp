@@ -148,7 +148,9 @@ std::string FindGdb(int argc, char** argv) {
 
 void StartHost(HeadlessHost& host) {
   HeadlessHost::StartOptions options;
-  options.command_tail = "-XG";
+  // 16 symbol pages: the large program's scope records (with its DWARF information) need more
+  // than the 2P scope blocks of the default 4 pages.
+  options.command_tail = "-XG -B16000";
   options.open_target = true;
   host.Start(options);
 }

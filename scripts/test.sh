@@ -30,6 +30,7 @@ fuzzers=(
   io_definition:io_definition_fuzzer:tests/fuzz/io_definition_fuzzer
   elf_loader:elf_loader_fuzzer:tests/fuzz/elf_loader_fuzzer
   expression:expression_fuzzer:tests/fuzz/expression_fuzzer
+  dwarf_reader:dwarf_reader_fuzzer:tests/fuzz/dwarf_reader_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do

@@ -89,6 +89,7 @@ void ShowPcInCodePane() {
 
 int32_t RunReader(const char* name, uint16_t flags) {
   LoaderCompilerKind = CompilerKind;
+  LoaderModuleDirectories = StripModulePaths;
   // The driver reports a write it could not make in CommandError (and its text in the status
   // bar); the reader only writes.
   CommandError = 0;

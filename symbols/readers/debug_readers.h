@@ -3,7 +3,9 @@
 // sections exist) or the DWARF 1 reader; then the ".vline" reader (-XN), the ".debug_line"
 // reader (when that section exists) and, for -XG, the ".debug_srcinfo" reader.
 //
-// Each returns a load result code. A reader that is not there yet reads nothing and returns
+// Each returns a load result code. The DWARF 2 and line readers take the sections the ELF reader
+// recorded (ElfSections) from the open object file, with the load's tool chain, prebuilt-type
+// limit, cancel flag and progress. A reader that is not there yet reads nothing and returns
 // success, so that a program loads with its ELF symbols only.
 #pragma once
 #include <cstdint>
@@ -12,5 +14,5 @@ int32_t ReadVdebugInfo();
 int32_t ReadDwarf2Info();
 int32_t ReadDwarf1Info();
 int32_t ReadVdebugLines();
-int32_t ReadDebugLineTable();
+int32_t ReadLineTable();
 int32_t ReadSourceInfoLines();

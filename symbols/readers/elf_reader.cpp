@@ -3,6 +3,7 @@
 #include "symbols/readers/elf_reader.h"
 
 #include "symbols/readers/debug_readers.h"
+#include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/reader_helpers.h"
@@ -81,7 +82,7 @@ int32_t ReadDebugInformation() {
     if (result != kLoadSuccess || Cancelled()) return result;
   }
   if (ElfSections.dwarf_flags & kDwarfLineTable) {
-    result = ReadDebugLineTable();
+    result = ReadLineTable();
     if (result != kLoadSuccess || Cancelled()) return result;
     if (LoaderCompilerKind == kToolChainC) UnderscoreNames = 1;
   }
@@ -185,6 +186,7 @@ uint32_t MapRunToLoadAddress(uint32_t address) {
 
 void ResetElfReader() {
   ResetElfLoadState();
+  ResetDwarfReaders();
   ObjectDriveLetter = 0;
   LoadSegmentCount = 0;
   RomCopy = {};

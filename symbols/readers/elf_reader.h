@@ -29,6 +29,9 @@ struct ElfSectionFacts {
   ElfSectionRange debug_info;
   ElfSectionRange debug_abbrev;
   ElfSectionRange debug_loc;
+  ElfSectionRange debug_str;     // the pooled strings of DW_FORM_strp
+  ElfSectionRange debug_line;    // ".debug_line" alone (the line readers tell the kinds apart)
+  ElfSectionRange line_entries;  // ".line" alone
   uint16_t dwarf_flags;
 };
 inline constexpr uint16_t kDwarfLineTable = 1;  // a ".debug_line" section exists

@@ -111,6 +111,7 @@ bool RecordDebugSection(const char* name, const SectionHeader& h, bool dwarf_typ
   if (!dwarf_type_only) {
     if (!std::strcmp(name, ".vline") || !std::strcmp(name, ".line")) {
       ElfSections.line = range;
+      if (name[1] == 'l') ElfSections.line_entries = range;
       return true;
     }
     if (!std::strcmp(name, ".vdebug") || !std::strcmp(name, ".debug")) {
@@ -119,6 +120,10 @@ bool RecordDebugSection(const char* name, const SectionHeader& h, bool dwarf_typ
       return true;
     }
   }
+  if (!std::strcmp(name, ".debug_str")) {
+    ElfSections.debug_str = range;
+    return true;
+  }
   if (!IsDwarfTableName(name)) return false;
   if (!std::strcmp(name, ".debug_srcinfo")) {
     ElfSections.srcinfo = range;
@@ -126,6 +131,7 @@ bool RecordDebugSection(const char* name, const SectionHeader& h, bool dwarf_typ
     ElfSections.sfnames = range;
   } else if (!std::strcmp(name, ".debug_line")) {
     ElfSections.line = range;
+    ElfSections.debug_line = range;
     ElfSections.dwarf_flags |= kDwarfLineTable;
   } else {
     if (!std::strcmp(name, ".debug_info")) ElfSections.debug_info = range;

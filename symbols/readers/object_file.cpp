@@ -8,6 +8,7 @@
 
 uint16_t LoadVariant = kLoadFull;
 uint16_t LoaderCompilerKind = kToolChainAssembler;
+uint16_t LoaderModuleDirectories = 0;
 
 namespace {
 
@@ -137,4 +138,5 @@ void ResetObjectFile() {
   ResetObjectFileServices();
   LoadVariant = kLoadFull;
   LoaderCompilerKind = kToolChainAssembler;
+  LoaderModuleDirectories = 0;
 }

@@ -32,6 +32,9 @@ inline constexpr uint16_t kToolChainVdebug = 3;      // -XN: .vdebug sections
 inline constexpr uint16_t kToolChainGnu = 4;         // -XG, -XGX
 inline constexpr uint16_t kToolChainCw = 5;          // -XCW: ELF code by program headers
 inline constexpr uint16_t kToolChainAssembler = 16;  // -X alone, and the default
+// -XGX (the engine's StripModulePaths with the -XG tool chain), copied here by the load command:
+// the line readers give each module the directory its source was compiled in.
+extern uint16_t LoaderModuleDirectories;
 
 // Flags of LoadElfFile and LoadCoffFile.
 inline constexpr uint16_t kReadSymbols = 1;       // symbols and debugging information

@@ -39,6 +39,21 @@ uint32_t ReduceTypeKey(uint32_t key) {
   return key - TypeMapUnitOffset;  // below the unit it wraps beyond every block
 }
 
+// The symbol at exactly `address` named `name` (null when there is none), and the last symbol
+// at that address in the order (null when no symbol stands there).
+SymbolRecord* SymbolsAt(uint32_t address, const char* name, SymbolRecord** last_there) {
+  *last_there = nullptr;
+  const uint32_t last = FindSymbolBelow(address);
+  for (uint32_t position = last; position-- > 0;) {
+    SymbolRecord* symbol = SymbolBySortedPosition(position);
+    if (!symbol || symbol->address != address) break;
+    if (!*last_there) *last_there = symbol;
+    if (!name || !*name) break;
+    if (SymbolNameMatches(name, SymbolNameText(*symbol), kFindDefault)) return symbol;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void ResetTypeMap() {
@@ -77,11 +92,20 @@ int32_t AttachSymbolTypeByName(TypeIndex type, uint32_t address, const char* nam
   return kLoadSuccess;
 }
 
-TypeIndex AttachSymbolTypeAt(TypeIndex type, uint32_t address) {
-  const uint32_t position = FindSymbolBelow(address);
-  SymbolRecord* symbol = position ? SymbolBySortedPosition(position - 1) : nullptr;
-  if (!symbol || symbol->address != address) return 0;
-  symbol->type = type;
+TypeIndex AttachSymbolTypeAt(TypeIndex type, uint32_t address, const char* name) {
+  SymbolRecord* last = nullptr;
+  SymbolRecord* named = SymbolsAt(address, name, &last);
+  SymbolRecord* chosen = named ? named : last;
+  if (!chosen) return 0;
+  chosen->type = type;
+  return type;
+}
+
+TypeIndex AttachNamedSymbolTypeAt(TypeIndex type, uint32_t address, const char* name) {
+  SymbolRecord* last = nullptr;
+  SymbolRecord* named = SymbolsAt(address, name, &last);
+  if (!named) return 0;
+  named->type = type;
   return type;
 }
 

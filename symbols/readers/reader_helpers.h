@@ -27,9 +27,16 @@ uint32_t* TypeMapSlot(uint32_t key);
 // address is `address`, when `address` is 0xFFFFFFFF, or always for -XN; a missing symbol is
 // created for -XCW. 0, or kLoadTableFull when that symbol could not be added.
 int32_t AttachSymbolTypeByName(TypeIndex type, uint32_t address, const char* name);
-// The unnamed form: the symbol that FindSymbolBelow finds gets `type` when its address is
-// exactly `address`; returns `type`, or 0 when no symbol has that address.
-TypeIndex AttachSymbolTypeAt(TypeIndex type, uint32_t address);
+// The form by address: the global symbol at exactly `address` gets `type`. Several symbols can
+// share an address (the linker's own symbols such as "__bss_start" or "_edata" stand at the first
+// .bss variable): the one that a search for `name` finds (FindSymbolByName's mode 0 rule, so
+// "count" finds "_count") is taken; without such a one, or without a name, the one that
+// FindSymbolBelow finds (the last of them in the order). Returns `type`, or 0 when no symbol has
+// that address. The symbols must be sorted.
+TypeIndex AttachSymbolTypeAt(TypeIndex type, uint32_t address, const char* name = nullptr);
+// Only the global symbol at exactly `address` that a search for `name` finds gets `type`;
+// returns `type`, or 0 when no symbol of that name stands there.
+TypeIndex AttachNamedSymbolTypeAt(TypeIndex type, uint32_t address, const char* name);
 
 // The code range kept in CodeRangeStart and CodeRangeSize, as a start and an end while a reader
 // runs: the lowest start and the highest end of the program's code. A range that starts at

@@ -262,6 +262,14 @@ void EndModule() {
   module->seek_slot_count = static_cast<uint16_t>(module->highest_line / kLinesPerSeekSlot);
 }
 
+void ExtendModuleCode(uint32_t end) {
+  ModuleRecord* module = CurrentModule();
+  if (!module || module->line_count <= 0 || end == 0) return;
+  if (end - 1 <= module->highest) return;
+  module->highest = end - 1;
+  module->range = module->highest - module->lowest;
+}
+
 int FinishModules() {
   int result = 0;
   for (uint32_t i = 0; i < ModuleCount; ++i) {

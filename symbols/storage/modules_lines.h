@@ -27,8 +27,8 @@ static_assert(sizeof(LineRecord) * kLineRecordsPerBlock <= 4096);
 
 struct ModuleRecord {
   int32_t line_count;
-  uint32_t lowest;  // lowest and highest line address
-  uint32_t highest;
+  uint32_t lowest;        // lowest and highest line address; the highest is raised to the last
+  uint32_t highest;       // byte of the code behind the last line record when a loader knows it
   uint32_t last_address;  // running state while lines are added
   uint32_t last_line;
   uint32_t highest_line;
@@ -93,6 +93,10 @@ int BeginModule(const char* file_name, const char* directory);
 // 0, or 1 when the module has its 400 line blocks or no block is left.
 int AddLineRecord(uint16_t line, uint32_t address);
 void EndModule();
+// The current module's code reaches up to `end` (exclusive), behind its last line record (a line
+// sequence ends there): its range then covers that code too. A module without lines, or an end
+// not above its highest line address, changes nothing.
+void ExtendModuleCode(uint32_t end);
 // Reserves every module's seek index and sorts the line records that arrived out of order.
 // 0, or 3 when a seek index found no room (the remaining modules are still sorted).
 int FinishModules();

@@ -65,6 +65,13 @@ bool Matches(Rule rule, const char* searched, const char* stored) {
   return false;
 }
 
+// The rule of a search for `name` in `mode`.
+Rule RuleFor(const char* name, int mode) {
+  if (mode == kFindDefault && !UnderscoreNames) return name[0] == '_' ? Rule::kU : Rule::kS;
+  if (mode == kFindCompiler) return Rule::kC;
+  return Rule::kE;
+}
+
 uint32_t SortedAddress(uint32_t position) {
   return SymbolByIndex(*SortedOrderEntry(position))->address;
 }
@@ -186,9 +193,7 @@ int AddSymbol(const char* name, uint32_t address, uint32_t type) {
 
 uint32_t FindSymbolByName(const char* name, int mode) {
   if (SymbolCount == 0 || !g_symbols.buckets) return 0;
-  Rule rule = Rule::kE;
-  if (mode == kFindDefault && !UnderscoreNames) rule = name[0] == '_' ? Rule::kU : Rule::kS;
-  if (mode == kFindCompiler) rule = Rule::kC;
+  const Rule rule = RuleFor(name, mode);
   for (uint32_t i = *HashBucket(SymbolNameHash(name)); i;) {
     const SymbolRecord* symbol = SymbolByIndex(i - 1);
     if (!symbol) break;
@@ -196,6 +201,10 @@ uint32_t FindSymbolByName(const char* name, int mode) {
     i = symbol->next;
   }
   return 0;
+}
+
+bool SymbolNameMatches(const char* searched, const char* stored, int mode) {
+  return Matches(RuleFor(searched, mode), searched, stored);
 }
 
 int LookupSymbolAddress(const char* name, uint32_t* address) {

@@ -56,6 +56,9 @@ uint32_t SymbolNameHash(const char* name);
 
 int AddSymbol(const char* name, uint32_t address, uint32_t type);
 uint32_t FindSymbolByName(const char* name, int mode);
+// True when a search for `searched` in `mode` takes the stored name `stored` (the matching
+// rule of FindSymbolByName, without the hash chain).
+bool SymbolNameMatches(const char* searched, const char* stored, int mode);
 // FindSymbolByName in mode 0: 1 and the address when found, else 0.
 int LookupSymbolAddress(const char* name, uint32_t* address);
 // 1-based sorted position of the last symbol whose address is not above `address` (the last of

@@ -470,7 +470,7 @@ uint32_t EncodeCountedName(TypeRecordWriter& out, const char* name, size_t lengt
   if (!Room(out, 2 + n)) return 0;
   Raw(out, kCountedName, 1);
   Raw(out, n, 1);
-  std::memcpy(out.data + out.length, name, n);
+  if (n) std::memcpy(out.data + out.length, name, n);
   out.length += n;
   return 2 + n;
 }

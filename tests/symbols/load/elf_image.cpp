@@ -138,6 +138,14 @@ std::vector<uint8_t> ElfImage::Build(Layout* layout) const {
   return out;
 }
 
+std::vector<uint8_t> EmptyDwarfInfo(uint32_t size) {
+  std::vector<uint8_t> unit(size < 11 ? 11 : size, 0);
+  Put32(unit, 0, static_cast<uint32_t>(unit.size()) - 4);  // the unit's length
+  Put16(unit, 4, 2);                                       // version 2, abbreviations at 0
+  unit[10] = 4;                                            // the address size
+  return unit;
+}
+
 std::vector<uint8_t> Pattern(uint32_t count, uint8_t seed) {
   std::vector<uint8_t> bytes(count);
   for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7);

@@ -71,6 +71,9 @@ class ElfImage {
 
 // `count` bytes of a pattern that starts at `seed`.
 std::vector<uint8_t> Pattern(uint32_t count, uint8_t seed);
+// A sound ".debug_info" of `size` bytes (11 at least): the header of one compilation unit that
+// spans them, and zero bytes, which end no open entry and are passed over.
+std::vector<uint8_t> EmptyDwarfInfo(uint32_t size = 11);
 // Little-endian stores into an image.
 void Put16(std::vector<uint8_t>& image, uint32_t offset, uint16_t value);
 void Put32(std::vector<uint8_t>& image, uint32_t offset, uint32_t value);

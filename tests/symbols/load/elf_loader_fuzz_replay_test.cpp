@@ -22,7 +22,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
   elftest::ElfImage crafted;
   crafted.Add(".text", 0x100000, elftest::Pattern(0x600, 1))
       .AddNoBits(".bss", 0x100800, 0x40)
-      .Add(".debug_info", 0, elftest::Pattern(0x20, 2), 0)
+      .Add(".debug_info", 0, elftest::EmptyDwarfInfo(0x20), 0)
       .AddSymbol("_start", 0x100000)
       .AddSymbol("___xfer", 1)
       .AddSegment(0x100000, 0x101000, 0x600, elftest::Pattern(0x80, 3));

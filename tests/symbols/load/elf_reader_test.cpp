@@ -56,7 +56,7 @@ TEST_F(ElfReaderTest, LoadableSectionsAreWrittenInPiecesAndNothingElseIs) {
       .Add(".data", kRam + 0x801, data, elftest::kAlloc)
       .AddNoBits(".bss", kRam + 0x1000, 0x100)
       .Add(".comment", kRam + 0x1200, Pattern(0x40, 3), 0)
-      .Add(".debug_info", kRam + 0x1400, Pattern(0x40, 5), elftest::kAlloc);
+      .Add(".debug_info", kRam + 0x1400, elftest::EmptyDwarfInfo(0x40), elftest::kAlloc);
   FillMemory(kRam, 0x2000, kUntouched);
   ClearTranscript();
   ASSERT_EQ(LoadFull(elf.Build()), kLoadSuccess);
@@ -246,7 +246,7 @@ TEST_F(ElfReaderTest, CToolChainSkipsDotDotNamesAndDropsTheUnderscoreWithDwarf) 
 
   ResetSymbolTables();
   ElfImage dwarf = plain;
-  dwarf.Add(".debug_info", 0, Pattern(0x10, 2), 0);
+  dwarf.Add(".debug_info", 0, elftest::EmptyDwarfInfo(), 0);
   ASSERT_EQ(LoadFull(dwarf.Build(), kToolChainC), kLoadSuccess);
   EXPECT_EQ(SymbolCount, 1u);
   EXPECT_EQ(SymbolAddress("f"), kRam + 2);
@@ -255,7 +255,7 @@ TEST_F(ElfReaderTest, CToolChainSkipsDotDotNamesAndDropsTheUnderscoreWithDwarf) 
 TEST_F(ElfReaderTest, CToolChainPassAfterDwarfSkipsWhatTheDwarfReaderDefined) {
   ElfImage elf;
   elf.Add(".text", kRam, Pattern(0x40, 1))
-      .Add(".debug_info", 0, Pattern(0x10, 2), 0)
+      .Add(".debug_info", 0, elftest::EmptyDwarfInfo(), 0)
       .AddSymbol("_f", kRam + 2)
       .AddSymbol("_g", kRam + 4)
       .AddSymbol("_h", kRam + 6);

@@ -17,6 +17,7 @@
 
 #include "engine/settings.h"
 #include "symbols/readers/object_file.h"
+#include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "target/registers/register_table.h"
 #include "tests/symbols/load/load_test_support.h"
@@ -69,6 +70,12 @@ TEST_P(FixtureLoadTest, MemoryPcAndSymbolsAreWhatReadelfSays) {
     board().memory().Write8(a, kUntouched);
   RegisterValues[kRegisterSlotPc] = 0;
   CompilerKind = kind;
+  if (std::string(program.name) == "large/large") {
+    // As -B16000 makes it: the large program's 17,714 scope records pass the 2P scope blocks of
+    // the default 4 pages.
+    SymbolAreaSize = 16;
+    InitSymbolTables(SymbolAreaSize);
+  }
 
   const std::string out = Run("L prog.elf");
   ASSERT_NE(out.find("\rComplete"), std::string::npos) << out;
