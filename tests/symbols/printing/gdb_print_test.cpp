@@ -1,19 +1,26 @@
-// "?" against GDB's print on a GCC-built program stopped at a breakpoint on the simulated
-// board: every global of the types program (tests/fixtures/programs/gdb/types_O0.globals.txt)
-// is queried and its value compared with what GDB printed at the same stop.
+// "?" against GDB's print on GCC-built programs stopped at a breakpoint on the simulated board
+// (tests/fixtures/programs/gdb: types_O0.globals.txt and the stops of types_O0 and calls_O0).
 //
-// The program is loaded with L (its segments and ELF symbols); the globals' types are given
-// here with the loaders' encoders, as the debugging-information reader will give them. The
-// print forms differ on purpose and are compared after both are brought to one form: GDB's
+// The programs are loaded with L. GdbPrintTest gives every global of the types program its
+// type by hand with the loaders' encoders (so the printer is checked apart from the reader's
+// choices, 8-byte integers included); GdbDwarfPrintTest and GdbStopPrintTest take the types the
+// DWARF reader gives, and compare every global and the locals, parameters, members, elements
+// and pointers GDB printed at three stops, with the frame base GDB reports for the stopped frame
+// ("frame at"), as the stack unwinder will give it.
+//
+// The print forms differ on purpose and are compared after both are brought to one form: GDB's
 // "72 'H'" and "'H'     72 (0x48)" are the number 72, "0x10080c <g_array+8>" and "*0010080C"
-// the same pointer, "{x = 1, y = 2}" and "@00100838 {x=1,y=2}" (compact in radix 10) the same
-// struct, GDB's octal escapes and "\000" the escapes "\x01" and "\0"; enums by name (an unnamed
-// value by its number), floating values as numbers.
+// the same pointer, "{int (int, int)} 0x10030c <add_ints>" and "fnction @10030C" the same
+// function, "{x = 1, y = 2}" and "@00100838 {x=1,y=2}" (compact, in radix 10) the same struct,
+// GDB's octal escapes and "\000" the escapes "\x01" and "\0"; enums by name (an unnamed value
+// by its number), floating values as numbers.
 //
-// Deliberate differences (kDifferences): 8-byte integers are the internal error; floating
+// Deliberate differences (kDifferences, kDwarfDifferences): 8-byte integers are the internal
+// error (the DWARF reader gives them types of no size, so "?" finds no such variable); floating
 // members inside a one-line aggregate print with the fixed 6 or 15 significant digits; a char
 // array shows every byte (GDB leaves out the last zero byte, which the comparison allows for)
-// and a double quote inside it as it is; anonymous struct and union members are left out.
+// and a double quote inside it as it is; anonymous struct and union members are left out; GDB's
+// qualified names and output formats have no counterpart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +35,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
 #include "target/access/target_access.h"
@@ -91,6 +99,40 @@ std::vector<GdbGlobal> GlobalValues(const std::string& text) {
     }
   }
   return globals;
+}
+
+// The section of a reference file that starts at the line `heading` (up to the next "== ").
+std::string Section(const std::string& text, const std::string& heading) {
+  const size_t start = text.find(heading + "\n");
+  if (start == std::string::npos) return "";
+  const size_t end = text.find("\n== ", start + heading.size());
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The first "info args" and "info locals" lines of a stop and every print: (expression, value).
+std::vector<std::pair<std::string, std::string>> StopValues(const std::string& section) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::istringstream lines(section);
+  std::string line;
+  std::string pending_print;
+  bool listing = false;
+  int listings = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind(">>> ", 0) == 0) {
+      const std::string command = line.substr(4);
+      listing = (command == "info args" || command == "info locals") && ++listings <= 2;
+      pending_print = command.rfind("print ", 0) == 0 ? command.substr(6) : "";
+      continue;
+    }
+    const size_t equals = line.find(" = ");
+    if (!pending_print.empty() && line.rfind("$", 0) == 0 && equals != std::string::npos) {
+      values.push_back({pending_print, line.substr(equals + 3)});
+      pending_print.clear();
+    } else if (listing && equals != std::string::npos && line[0] != ' ') {
+      values.push_back({line.substr(0, equals), line.substr(equals + 3)});
+    }
+  }
+  return values;
 }
 
 uint32_t HexAfter(const std::string& text, const std::string& marker) {
@@ -188,6 +230,12 @@ std::string OurForm(const std::string& value) {
     return m[1];
   if (std::regex_match(value, m, std::regex(R"(([A-Za-z_]\w*)  \(-?\d+\))"))) return m[1];
   if (std::regex_match(value, m, std::regex(R"( \((-?\d+)\))"))) return m[1];
+  // A function's value is its address.
+  if (std::regex_match(value, m, std::regex(R"(fnction @([0-9A-F]+))"))) {
+    char text[16];
+    std::snprintf(text, sizeof text, "*%08lX", std::stoul(m[1].str(), nullptr, 16));
+    return text;
+  }
   std::string t = value;
   if (std::regex_match(t, m, std::regex(R"(@[0-9A-F]{8} (.*))"))) t = m[1];
   // A char array shows its last zero byte too.
@@ -229,6 +277,40 @@ class GdbPrintTest : public PrinterTest {
   void SetUp() override {
     PrinterTest::SetUp();
     InstallGoCommands();
+  }
+
+  // L of the program (its segments, symbols and debugging information), then a run to `stop`.
+  void LoadAndRun(const std::string& name, uint32_t stop) {
+    const std::string program = ReadText(FixturePath(name + ".elf"));
+    ASSERT_FALSE(program.empty());
+    {
+      std::ofstream out(directory() + "/prog.elf", std::ios::binary);
+      out << program;
+    }
+    const std::string loaded = Run("L prog.elf");
+    ASSERT_NE(loaded.find("\rComplete"), std::string::npos) << loaded;
+    Run("BP " + runtest::Hex(stop));
+    Run("G");
+    ASSERT_TRUE(TickUntilStopped(20000));
+    ASSERT_EQ(Pc(), stop) << "the program did not stop at the breakpoint";
+    host().TakeOutput();
+    DefaultRadix = 10;
+  }
+
+  // "? expression" brought to the common form, and whether it agrees with GDB's value.
+  bool Agrees(const std::string& expression, const std::string& gdb_value, std::string* ours) {
+    std::string out = Output("? " + expression);
+    // "\n(type) value", or an error message.
+    if (out.rfind("\n(", 0) != 0) out = "\n() " + out;
+    int depth = 0;
+    size_t end = 1;
+    for (; end < out.size(); ++end) {
+      if (out[end] == '(') ++depth;
+      if (out[end] == ')' && --depth == 0) break;
+    }
+    *ours = end + 2 <= out.size() ? OurForm(out.substr(end + 2)) : out;
+    const std::string gdb = GdbForm(gdb_value);
+    return *ours == gdb || SameFloating(*ours, gdb);
   }
 
   // The types of the program's globals (types.h): the aggregates, enums and arrays here, the
@@ -425,6 +507,105 @@ TEST_F(GdbPrintTest, EveryGlobalOfTheTypesProgramAgreesWithGdb) {
   EXPECT_EQ(compared, 65);
   EXPECT_EQ(listed, 9);
 }
+
+struct DwarfDifference {
+  const char* program;
+  const char* expression;
+  const char* reason;
+};
+const DwarfDifference kDwarfDifferences[] = {
+    {"types_O0", "b_llong", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_llong", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_llong_big", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_ullong", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_mixed", "an 8-byte integer member"},
+    {"types_O0", "g_number", "a float member prints with 6 significant digits"},
+    {"types_O0", "b_number", "a float member prints with 6 significant digits"},
+    {"types_O0", "g_variant", "anonymous struct and union members are left out"},
+    {"types_O0", "g_variant.as_int", "a member of an anonymous union"},
+    {"types_O0", "g_variant.hi", "a member of an anonymous struct"},
+    {"types_O0", "g_escapes", "a double quote inside a char array prints as it is"},
+    {"calls_O0", "wide", "8-byte integers are read as types of no size"},
+};
+const char* ListedDwarfDifference(const std::string& program, const std::string& expression) {
+  // GDB's qualified names: a static local through its function, the file statics of one name.
+  if (expression.find("::") != std::string::npos) return "a name qualified by GDB";
+  if (expression.rfind("/", 0) == 0) return "GDB's output formats";
+  for (const DwarfDifference& d : kDwarfDifferences)
+    if (program == d.program && expression == d.expression) return d.reason;
+  return nullptr;
+}
+
+struct Tally {
+  int compared = 0;
+  int listed = 0;
+};
+
+class GdbDwarfPrintTest : public GdbPrintTest {
+ protected:
+  void Compare(const std::string& program, const std::string& expression, const std::string& gdb,
+               Tally* tally) {
+    SCOPED_TRACE(expression + " (GDB: " + gdb + ")");
+    std::string ours;
+    const bool agrees = Agrees(expression, gdb, &ours);
+    if (const char* reason = ListedDwarfDifference(program, expression)) {
+      if (expression.rfind("/", 0) != 0 && expression.find("::") == std::string::npos)
+        EXPECT_FALSE(agrees) << expression << " is listed (" << reason << ") but agrees";
+      ++tally->listed;
+      return;
+    }
+    EXPECT_TRUE(agrees) << "ours: " << ours << "\nGDB:  " << GdbForm(gdb);
+    ++tally->compared;
+  }
+  void CompareStop(const std::string& program, const std::string& heading, Tally* tally) {
+    const std::string section =
+        Section(ReadText(FixturePath("gdb/" + program + ".stops.txt")), "== stop " + heading);
+    ASSERT_FALSE(section.empty()) << heading;
+    LoadAndRun(program, HexAfter(section, "Breakpoint 1 at 0x"));
+    static uint32_t frame_base;
+    frame_base = HexAfter(section, "Stack level 0, frame at 0x");
+    ASSERT_NE(frame_base, 0u);
+    FrameScopes.frame_base = [] { return frame_base; };
+    const auto values = StopValues(section);
+    ASSERT_GT(values.size(), 5u);
+    for (const auto& [expression, gdb] : values) Compare(program, expression, gdb, tally);
+  }
+};
+
+TEST_F(GdbDwarfPrintTest, EveryGlobalOfTheTypesProgram) {
+  const std::string text = ReadText(FixturePath("gdb/types_O0.globals.txt"));
+  LoadAndRun("types_O0", HexAfter(text, "Breakpoint 1 at 0x"));
+  Tally tally;
+  for (const GdbGlobal& g : GlobalValues(text)) {
+    if (g.value.empty()) continue;
+    Compare("types_O0", g.name, g.value, &tally);
+  }
+  EXPECT_EQ(tally.compared, 66);
+  EXPECT_EQ(tally.listed, 9);
+}
+
+struct Stop {
+  const char* program;
+  const char* heading;
+  int compared;
+  int listed;
+};
+void PrintTo(const Stop& stop, std::ostream* os) { *os << stop.program << " " << stop.heading; }
+
+class GdbStopPrintTest : public GdbDwarfPrintTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(GdbStopPrintTest, LocalsMembersAndPointersAgreeWithGdb) {
+  const Stop& stop = GetParam();
+  Tally tally;
+  CompareStop(stop.program, stop.heading, &tally);
+  EXPECT_EQ(tally.compared, stop.compared);
+  EXPECT_EQ(tally.listed, stop.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, GdbStopPrintTest,
+                         ::testing::Values(Stop{"types_O0", "types_main.c:51", 36, 3},
+                                           Stop{"calls_O0", "calls_math.c:28", 12, 0},
+                                           Stop{"calls_O0", "calls_main.c:40", 13, 3}));
 
 }  // namespace
 }  // namespace printtest
