@@ -323,19 +323,32 @@ TEST_F(QueryCommandTest, LongListingsStopAtThePagePrompt) {
 }
 
 TEST_F(QueryCommandTest, AWideValueStaysWithinTheConsoleLine) {
+  // Forty members "mN=0" and 120 elements "0", all zero: a struct and an array longer than
+  // the screen's width.
   std::vector<symtest::Member> members;
   for (int i = 0; i < 40; ++i)
     members.push_back(Field(kInt, "m" + std::to_string(i), static_cast<uint32_t>(4 * i)));
   const TypeIndex wide = Store(AggregateBytes(kTagStruct, 160, "wide", members, true));
   ASSERT_EQ(AddSymbol("_wide", kData + 0x100, wide), 0);
+  ASSERT_EQ(AddSymbol("_row", kData + 0x200, Store(symtest::ArrayBytes(120, kInt))), 0);
   ASSERT_EQ(SortSymbolsByAddress(), 0);
-  const std::string out = Output("? wide");
-  ASSERT_TRUE(Contains(out, "(struct wide ) @00100200 {m0=0,m1=0,")) << out;
-  // What the screen shows of the line: cut at the screen's width, no closing brace.
-  EXPECT_FALSE(Contains(out, "}")) << out;
-  EXPECT_FALSE(Contains(out, "m39")) << out;
-  // Only the member that reached the end of the line passes it (the screen drops that part).
-  EXPECT_LT(out.size(), 1u + kScreenBufferColumns + 8) << out;
+  const struct {
+    const char* line;
+    const char* start;
+    size_t longest_item;  // "m39=0," and "0,"
+  } cases[] = {
+      {"? wide", "\n(struct wide ) @00100200 {m0=0,m1=0,", 6},
+      {"? row", "\n(int [120]) @00100300 {0,0,0,", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string out = Output(c.line);
+    ASSERT_EQ(out.rfind(c.start, 0), 0u) << out;
+    // The line stops once the cursor reaches the screen's width: only the item that reached
+    // it passes it (the screen drops that part), and the closing brace is missing.
+    EXPECT_FALSE(Contains(out, "}")) << out;
+    EXPECT_LE(out.size(), 1u + kScreenBufferColumns + c.longest_item) << out;
+  }
 }
 
 }  // namespace
