@@ -3,13 +3,14 @@
 // evaluator.
 #include "symbols/value_printing.h"
 
-#include <bit>
 #include <cstring>
+#include <span>
 
 #include "engine/console_output.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
+#include "support/byte_cursor.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/type_printing.h"
@@ -277,51 +278,39 @@ void PrintScalar(const ValueRecord& value, int value_class, uint16_t mode, uint3
 
 // --- Enums ---
 
+// A counted name at the cursor: 0x82, a length byte and the characters.
+bool ReadCountedName(vsupport::ByteCursor& c, std::span<const uint8_t>* name) {
+  if (c.U8() != kCountedName) return false;
+  const uint8_t length = c.U8();
+  *name = c.Bytes(length);
+  return c.Ok();
+}
+
 // The name of the first enumerator of the record with value v: true with the name.
-bool FindEnumerator(TypeIndex type, uint32_t v, const uint8_t** name, uint8_t* length) {
+bool FindEnumerator(TypeIndex type, uint32_t v, std::span<const uint8_t>* name) {
   uint32_t size = 0;
   const uint8_t* record = TypeRecordBytes(ResolveTypeIndex(type), &size);
   if (!record || size == 0 || record[0] != kTagEnum) return false;
-  const uint8_t* p = record + 1;
-  const uint8_t* end = record + size;
-  auto counted_name = [&](const uint8_t** text, uint8_t* n) {
-    if (end - p < 2 || p[0] != kCountedName || end - p - 2 < p[1]) return false;
-    *n = p[1];
-    *text = p + 2;
-    p += 2 + p[1];
-    return true;
-  };
-  if (p < end && *p == kTypeEntry) {
-    if (end - p < 5) return false;
-    p += 5;
-  }
-  const uint8_t* tag = nullptr;
-  uint8_t tag_length = 0;
-  if (!counted_name(&tag, &tag_length)) return false;
-  while (p < end) {
-    const uint8_t* text = nullptr;
-    uint8_t n = 0;
-    if (!counted_name(&text, &n) || p >= end) return false;
-    uint32_t number = 0;
-    const uint8_t form = *p++;
-    auto take = [&](int bytes) {
-      if (end - p < bytes) return false;
-      for (int i = 0; i < bytes; ++i) number |= static_cast<uint32_t>(p[i]) << (8 * i);
-      p += bytes;
-      return true;
-    };
-    if (form == kNumber8) {
-      if (!take(1)) return false;
-    } else if (form == kNumber16) {
-      if (!take(2)) return false;
-    } else if (form == kNumber32) {
-      if (!take(4)) return false;
-    } else {
-      number = form;
-    }
+  vsupport::ByteCursor c(record, size);
+  c.Skip(1);
+  vsupport::ByteCursor peek = c;
+  if (peek.U8() == kTypeEntry) c.Skip(5);  // the underlying type
+  std::span<const uint8_t> tag;
+  if (!ReadCountedName(c, &tag)) return false;
+  while (!c.AtEnd()) {
+    std::span<const uint8_t> text;
+    if (!ReadCountedName(c, &text)) return false;
+    const uint8_t form = c.U8();
+    uint32_t number = form;
+    if (form == kNumber8)
+      number = c.U8();
+    else if (form == kNumber16)
+      number = c.U16();
+    else if (form == kNumber32)
+      number = c.U32();
+    if (!c.Ok()) return false;
     if (number == v) {
       *name = text;
-      *length = n;
       return true;
     }
   }
@@ -354,10 +343,9 @@ void PrintEnum(const ValueRecord& value, TypeIndex type, uint16_t mode) {
     InspectRequest.word = static_cast<uint16_t>(base);
     InspectRequest.value = value;
   }
-  const uint8_t* name = nullptr;
-  uint8_t length = 0;
-  if (FindEnumerator(type, v, &name, &length)) {
-    for (uint8_t i = 0; i < length; ++i) Out(name[i]);
+  std::span<const uint8_t> name;
+  if (FindEnumerator(type, v, &name)) {
+    for (uint8_t c : name) Out(c);
     if (mode == kPrintCompact) return;
     Out(' ');
   }

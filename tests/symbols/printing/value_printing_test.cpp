@@ -98,6 +98,13 @@ const std::vector<GoldenCase>& GoldenCases() {
       {"enum named", Color, {{kData, Word(5)}}, "GREEN  (5)", "GREEN"},
       {"enum negative", Color, {{kData, Word(0xFFFFFFFE)}}, "WEST  (-2)", "WEST"},
       {"enum without a name", Color, {{kData, Word(7)}}, " (7)", " (7)"},
+      {"enum of a signed byte",
+       [] {
+         return Store(EnumBytes("level", kChar, {{"ONE", 1}, {"LOW", 0xFFFFFFFF}}));
+       },
+       {{kData, {0xFF, 0x12, 0x34, 0x56}}},
+       "LOW  (-1)",
+       "LOW"},
       {"function",
        [] { return Store(FunctionBytes(kInt)); },
        {},
