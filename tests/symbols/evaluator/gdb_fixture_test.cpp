@@ -659,4 +659,19 @@ TEST_F(GdbFixtureTest, TypesProgramParametersOfACall) {
   EXPECT_EQ(tally.listed, 0);
 }
 
+// The globals as L alone describes them, with the types its DWARF reader gave them (no types
+// made here): every number GDB printed for a global agrees, but for the listed differences. The
+// reader types a long long as 0 (no size) and an unsigned long long as 4, a byte's code without
+// the mark of the other base types: neither is a value, whatever GDB prints for them.
+TEST_F(GdbFixtureTest, GlobalsTypedByTheLoadedDebuggingInformation) {
+  const std::string globals = ReadText(FixturePath("gdb/types_O0.globals.txt"));
+  LoadAndRun("types_O0", HexAfter(globals, "Breakpoint 1 at 0x"));
+  ASSERT_GT(TypeSlotCount, 20u) << "L read no type records";
+  Tally tally;
+  for (const GdbGlobal& g : GlobalValues(globals))
+    for (const GdbValue& value : g.values) Compare(value, &tally);
+  EXPECT_EQ(tally.compared, 164);
+  EXPECT_EQ(tally.listed, 22);
+}
+
 }  // namespace
