@@ -33,6 +33,8 @@
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
 #include "target/trace/trace_display.h"
+#include "target/unwind/unwind_services.h"
+#include "target/unwind/unwind_state.h"
 
 void InstallDefaultServices() {
   CodePane = kNoCodePane;
@@ -46,6 +48,7 @@ void InstallDefaultServices() {
   InstallTraceDisplay();
   InstallSymbolServices();
   InstallEvaluator();
+  InstallUnwinder();  // after the symbol tables: it takes over their frame slots
   InstallLoadCommands();
   InstallValuePrinting();
 }
@@ -74,6 +77,7 @@ void ResetModuleState() {
   ResetRunControl();
   ResetBreakpoints();
   ResetSystemCalls();
+  ResetUnwinder();
   ResetMemoryMap();
   TargetRunState = 0;
   TargetAccessError = 0;

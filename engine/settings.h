@@ -38,6 +38,16 @@ struct EngineSettingsType {
   uint16_t DataModel = 2;             // 2 small, 4 large
 };
 
+// CompilerKind values: the tool chain that built the debugged program.
+inline constexpr uint16_t kCompilerKindC = 1;    // -XC
+inline constexpr uint16_t kCompilerKindTwo = 2;  // no option sets it; its frames do not unwind
+inline constexpr uint16_t kCompilerKindN = 3;    // -XN
+inline constexpr uint16_t kCompilerKindGnu = 4;  // -XG, -XGX: GCC
+inline constexpr uint16_t kCompilerKindCw = 5;   // -XCW
+inline constexpr uint16_t kCompilerKindAssembler = 16;  // no tool-chain letter: no unwinding
+// FrameConvention of every tool-chain letter: the stack pointer.
+inline constexpr uint16_t kFrameConventionSp = 3;
+
 extern EngineSettingsType EngineSettings;
 
 inline uint16_t& JapaneseMessages = EngineSettings.JapaneseMessages;

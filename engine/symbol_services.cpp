@@ -32,11 +32,6 @@ void PlainAddressLabel(const DisasmSymbol& symbol, uint32_t offset, char* label,
 
 bool NoModule(int, std::string*) { return false; }
 bool NoPcContext(int, std::string*, uint32_t*, uint32_t*) { return false; }
-bool NoLines() { return false; }
-int NoLineStep(int) { return -1; }
-bool NotAtLine() { return false; }
-bool NothingPrinted() { return false; }
-bool NoAddress(uint32_t*) { return false; }
 bool NoValueRegister(int*, uint32_t* address) {
   *address = 0;
   return false;
@@ -44,6 +39,7 @@ bool NoValueRegister(int*, uint32_t* address) {
 const char* NoRegisterName(int) { return nullptr; }
 int RefuseText(const char*) { return 1; }
 bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
+bool NoValuePrinter(uint32_t, uint16_t) { return false; }
 
 }  // namespace
 
@@ -64,15 +60,11 @@ constexpr SymbolServices kNoSymbols = {
     .FormatAddressLabel = PlainAddressLabel,
     .SourceModuleFileName = NoModule,
     .PcContextRange = NoPcContext,
-    .HaveLineInformation = NoLines,
-    .SourceLineStep = NoLineStep,
-    .PcAtLineStart = NotAtLine,
-    .PrintFunctionLine = NothingPrinted,
-    .ReturnAddress = NoAddress,
     .BeginCommandLine = Nothing,
     .EndOutputCapture = Nothing,
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
+    .PrintScopeParameters = NoValuePrinter,
     .CloseSourceReaderFile = Nothing,
     .SourceLineText = NoSourceText,
     .InspectText = NothingText,

@@ -1,12 +1,12 @@
 // What the engine and the target commands ask of the symbol side: the symbol and line tables,
-// the source files, the evaluator and the value printer, the watches, the loader, and the stack
-// unwinder's return address.
+// the source files, the evaluator and the value printer, the watches and the loader.
 //
-// This is the symbol side's one extension table. Each of those components (symbols/, and the
-// unwinder in target/, still to come) fills its group of slots when it is built; until then
-// every slot answers as the engine does with no program loaded: no symbols, no lines, no
-// source, nothing to evaluate. InstallDefaultServices (engine/services.h) puts the table back to
-// these defaults. The code pane has a table of its own (engine/code_pane_services.h).
+// This is the symbol side's one extension table. Each of those components (symbols/) fills its
+// group of slots when it is built; until then every slot answers as the engine does with no
+// program loaded: no symbols, no source, nothing to evaluate or print. (The go and step
+// commands and the stack unwinder, which exist, read the line tables themselves.)
+// InstallDefaultServices (engine/services.h) puts the table back to these defaults. The code pane
+// has a table of its own (engine/code_pane_services.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -63,20 +63,6 @@ struct SymbolServices {
   // Kind 0 the function, 1 the module holding the PC: its name and range; false: none.
   bool (*PcContextRange)(int kind, std::string* name, uint32_t* start, uint32_t* size);
 
-  // --- Line tables (the go and step commands) ---
-  // A program with line information is loaded.
-  bool (*HaveLineInformation)();
-  // One source-line step; 1 when it reported a stop, -1 when the line cannot be stepped.
-  int (*SourceLineStep)(int over);
-  // True when the PC stands at the start of a source line.
-  bool (*PcAtLineStart)();
-  // Prints the current function line of the stop report; false when it printed nothing.
-  bool (*PrintFunctionLine)();
-
-  // --- The stack unwinder ---
-  // The return address of the current function; false when none can be found.
-  bool (*ReturnAddress)(uint32_t* address);
-
   // --- The evaluator, the value printer and the listings ---
   // Before each command line: the evaluator's mode and the source reader's mode back to their
   // command-line values.
@@ -86,6 +72,11 @@ struct SymbolServices {
   // Where the last evaluated value lives: true with a register number, false with an address.
   bool (*LastValueInRegister)(int* register_number, uint32_t* address);
   const char* (*RegisterNameOf)(int register_number);  // null: no register name
+  // The arguments of a back-trace line: the parameters of the function whose kind-2 scope record
+  // is `scope` (1-based), `count` of them, in the compact listing style, frame variables read
+  // from the frame base of the frame being printed. False when there is no value printer: the
+  // line then shows the argument words.
+  bool (*PrintScopeParameters)(uint32_t scope, uint16_t count);
 
   // --- Source files ---
   void (*CloseSourceReaderFile)();

@@ -351,7 +351,10 @@ void BacktraceJump(const char* line) {
   }
   if (std::strlen(line) > 19 && line[19] == ':') {
     uint32_t address = 0;
-    for (const char* p = line + 20; *p; ++p) {
+    // The address follows the ':' after a blank, as the labels of the lines write it.
+    const char* digits = line + 20;
+    while (*digits == ' ') ++digits;
+    for (const char* p = digits; *p; ++p) {
       char c = *p;
       unsigned digit;
       if (c >= '0' && c <= '9')

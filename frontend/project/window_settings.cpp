@@ -9,6 +9,7 @@
 #include "target/registers/register_table.h"
 #include "target/run/run_commands.h"
 #include "target/trace/trace_switch.h"
+#include "target/unwind/stack_window.h"
 
 WindowSettingsRecord WindowSettings[kWindowSettingsRecords] = {};
 uint8_t BarOptions = 0;
@@ -16,7 +17,6 @@ uint8_t StatusBarVisible = 0;
 uint16_t WindowResizeMode = 0;
 uint16_t SavedHintFlag = 0;
 uint16_t BacktraceWindowOptions = 0;
-uint16_t StackWindowOptions = 0;
 uint16_t LocalWindowOptions = 0;
 uint16_t DecimalRadixFlag = 0;
 uint16_t IoWindowMode = 0;

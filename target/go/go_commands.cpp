@@ -19,10 +19,13 @@
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"
 #include "target/disasm/disassembler.h"
+#include "target/go/step_support.h"
 #include "target/registers/register_engine.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
+#include "target/unwind/backtrace_step.h"
+#include "target/unwind/unwind_state.h"
 
 uint16_t StepAbort = 0;
 
@@ -30,6 +33,9 @@ namespace {
 
 constexpr uint32_t kBackgroundPollMs = 30;
 constexpr int kBackgroundPollLimit = 100000;  // a clock that does not move cannot hang the poll
+
+constexpr int kLinkRegisterNumber = 31;
+constexpr int kRegisterReadItem = 2;  // RegisterOp's transfer item: read from the target
 
 uint32_t& Pc() { return RegisterValues[kRegisterSlotPc]; }
 
@@ -46,53 +52,6 @@ void TrimRight(std::string& text) {
   while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
 }
 
-// A go or step to `address` needs a breakpoint there: an enabled user breakpoint serves, else a
-// temporary one is planted. The temporary one counts as a record after the user breakpoints
-// until the run is over.
-struct TemporaryBreakpoint {
-  bool planted = false;
-  bool recorded = false;
-  uint32_t address = 0;
-
-  TemporaryBreakpoint() = default;
-  TemporaryBreakpoint(const TemporaryBreakpoint&) = delete;
-  TemporaryBreakpoint& operator=(const TemporaryBreakpoint&) = delete;
-  // A run that is abandoned (ESC, an error) still takes its breakpoint away.
-  ~TemporaryBreakpoint() { Remove(); }
-
-  // 0 ready, nonzero: the driver refused it (its message is posted).
-  int32_t Set(uint32_t at, bool record) {
-    address = at;
-    if (FindEnabledBreakpoint(at) >= 0) return 0;
-    int32_t result = PlantBreakpoint(at);
-    if (result != 0) return result;
-    planted = true;
-    if (record && BreakpointCount < kBreakpointRecords) {
-      BreakpointRecord& r = BreakpointTable[BreakpointCount];
-      r = {};
-      r.address = at;
-      r.module = kNoModule;
-      r.pass_count = 1;
-      r.enabled = kBreakpointEnabled;
-      ++BreakpointCount;
-      recorded = true;
-    }
-    return 0;
-  }
-  void Remove() {
-    if (recorded) {
-      --BreakpointCount;
-      recorded = false;
-    }
-    if (planted) {
-      int16_t saved_error = CommandError;
-      UnplantBreakpoint(address);
-      CommandError = saved_error;
-      planted = false;
-    }
-  }
-};
-
 // A go started by a command: the trace-history sampling moves on, then the run control starts
 // the target and waits for it unless the go is a background one.
 void RunTargetFromCommand() {
@@ -108,33 +67,12 @@ void WatchBackgroundStart() {
     if (PollBackgroundRun(1)) AbortToRetmain();
 }
 
-void ReportBusError() { PostStatusMessage(kErrorBusAddressMap, kStatusKindError); }
-
-// A failed access left TargetAccessError set, so the run did not start: the error is reported
-// as a bus error and cleared (else every later run would silently not start). 1 when it was.
-int ReportPendingBusError() {
-  if (!TargetAccessError) return 0;
-  TargetAccessError = 0;
-  ReportBusError();
-  return 1;
-}
-
-// The user breakpoints after a step, first to last: 1 when one of them stops the target.
-int CheckBreakpointsAfterStep() {
-  for (int i = 0; i < BreakpointCount; ++i) {
-    BreakpointRecord& r = BreakpointTable[i];
-    if (r.enabled != kBreakpointEnabled || r.address != Pc()) continue;
-    if (r.pass_count < 2) {
-      HitBreakpointNumber = static_cast<uint16_t>(i + 1);
-      return 1;
-    }
-    --r.pass_count;
-    if (CheckRunAbortKey()) {
-      HitBreakpointNumber = 0;
-      return 1;
-    }
-  }
-  return 0;
+// JMP [reg] (not [lp]) while lp holds the address behind it: the end of GCC's call sequence.
+// During a source-line step only the PC comes back after each instruction, so lp is read.
+bool IsRegisterCall(uint32_t pc, uint16_t h) {
+  if ((h & 0xFFE0) != 0x0060 || (h & 0x1F) == kLinkRegisterNumber) return false;
+  RegisterOp(0, kRegisterReadItem, kRegisterTransfer, kLinkRegisterNumber);
+  return RegisterValues[kLinkRegisterNumber] == pc + 2;
 }
 
 // T and P: an optional count (default 1).
@@ -177,7 +115,7 @@ void ExecuteGoCommand(int flags) {
   bool return_go = false;
   uint32_t target = 0;
   if (flags == kReturnKey || *p == '@') {
-    if (!Symbols.ReturnAddress(&target)) {
+    if (!CurrentReturnAddress(&target)) {
       if (flags == kReturnKey) {
         PostStatusMessage(kStatusNoReturnAddress, kStatusKindText);
         return;
@@ -225,8 +163,8 @@ void ExecuteGoCommand(int flags) {
     temporary.Remove();
     // A return address inside a source line: in source mode one source-line step over calls
     // follows, so that the stop lands at the start of a line.
-    if (return_go && CodePane.SourceModeActive() != 0 && Pc() == target && !Symbols.PcAtLineStart())
-      Symbols.SourceLineStep(1);
+    if (return_go && CodePane.SourceModeActive() != 0 && Pc() == target && !PcAtLineStart())
+      SourceLineStep(1);
   }
   ShowStopPosition(flags);
   ShowStopMessage(flags & kGoFromKey);
@@ -279,11 +217,16 @@ int RunOnce() {
 int InstructionStep(int over) {
   uint32_t pc = Pc();
   uint16_t h = ReadTargetHalf(pc);
-  bool call_with_link = (h & 0x7C0) == 0x780 && (h & 0xF800) != 0;
-  if (over && call_with_link) {
-    // Step over the call: run to the instruction behind the JARL.
+  // A call: JARL with a link register, or the JMP through a register that GCC's calls end with
+  // (JARL to the next instruction, ADD 4 to lp, JMP [reg]), lp then holding the address behind
+  // the JMP.
+  uint32_t behind_call = 0;
+  if (over && (h & 0x7C0) == 0x780 && (h & 0xF800) != 0) behind_call = pc + 4;
+  if (over && IsRegisterCall(pc, h)) behind_call = pc + 2;
+  if (behind_call) {
+    // Step over the call: run to the instruction behind it.
     TemporaryBreakpoint behind;
-    if (behind.Set(pc + 4, false) != 0) {
+    if (behind.Set(behind_call, false) != 0) {
       PostStatusMessage(kStatusCannotPlant, kStatusKindText);
       return 1;
     }
@@ -302,18 +245,19 @@ void RepeatStep(int count, int mode, int quiet) {
   if (count <= 0) return;
   AbortWhileRunning();
   CodePane.HideCodeCursor();
-  if ((mode == kStepLineInto || mode == kStepLineOver) && !Symbols.HaveLineInformation()) mode -= 2;
+  if ((mode == kStepLineInto || mode == kStepLineOver) && !HaveLineInformation()) mode -= 2;
   StepAbort = 0;
   HitBreakpointNumber = 0;
   for (int done = 0; done < count; ++done) {
     int stopped;
     if (mode >= kStepLineInto) {
-      stopped = Symbols.SourceLineStep(mode == kStepLineOver);
+      stopped = SourceLineStep(mode == kStepLineOver);
       if (stopped < 0) {
         ShowErrorBox(kErrorCannotTrace, nullptr);
         break;
       }
-      if (Symbols.PcAtLineStart()) {
+      if (PcAtLineStart()) {
+        CodeViewAddress = Pc() & ~1u;
         CodePane.ShowCodeAtPc(0);
       } else {
         ShowStopPosition(0);
@@ -335,7 +279,8 @@ void ShowStopPosition(int flags) {
   CodePane.ShowCodeAtPc((flags & kStopAfterStep) ? 0 : kShowCodeRecentre);
   if (flags & kStopQuiet) return;
   RegisterOp(0, 0, kRegisterPrint, kRegisterAllRows);
-  if (Symbols.PrintFunctionLine()) return;
+  // At a function's entry the current function line: its name and arguments.
+  if (!UnwinderOff() && StepFromCurrentRegisters()) return;
   if (!PrintAddressLabelLine(pc, true)) ConsolePutChar('\n');
   char text[kDisassemblyTextSize];
   DisassembleInstructionText(pc, text, sizeof text);
@@ -364,3 +309,9 @@ void InstallGoCommands() {
 int CurrentStepMode() { return CodePane.SourceModeActive(); }
 
 void AbortStepSeries() { StepAbort = 1; }
+
+bool CurrentReturnAddress(uint32_t* address) {
+  if (!StepToCaller()) return false;
+  *address = GetFramePc();
+  return true;
+}

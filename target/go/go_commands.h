@@ -2,10 +2,10 @@
 // T and P with the Trace and Step keys, the repetition of a go while a breakpoint's pass count
 // lets the target pass, and the display after a stop.
 //
-// The return address of the current function comes from the stack unwinder and source-line
-// steps from the line tables (SymbolServices), and the code pane shows the PC
-// (CodePaneServices). Without them there is no return address ("G @" and the Return key say
-// so), steps are instruction steps, and the stop is shown on the console only.
+// The return address of the current function and the current function line come from the stack
+// unwinder (target/unwind), source-line steps walk the line tables, and the code pane shows the
+// PC (CodePaneServices). Without a program with lines the steps are instruction steps; without
+// a function around the PC there is no return address ("G @" and the Return key say so).
 #pragma once
 #include <cstdint>
 
@@ -42,6 +42,17 @@ void RunWithPassCounts();
 int RunOnce();
 // 1 when the step reported a stop.
 int InstructionStep(int over);
+
+// --- Source-line steps (source_step.cpp) ---
+// A program with line information is loaded.
+bool HaveLineInformation();
+// The PC stands at the start of a source line.
+bool PcAtLineStart();
+// One source-line step, over calls with `over`: the first one after a load runs to main and ends
+// there when main has a line. 1 when it reported a stop, -1 when there is no line information.
+int SourceLineStep(int over);
+// The return address of the current function (the unwinder's caller PC); false when none.
+bool CurrentReturnAddress(uint32_t* address);
 void ShowStopPosition(int flags);
 
 // Commands G, T and P.

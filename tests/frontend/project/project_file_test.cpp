@@ -12,6 +12,7 @@
 #include "engine/version.h"
 #include "symbols/project_directory.h"
 #include "target/registers/register_table.h"
+#include "target/unwind/stack_window.h"
 #include "tests/frontend/project/project_test_support.h"
 
 namespace projecttest {

@@ -7,6 +7,7 @@
 
 #include "frontend/project/window_settings.h"
 #include "target/registers/register_table.h"
+#include "target/unwind/stack_window.h"
 #include "tests/frontend/project/project_test_support.h"
 
 namespace projecttest {

@@ -16,7 +16,12 @@
 #include "engine/code_pane_services.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/settings.h"
 #include "engine/symbol_services.h"
+#include "symbols/storage/modules_lines.h"
+#include "symbols/storage/scopes.h"
+#include "symbols/storage/symbol_database.h"
+#include "symbols/storage/symbol_table.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"
@@ -167,14 +172,21 @@ TEST_F(GoCommandTest, EscStopsARunningGo) {
   ExpectRegistersFromTheBoard();
 }
 
-TEST_F(GoCommandTest, ReturnAddressIsUnavailableWithoutTheUnwinder) {
-  std::string out = Run("G @");
-  EXPECT_NE(out.find("アドレス指定が誤りです"), std::string::npos) << out;
-  EXPECT_EQ(TargetRunState, 0);
-  // The Return key only posts its status message.
-  StatusMessageCode = 0;
-  ExecuteGoCommand(kReturnKey);
-  EXPECT_EQ(TargetRunState, 0);
+// At assembler level (no tool-chain option) the unwinder is off; with GCC's tool chain but no
+// symbol around the PC there is no function to return from.
+TEST_F(GoCommandTest, ReturnAddressIsUnavailableAtAssemblerLevelOrOutsideFunctions) {
+  for (uint16_t kind : {kCompilerKindAssembler, kCompilerKindGnu}) {
+    SCOPED_TRACE(kind);
+    CompilerKind = kind;
+    std::string out = Run("G @");
+    EXPECT_NE(out.find("アドレス指定が誤りです"), std::string::npos) << out;
+    EXPECT_EQ(TargetRunState, 0);
+    // The Return key only posts its status message.
+    StatusMessageCode = 0;
+    ExecuteGoCommand(kReturnKey);
+    EXPECT_EQ(TargetRunState, 0);
+    EXPECT_EQ(Pc(), kStart);
+  }
 }
 
 TEST_F(GoCommandTest, GoRefusedWhileRunningAndBadStepCounts) {
@@ -253,55 +265,64 @@ TEST_F(GoCommandTest, PendingAccessErrorIsReportedOnceAndTheNextRunWorks) {
   ExpectProgramIntact();
 }
 
-// "G @" with the unwinder and the line tables: the go runs to the return address; in source
-// mode a stop there that is not at the start of a line is followed by one source-line step
-// over calls, so that the stop lands on a line. At a line start, or at instruction level,
-// nothing follows.
-int g_line_steps = 0;
-bool g_at_line_start = false;
+// "G @" with the unwinder and the line tables: the go runs to the return address (func, at its
+// entry, returns through lp); in source mode a stop there that is not at the start of a line is
+// followed by one source-line step over calls, so that the stop lands on a line. At a line
+// start, or at instruction level, nothing follows.
 int g_source_mode = 2;
 
+// The program's symbols (GCC's tool chain) and lines: line 1 at the start, 2 at the call, 3 at
+// the JR, and with `line_behind_call` line 4 at the add behind the call.
+void DefineProgramSymbols(bool line_behind_call) {
+  ResetSymbolTables();
+  CompilerKind = kCompilerKindGnu;
+  FrameConvention = kFrameConventionSp;
+  CodeRangeStart = kStart;
+  CodeRangeSize = 0x18;
+  ASSERT_EQ(DefineSymbol("_main", kStart, kNoTypeIndex), 0);
+  ASSERT_EQ(DefineSymbol("_func", kFunc, kNoTypeIndex), 0);
+  ASSERT_EQ(BeginModule("go.c", nullptr), 0);
+  ASSERT_EQ(AddLineRecord(1, kStart), 0);
+  ASSERT_EQ(AddLineRecord(2, kCall), 0);
+  if (line_behind_call) {
+    ASSERT_EQ(AddLineRecord(4, kAdd), 0);
+  }
+  ASSERT_EQ(AddLineRecord(3, kJump), 0);
+  ASSERT_EQ(AddLineRecord(5, kFunc), 0);
+  EndModule();
+  ASSERT_EQ(SortSymbolsByAddress(), 0);
+}
+
 TEST_F(GoCommandTest, ReturnAddressGoInSourceModeEndsOnALine) {
-  Symbols.ReturnAddress = [](uint32_t* address) {
-    *address = kAdd;
-    return true;
-  };
-  Symbols.HaveLineInformation = [] { return true; };
   CodePane.SourceModeActive = [] { return g_source_mode; };
-  Symbols.PcAtLineStart = [] { return g_at_line_start; };
-  Symbols.SourceLineStep = [](int over) {
-    EXPECT_EQ(over, 1);
-    ++g_line_steps;
-    return 0;
-  };
   struct {
     int source_mode;
-    bool at_line_start;
-    int steps;
-  } cases[] = {{2, false, 1}, {2, true, 0}, {0, false, 0}};
+    bool line_behind_call;
+    uint32_t stop;
+  } cases[] = {{2, false, kJump}, {2, true, kAdd}, {0, false, kAdd}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.source_mode << " " << c.at_line_start);
+    SCOPED_TRACE(testing::Message() << c.source_mode << " " << c.line_behind_call);
+    DefineProgramSymbols(c.line_behind_call);
     g_source_mode = c.source_mode;
-    g_at_line_start = c.at_line_start;
-    g_line_steps = 0;
     SetPc(kFunc);
     RegisterValues[31] = kAdd;  // lp: func returns behind the call
+    uint32_t address = 0;
+    ASSERT_TRUE(CurrentReturnAddress(&address));
+    ASSERT_EQ(address, kAdd);
+    uint32_t line = 0;
+    ASSERT_EQ(AddressToSourceLine(kAdd, &line) != nullptr, c.line_behind_call);
     Run("G @");
-    EXPECT_EQ(Pc(), kAdd);
+    EXPECT_EQ(Pc(), c.stop);
     EXPECT_EQ(TargetRunState, 0);
     EXPECT_EQ(BreakpointCount, 0);
-    EXPECT_EQ(g_line_steps, c.steps);
   }
   // The Return key does the same.
+  DefineProgramSymbols(false);
   g_source_mode = 2;
-  g_at_line_start = false;
-  g_line_steps = 0;
   SetPc(kFunc);
   RegisterValues[31] = kAdd;
   EXPECT_EQ(RunHandler([] { ExecuteGoCommand(kReturnKey); }, ""), -1);
-  EXPECT_EQ(Pc(), kAdd);
-  EXPECT_EQ(g_line_steps, 1);
-  Symbols = kNoSymbols;
+  EXPECT_EQ(Pc(), kJump);
   CodePane = kNoCodePane;
   ExpectProgramIntact();
 }
