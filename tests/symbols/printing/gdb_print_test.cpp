@@ -565,6 +565,8 @@ class GdbDwarfPrintTest : public GdbPrintTest {
     static uint32_t frame_base;
     frame_base = HexAfter(section, "Stack level 0, frame at 0x");
     ASSERT_NE(frame_base, 0u);
+    // The frame: the scope at the PC, the live registers and the base GDB's frame gives.
+    FrameScopes.scope_at_pc = FindScopeAtAddress;
     FrameScopes.frame_base = [] { return frame_base; };
     const auto values = StopValues(section);
     ASSERT_GT(values.size(), 5u);

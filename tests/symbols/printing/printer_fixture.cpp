@@ -9,12 +9,21 @@
 #include "symbols/value_printing.h"
 #include "target/access/target_access.h"
 #include "target/link/link_primitives.h"
+#include "target/registers/register_table.h"
 
 namespace printtest {
 
 void PrinterTest::SetUp() {
   EngineTest::SetUp();
   ObjectFormatKind = kObjectFormatElf;
+  // The frame is named here (the scope at the PC, the live registers, a fixed base), not asked
+  // of the stack unwinder, whose own tests compare its frames with GDB.
+  FrameScopes.scope_at_pc = FindScopeAtAddress;
+  FrameScopes.register_value = [](uint32_t register_number) {
+    return register_number < static_cast<uint32_t>(kRegisterValueCount)
+               ? RegisterValues[register_number]
+               : 0u;
+  };
   FrameScopes.frame_base = [] { return kFrameBase; };
   host().TakeOutput();
 }
