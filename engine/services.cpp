@@ -21,6 +21,7 @@
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/load_services.h"
+#include "symbols/query_command.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -51,6 +52,7 @@ void InstallDefaultServices() {
   InstallEvaluator();
   InstallUnwinder();  // after the symbol tables: it takes over their frame slots
   InstallLoadCommands();
+  InstallValuePrinting();
 }
 
 void ResetModuleState() {
@@ -68,6 +70,7 @@ void ResetModuleState() {
   // The code pane, the source reader and the listing commands.
   ResetCodePaneState();
   ResetLoadCommands();
+  ResetQueryCommand();
   PendingInput = nullptr;
   GuiRequest = 0;
   CodeCursorMode = 0;  // a new engine has its input cursor on the command line

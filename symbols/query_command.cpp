@@ -1,0 +1,266 @@
+// The "?" and "VAL" commands and the variable listings of locals, module statics and globals.
+#include "symbols/query_command.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/argument_lexer.h"
+#include "engine/console_output.h"
+#include "engine/interpreter.h"
+#include "engine/macro_language.h"
+#include "engine/messages.h"
+#include "engine/screen.h"
+#include "engine/shared_buffers.h"
+#include "engine/symbol_services.h"
+#include "engine/window_commands.h"
+#include "symbols/evaluator/evaluator.h"
+#include "symbols/storage/scopes.h"
+#include "symbols/storage/symbol_database.h"
+#include "symbols/storage/symbol_table.h"
+#include "symbols/storage/type_records.h"
+#include "symbols/type_printing.h"
+#include "symbols/value_lines.h"
+#include "symbols/value_printing.h"
+#include "symbols/wildcard_match.h"
+#include "target/registers/register_table.h"
+
+uint16_t ListingStyle = kListingLines;
+void (*LocalWindowLine)(const ValueRecord& value, const char* name) = nullptr;
+
+namespace {
+
+constexpr uint8_t kQueryToken = 0xB9;  // ? and VAL
+constexpr size_t kQueryTextSize = 1024;
+constexpr size_t kVariableNameSize = 512;
+constexpr uint32_t kFirstParameterRegister = 6;
+constexpr uint32_t kRegisterParameters = 4;
+constexpr uint32_t kRegisterParameterSize = 4;
+
+uint32_t Pc() { return RegisterValues[kRegisterSlotPc]; }
+
+bool EndsLevel(uint16_t kind) {
+  return kind == kScopeModule || kind == kScopeBlock || kind == kScopeChainEnd;
+}
+bool IsVariable(uint16_t kind) { return kind >= kScopeStatic && kind <= kScopeAbsolute; }
+
+ValueRecord FromScopeRecord(const ScopeRecord& record) {
+  return {record.kind, record.location, record.type, 0, 0, 0, record.base_register};
+}
+
+// Where the frames that pass parameters in registers keep each variable, as the evaluator's
+// name lookup places them: the first four of at most four bytes in r6 to r9.
+struct RegisterPlacement {
+  uint32_t count = 0;
+};
+
+void PlaceParameter(ValueRecord* value, RegisterPlacement* place) {
+  const uint32_t size = TypeSize(value->type);
+  if (size > kRegisterParameterSize) return;
+  if (place->count < kRegisterParameters) {
+    value->kind = kValueRegister;
+    value->location = kFirstParameterRegister + place->count;
+  }
+  ++place->count;
+}
+
+struct QueryState {
+  RegisterPlacement placement;  // across the levels of one listing
+};
+QueryState g_query;
+
+int ListScopeLevel(uint32_t scope_index, const char* pattern) {
+  char name[kVariableNameSize];
+  const bool registers = FrameScopes.register_parameters();
+  bool first = true;
+  for (uint32_t j = scope_index; j < ScopeCount; ++j) {
+    const ScopeRecord record = *ScopeRecordByIndex(j);
+    if (EndsLevel(record.kind)) break;
+    if (!IsVariable(record.kind)) continue;
+    ValueRecord value = FromScopeRecord(record);
+    if (registers) PlaceParameter(&value, &g_query.placement);
+    if (TypeSize(record.type) == 0) continue;
+    GetNameText(ScopeDisplayName(record), name, sizeof name);
+    if (ListingStyle == kListingCompact && !first) ConsolePutChar(',');
+    const int result = ListVariableLine(&value, pattern, name);
+    if (result == kVariableStop) return 1;
+    if (result != kVariableNoMatch) first = false;
+  }
+  return 0;
+}
+
+// The module-level statics of the module holding pc: the kind-3 records after its module
+// record, the chain of functions and blocks jumped along.
+int ListModuleStatics(uint32_t pc, const char* pattern) {
+  if (SymbolPoolFull || ScopeCount == 0) return 0;
+  const uint32_t module = ScanScopeRange(0, kScopeModule, pc);
+  if (!module) return 0;
+  char name[kVariableNameSize];
+  for (uint32_t j = module; j < ScopeCount;) {
+    const ScopeRecord record = *ScopeRecordByIndex(j);
+    if (record.kind == kScopeModule) return 0;
+    if (record.kind == kScopeBlock) {
+      if (record.link <= j) return 0;  // the chain's end
+      j = record.link;
+      continue;
+    }
+    ++j;
+    if (record.kind != kScopeStatic || TypeSize(record.type) == 0) continue;
+    ValueRecord value = FromScopeRecord(record);
+    GetNameText(ScopeDisplayName(record), name, sizeof name);
+    if (ListVariableLine(&value, pattern, name) == kVariableStop) return 1;
+  }
+  return 0;
+}
+
+// Every typed global in address order, as an absolute object at its address.
+int ListGlobals(const char* pattern) {
+  for (uint32_t i = 0; i < SymbolCount; ++i) {
+    const SymbolRecord* symbol = SymbolBySortedPosition(i);
+    if (!symbol || symbol->address == kDeletedSymbolAddress) continue;
+    if (symbol->type == 0 || symbol->type == kNoTypeIndex || TypeSize(symbol->type) == 0) continue;
+    const char* name = SymbolNameText(*symbol);
+    if (!UnderscoreNames && *name) ++name;  // the compiler's underscore
+    ValueRecord value = {kValueAbsolute, symbol->address, symbol->type, 0, 0, 0, 0};
+    if (ListVariableLine(&value, pattern, name) == kVariableStop) return 1;
+  }
+  return 0;
+}
+
+// The argument after the keyword: its own copy, blanks at both ends cut.
+std::string Trimmed(const char* text) {
+  std::string s = text;
+  const size_t start = s.find_first_not_of(" \t");
+  if (start == std::string::npos) return "";
+  const size_t end = s.find_last_not_of(" \t\r\n");
+  return s.substr(start, end - start + 1);
+}
+
+}  // namespace
+
+uint32_t ParseScopeSuffix(char* text) {
+  uint32_t scope = Pc();
+  char quote = 0;
+  int depth = 0;
+  char* p = text;
+  for (; *p; ++p) {
+    const char c = *p;
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '"' || c == '\'')
+      quote = c;
+    else if (c == '(' || c == '[' || c == '{')
+      ++depth;
+    else if ((c == ')' || c == ']' || c == '}') && depth > 0)
+      --depth;
+    else if (c == ',' && depth == 0)
+      break;
+  }
+  if (*p != ',') return scope;
+  *p = '\0';  // the expression ends at the first ','
+  // Each further argument is evaluated; the last one is the scope.
+  const char* saved = CommandCursor;
+  CommandCursor = p + 1;
+  for (;;) {
+    scope = ParseDataArg();
+    if (CommandError) break;
+    SkipBlanks();
+    if (*CommandCursor == '\0') break;
+    if (*CommandCursor != ',') {
+      CommandError = 1;
+      break;
+    }
+    ++CommandCursor;
+  }
+  CommandCursor = saved;
+  return scope;
+}
+
+int ListVariableLine(ValueRecord* value, const char* pattern, const char* name) {
+  if (ListingStyle == kListingCompact) {
+    ConsolePutString(name);
+    ConsolePutChar('=');
+    PrintValue(value, kPrintCompact);
+    return kVariableListed;
+  }
+  if (LocalWindowLine && CurrentRegion == kRegionTemporary) {
+    LocalWindowLine(*value, name);
+    return kVariableListed;
+  }
+  int match = kVariableListed;
+  if (pattern && *pattern) {
+    match = MatchWildcard(pattern, name);
+    if (match == 0) return kVariableNoMatch;
+  }
+  if (NextListingLine()) return kVariableStop;
+  PrintTypeName(*value);
+  ConsolePutString(name);
+  ConsolePutString(" = ");
+  PrintValue(value, kPrintListing);
+  // An exact name without wildcards ends the listing after its first match.
+  return match == 1 ? kVariableStop : kVariableListed;
+}
+
+int ListScopeVariables(uint32_t scope_index, const char* pattern) {
+  if (scope_index == 0) return 0;
+  return ListScopeLevel(scope_index, pattern);
+}
+
+uint32_t ListMatchingVariables(const char* pattern, uint32_t scope) {
+  BeginListing();
+  g_query.placement = {};
+  bool stopped = false;
+  for (uint32_t level = FrameScopes.scope_at_pc(scope); level && !stopped;
+       level = EnclosingScope(level))
+    stopped = ListScopeVariables(level, pattern) != 0;
+  if (!stopped && pattern && *pattern && scope == Pc()) {
+    stopped = ListModuleStatics(scope, pattern) != 0;
+    if (!stopped) ListGlobals(pattern);
+  }
+  return ListingLineCount;
+}
+
+void QuerySymbolCommand() {
+  ListingStyle = kListingLines;
+  // The keyword is the first word of the line: "?" evaluates read-only, "VAL" may assign.
+  const char* keyword = SkipBlanksIn(CommandLineBuffer);
+  const bool assign = *keyword != '?';
+  char text[kQueryTextSize];
+  CopyText(text, sizeof text, CommandCursor);
+  CommandError = 0;
+  const uint32_t scope = ParseScopeSuffix(text);
+  if (CommandError) AbortWithError(kErrorBadAddress);
+  const std::string argument = Trimmed(text);
+  if (!argument.empty()) {
+    ValueRecord value{};
+    const int error = EvaluateExpression(&value, scope, argument.c_str(), assign);
+    if (error == 0) {
+      if (value.type == kNoType) value.type = kEvalTypeInt;
+      ConsolePutChar('\n');
+      PrintTypeName(value);
+      ConsolePutChar(' ');
+      PrintValue(&value, kPrintListing);
+      // VAL may have written memory.
+      RequestWindowRefresh();
+      return;
+    }
+    if (error == -1) AbortWithError(kErrorTableFull);
+    if (error == -2) AbortWithError(kErrorSideEffect);
+    CommandError = 0;  // no expression: the text is a pattern
+  }
+  if (ListMatchingVariables(argument.c_str(), scope) == 0) AbortWithError(kErrorNoSuchVariable);
+}
+
+void InstallValuePrinting() {
+  Symbols.EndOutputCapture = EndOutputCapture;
+  SetCommandHandler(kQueryToken, QuerySymbolCommand);
+}
+
+void ResetQueryCommand() {
+  ListingStyle = kListingLines;
+  LocalWindowLine = nullptr;
+  g_query = {};
+  ResetValuePrinting();
+  ResetValueLines();
+}

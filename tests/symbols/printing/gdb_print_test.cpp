@@ -1,0 +1,613 @@
+// "?" against GDB's print on GCC-built programs stopped at a breakpoint on the simulated board
+// (tests/fixtures/programs/gdb: types_O0.globals.txt and the stops of types_O0 and calls_O0).
+//
+// The programs are loaded with L. GdbPrintTest gives every global of the types program its
+// type by hand with the loaders' encoders (so the printer is checked apart from the reader's
+// choices, 8-byte integers included); GdbDwarfPrintTest and GdbStopPrintTest take the types the
+// DWARF reader gives, and compare every global and the locals, parameters, members, elements
+// and pointers GDB printed at three stops, with the frame base GDB reports for the stopped frame
+// ("frame at"), as the stack unwinder will give it.
+//
+// The print forms differ on purpose and are compared after both are brought to one form: GDB's
+// "72 'H'" and "'H'     72 (0x48)" are the number 72, "0x10080c <g_array+8>" and "*0010080C"
+// the same pointer, "{int (int, int)} 0x10030c <add_ints>" and "fnction @10030C" the same
+// function, "{x = 1, y = 2}" and "@00100838 {x=1,y=2}" (compact, in radix 10) the same struct,
+// GDB's octal escapes and "\000" the escapes "\x01" and "\0"; enums by name (an unnamed value
+// by its number), floating values as numbers.
+//
+// Deliberate differences (kDifferences, kDwarfDifferences): 8-byte integers are the internal
+// error (the DWARF reader gives them types of no size, so "?" finds no such variable); floating
+// members inside a one-line aggregate print with the fixed 6 or 15 significant digits; a char
+// array shows every byte (GDB leaves out the last zero byte, which the comparison allows for)
+// and a double quote inside it as it is; anonymous struct and union members are left out; GDB's
+// qualified names and output formats have no counterpart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+#include "symbols/storage/scopes.h"
+#include "symbols/storage/symbol_table.h"
+#include "symbols/storage/type_records.h"
+#include "target/access/target_access.h"
+#include "target/go/go_commands.h"
+#include "target/link/link_primitives.h"
+#include "tests/support/symbol_test_support.h"
+#include "tests/symbols/printing/printer_fixture.h"
+
+namespace printtest {
+namespace {
+
+using symtest::AggregateBytes;
+using symtest::ArrayBytes;
+using symtest::BitField;
+using symtest::EnumBytes;
+using symtest::Field;
+using symtest::FunctionBytes;
+using symtest::PointerBytes;
+using symtest::Store;
+using symtest::StoreAt;
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string FixturePath(const std::string& name) {
+  return std::string(VANTREL_SOURCE_DIR) + "/tests/fixtures/programs/" + name;
+}
+
+// "== NAME" sections of the globals file: the ptype text and what "print NAME" printed.
+struct GdbGlobal {
+  std::string name;
+  std::string ptype;
+  std::string value;
+};
+std::vector<GdbGlobal> GlobalValues(const std::string& text) {
+  std::vector<GdbGlobal> globals;
+  std::istringstream lines(text);
+  std::string line;
+  bool pending_ptype = false;
+  bool pending_print = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("== ", 0) == 0) {
+      globals.push_back({line.substr(3), "", ""});
+      continue;
+    }
+    if (globals.empty()) continue;
+    if (line.rfind(">>> ", 0) == 0) {
+      pending_ptype = line.rfind(">>> ptype ", 0) == 0;
+      pending_print = line == ">>> print " + globals.back().name;
+      continue;
+    }
+    if (pending_ptype && line.rfind("type = ", 0) == 0) {
+      globals.back().ptype = line.substr(7);
+      pending_ptype = false;
+    } else if (pending_print && line.rfind("$", 0) == 0) {
+      const size_t equals = line.find(" = ");
+      if (equals != std::string::npos) globals.back().value = line.substr(equals + 3);
+      pending_print = false;
+    }
+  }
+  return globals;
+}
+
+// The section of a reference file that starts at the line `heading` (up to the next "== ").
+std::string Section(const std::string& text, const std::string& heading) {
+  const size_t start = text.find(heading + "\n");
+  if (start == std::string::npos) return "";
+  const size_t end = text.find("\n== ", start + heading.size());
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The first "info args" and "info locals" lines of a stop and every print: (expression, value).
+std::vector<std::pair<std::string, std::string>> StopValues(const std::string& section) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::istringstream lines(section);
+  std::string line;
+  std::string pending_print;
+  bool listing = false;
+  int listings = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind(">>> ", 0) == 0) {
+      const std::string command = line.substr(4);
+      listing = (command == "info args" || command == "info locals") && ++listings <= 2;
+      pending_print = command.rfind("print ", 0) == 0 ? command.substr(6) : "";
+      continue;
+    }
+    const size_t equals = line.find(" = ");
+    if (!pending_print.empty() && line.rfind("$", 0) == 0 && equals != std::string::npos) {
+      values.push_back({pending_print, line.substr(equals + 3)});
+      pending_print.clear();
+    } else if (listing && equals != std::string::npos && line[0] != ' ') {
+      values.push_back({line.substr(0, equals), line.substr(equals + 3)});
+    }
+  }
+  return values;
+}
+
+uint32_t HexAfter(const std::string& text, const std::string& marker) {
+  const size_t at = text.find(marker);
+  if (at == std::string::npos) return 0;
+  return static_cast<uint32_t>(std::stoul(text.substr(at + marker.size()), nullptr, 16));
+}
+
+// --- One form for both ---
+
+// A leading "(type) " or "{type} " of GDB's pointers and functions.
+std::string WithoutTypePrefix(const std::string& text) {
+  if (text.empty() || (text[0] != '(' && text[0] != '{')) return text;
+  const char open = text[0];
+  const char close = open == '(' ? ')' : '}';
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == open) ++depth;
+    if (text[i] == close && --depth == 0) {
+      if (text.compare(i + 1, 3, " 0x") == 0) return text.substr(i + 2);
+      return text;
+    }
+  }
+  return text;
+}
+
+std::string GdbForm(const std::string& gdb) {
+  std::string t = WithoutTypePrefix(gdb);
+  // Pointers: "0x10080c <g_array+8>" is "*0010080C".
+  std::string out;
+  std::smatch m;
+  std::string rest = t;
+  const std::regex pointer(R"(0x([0-9a-f]+)( <[^>]*>)?)");
+  while (std::regex_search(rest, m, pointer)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "*%08lX", std::stoul(m[1].str(), nullptr, 16));
+    out += m.prefix().str() + text;
+    rest = m.suffix().str();
+  }
+  t = out + rest;
+  // A character after its number.
+  t = std::regex_replace(t, std::regex(R"( '(?:[^'\\]|\\.)(?:[^']*)')"), "");
+  // Octal escapes: "\000" is "\0", any other "\x" and two upper-case digits.
+  out.clear();
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '\\' && i + 3 < t.size() + 0 &&
+        std::isdigit(static_cast<unsigned char>(t[i + 1])) &&
+        std::isdigit(static_cast<unsigned char>(t[i + 2])) &&
+        std::isdigit(static_cast<unsigned char>(t[i + 3]))) {
+      const unsigned value = static_cast<unsigned>(std::stoul(t.substr(i + 1, 3), nullptr, 8));
+      char text[8];
+      if (value == 0)
+        std::snprintf(text, sizeof text, "\\0");
+      else
+        std::snprintf(text, sizeof text, "\\x%02X", value);
+      out += text;
+      i += 3;
+      continue;
+    }
+    if (t[i] == '\\' && i + 1 < t.size()) {
+      out += t.substr(i, 2);
+      ++i;
+      continue;
+    }
+    out += t[i];
+  }
+  // GDB's blanks between members and elements (not those inside a string).
+  t.clear();
+  bool quoted = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\\' && i + 1 < out.size()) {
+      t += out.substr(i++, 2);
+      continue;
+    }
+    if (out[i] == '"') quoted = !quoted;
+    if (!quoted && out.compare(i, 2, ", ") == 0) {
+      t += ',';
+      ++i;
+    } else if (!quoted && out.compare(i, 3, " = ") == 0) {
+      t += '=';
+      i += 2;
+    } else {
+      t += out[i];
+    }
+  }
+  return t;
+}
+
+// Our listing value (what follows "(type) "): the number of an integer or a character, an
+// enum's name, an aggregate without its address, a pointer as it is.
+std::string OurForm(const std::string& value) {
+  std::smatch m;
+  if (std::regex_match(value, m, std::regex(R"((-?\d+) \(0x[0-9A-F]+\))"))) return m[1];
+  if (std::regex_match(value, m, std::regex(R"('(?:[^'\\]|\\.)[^']*' *(-?\d+) \(0x[0-9A-F]+\))")))
+    return m[1];
+  if (std::regex_match(value, m, std::regex(R"(([A-Za-z_]\w*)  \(-?\d+\))"))) return m[1];
+  if (std::regex_match(value, m, std::regex(R"( \((-?\d+)\))"))) return m[1];
+  // A function's value is its address.
+  if (std::regex_match(value, m, std::regex(R"(fnction @([0-9A-F]+))"))) {
+    char text[16];
+    std::snprintf(text, sizeof text, "*%08lX", std::stoul(m[1].str(), nullptr, 16));
+    return text;
+  }
+  std::string t = value;
+  if (std::regex_match(t, m, std::regex(R"(@[0-9A-F]{8} (.*))"))) t = m[1];
+  // A char array shows its last zero byte too.
+  return std::regex_replace(t, std::regex(R"(\\0")"), "\"");
+}
+
+bool SameFloating(const std::string& ours, const std::string& gdb) {
+  char* end_ours = nullptr;
+  char* end_gdb = nullptr;
+  const double a = std::strtod(ours.c_str(), &end_ours);
+  const double b = std::strtod(gdb.c_str(), &end_gdb);
+  if (*end_ours || *end_gdb || end_ours == ours.c_str()) return false;
+  return a == b || std::abs(a - b) <= 1e-6 * std::abs(b);
+}
+
+struct Difference {
+  const char* name;
+  const char* reason;
+};
+const Difference kDifferences[] = {
+    {"b_llong", "8-byte integer: the internal error"},
+    {"g_llong", "8-byte integer: the internal error"},
+    {"g_llong_big", "8-byte integer: the internal error"},
+    {"g_ullong", "8-byte integer: the internal error"},
+    {"g_mixed", "an 8-byte integer member: the internal error"},
+    {"g_number", "a float member prints with 6 significant digits"},
+    {"b_number", "a float member prints with 6 significant digits"},
+    {"g_variant", "anonymous struct and union members are left out"},
+    {"g_escapes", "a double quote inside a char array prints as it is"},
+};
+const char* ListedDifference(const std::string& name) {
+  for (const Difference& d : kDifferences)
+    if (name == d.name) return d.reason;
+  return nullptr;
+}
+
+class GdbPrintTest : public PrinterTest {
+ protected:
+  void SetUp() override {
+    PrinterTest::SetUp();
+    InstallGoCommands();
+  }
+
+  // L of the program (its segments, symbols and debugging information), then a run to `stop`.
+  void LoadAndRun(const std::string& name, uint32_t stop) {
+    const std::string program = ReadText(FixturePath(name + ".elf"));
+    ASSERT_FALSE(program.empty());
+    {
+      std::ofstream out(directory() + "/prog.elf", std::ios::binary);
+      out << program;
+    }
+    const std::string loaded = Run("L prog.elf");
+    ASSERT_NE(loaded.find("\rComplete"), std::string::npos) << loaded;
+    Run("BP " + runtest::Hex(stop));
+    Run("G");
+    ASSERT_TRUE(TickUntilStopped(20000));
+    ASSERT_EQ(Pc(), stop) << "the program did not stop at the breakpoint";
+    host().TakeOutput();
+    DefaultRadix = 10;
+  }
+
+  // "? expression" brought to the common form, and whether it agrees with GDB's value.
+  bool Agrees(const std::string& expression, const std::string& gdb_value, std::string* ours) {
+    std::string out = Output("? " + expression);
+    // "\n(type) value", or an error message.
+    if (out.rfind("\n(", 0) != 0) out = "\n() " + out;
+    int depth = 0;
+    size_t end = 1;
+    for (; end < out.size(); ++end) {
+      if (out[end] == '(') ++depth;
+      if (out[end] == ')' && --depth == 0) break;
+    }
+    *ours = end + 2 <= out.size() ? OurForm(out.substr(end + 2)) : out;
+    const std::string gdb = GdbForm(gdb_value);
+    return *ours == gdb || SameFloating(*ours, gdb);
+  }
+
+  // The types of the program's globals (types.h): the aggregates, enums and arrays here, the
+  // base and pointer types from GDB's ptype text.
+  std::map<std::string, TypeIndex> GlobalTypes(const std::vector<GdbGlobal>& globals) {
+    auto pointer = [](TypeIndex target) { return Store(PointerBytes(kPointerKindLong, target)); };
+    auto array = [](TypeIndex element, uint32_t count) {
+      return Store(ArrayBytes(count, element));
+    };
+    const TypeIndex point = Store(
+        AggregateBytes(kTagStruct, 8, "point", {Field(kInt, "x", 0), Field(kInt, "y", 4)}, true));
+    const TypeIndex node = TakeNewTypeIndex();
+    StoreAt(node, AggregateBytes(kTagStruct, 8, "node",
+                                 {Field(kInt, "value", 0), Field(pointer(node), "next", 4)}, true));
+    const TypeIndex flags =
+        Store(AggregateBytes(kTagStruct, 8, "flags",
+                             {BitField(kUint, "three", 0, 3, 0), BitField(kUint, "one", 0, 1, 3),
+                              BitField(kInt, "small", 0, 4, 4), BitField(kInt, "plain", 0, 5, 8),
+                              BitField(kUint, "wide", 0, 12, 13), BitField(kUchar, "low", 3, 2, 1),
+                              BitField(kUchar, "high", 4, 6, 0)},
+                             true));
+    const TypeIndex rect =
+        Store(AggregateBytes(kTagStruct, 24, "rect",
+                             {Field(point, "top_left", 0), Field(point, "bottom_right", 8),
+                              Field(array(kChar, 8), "name", 16)},
+                             true));
+    const TypeIndex number = Store(AggregateBytes(
+        kTagStruct, 4, "number",
+        {Field(kInt, "i", 0), Field(kFloat, "f", 0), Field(array(kUchar, 4), "bytes", 0)}, true));
+    const TypeIndex mixed =
+        Store(AggregateBytes(kTagStruct, 32, "mixed",
+                             {Field(kChar, "c", 0), Field(kShort, "s", 2), Field(kChar, "c2", 4),
+                              Field(kInt, "i", 8), Field(kChar, "c3", 12), Field(kDouble, "d", 16),
+                              Field(kLongLong, "ll", 24), Field(array(kUchar, 3), "tail", 32)},
+                             true));
+    const TypeIndex anonymous_union = Store(AggregateBytes(
+        kTagStruct, 4, "", {Field(kInt, "as_int", 0), Field(kFloat, "as_float", 0)}, true));
+    const TypeIndex anonymous_struct = Store(
+        AggregateBytes(kTagStruct, 4, "", {Field(kShort, "lo", 0), Field(kShort, "hi", 2)}, true));
+    const TypeIndex variant = Store(AggregateBytes(
+        kTagStruct, 12, "variant",
+        {Field(kInt, "tag", 0), Field(anonymous_union, "", 4), Field(anonymous_struct, "", 8)},
+        true));
+    const TypeIndex color =
+        Store(EnumBytes("color", kNoType, {{"RED", 0}, {"GREEN", 5}, {"BLUE", 6}}));
+    const TypeIndex direction = Store(EnumBytes(
+        "direction", kNoType, {{"WEST", 0xFFFFFFFE}, {"SOUTH", 0xFFFFFFFF}, {"NORTH", 100}}));
+    const TypeIndex function_pointer = pointer(Store(FunctionBytes(kInt)));
+    const TypeIndex char_pointer = pointer(kChar);
+    std::map<std::string, TypeIndex> types = {
+        {"b_buffer", array(kChar, 12)},
+        {"b_color", color},
+        {"g_color", color},
+        {"g_color_unnamed", color},
+        {"g_direction", direction},
+        {"b_flags", flags},
+        {"g_flags", flags},
+        {"b_number", number},
+        {"g_number", number},
+        {"b_rect", rect},
+        {"g_rect", rect},
+        {"b_ring", array(node, 2)},
+        {"g_nodes", array(node, 3)},
+        {"b_table", array(array(kInt, 2), 4)},
+        {"g_array", array(kInt, 5)},
+        {"g_cube", array(array(array(kUchar, 4), 3), 2)},
+        {"g_escapes", array(kChar, 10)},
+        {"g_full", array(kChar, 4)},
+        {"g_greeting", array(kChar, 16)},
+        {"g_int_ptrs", array(pointer(kInt), 3)},
+        {"g_matrix", array(array(kShort, 3), 2)},
+        {"g_mixed", mixed},
+        {"g_names", array(char_pointer, 3)},
+        {"g_ops", array(function_pointer, 2)},
+        {"g_origin", point},
+        {"g_point", point},
+        {"g_points", array(point, 3)},
+        {"g_variant", variant},
+        {"g_const_ptr", char_pointer},
+        {"g_const_str", char_pointer},
+        {"g_str", char_pointer},
+        {"g_null_str", char_pointer},
+        {"g_list", pointer(node)},
+        {"g_point_ptr", pointer(point)},
+        {"g_array_ptr", pointer(array(kInt, 5))},
+        {"g_opaque", pointer(Store(AggregateBytes(kTagStruct, 0, "opaque", {}, true)))},
+    };
+    static const std::map<std::string, TypeIndex> kBase = {
+        {"char", kChar},
+        {"signed char", kChar},
+        {"unsigned char", kUchar},
+        {"short", kShort},
+        {"unsigned short", kUshort},
+        {"int", kInt},
+        {"unsigned int", kUint},
+        {"long", kInt},
+        {"unsigned long", kUint},
+        {"long long", kLongLong},
+        {"unsigned long long", 0x87},
+        {"_Bool", kBool},
+        {"float", kFloat},
+        {"double", kDouble},
+        {"long double", kDouble},
+    };
+    for (const GdbGlobal& g : globals) {
+      if (types.count(g.name)) continue;
+      std::string text = g.ptype;
+      for (const char* qualifier : {"const ", "volatile "})
+        for (size_t at; (at = text.find(qualifier)) != std::string::npos;)
+          text.erase(at, std::strlen(qualifier));
+      if (text.find('*') != std::string::npos && text.find('{') == std::string::npos &&
+          text.back() != ']') {
+        types[g.name] = pointer(kVoid);  // only the pointer's own value is printed
+        continue;
+      }
+      if (auto base = kBase.find(text); base != kBase.end()) types[g.name] = base->second;
+    }
+    return types;
+  }
+};
+
+TEST_F(GdbPrintTest, EveryGlobalOfTheTypesProgramAgreesWithGdb) {
+  const std::string text = ReadText(FixturePath("gdb/types_O0.globals.txt"));
+  const uint32_t stop = HexAfter(text, "Breakpoint 1 at 0x");
+  ASSERT_EQ(stop, 0x1000A2u);
+  const std::vector<GdbGlobal> globals = GlobalValues(text);
+  ASSERT_GT(globals.size(), 60u);
+  {
+    const std::string program = ReadText(FixturePath("types_O0.elf"));
+    ASSERT_FALSE(program.empty());
+    std::ofstream out(directory() + "/prog.elf", std::ios::binary);
+    out << program;
+  }
+  const std::string loaded = Run("L prog.elf");
+  ASSERT_NE(loaded.find("\rComplete"), std::string::npos) << loaded;
+  ObjectFormatKind = kObjectFormatElf;
+  // Each global gets its type. L takes the global ELF symbols only: a name it did not take
+  // must be a file's static (its scope record comes from the debugging information).
+  std::map<std::string, TypeIndex> types = GlobalTypes(globals);
+  const std::string readelf = ReadText(FixturePath("gdb/types_O0.readelf-a.txt"));
+  std::vector<std::string> statics;
+  for (auto it = types.begin(); it != types.end();) {
+    const uint32_t symbol = FindSymbolByName(("_" + it->first).c_str(), kFindExact);
+    if (symbol) {
+      SymbolByIndex(symbol - 1)->type = it->second;
+      ++it;
+      continue;
+    }
+    EXPECT_TRUE(std::regex_search(
+        readelf, std::regex("OBJECT +LOCAL +DEFAULT +[0-9]+ _" + it->first + "(___[0-9]+)?\\n")))
+        << it->first << " is no file static";
+    statics.push_back(it->first);
+    it = types.erase(it);
+  }
+  // checks_failed, file_counter (of two files), next_id's id.
+  EXPECT_EQ(statics.size(), 3u);
+  Run("BP " + runtest::Hex(stop));
+  Run("G");
+  ASSERT_TRUE(TickUntilStopped(20000));
+  ASSERT_EQ(Pc(), stop) << "the program did not stop at the breakpoint";
+  host().TakeOutput();
+  DefaultRadix = 10;
+
+  int compared = 0;
+  int listed = 0;
+  for (const GdbGlobal& g : globals) {
+    if (g.value.empty()) continue;
+    if (!types.count(g.name)) {
+      // Every global but the statics has its type.
+      EXPECT_NE(std::find(statics.begin(), statics.end(), g.name), statics.end()) << g.name;
+      continue;
+    }
+    SCOPED_TRACE(g.name + " (GDB: " + g.value + ")");
+    std::string out = Output("? " + g.name);
+    // "\n(type) value", or an error message.
+    if (out.rfind("\n(", 0) != 0) out = "\n() " + out;
+    int depth = 0;
+    size_t end = 1;
+    for (; end < out.size(); ++end) {
+      if (out[end] == '(') ++depth;
+      if (out[end] == ')' && --depth == 0) break;
+    }
+    const std::string ours = end + 2 <= out.size() ? OurForm(out.substr(end + 2)) : out;
+    const std::string gdb = GdbForm(g.value);
+    const bool agrees = ours == gdb || SameFloating(ours, gdb);
+    if (const char* reason = ListedDifference(g.name)) {
+      EXPECT_FALSE(agrees) << g.name << " is listed (" << reason << ") but agrees";
+      ++listed;
+      continue;
+    }
+    EXPECT_TRUE(agrees) << "ours: " << ours << "\nGDB:  " << gdb;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 65);
+  EXPECT_EQ(listed, 9);
+}
+
+struct DwarfDifference {
+  const char* program;
+  const char* expression;
+  const char* reason;
+};
+const DwarfDifference kDwarfDifferences[] = {
+    {"types_O0", "b_llong", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_llong", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_llong_big", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_ullong", "8-byte integers are read as types of no size"},
+    {"types_O0", "g_mixed", "an 8-byte integer member"},
+    {"types_O0", "g_number", "a float member prints with 6 significant digits"},
+    {"types_O0", "b_number", "a float member prints with 6 significant digits"},
+    {"types_O0", "g_variant", "anonymous struct and union members are left out"},
+    {"types_O0", "g_variant.as_int", "a member of an anonymous union"},
+    {"types_O0", "g_variant.hi", "a member of an anonymous struct"},
+    {"types_O0", "g_escapes", "a double quote inside a char array prints as it is"},
+    {"calls_O0", "wide", "8-byte integers are read as types of no size"},
+};
+const char* ListedDwarfDifference(const std::string& program, const std::string& expression) {
+  // GDB's qualified names: a static local through its function, the file statics of one name.
+  if (expression.find("::") != std::string::npos) return "a name qualified by GDB";
+  if (expression.rfind("/", 0) == 0) return "GDB's output formats";
+  for (const DwarfDifference& d : kDwarfDifferences)
+    if (program == d.program && expression == d.expression) return d.reason;
+  return nullptr;
+}
+
+struct Tally {
+  int compared = 0;
+  int listed = 0;
+};
+
+class GdbDwarfPrintTest : public GdbPrintTest {
+ protected:
+  void Compare(const std::string& program, const std::string& expression, const std::string& gdb,
+               Tally* tally) {
+    SCOPED_TRACE(expression + " (GDB: " + gdb + ")");
+    std::string ours;
+    const bool agrees = Agrees(expression, gdb, &ours);
+    if (const char* reason = ListedDwarfDifference(program, expression)) {
+      if (expression.rfind("/", 0) != 0 && expression.find("::") == std::string::npos)
+        EXPECT_FALSE(agrees) << expression << " is listed (" << reason << ") but agrees";
+      ++tally->listed;
+      return;
+    }
+    EXPECT_TRUE(agrees) << "ours: " << ours << "\nGDB:  " << GdbForm(gdb);
+    ++tally->compared;
+  }
+  void CompareStop(const std::string& program, const std::string& heading, Tally* tally) {
+    const std::string section =
+        Section(ReadText(FixturePath("gdb/" + program + ".stops.txt")), "== stop " + heading);
+    ASSERT_FALSE(section.empty()) << heading;
+    LoadAndRun(program, HexAfter(section, "Breakpoint 1 at 0x"));
+    static uint32_t frame_base;
+    frame_base = HexAfter(section, "Stack level 0, frame at 0x");
+    ASSERT_NE(frame_base, 0u);
+    // The frame: the scope at the PC, the live registers and the base GDB's frame gives.
+    FrameScopes.scope_at_pc = FindScopeAtAddress;
+    FrameScopes.frame_base = [] { return frame_base; };
+    const auto values = StopValues(section);
+    ASSERT_GT(values.size(), 5u);
+    for (const auto& [expression, gdb] : values) Compare(program, expression, gdb, tally);
+  }
+};
+
+TEST_F(GdbDwarfPrintTest, EveryGlobalOfTheTypesProgram) {
+  const std::string text = ReadText(FixturePath("gdb/types_O0.globals.txt"));
+  LoadAndRun("types_O0", HexAfter(text, "Breakpoint 1 at 0x"));
+  Tally tally;
+  for (const GdbGlobal& g : GlobalValues(text)) {
+    if (g.value.empty()) continue;
+    Compare("types_O0", g.name, g.value, &tally);
+  }
+  EXPECT_EQ(tally.compared, 66);
+  EXPECT_EQ(tally.listed, 9);
+}
+
+struct Stop {
+  const char* program;
+  const char* heading;
+  int compared;
+  int listed;
+};
+void PrintTo(const Stop& stop, std::ostream* os) { *os << stop.program << " " << stop.heading; }
+
+class GdbStopPrintTest : public GdbDwarfPrintTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(GdbStopPrintTest, LocalsMembersAndPointersAgreeWithGdb) {
+  const Stop& stop = GetParam();
+  Tally tally;
+  CompareStop(stop.program, stop.heading, &tally);
+  EXPECT_EQ(tally.compared, stop.compared);
+  EXPECT_EQ(tally.listed, stop.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, GdbStopPrintTest,
+                         ::testing::Values(Stop{"types_O0", "types_main.c:51", 36, 3},
+                                           Stop{"calls_O0", "calls_math.c:28", 12, 0},
+                                           Stop{"calls_O0", "calls_main.c:40", 13, 3}));
+
+}  // namespace
+}  // namespace printtest
