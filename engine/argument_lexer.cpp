@@ -7,94 +7,17 @@
 
 #include "engine/messages.h"
 #include "engine/settings.h"
+#include "engine/shared_buffers.h"
+#include "symbols/evaluator/evaluator.h"
 
 const char* CommandCursor = "";
 uint16_t SizeLetter = 'B';
-ArgumentEvaluator EvaluateArgumentText = EvaluateNumberExpression;
 
 namespace {
 
 bool IsBlankOrControl(unsigned char c) { return c >= 1 && c <= 32; }
 
-// Reads one literal: '$' hexadecimal, '@' binary, '\' octal, '_' before a digit (or '!')
-// decimal, "0x" hexadecimal, else a number in DefaultRadix. '_' may stand between digits of
-// hexadecimal and binary numbers. Returns false when there is no digit.
-bool ReadLiteral(const char*& p, uint32_t& value) {
-  unsigned radix = DefaultRadix == 10 ? 10u : 16u;
-  bool allow_underscore = false;
-  if (*p == '$') {
-    radix = 16;
-    allow_underscore = true;
-    ++p;
-  } else if (*p == '@') {
-    radix = 2;
-    allow_underscore = true;
-    ++p;
-  } else if (*p == '\\') {
-    radix = 8;
-    ++p;
-  } else if ((*p == '_' || *p == '!') && std::isdigit(static_cast<unsigned char>(p[1]))) {
-    radix = 10;
-    ++p;
-  } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
-             std::isxdigit(static_cast<unsigned char>(p[2]))) {
-    radix = 16;
-    allow_underscore = true;
-    p += 2;
-  } else if (radix == 16) {
-    allow_underscore = true;
-  }
-  bool any = false;
-  uint32_t v = 0;
-  for (;; ++p) {
-    unsigned c = static_cast<unsigned char>(*p);
-    if (c == '_' && allow_underscore && any) continue;
-    unsigned digit;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-      digit = c - 'A' + 10;
-    else
-      break;
-    if (digit >= radix) break;
-    v = v * radix + digit;
-    any = true;
-  }
-  value = v;
-  return any;
-}
-
 }  // namespace
-
-uint32_t EvaluateNumberExpression(const char* text, const char** stop) {
-  const char* p = text;
-  uint32_t total = 0;
-  bool negate = false;
-  if (*p == '-') {
-    negate = true;
-    ++p;
-  } else if (*p == '+') {
-    ++p;
-  }
-  for (;;) {
-    uint32_t term = 0;
-    if (!ReadLiteral(p, term)) {
-      CommandError = 1;
-      break;
-    }
-    total = negate ? total - term : total + term;
-    if (*p == '+' || *p == '-') {
-      negate = *p == '-';
-      ++p;
-      continue;
-    }
-    break;
-  }
-  if (stop) *stop = p;
-  return total;
-}
 
 void SkipBlanks() {
   while (IsBlankOrControl(static_cast<unsigned char>(*CommandCursor))) ++CommandCursor;
@@ -105,21 +28,14 @@ const char* SkipBlanksIn(const char* text) {
   return text;
 }
 
-uint32_t ParseValueArg() {
-  if (CommandError) return 0;
-  SkipBlanks();
-  const char* start = CommandCursor;
+size_t IsolateArgument(const char* start) {
   const char* p = start;
   int nesting = 0;
   bool quoted = false;
   for (;;) {
     char c = *p;
     if (c == '\0') {
-      if (quoted || nesting > 0) {
-        CommandError = 1;
-        CommandCursor = p;
-        return 0;
-      }
+      if (quoted || nesting > 0) CommandError = 1;
       break;
     }
     if (!quoted && nesting == 0) {
@@ -147,9 +63,20 @@ uint32_t ParseValueArg() {
     }
     ++p;
   }
-  // Evaluate the isolated text; the cursor is left where the evaluator stopped.
-  size_t length = static_cast<size_t>(p - start);
-  char text[1024];
+  return static_cast<size_t>(p - start);
+}
+
+uint32_t ParseValueArg() {
+  if (CommandError) return 0;
+  SkipBlanks();
+  const char* start = CommandCursor;
+  const size_t length = IsolateArgument(start);
+  if (CommandError) {
+    CommandCursor = start + length;
+    return 0;
+  }
+  // The argument is evaluated on its own; the cursor is left where the evaluator stopped.
+  char text[kCommandLineBufferSize];
   if (length >= sizeof text) {
     CommandError = 1;
     return 0;
@@ -157,10 +84,10 @@ uint32_t ParseValueArg() {
   std::memcpy(text, start, length);
   text[length] = '\0';
   const char* stop = text;
-  uint32_t value = EvaluateArgumentText(text, &stop);
+  uint32_t value = EvaluateAtCursor(&stop);
   CommandCursor = start + (stop - text);
   // The evaluator must take the whole argument; what it left over is a bad argument.
-  if (stop != text + length) CommandError = 1;
+  if (stop != text + length && !CommandError) CommandError = 1;
   if (CommandError) return 0;
   return value;
 }

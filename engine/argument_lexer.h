@@ -1,7 +1,10 @@
 // The argument readers: every command reads its arguments from one shared cursor into the
-// command text. A reader that finds a bad argument sets CommandError; every reader returns 0 at
-// once while CommandError is set, so a handler may read all its arguments and test once.
+// command text. A reader isolates one argument and evaluates it with the expression evaluator
+// in command-argument mode. A reader that finds a bad argument sets CommandError; every reader
+// returns 0 at once while CommandError is set, so a handler may read all its arguments and test
+// once.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 extern const char* CommandCursor;
@@ -30,9 +33,8 @@ bool IsDecimalDigit(int c);
 // Segment:offset pairs compared by linear address: 0 equal, 1 a above b, -1 below.
 int CompareFarAddresses(uint32_t a, uint32_t b);
 
-// The evaluator behind ParseValueArg: evaluates the NUL-terminated argument text and returns
-// where it stopped. Installed by the expression evaluator; until then numbers in DefaultRadix
-// with the radix prefixes of command arguments, joined by + and -.
-using ArgumentEvaluator = uint32_t (*)(const char* text, const char** stop);
-extern ArgumentEvaluator EvaluateArgumentText;
-uint32_t EvaluateNumberExpression(const char* text, const char** stop);
+// The length of the argument at `start`, up to its separator: a blank, a tab, ',' or ';' outside
+// quotes and brackets, or a switch "/D", "/H", "/N", "/O" that ends the text or stands before a
+// ','. An angle group closed before the next blank belongs to the argument. CommandError := 1
+// when the text ends inside quotes or brackets.
+size_t IsolateArgument(const char* start);

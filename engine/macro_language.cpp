@@ -19,6 +19,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "symbols/evaluator/evaluator.h"
 #include "symbols/project_directory.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
@@ -99,9 +100,10 @@ uint32_t EvaluateText(const std::string& text) {
     CommandError = 1;
     return 0;
   }
-  const char* stop = nullptr;
-  uint32_t value = EvaluateArgumentText(text.c_str(), &stop);
-  if (stop && *SkipSpaces(stop) != '\0') CommandError = 1;
+  // In command-argument mode, as every argument; the whole text must be one expression.
+  const char* stop = text.c_str();
+  uint32_t value = EvaluateAtCursor(&stop);
+  if (!CommandError && *SkipSpaces(stop) != '\0') CommandError = 1;
   return value;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "symbols/define_macros.h"
+#include "symbols/evaluator/evaluator.h"
 #include "symbols/load_services.h"
 #include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
@@ -45,6 +46,7 @@ void InstallDefaultServices() {
   // The components that fill their own slots and commands.
   InstallTraceDisplay();
   InstallSymbolServices();
+  InstallEvaluator();
   InstallUnwinder();  // after the symbol tables: it takes over their frame slots
   InstallLoadCommands();
 }
@@ -59,6 +61,7 @@ void ResetModuleState() {
   ResetHistory();
   ResetMacroLanguage();
   ClearDefineMacros();
+  ResetEvaluatorState();
   ResetTraceDisplay();
   ResetLoadCommands();
   PendingInput = nullptr;

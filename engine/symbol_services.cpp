@@ -39,6 +39,7 @@ bool NoValueRegister(int*, uint32_t* address) {
 const char* NoRegisterName(int) { return nullptr; }
 int RefuseText(const char*) { return 1; }
 bool NoValuePrinter(uint32_t, uint16_t) { return false; }
+bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 
 }  // namespace
 
@@ -65,6 +66,7 @@ constexpr SymbolServices kNoSymbols = {
     .RegisterNameOf = NoRegisterName,
     .PrintScopeParameters = NoValuePrinter,
     .CloseSourceReaderFile = Nothing,
+    .SourceLineText = NoSourceText,
     .InspectText = NothingText,
     .AddWatchText = RefuseText,
     .DeleteWatches = Nothing,

@@ -80,6 +80,9 @@ struct SymbolServices {
 
   // --- Source files ---
   void (*CloseSourceReaderFile)();
+  // Line `line` of a module's source file, read quietly (no message when it cannot be found),
+  // NUL-terminated and bounded by `size`; false when there is no such file or line.
+  bool (*SourceLineText)(const char* file, uint32_t line, char* text, size_t size);
 
   // --- Watches and inspection (window requests) ---
   void (*InspectText)(const char* text);  // window command 0x8100

@@ -30,6 +30,9 @@ fuzzers=(
   io_definition:io_definition_fuzzer:tests/fuzz/io_definition_fuzzer
   elf_loader:elf_loader_fuzzer:tests/fuzz/elf_loader_fuzzer
   dwarf_reader:dwarf_reader_fuzzer:tests/fuzz/dwarf_reader_fuzzer
+  expression:expression_fuzzer:tests/fuzz/expression_fuzzer
+  coff_loader:coff_loader_fuzzer:tests/fuzz/coff_loader_fuzzer
+  srecord:srecord_fuzzer:tests/fuzz/srecord_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do

@@ -265,9 +265,11 @@ void InstallLoadCommands() {
   Symbols.LoadProgram = LoadProgramFromText;
   InstallObjectFileServices();
   InstallProgressDisplay();
+  InstallMemoryImageCommands();
 }
 
 void ResetLoadCommands() {
+  ResetMemoryImages();
   LoadedProgramDirectory[0] = '\0';
   LoadedWithSource = 0;
   LoadFailed = 0;
@@ -275,6 +277,7 @@ void ResetLoadCommands() {
   ResetDownloadProgress();
   ResetObjectFile();
   ResetElfReader();
+  ResetCoffReader();
   // The readers' resets drop their file and display services; the command side's are their
   // start state.
   InstallObjectFileServices();

@@ -8,3 +8,8 @@
 void InstallLoadCommands();
 // Every word of the load commands, the progress and the readers back to its start.
 void ResetLoadCommands();
+
+// The memory-image commands RD and WR (memory_images.cpp), installed and reset with the load
+// commands.
+void InstallMemoryImageCommands();
+void ResetMemoryImages();

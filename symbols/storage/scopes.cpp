@@ -31,6 +31,7 @@ struct ScopeTableState {
 ScopeTableState g_scopes;
 
 uint32_t NoFrameBase() { return 0; }
+uint32_t NoFunctionAtPc() { return 0; }
 uint32_t NoRegister(uint32_t) { return 0; }
 bool NoRegisterParameters() { return false; }
 
@@ -117,6 +118,9 @@ void ResetFrameScopeServices() {
   FrameScopes.register_parameters = NoRegisterParameters;
   FrameScopes.frame_base = NoFrameBase;
   FrameScopes.register_value = NoRegister;
+  FrameScopes.register_save_address = NoRegister;
+  FrameScopes.step_to_caller = NoFunctionAtPc;
+  FrameScopes.read_frame_word = NoRegister;
 }
 
 void ResetScopeTable() {

@@ -72,14 +72,22 @@ struct LocalPlacementState {
 };
 extern LocalPlacementState LocalPlacement;
 
-// What the scope searches need of the stack unwinder, which knows the frames. The defaults
-// serve the innermost frame without an unwinder: the scope at the pc itself, no register
-// parameters, frame base 0 and no register values.
+// What the scope searches and the evaluator need of the stack unwinder, which knows the
+// frames. The defaults serve the innermost frame without an unwinder: the scope at the pc
+// itself, no register parameters, frame base 0, no register values, no register saved in
+// memory, and no function at the PC for the frame words.
 struct FrameScopeServices {
   uint32_t (*scope_at_pc)(uint32_t pc);  // 1-based scope record of the frame at pc; 0 none
   bool (*register_parameters)();         // the current frame passes parameters in r6 to r9
   uint32_t (*frame_base)();
   uint32_t (*register_value)(uint32_t register_number);  // the selected frame's copy
+  // Where the selected frame's function saved a register (0: not saved, the live register).
+  uint32_t (*register_save_address)(uint32_t register_number);
+  // One quiet back-trace step from the current registers: 0 when no function holds the PC,
+  // else the function's parameter count + 1. Then read_frame_word(n) is the word n of the
+  // frame the step reached.
+  uint32_t (*step_to_caller)();
+  uint32_t (*read_frame_word)(uint32_t index);
 };
 extern FrameScopeServices FrameScopes;
 void ResetFrameScopeServices();

@@ -7,6 +7,7 @@
 #include "engine/argument_lexer.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
+#include "symbols/evaluator/evaluator.h"
 #include "target/asm/asm_names.h"
 #include "target/disasm/disasm_text.h"
 #include "target/disasm/disassembler.h"
@@ -140,14 +141,12 @@ bool AssemblerOperandValue(const char* text, size_t length, uint32_t* value) {
   if (length >= sizeof expression) return false;
   std::memcpy(expression, text, length);
   expression[length] = '\0';
-  // The command-argument reader, on the operand alone; it must take all of it.
-  const char* saved_cursor = CommandCursor;
+  // The operand alone in command-argument mode; it must take all of it.
   const int16_t saved_error = CommandError;
   CommandError = 0;
-  CommandCursor = expression;
-  *value = ParseValueArg();
-  bool ok = CommandError == 0 && *CommandCursor == '\0';
-  CommandCursor = saved_cursor;
+  const char* stop = expression;
+  *value = EvaluateAtCursor(&stop);
+  bool ok = CommandError == 0 && *stop == '\0';
   CommandError = saved_error;
   return ok;
 }

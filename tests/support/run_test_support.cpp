@@ -18,6 +18,7 @@
 #include "engine/settings.h"
 #include "engine/window_commands.h"
 #include "platform/driver/builtin_board.h"
+#include "symbols/project_directory.h"
 #include "target/access/target_access.h"
 #include "target/access/target_environment.h"
 #include "target/breakpoints/breakpoints.h"
@@ -87,6 +88,10 @@ void BoardTest::Prepare() {
   vplatform::ResetBuiltInBoard();
   InstallDefaultServices();
   ResetModuleState();
+  // The project directory outlives the engine (the project file sets it before the engine
+  // starts): each test starts without one, so a relative name means its scratch directory, not
+  // one an earlier test's load left behind.
+  ProjectDirectory[0] = '\0';
   CommandError = 0;
   PendingErrorId = 0;
   LinkPort = 1;

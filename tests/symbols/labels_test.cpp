@@ -12,7 +12,7 @@
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/wildcard_match.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/symbol_database.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 

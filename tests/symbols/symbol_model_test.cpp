@@ -9,7 +9,7 @@
 
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "target/memory_commands/dump_command.h"
 #include "target/registers/register_table.h"
 #include "target/registers/register_window.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 #include "tests/support/run_test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "engine/settings.h"
 #include "symbols/storage/symbol_database.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 

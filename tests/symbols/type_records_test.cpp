@@ -13,7 +13,7 @@
 #include "symbols/storage/symbol_table.h"
 #include "symbols/type_printing.h"
 #include "symbols/type_values.h"
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 

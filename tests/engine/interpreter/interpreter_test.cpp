@@ -298,14 +298,6 @@ TEST(ArgumentLexerTest, IsolationRules) {
   CommandError = 0;
 }
 
-// An evaluator that takes whatever text it is given, to show what the isolation handed over.
-std::string g_isolated;
-uint32_t TakeWholeText(const char* text, const char** stop) {
-  g_isolated = text;
-  *stop = text + g_isolated.size();
-  return 7;
-}
-
 TEST(ArgumentLexerTest, AngleGroupsBracketsAndSwitchesDelimitTheArgument) {
   struct {
     const char* text;
@@ -323,24 +315,26 @@ TEST(ArgumentLexerTest, AngleGroupsBracketsAndSwitchesDelimitTheArgument) {
       {"1000/N", "1000", "/N"},
       {"x/Hy", "x/Hy", ""},  // a switch must end the text or stand before a comma
   };
-  ArgumentEvaluator saved = EvaluateArgumentText;
-  EvaluateArgumentText = TakeWholeText;
   for (const auto& c : cases) {
     CommandError = 0;
-    g_isolated.clear();
-    CommandCursor = c.text;
-    EXPECT_EQ(ParseValueArg(), 7u) << c.text;
+    const size_t length = IsolateArgument(c.text);
     EXPECT_EQ(CommandError, 0) << c.text;
-    EXPECT_EQ(g_isolated, c.isolated) << c.text;
-    EXPECT_STREQ(CommandCursor, c.rest) << c.text;
+    EXPECT_EQ(std::string(c.text, length), c.isolated) << c.text;
+    EXPECT_STREQ(c.text + length, c.rest) << c.text;
   }
+  // What the evaluator is handed is the isolated text: it stops at the separator, and a
+  // division is a division.
+  DefaultRadix = 16;
+  CommandError = 0;
+  CommandCursor = "10/2,x";
+  EXPECT_EQ(ParseValueArg(), 8u);
+  EXPECT_STREQ(CommandCursor, ",x");
   for (const char* unclosed : {"'abc", "buf[1", "(1+2"}) {
     CommandError = 0;
     CommandCursor = unclosed;
     EXPECT_EQ(ParseValueArg(), 0u) << unclosed;
     EXPECT_EQ(CommandError, 1) << unclosed;
   }
-  EvaluateArgumentText = saved;
   CommandError = 0;
 }
 

@@ -168,7 +168,7 @@ TEST_F(DumpEntryTest, ListsTooLongOrMalformedAreRefusedAndWriteNothing) {
   for (int i = 0; i < 17; ++i) seventeen += ",FF";
   for (const std::string& line :
        {seventeen, std::string("EB 100000,'ABCDEFGHIJKLMNOPQ'"), std::string("EB 100000,12,zz"),
-        std::string("EL 100000,1.5x"), std::string("EW 100000,1,2/3")}) {
+        std::string("EL 100000,1.5x"), std::string("EW 100000,1,2/")}) {
     std::string out = engine_.Run(line);
     EXPECT_NE(out.find("データ指定が誤りです"), std::string::npos) << line << out;
     EXPECT_EQ(engine_.Peek(kRam, 2), (std::vector<uint8_t>{0x00, 0x01})) << line;

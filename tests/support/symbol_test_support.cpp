@@ -1,5 +1,5 @@
 // Test support of the symbol tables.
-#include "tests/symbols/symbol_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 #include "engine/console_output.h"
 #include "engine/settings.h"

@@ -1,0 +1,148 @@
+// The evaluator's entry points and state: C-mode evaluation of a text, evaluation at a command
+// cursor, the helpers every piece of the parser uses, and the evaluator's part in the engine
+// (the mode reset before each command line, where the last value lives, the DEF command).
+#include "symbols/evaluator/evaluator.h"
+
+#include <string>
+
+#include "engine/interpreter.h"
+#include "engine/messages.h"
+#include "engine/symbol_services.h"
+#include "symbols/evaluator/evaluator_internal.h"
+#include "target/registers/register_table.h"
+
+static_assert(kEvalBufferSize == kEvalTextSize);
+
+uint16_t EvalMode = kEvalCommandArgument;
+ValidityRange EvalValidity = {0, 0};
+EvaluatorStateRecord EvaluatorState = {};
+
+namespace {
+
+constexpr uint8_t kDefineToken = 0xCB;  // DEF, #DEFINE
+
+void BeginCommandLine() { EvalMode = kEvalCommandArgument; }
+
+const char* RegisterNameOf(int register_number) {
+  if (register_number < 0 || register_number >= kGeneralRegisterRows) return nullptr;
+  return RegisterTable[register_number].name;
+}
+
+// The cursor, scope and mode of an evaluation are put back when it ends, also when an internal
+// error ends the command meanwhile, so that an evaluation started while another one waits (a
+// window line painted meanwhile) leaves the other's state as it was.
+class EvaluationScope {
+ public:
+  EvaluationScope(const char* text, uint32_t scope, uint16_t mode)
+      : cursor_(EvaluatorState.cursor),
+        scope_(EvaluatorState.scope_address),
+        depth_(EvaluatorState.depth),
+        mode_(EvalMode) {
+    EvaluatorState.cursor = text;
+    EvaluatorState.scope_address = scope;
+    EvaluatorState.depth = 0;
+    EvalMode = mode;
+  }
+  ~EvaluationScope() {
+    EvaluatorState.cursor = cursor_;
+    EvaluatorState.scope_address = scope_;
+    EvaluatorState.depth = depth_;
+    EvalMode = mode_;
+  }
+  EvaluationScope(const EvaluationScope&) = delete;
+  EvaluationScope& operator=(const EvaluationScope&) = delete;
+
+ private:
+  const char* cursor_;
+  uint32_t scope_;
+  int depth_;
+  uint16_t mode_;
+};
+
+}  // namespace
+
+void SyntaxError() {
+  if (!CommandError) CommandError = 1;
+}
+
+void SkipEvalBlanks() {
+  while (*EvaluatorState.cursor == ' ' || *EvaluatorState.cursor == '\t') ++EvaluatorState.cursor;
+}
+
+ValueRecord EmptyValue() { return {kValueNone, 0, 0xFFFFFFFF, 0, 0, 0, 0}; }
+
+void SetScalar(ValueRecord* value, uint32_t immediate, uint32_t type) {
+  value->kind = kValueScalarHeld;
+  value->immediate = immediate;
+  value->type = type;
+  value->bit_field = 0;
+}
+
+void SetAddressValue(ValueRecord* value, uint32_t immediate, uint32_t type) {
+  value->kind = kValueAddressHeld;
+  value->immediate = immediate;
+  value->type = type;
+  value->bit_field = 0;
+}
+
+bool HoldsScalar(const ValueRecord& value) { return value.kind & kValueScalarHeld; }
+bool HoldsAddress(const ValueRecord& value) { return value.kind & kValueAddressHeld; }
+bool HoldsValue(const ValueRecord& value) {
+  return value.kind & (kValueScalarHeld | kValueAddressHeld);
+}
+bool IsLocated(const ValueRecord& value) { return value.kind & kValueStorageMask; }
+
+void UseScopeRange(uint32_t start, uint32_t size) {
+  if (EvalValidity.size == 0) {
+    EvalValidity = {start, size};
+    return;
+  }
+  if (start > EvalValidity.start) EvalValidity.start = start;
+  if (size < EvalValidity.size) EvalValidity.size = size;
+}
+
+int EvaluateExpression(ValueRecord* value, uint32_t scope, const char* text, bool assign) {
+  *value = EmptyValue();
+  if (CommandError) return CommandError;
+  const char* substituted = SubstituteDefines(text);
+  if (!substituted) {
+    // The text with its #define names replaced would not fit a line.
+    CommandError = 1;
+    return CommandError;
+  }
+  const std::string expression = substituted;
+  {
+    EvaluationScope evaluation(expression.c_str(), scope, assign ? kEvalAssign : kEvalReadOnly);
+    ParseExpression(value, 0);
+    // The whole text is one expression.
+    SkipEvalBlanks();
+    if (!CommandError && *EvaluatorState.cursor) SyntaxError();
+  }
+  // C evaluations always end in command-argument mode.
+  EvalMode = kEvalCommandArgument;
+  EvaluatorState.last_value = *value;
+  EvaluatorState.have_last_value = true;
+  return CommandError;
+}
+
+uint32_t EvaluateAtCursor(const char** cursor) {
+  EvaluationScope evaluation(*cursor, RegisterValues[kRegisterSlotPc], EvalMode);
+  ValueRecord value = EmptyValue();
+  ParseExpression(&value, 0);
+  *cursor = EvaluatorState.cursor;
+  return value.immediate;
+}
+
+void InstallEvaluator() {
+  Symbols.BeginCommandLine = BeginCommandLine;
+  Symbols.LastValueInRegister = LastValueLocation;
+  Symbols.RegisterNameOf = RegisterNameOf;
+  SetCommandHandler(kDefineToken, DefineCommand);
+}
+
+void ResetEvaluatorState() {
+  EvalMode = kEvalCommandArgument;
+  EvalValidity = {0, 0};
+  EvaluatorState = {};
+  LineReferenceFile[0] = '\0';
+}
