@@ -26,6 +26,8 @@
 #include "frontend/console/headless_host.h"
 #include "platform/driver/builtin_board.h"
 #include "support/byte_cursor.h"
+#include "symbols/storage/modules_lines.h"
+#include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
 
 extern char** environ;
@@ -146,6 +148,13 @@ std::string FindGdb(int argc, char** argv) {
   return toolchain.empty() ? "" : toolchain + "/v850-elf-gdb";
 }
 
+// The line records of every module (the DWARF line table's part of the load).
+uint32_t LineRecordTotal() {
+  uint32_t total = 0;
+  for (uint32_t i = 0; i < ModuleCount; ++i) total += ModuleRecordByIndex(i)->line_count;
+  return total;
+}
+
 void StartHost(HeadlessHost& host) {
   HeadlessHost::StartOptions options;
   // 16 symbol pages: the large program's scope records (with its DWARF information) need more
@@ -177,7 +186,10 @@ int main(int argc, char** argv) {
     StartHost(host);
     host.TakeOutput();
     ls = Best(host, std::string("LS ") + kProgram);
-    std::printf("symbol load: LS of %s (%u symbols) in %.1f ms\n", kProgram, SymbolCount, ls * 1e3);
+    std::printf(
+        "symbol load: LS of %s (%u symbols, %u scope records, %u modules with %u line records) "
+        "in %.1f ms\n",
+        kProgram, SymbolCount, ScopeCount, ModuleCount, LineRecordTotal(), ls * 1e3);
     in_process = Best(host, std::string("L ") + kProgram);
     vboard::Board& board = vplatform::BuiltInBoard();
     board.transcript().Enable(true);

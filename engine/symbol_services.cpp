@@ -38,8 +38,8 @@ bool NoValueRegister(int*, uint32_t* address) {
 }
 const char* NoRegisterName(int) { return nullptr; }
 int RefuseText(const char*) { return 1; }
-bool NoValuePrinter(uint32_t, uint16_t) { return false; }
 bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
+bool NoValuePrinter(uint32_t, uint16_t) { return false; }
 
 }  // namespace
 

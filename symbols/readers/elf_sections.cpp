@@ -111,7 +111,7 @@ bool RecordDebugSection(const char* name, const SectionHeader& h, bool dwarf_typ
   if (!dwarf_type_only) {
     if (!std::strcmp(name, ".vline") || !std::strcmp(name, ".line")) {
       ElfSections.line = range;
-      if (name[1] == 'l') ElfSections.line_entries = range;
+      if (!std::strcmp(name, ".line")) ElfSections.line_entries = range;
       return true;
     }
     if (!std::strcmp(name, ".vdebug") || !std::strcmp(name, ".debug")) {

@@ -34,7 +34,10 @@ bool DefinedSince(uint32_t from, const char* name, uint32_t address) {
 int32_t ElfSymbolPass(uint32_t dwarf_symbols_from) {
   const ElfSectionRange table = ElfSections.symbols;
   const ElfSectionRange strings = ElfSections.symbol_strings;
-  if (table.size == 0 || strings.size == 0) return kLoadSuccess;
+  // Without a table there is nothing to add, but what the DWARF 2 reader of -XC added is sorted
+  // all the same.
+  if (table.size == 0 || strings.size == 0)
+    return SortSymbolsByAddress() == 0 ? kLoadSuccess : kLoadTableFull;
   if (!ObjectRangeInFile(table.offset, table.size)) return kLoadBadFormat;
   SetStringTable(strings.offset, strings.size);
   const bool dwarf = ElfSections.dwarf_flags & kDwarf2Sections;

@@ -642,17 +642,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-// The address after `address` at which the next line of its module starts (0 when none).
-uint32_t NextLineAddress(const char* file, uint32_t address) {
-  ModuleRecord* module = FindModuleByFileName(file, 0);
-  uint32_t next = 0;
-  for (int32_t i = 0; module && i < module->line_count; ++i) {
-    const uint32_t a = LineRecordOf(module, static_cast<uint32_t>(i))->address;
-    if (a > address && (next == 0 || a < next)) next = a;
-  }
-  return next;
-}
-
 // Deliberate: from -O1 on GCC marks rows that are no statements (is_stmt 0), and GDB looks
 // lines up among the statements only (and prefers a statement among rows at one address), while
 // the reader keeps every row (the line table has no mark for it; a later row at the same address
@@ -663,21 +652,18 @@ uint32_t NextLineAddress(const char* file, uint32_t address) {
 bool RowsMarkedAsNoStatements(const std::string& program) {
   return program.find("_O1") != std::string::npos || program.find("_O2") != std::string::npos;
 }
-bool FunctionsStartWithNoStatements(const std::string& program) {
-  return program.find("_O2") != std::string::npos;
-}
 
 class GccLinesTest : public GccFixtureTest, public ::testing::WithParamInterface<const char*> {};
+class GccLineAddressesTest : public GccFixtureTest,
+                             public ::testing::WithParamInterface<const char*> {};
 
 // GDB's "starts at" and "is at address ... but contains no code" are compared with the module
 // tables' answers, and the last byte before GDB's "ends at" must lie in the same line (the code
 // behind a unit's last line record included, up to the end of its sequence). Deliberate: the
 // next line record need not start where GDB's line ends: a line repeated in the rows that
 // follow it is kept once, so where GDB ends a line at a repetition the next record starts later.
-TEST_P(GccLinesTest, TheAddressOfEverySourceLineAgreesWithGdb) {
+TEST_P(GccLineAddressesTest, TheAddressOfEverySourceLineAgreesWithGdb) {
   const std::string program = GetParam();
-  if (FunctionsStartWithNoStatements(program))
-    GTEST_SKIP() << "-O2: lines are looked up among statements by GDB, among all rows here";
   Load(program);
   std::vector<std::string> mismatches;
   int compared = 0;
@@ -690,7 +676,6 @@ TEST_P(GccLinesTest, TheAddressOfEverySourceLineAgreesWithGdb) {
     const std::string asked = c.command.substr(10);
     const bool of_function = asked.find(':') == std::string::npos;
     if (!of_function && RowsMarkedAsNoStatements(program)) continue;
-    if (of_function && FunctionsStartWithNoStatements(program)) continue;
     const std::string out = Joined(c.output);
     std::smatch m;
     const bool has_code = std::regex_search(out, m, starts);
@@ -824,6 +809,11 @@ TEST_P(GccLinesTest, LineRecordsAreTheRowsReadelfDecodes) {
     EXPECT_EQ(ours[name], lines) << name;
   }
 }
+
+// Not calls_O2: its functions start with rows that are no statements (above), so GDB's answers
+// there are not the line table's; its rows are compared with readelf's below.
+INSTANTIATE_TEST_SUITE_P(Programs, GccLineAddressesTest,
+                         ::testing::Values("types_O0", "types_O1", "calls_O0", "calls_O1", "demo"));
 
 INSTANTIATE_TEST_SUITE_P(Programs, GccLinesTest,
                          ::testing::Values("types_O0", "types_O1", "calls_O0", "calls_O1",

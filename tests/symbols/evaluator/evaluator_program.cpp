@@ -73,10 +73,17 @@ EvaluatorProgram::~EvaluatorProgram() {
   CommandError = 0;
 }
 
-void InstallProgramFrame() {
-  // The program's one frame stands in for the unwinder's frame search, which finds no frame at
-  // assembler level: its scope is the one at the PC.
+void InstallFrameOfThePc() {
   FrameScopes.scope_at_pc = FindScopeAtAddress;
+  FrameScopes.register_value = [](uint32_t register_number) {
+    return register_number < static_cast<uint32_t>(kRegisterValueCount)
+               ? RegisterValues[register_number]
+               : 0u;
+  };
+}
+
+void InstallProgramFrame() {
+  InstallFrameOfThePc();
   FrameScopes.frame_base = FrameBase;
   FrameScopes.step_to_caller = StepToMainsCaller;
   FrameScopes.read_frame_word = FrameWord;

@@ -71,6 +71,9 @@ constexpr uint32_t kIntPointer = 521;
 
 // The pieces: the frame services (frame base, main's frame words), the tables (symbol storage
 // already set up), the memory and the registers.
+// The evaluator's tests name their frame themselves instead of asking the unwinder (whose
+// tests are its own): the scope at the PC and the live registers.
+void InstallFrameOfThePc();
 void InstallProgramFrame();
 void BuildProgramTables();
 void WriteProgramData(vboard::Board& board);

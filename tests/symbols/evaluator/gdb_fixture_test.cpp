@@ -388,9 +388,6 @@ class GdbFixtureTest : public runtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     InstallGoCommands();
-    // The stopped function's frame (DescribeProgram) stands in for the unwinder's frame search,
-    // which finds no frame at assembler level: its scope is the one at the PC.
-    FrameScopes.scope_at_pc = FindScopeAtAddress;
     ObjectFormatKind = kObjectFormatElf;
   }
   void TearDown() override {
@@ -467,6 +464,14 @@ class GdbFixtureTest : public runtest::EngineTest {
     // The frame base: the stack pointer at the function's entry.
     g_frame_base = fixtureshim::EntryStackPointer(code->address, Pc(),
                                                   RegisterValues[kRegisterSlotSp], board());
+    // The frame is named here (the scope at the PC, the live registers, the base GDB's
+    // frame gives), not asked of the unwinder, whose own tests compare its frames with GDB.
+    FrameScopes.scope_at_pc = FindScopeAtAddress;
+    FrameScopes.register_value = [](uint32_t register_number) {
+      return register_number < static_cast<uint32_t>(kRegisterValueCount)
+                 ? RegisterValues[register_number]
+                 : 0u;
+    };
     FrameScopes.frame_base = [] { return g_frame_base; };
   }
 

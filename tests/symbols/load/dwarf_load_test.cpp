@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/settings.h"
@@ -15,6 +16,7 @@
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
+#include "symbols/storage/symbol_table.h"
 #include "tests/symbols/load/elf_image.h"
 #include "tests/symbols/load/load_test_support.h"
 
@@ -139,6 +141,71 @@ TEST_F(DwarfLoadTest, TheLineProgramMakesTheModuleWithTheUnitsDirectoryUnderXgx)
     uint32_t address = 0;
     EXPECT_EQ(FindLineAddress(c.module, 3, &address), 3);
     EXPECT_EQ(address, kRam);
+  }
+}
+
+// -XC: the DWARF 2 reader defines the functions; a program without a symbol table still ends
+// its load with them sorted, so that lookups by address find them.
+TEST_F(DwarfLoadTest, FunctionsTheCReaderDefinesAreSortedWithoutASymbolTable) {
+  std::vector<uint8_t> abbrev = {1, 0x11, 1, 0x03, 0x08, 0, 0};
+  abbrev.insert(abbrev.end(), {2, 0x2E, 0, 0x03, 0x08, 0x11, 0x01, 0x12, 0x01, 0, 0, 0});
+  std::vector<uint8_t> body = {1};
+  Str(body, "u.c");
+  for (uint32_t f = 0; f < 2; ++f) {  // the second one first in the address order
+    body.push_back(2);
+    Str(body, f ? "_low" : "_high");
+    Le(body, kRam + (f ? 0 : 0x20), 4);
+    Le(body, kRam + (f ? 0x10 : 0x30), 4);
+  }
+  body.push_back(0);
+  std::vector<uint8_t> info;
+  Le(info, 7 + static_cast<uint32_t>(body.size()), 4);
+  Le(info, 2, 2);
+  Le(info, 0, 4);
+  info.push_back(4);
+  info.insert(info.end(), body.begin(), body.end());
+  ElfImage elf;
+  elf.Add(".text", kRam, Pattern(0x40, 1));
+  elf.Add(".debug_info", 0, info, 0).Add(".debug_abbrev", 0, abbrev, 0);
+  ASSERT_EQ(LoadSymbols(elf, kToolChainC), kLoadSuccess);
+  ASSERT_EQ(ElfSections.symbols.size, 0u) << "no symbol table";
+  ASSERT_EQ(SymbolCount, 2u);
+  EXPECT_EQ(SymbolSortState, 0u);
+  const uint32_t position = FindSymbolBelow(kRam + 4);
+  ASSERT_NE(position, 0u);
+  EXPECT_STREQ(SymbolNameText(*SymbolBySortedPosition(position - 1)), "low");
+}
+
+// -XG's source information (".debug_srcinfo", ".debug_sfnames", ".line") is read beside a
+// ".debug_line" program: each reader gets its own section, whichever the file lists last.
+TEST_F(DwarfLoadTest, TheSourceInformationAndTheLineProgramEachReadTheirOwnSection) {
+  std::vector<uint8_t> lines;  // the unit's header {u32, base}, then entries of 10 bytes
+  Le(lines, 0, 4);
+  Le(lines, kRam + 0x20, 4);
+  for (const auto& [line, offset] : {std::pair{5u, 0u}, {6u, 4u}, {0u, 0u}}) {
+    Le(lines, line, 4);
+    Le(lines, 0, 2);
+    Le(lines, offset, 4);
+  }
+  std::vector<uint8_t> srcinfo;  // one unit record, the file's pair, the end pair
+  for (uint32_t word : {0u, 0u, 0u, 0u, 0u, 8u, 0u, 8u + 30u, 0xFFFFFFFFu}) Le(srcinfo, word, 4);
+  std::vector<uint8_t> names;
+  Str(names, "s.c");
+  for (bool line_last : {false, true}) {
+    ResetSymbolTables();
+    ElfImage elf;
+    elf.Add(".text", kRam, Pattern(0x40, 1)).AddSymbol("_start", kRam);
+    if (line_last) elf.Add(".debug_line", 0, LineProgram(), 0);
+    elf.Add(".debug_srcinfo", 0, srcinfo, 0).Add(".debug_sfnames", 0, names, 0);
+    elf.Add(".line", 0, lines, 0);
+    if (!line_last) elf.Add(".debug_line", 0, LineProgram(), 0);
+    ASSERT_EQ(LoadSymbols(elf, kToolChainGnu), kLoadSuccess) << line_last;
+    ASSERT_EQ(ModuleCount, 2u) << line_last;
+    uint32_t address = 0;
+    EXPECT_EQ(FindLineAddress("UNIT.C", 3, &address), 3) << line_last;
+    EXPECT_EQ(address, kRam);
+    EXPECT_EQ(FindLineAddress("S.C", 6, &address), 6) << line_last;
+    EXPECT_EQ(address, kRam + 0x24);
   }
 }
 
