@@ -33,6 +33,8 @@ fuzzers=(
   expression:expression_fuzzer:tests/fuzz/expression_fuzzer
   coff_loader:coff_loader_fuzzer:tests/fuzz/coff_loader_fuzzer
   srecord:srecord_fuzzer:tests/fuzz/srecord_fuzzer
+  dwarf1_reader:dwarf1_reader_fuzzer:tests/fuzz/dwarf1_reader_fuzzer
+  vdebug_reader:vdebug_reader_fuzzer:tests/fuzz/vdebug_reader_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do

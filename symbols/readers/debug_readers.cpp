@@ -1,14 +1,16 @@
-// The debug readers' entries of the ELF reader: the DWARF 2 reader and the two line readers read
-// the sections that the section scan recorded, as views into the object file (open while they
-// read); the ".vdebug" readers and the DWARF 1 reader are not there yet and read nothing.
+// The debug readers' entries of the ELF reader: the DWARF 2, DWARF 1 and ".vdebug" readers and
+// the line readers read the sections that the section scan recorded, as views into the object
+// file (open while they read).
 #include "symbols/readers/debug_readers.h"
 
+#include "symbols/readers/dwarf1_reader.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/line_table.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/transfer_progress.h"
+#include "symbols/readers/vdebug_reader.h"
 
 namespace {
 
@@ -47,11 +49,29 @@ DwarfReadOptions LoadOptions() {
   return options;
 }
 
+VdebugSections RecordedVdebugSections() {
+  VdebugSections s;
+  s.vdebug = SectionOf(ElfSections.debug);
+  s.strings = SectionOf(ElfSections.vdebug_strings);
+  s.vline = SectionOf(ElfSections.line);
+  return s;
+}
+
 }  // namespace
 
-int32_t ReadVdebugInfo() { return kLoadSuccess; }
-int32_t ReadDwarf1Info() { return kLoadSuccess; }
-int32_t ReadVdebugLines() { return kLoadSuccess; }
+int32_t ReadVdebugInfo() { return ReadVdebugInfo(RecordedVdebugSections(), LoadOptions()); }
+
+int32_t ReadVlineTable() { return ReadVlineTable(RecordedVdebugSections(), LoadOptions()); }
+
+int32_t ReadDwarf1Info() {
+  Dwarf1Sections sections;
+  sections.debug = SectionOf(ElfSections.debug);
+  sections.line = SectionOf(ElfSections.line_entries);
+  sections.source_info = ElfSections.srcinfo.size != 0 && ElfSections.sfnames.size != 0;
+  const int32_t result = ReadDwarf1Info(sections, LoadOptions());
+  if (Dwarf2Reader.unknown_tag_seen) UnknownTagSeen = 1;
+  return result;
+}
 
 int32_t ReadDwarf2Info() {
   const DwarfSections sections = RecordedSections();

@@ -3,16 +3,15 @@
 // sections exist) or the DWARF 1 reader; then the ".vline" reader (-XN), the ".debug_line"
 // reader (when that section exists) and, for -XG, the ".debug_srcinfo" reader.
 //
-// Each returns a load result code. The DWARF 2 and line readers take the sections the ELF reader
-// recorded (ElfSections) from the open object file, with the load's tool chain, prebuilt-type
-// limit, cancel flag and progress. A reader that is not there yet reads nothing and returns
-// success, so that a program loads with its ELF symbols only.
+// Each returns a load result code. The readers take the sections the ELF reader recorded
+// (ElfSections) from the open object file, with the load's tool chain, prebuilt-type limit,
+// cancel flag and progress.
 #pragma once
 #include <cstdint>
 
 int32_t ReadVdebugInfo();
 int32_t ReadDwarf2Info();
 int32_t ReadDwarf1Info();
-int32_t ReadVdebugLines();
+int32_t ReadVlineTable();
 int32_t ReadLineTable();
 int32_t ReadSourceInfoLines();

@@ -206,13 +206,17 @@ bool EnumerationHead(const DwarfEntry& entry, uint32_t key, bool has_children) {
   return has_children ? true : EndBuilder();
 }
 
+void AddEnumerator(std::string_view name_text, uint32_t value) {
+  AddToRecord([&](TypeRecordWriter& out) {
+    const std::string_view name = DropUnderscore(name_text);
+    EncodeCountedName(out, name.data(), name.size());
+    EncodeNumber(out, value);
+  });
+}
+
 void Enumerator(const DwarfEntry& entry) {
   if (!ChildOfBuilder(true)) return;
-  AddToRecord([&](TypeRecordWriter& out) {
-    const std::string_view name = DropUnderscore(entry.name);
-    EncodeCountedName(out, name.data(), name.size());
-    EncodeNumber(out, entry.name_field);
-  });
+  AddEnumerator(entry.name, entry.name_field);
 }
 
 bool FinishArray() {
@@ -331,6 +335,19 @@ bool FinishTypeEntry(uint8_t tag) {
     }
     default: return true;
   }
+}
+
+bool AddEnumeratorToRecord(std::string_view name, uint32_t value) {
+  if (!g_types.current.active || !g_types.current.enumeration) return false;
+  AddEnumerator(name, value);
+  return !g_types.current.full;
+}
+
+bool DwarfBuilderActive() { return g_types.current.active; }
+
+bool EndBuiltRecord() {
+  if (!g_types.current.active) return true;
+  return EndBuilder();
 }
 
 void ResetTypeBuilder() {

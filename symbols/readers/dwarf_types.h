@@ -56,6 +56,16 @@ bool HandleTypeEntry(uint8_t tag, const DwarfEntry& entry, uint32_t key, bool ha
 // The end of the children of an entry of `tag` (array, structure, union, class, enumeration).
 bool FinishTypeEntry(uint8_t tag);
 
+// For readers whose enumeration entry carries its enumerators (DWARF 1): the enumeration head
+// (HandleTypeEntry with children) begins the record, each enumerator is added to it (one leading
+// '_' of its name dropped) and EndBuiltRecord stores it, an outer builder resuming. False from
+// AddEnumeratorToRecord once the record is full (later enumerators are dropped) or when no
+// enumeration is being built.
+bool AddEnumeratorToRecord(std::string_view name, uint32_t value);
+bool EndBuiltRecord();
+// A structure, union, class or enumeration record is being collected.
+bool DwarfBuilderActive();
+
 // Empties the builder, its stack and the dimension stack (each unit starts so); the build areas
 // stay.
 void ResetTypeBuilder();

@@ -3,11 +3,13 @@
 #include "symbols/readers/elf_reader.h"
 
 #include "symbols/readers/debug_readers.h"
+#include "symbols/readers/dwarf1_reader.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/transfer_progress.h"
+#include "symbols/readers/vdebug_reader.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
@@ -78,7 +80,7 @@ int32_t ReadDebugInformation() {
   }
   if (result != kLoadSuccess || Cancelled()) return result;
   if (LoaderCompilerKind == kToolChainVdebug) {
-    result = ReadVdebugLines();
+    result = ReadVlineTable();
     if (result != kLoadSuccess || Cancelled()) return result;
   }
   if (ElfSections.dwarf_flags & kDwarfLineTable) {
@@ -187,6 +189,8 @@ uint32_t MapRunToLoadAddress(uint32_t address) {
 void ResetElfReader() {
   ResetElfLoadState();
   ResetDwarfReaders();
+  ResetDwarf1Reader();
+  ResetVdebugReader();
   ObjectDriveLetter = 0;
   LoadSegmentCount = 0;
   RomCopy = {};
