@@ -134,6 +134,8 @@ struct ScreenStateType {
   // The code pane's view: 0 nothing shown yet, 1 disassembly, 2 source. In region 1 showing
   // disassembly the tab stops are counted from column 5 (behind the address prefix).
   int16_t CodeViewMode = 0;
+  // The first source column the code pane's source view shows, a multiple of 5.
+  uint16_t HorizontalScroll = 0;
 
   // Words of screen.cpp alone.
   DoubleByteState double_byte = {};
@@ -163,6 +165,7 @@ inline uint32_t& CursorCellOffset = ScreenState.CursorCellOffset;
 inline PaneDirtyRectsType& PaneDirtyRects = ScreenState.PaneDirtyRects;
 inline uint16_t& ScrollFeedback = ScreenState.ScrollFeedback;
 inline int16_t& CodeViewMode = ScreenState.CodeViewMode;
+inline uint16_t& HorizontalScroll = ScreenState.HorizontalScroll;
 inline ScrollBackRingType& ScrollBackRing = ScreenState.ScrollBackRing;
 inline uint16_t& ScrollBackView = ScreenState.ScrollBackView;
 inline uint16_t& ConsoleAtEnd = ScreenState.ConsoleAtEnd;

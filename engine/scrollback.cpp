@@ -328,6 +328,8 @@ bool ScrollBackToTop() { return MoveViewTo(0); }
 
 bool ScrollBackToEnd() { return MoveViewTo(Ring().line_count); }
 
+bool ScrollBackToViewLine(uint32_t view_line) { return MoveViewTo(view_line); }
+
 bool ScrollBackToThumb(uint16_t per_mille) {
   uint32_t lines = Ring().line_count;
   uint32_t view =

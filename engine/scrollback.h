@@ -57,6 +57,9 @@ bool ScrollBackToTop();
 bool ScrollBackToEnd();
 // Thumb position in per mille of the ring's lines.
 bool ScrollBackToThumb(uint16_t per_mille);
+// The view at `view_line` (kept between the first page and the end): the rows above the bottom
+// row show the lines before it. The text search shows a hit with it.
+bool ScrollBackToViewLine(uint32_t view_line);
 
 // At the end of the ring, line down continues the last listing instead: the hook (installed
 // by the memory dump and trace display, null when the last command was neither) prints one

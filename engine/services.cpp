@@ -17,6 +17,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
+#include "symbols/codepane/code_pane_install.h"
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/load_services.h"
@@ -46,6 +47,7 @@ void InstallDefaultServices() {
   // The components that fill their own slots and commands.
   InstallTraceDisplay();
   InstallSymbolServices();
+  InstallCodePane();
   InstallEvaluator();
   InstallUnwinder();  // after the symbol tables: it takes over their frame slots
   InstallLoadCommands();
@@ -63,9 +65,12 @@ void ResetModuleState() {
   ClearDefineMacros();
   ResetEvaluatorState();
   ResetTraceDisplay();
+  // The code pane, the source reader and the listing commands.
+  ResetCodePaneState();
   ResetLoadCommands();
   PendingInput = nullptr;
   GuiRequest = 0;
+  CodeCursorMode = 0;  // a new engine has its input cursor on the command line
   CommandPhase = kCommandPhaseIdle;
   StatusMessageCode = 0;
   LastOutputChar = 0;

@@ -71,6 +71,11 @@ void ServeScrollCommand(uint16_t code) {
   CodeCursorMode = SenderIsCodeWindow() ? 1 : 0;
   YieldToGui();
   if (CodeCursorMode) {
+    // A line command scrolls the pane: the cursor stands at the edge it moves over.
+    const ScreenRegion& pane = ScreenRegionTable[kRegionCode];
+    if (code == kWindowLineDown && pane.bottom > pane.top)
+      CodePane.SetCodeCursorRow(static_cast<uint16_t>(pane.bottom - 1));
+    if (code == kWindowLineUp) CodePane.SetCodeCursorRow(pane.top);
     if (code == kWindowThumb)
       CodePane.ScrollCodePaneToThumb(KeyEventRecord.ThumbPosition);
     else if (code != kWindowThumbTrack)

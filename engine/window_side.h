@@ -31,6 +31,10 @@
 //   CopyText: shared_buffers.h).
 // While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
 //   keys: a window side keeps them until the replay has ended.
+// The code windows (symbols/codepane/code_pane.h, code_search.h): PendingCodeTitle (the title
+//   for the current code window), SaveRestoreCodeView with the CodeViewState each code window
+//   keeps, GetCodeLineText for the text search of GuiRequest 4 (kGuiTextSearch, its block words
+//   in code_search.h), GetCodeScrollPosition.
 // The data windows' line providers, asked again at every paint (the window keeps no copy):
 //   the Register window (target/registers/register_window.h: LayoutRegisterWindow,
 //   FormatRegisterWindowLine, EditRegisterAtLine), the Break window
@@ -51,6 +55,8 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
+#include "symbols/codepane/code_pane.h"
+#include "symbols/codepane/code_search.h"
 #include "target/access/target_environment.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_commands/dump_command.h"

@@ -35,6 +35,7 @@ fuzzers=(
   srecord:srecord_fuzzer:tests/fuzz/srecord_fuzzer
   dwarf1_reader:dwarf1_reader_fuzzer:tests/fuzz/dwarf1_reader_fuzzer
   vdebug_reader:vdebug_reader_fuzzer:tests/fuzz/vdebug_reader_fuzzer
+  source_reader:source_reader_fuzzer:tests/fuzz/source_reader_fuzzer
 )
 targets=(engine_tests)
 for f in "${fuzzers[@]}"; do

@@ -1,13 +1,13 @@
 // Object files and environment values for the readers, through the host services.
 #include "symbols/object_file_services.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/host_os_services.h"
 #include "symbols/readers/object_file.h"
+#include "symbols/source/source_files.h"
 
 namespace {
 
@@ -36,30 +36,13 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>* bytes) {
   return ok;
 }
 
-bool SameNameIgnoringCase(const char* entry, size_t length, const char* name) {
-  if (std::strlen(name) != length) return false;
-  for (size_t i = 0; i < length; ++i) {
-    if (std::toupper(static_cast<unsigned char>(entry[i])) !=
-        std::toupper(static_cast<unsigned char>(name[i])))
-      return false;
-  }
-  return true;
-}
-
-// The first entry of the environment whose name matches case-insensitively; leading blanks and
-// control characters of the value are passed over.
+// The engine's environment look-up (the first entry whose name matches case-insensitively,
+// leading blanks and control characters of the value passed over).
 bool EnvironmentValue(const char* name, std::string* value) {
-  char** block = GetEnvironmentBlock();
-  for (char** entry = block; entry && *entry; ++entry) {
-    const char* equals = std::strchr(*entry, '=');
-    if (!equals || !SameNameIgnoringCase(*entry, static_cast<size_t>(equals - *entry), name))
-      continue;
-    const char* text = equals + 1;
-    while (*text != '\0' && static_cast<unsigned char>(*text) <= ' ') ++text;
-    *value = text;
-    return true;
-  }
-  return false;
+  const char* text = GetEnvironmentValue(name);
+  if (text == nullptr) return false;
+  *value = text;
+  return true;
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ void HeadlessHost::Serve() {
   if (request == 0) return;
   requests_.push_back(request);
   request_arguments_.push_back({GuiRequestBlock[0], GuiRequestBlock[1], GuiRequestBlock[2]});
+  if (on_request && on_request(request)) {
+    GuiRequest = 0;
+    return;
+  }
   switch (request) {
     // Served as the window front end serves them.
     case kGuiErrorBox: ShowBox(MessageText); break;
@@ -216,8 +220,12 @@ void HeadlessHost::ShutDown() {
   }
 }
 
-void HeadlessHost::SetConsoleSize(int rows, int columns) {
+void HeadlessHost::SetConsoleSize(int rows, int columns, int code_rows) {
   PaneHeights[1] = static_cast<uint16_t>(std::clamp(rows, 1, int{kMaxScreenRows}));
+  // The pane's rows of text lie between its top row and its split row.
+  if (code_rows > 0)
+    PaneHeights[0] = static_cast<uint16_t>(
+        std::clamp(code_rows + kMinCodePaneRows, int{kMinCodePaneRows}, int{kMaxScreenRows}));
   KeyEventRecord.CommandWindowColumns =
       static_cast<uint16_t>(std::clamp(columns, 1, int{kScreenBufferColumns}));
   KeyEventRecord.SenderKind = kCommandWindowKind;

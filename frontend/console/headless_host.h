@@ -46,8 +46,9 @@ class HeadlessHost {
   // One heartbeat tick: resumes the engine once (then until it waits).
   void Tick();
   // The Command window's size changed: the console pane gets `rows` rows and `columns` columns
-  // (within the limits of the screen layout) and the engine screen is laid out again.
-  void SetConsoleSize(int rows, int columns);
+  // (within the limits of the screen layout) and the engine screen is laid out again. With
+  // `code_rows` above 0 the code pane gets that many rows of text as well.
+  void SetConsoleSize(int rows, int columns, int code_rows = 0);
   // The frame's end: gives the engine the close key until it has saved its state and parked.
   void ShutDown();
 
@@ -80,6 +81,10 @@ class HeadlessHost {
   std::function<void(const std::string&)> on_error_box;
   // Called with each status-bar message (UTF-8).
   std::function<void(const std::string&)> on_status;
+  // Called first with each request the engine raises (its block is GuiRequestBlock): true when
+  // it served the request, which then gets no answer of the host's own. Tests script the
+  // dialogs and the text search with it.
+  std::function<bool(uint16_t code)> on_request;
   // Called after every yield of the engine, before its request (passed, 0 for none) is carried
   // out: a screen painter paints the changed cells here, and mirrors a pane's scroll before the
   // engine moves the rows.

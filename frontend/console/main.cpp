@@ -13,6 +13,12 @@
 //   colours and caret, and a status bar on the last row (terminal_screen.h); the console follows
 //   the terminal's size. On a pipe the console text is written as a stream of lines, without
 //   colours (stream_writer.h), and status messages and error boxes go to standard error.
+// - The code pane: with the program's own option --code-pane (not passed to the engine) the code
+//   pane's rows are shown above the console as a code window shows them, so that the line at the
+//   PC is on the terminal after every stop: at a terminal they are painted in the top rows, with
+//   the code window's title below them; on a pipe they are written as a block of text rows
+//   (a gutter of "=>" on the PC row and "* " on a breakpoint row) whenever the engine waits for
+//   a line again after they changed.
 // The project file of the current directory, when there is one, gives extra engine options, the
 // breakpoint list (BL restores it) and the project directory; the breakpoints are saved into it
 // at exit (console_project.h).
@@ -34,6 +40,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
+#include "frontend/console/code_pane_rows.h"
 #include "frontend/console/console_project.h"
 #include "frontend/console/headless_host.h"
 #include "frontend/console/stream_writer.h"
@@ -71,6 +78,7 @@ class ConsoleProgram {
         stream_(host_, [this](std::string_view bytes) { WriteStream(bytes); }) {}
 
   int Run(const std::string& command_tail);
+  void ShowCodePane() { code_pane_ = true; }
 
  private:
   void WriteStream(std::string_view bytes) {
@@ -83,6 +91,7 @@ class ConsoleProgram {
     std::string text = stdout_at_line_start_ || paint_ ? line + "\n" : "\n" + line + "\n";
     WriteAll(STDERR_FILENO, text);
   }
+  void WriteCodePaneRows();
   void Beep() { WriteAll(paint_ ? STDOUT_FILENO : STDERR_FILENO, "\a"); }
   void ReadTerminalSize();
   void FollowTerminalSize();
@@ -102,6 +111,8 @@ class ConsoleProgram {
   std::vector<TerminalInputEvent> events_;
   std::deque<TerminalKey> pending_;
   bool input_ended_ = false;
+  bool code_pane_ = false;
+  std::vector<std::string> code_rows_shown_;  // on a pipe: the code rows written last
 };
 
 void ConsoleProgram::ReadTerminalSize() {
@@ -116,8 +127,23 @@ void ConsoleProgram::ReadTerminalSize() {
 
 void ConsoleProgram::FollowTerminalSize() {
   ReadTerminalSize();
-  host_.SetConsoleSize(screen_.ConsoleRows(), screen_.Columns());
+  host_.SetConsoleSize(screen_.ConsoleRows(), screen_.Columns(), screen_.CodePaneRows());
   screen_.Refresh(0);
+}
+
+// On a pipe, when the engine waits for a line and the code pane changed: its rows as a block of
+// text (a pane drawn again as it was is not written twice), then the line the console stood on.
+void ConsoleProgram::WriteCodePaneRows() {
+  if (!host_.AtCommandLine() || PaneDirtyRects.bottoms[1] == 0) return;
+  PaneDirtyRects.bottoms[1] = 0;  // painted, as a code window paints it
+  std::vector<std::string> rows = CodePaneRowTexts(false);
+  if (rows == code_rows_shown_) return;
+  code_rows_shown_ = rows;
+  const std::string& partial = stream_.PartialLine();
+  std::string text = partial.empty() ? "---- code ----\n" : "\n---- code ----\n";
+  for (const std::string& row : rows) text += row + "\n";
+  text += "--------------\n" + partial;
+  WriteStream(text);
 }
 
 void ConsoleProgram::Press(const TerminalKey& key) {
@@ -191,7 +217,10 @@ int ConsoleProgram::Run(const std::string& command_tail) {
 
   if (!paint_) {
     host_.on_output = [this](const std::string& text) { stream_.Output(text); };
-    host_.on_refresh = [this](uint16_t request) { stream_.Refresh(request); };
+    host_.on_refresh = [this](uint16_t request) {
+      stream_.Refresh(request);
+      if (code_pane_) WriteCodePaneRows();
+    };
   }
   host_.on_status = [this](const std::string& text) {
     if (paint_) screen_.ShowStatus(text);
@@ -204,7 +233,10 @@ int ConsoleProgram::Run(const std::string& command_tail) {
   host_.on_beep = [this] { Beep(); };
 
   // The way back is known before anything is painted (an error box may come at the start).
-  if (paint_) ReadTerminalSize();
+  if (paint_) {
+    screen_.ShowCodePane(code_pane_);
+    ReadTerminalSize();
+  }
   // The project file of the current directory: its options go in front of the command tail, as
   // the frame puts them. Its messages are boxes, shown as error boxes are.
   ConsoleProject project([this](const std::string& title, const std::string& text) {
@@ -277,11 +309,17 @@ int ConsoleProgram::Run(const std::string& command_tail) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ConsoleProgram program;
   std::string tail;
+  bool first = true;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
+    if (std::string_view(argv[i]) == "--code-pane") {
+      program.ShowCodePane();
+      continue;
+    }
+    if (!first) tail += ' ';
+    first = false;
     tail += argv[i];
   }
-  ConsoleProgram program;
   return program.Run(tail);
 }

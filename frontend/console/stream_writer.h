@@ -26,6 +26,8 @@ class ConsoleStreamWriter {
   void Refresh(uint16_t request);
   // The end: a line still being rewritten is written out as it stands.
   void Finish();
+  // The text written behind the last line feed (the prompt while the engine waits for a line).
+  const std::string& PartialLine() const { return line_; }
 
  private:
   void Settle(int row);

@@ -101,14 +101,26 @@ const char* TerminalScreen::StyleSequence(int style) {
 void TerminalScreen::SetTerminalSize(int rows, int columns) {
   terminal_rows_ = std::max(rows, 1);
   int console = terminal_rows_ >= 2 ? terminal_rows_ - 1 : terminal_rows_;
-  console_rows_ = std::clamp(console, int{kMinConsoleRows}, kMaxScreenRows - kMinCodePaneRows);
+  // The code pane needs a row of text, its title row and a console row beside the status bar.
+  code_rows_ = code_pane_ && console >= 3 ? std::max(1, console / 3) : 0;
+  code_rows_ = std::min(code_rows_, kMaxScreenRows - kMinCodePaneRows - kMinConsoleRows);
+  console_top_ = code_rows_ > 0 ? code_rows_ + 1 : 0;
+  console -= console_top_;
+  const int code_pane_rows = code_rows_ > 0 ? code_rows_ + kMinCodePaneRows : kMinCodePaneRows;
+  console_rows_ = std::clamp(console, int{kMinConsoleRows}, kMaxScreenRows - code_pane_rows);
   columns_ = std::clamp(columns, 1, int{kScreenBufferColumns});
   RepaintAll();
+}
+
+void TerminalScreen::ShowCodePane(bool shown) {
+  code_pane_ = shown;
+  SetTerminalSize(terminal_rows_, columns_);
 }
 
 void TerminalScreen::RepaintAll() {
   clear_ = true;
   status_dirty_ = true;
+  code_title_dirty_ = true;
 }
 
 void TerminalScreen::ShownCells(int screen_row, std::vector<Cell>* cells) const {
@@ -185,7 +197,7 @@ void TerminalScreen::PaintRow(int terminal_row, const std::vector<Cell>& cells) 
 
 void TerminalScreen::PaintStatus() {
   status_dirty_ = false;
-  if (terminal_rows_ <= console_rows_) return;  // no row left for it
+  if (terminal_rows_ <= console_top_ + console_rows_) return;  // no row left for it
   AppendPosition(out_, terminal_rows_, 1);
   out_ += "\x1b[0m";
   if (!status_.empty()) {
@@ -205,24 +217,24 @@ void TerminalScreen::MirrorScroll() {
   if (top < 0 || bottom <= top || bottom >= console_rows_ || from == to) return;
   bool whole = top == 0 && bottom == console_rows_ - 1;
   out_ += "\x1b[0m";
-  if (!whole) AppendScrollRegion(out_, top + 1, bottom + 1);
+  if (!whole) AppendScrollRegion(out_, console_top_ + top + 1, console_top_ + bottom + 1);
   std::vector<Cell> blank(static_cast<size_t>(columns_), Cell{' ', 0});
   auto first = shown_.begin() + top;
   auto last = shown_.begin() + bottom + 1;
   if (from > to) {
     // Up: a line feed at the region's bottom row.
-    AppendPosition(out_, bottom + 1, 1);
+    AppendPosition(out_, console_top_ + bottom + 1, 1);
     out_ += "\033D";  // IND
     std::rotate(first, first + 1, last);
     shown_[static_cast<size_t>(bottom)] = blank;
   } else {
     // Down: a reverse line feed at its top row.
-    AppendPosition(out_, top + 1, 1);
+    AppendPosition(out_, console_top_ + top + 1, 1);
     out_ += "\x1bM";
     std::rotate(first, last - 1, last);
     shown_[static_cast<size_t>(top)] = blank;
   }
-  if (!whole) AppendScrollRegion(out_, 1, console_rows_);
+  if (!whole) AppendScrollRegion(out_, console_top_ + 1, console_top_ + console_rows_);
 }
 
 void TerminalScreen::PlaceCursor() {
@@ -230,8 +242,14 @@ void TerminalScreen::PlaceCursor() {
   int rows = std::min<int>(console_rows_, PaneHeights[1]);
   int row = EngineCaret.row;
   int column = EngineCaret.column;
-  bool shown = EngineWaitState == kEngineWaitKey && EngineCaret.column != kNoCaret && row >= top &&
-               row < top + rows && column < columns_;
+  // The caret stands in the console, or in the code pane's rows while the input cursor is there.
+  const ScreenRegion& pane = ScreenRegionTable[kRegionCode];
+  bool in_console = row >= top && row < top + rows;
+  bool in_code =
+      code_rows_ > 0 && row >= pane.top && row < pane.bottom && row < pane.top + code_rows_;
+  int terminal_row = in_console ? console_top_ + row - top : row - pane.top;
+  bool shown = EngineWaitState == kEngineWaitKey && EngineCaret.column != kNoCaret &&
+               (in_console || in_code) && column < columns_;
   // Anything written since moved the terminal's cursor.
   if (!out_.empty()) cursor_row_ = cursor_column_ = -1;
   if (!shown) {
@@ -239,9 +257,9 @@ void TerminalScreen::PlaceCursor() {
     cursor_visible_ = 0;
     return;
   }
-  if (cursor_row_ != row - top || cursor_column_ != column) {
-    AppendPosition(out_, row - top + 1, column + 1);
-    cursor_row_ = row - top;
+  if (cursor_row_ != terminal_row || cursor_column_ != column) {
+    AppendPosition(out_, terminal_row + 1, column + 1);
+    cursor_row_ = terminal_row;
     cursor_column_ = column;
   }
   if (cursor_visible_ != 1) out_ += "\x1b[?25h";
@@ -260,10 +278,13 @@ void TerminalScreen::Refresh(uint16_t request) {
     clear_ = false;
     out_ += "\x1b[0m\x1b[r\x1b[2J";
     cursor_visible_ = -1;
-    AppendScrollRegion(out_, 1, console_rows_);
+    AppendScrollRegion(out_, console_top_ + 1, console_top_ + console_rows_);
     shown_.assign(static_cast<size_t>(console_rows_),
                   std::vector<Cell>(static_cast<size_t>(columns_), Cell{0, kUnknownStyle}));
+    code_shown_.assign(static_cast<size_t>(code_rows_),
+                       std::vector<Cell>(static_cast<size_t>(columns_), Cell{0, kUnknownStyle}));
     status_dirty_ = true;
+    code_title_dirty_ = true;
   }
   int top = PaneHeights[0];
   int rows = std::min<int>(console_rows_, PaneHeights[1]);
@@ -275,16 +296,52 @@ void TerminalScreen::Refresh(uint16_t request) {
       cells.assign(static_cast<size_t>(columns_), Cell{' ', 0});
     }
     if (cells != shown_[static_cast<size_t>(t)]) {
-      PaintRow(t, cells);
+      PaintRow(console_top_ + t, cells);
       shown_[static_cast<size_t>(t)] = cells;
     }
   }
+  if (code_rows_ > 0) PaintCodePane();
   // The window side paints the changed cells; the engine keeps marking them.
   PaneDirtyRects.bottoms[0] = 0;
   if (request == kGuiScrollRegion) MirrorScroll();
   if (status_dirty_) PaintStatus();
   PlaceCursor();
   Flush();
+}
+
+// The code pane's rows as the code window shows them (the pane's region, from screen row 1),
+// rows the pane does not have as blanks; then its title row in inverted colours.
+void TerminalScreen::PaintCodePane() {
+  const ScreenRegion& pane = ScreenRegionTable[kRegionCode];
+  std::vector<Cell> cells;
+  for (int t = 0; t < code_rows_; ++t) {
+    if (pane.top + t < pane.bottom) {
+      ShownCells(pane.top + t, &cells);
+    } else {
+      cells.assign(static_cast<size_t>(columns_), Cell{' ', 0});
+    }
+    if (cells != code_shown_[static_cast<size_t>(t)]) {
+      PaintRow(t, cells);
+      code_shown_[static_cast<size_t>(t)] = cells;
+    }
+  }
+  PaneDirtyRects.bottoms[1] = 0;
+  // The title: taken as a code window takes it.
+  if (PendingCodeTitle != nullptr) {
+    std::string title = vplatform::Cp932ToUtf8(PendingCodeTitle);
+    PendingCodeTitle = nullptr;
+    if (title != code_title_) {
+      code_title_ = title;
+      code_title_dirty_ = true;
+    }
+  }
+  if (!code_title_dirty_) return;
+  code_title_dirty_ = false;
+  AppendPosition(out_, code_rows_ + 1, 1);
+  std::string bar = ClipToColumns(" " + code_title_ + " ", columns_);
+  out_ += StyleSequence(3);
+  out_ += bar;
+  out_ += "\x1b[0m\x1b[K";
 }
 
 void TerminalScreen::ShowStatus(const std::string& text) {

@@ -8,6 +8,10 @@
 // painted again (a copy of what the terminal shows is kept to find them), and a scroll of the
 // console is done by the terminal as well, so that only the new row needs painting.
 //
+// With the code pane shown (ShowCodePane), the terminal's top rows show the code pane's rows as
+// a code window shows them, then one row with the code window's title, then the console; the
+// caret follows the engine's input cursor into the pane.
+//
 // The painter writes ANSI/ECMA-48 sequences that xterm, its descendants and the Linux console
 // understand; CP932 cells are written as UTF-8.
 #pragma once
@@ -29,6 +33,11 @@ class TerminalScreen {
   void SetTerminalSize(int rows, int columns);
   int ConsoleRows() const { return console_rows_; }
   int Columns() const { return columns_; }
+  // The code pane above the console: a third of the terminal's rows (at least one) go to its
+  // rows, one to its title; 0 rows while it is not shown. The caller lays the engine screen out
+  // with CodePaneRows() as well.
+  void ShowCodePane(bool shown);
+  int CodePaneRows() const { return code_rows_; }
 
   // Clears the terminal and paints everything again at the next Refresh.
   void RepaintAll();
@@ -62,6 +71,7 @@ class TerminalScreen {
   void ShownCells(int screen_row, std::vector<Cell>* cells) const;
   void PaintRow(int terminal_row, const std::vector<Cell>& cells);
   void PaintStatus();
+  void PaintCodePane();
   void MirrorScroll();
   void PlaceCursor();
   void Flush();
@@ -73,6 +83,12 @@ class TerminalScreen {
   int terminal_rows_ = 24;
   int console_rows_ = 23;
   int columns_ = 80;
+  bool code_pane_ = false;
+  int code_rows_ = 0;                          // terminal rows of the code pane's text
+  int console_top_ = 0;                        // the terminal row of the console's first row
+  std::vector<std::vector<Cell>> code_shown_;  // what each code-pane row of the terminal shows
+  std::string code_title_;                     // UTF-8
+  bool code_title_dirty_ = true;
   bool clear_ = true;                     // the terminal must be cleared first
   std::vector<std::vector<Cell>> shown_;  // what each console row of the terminal shows
   std::string status_;

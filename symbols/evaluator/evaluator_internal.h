@@ -47,6 +47,11 @@ void UseScopeRange(uint32_t start, uint32_t size);
 // Where the last evaluated value lives (the Symbols slot LastValueInRegister).
 bool LastValueLocation(int* register_number, uint32_t* address);
 
+// The base type the debugging-information reader gives an unsigned 8-byte integer: a base code
+// without the mark (bit 7) that every other base type carries, and no pointer bits. Its code
+// would read one byte of the value.
+bool IsUnmarkedWideType(uint32_t type);
+
 // The end of a name: up to the next operator character; "::" belongs to the name, in
 // command-argument mode a '<' opens a part that ends at its matching '>', and the second byte of
 // a double-byte character never ends it.

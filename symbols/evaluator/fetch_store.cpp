@@ -123,6 +123,12 @@ void FetchScalar(ValueRecord* value, uint32_t code) {
 void Fetch(ValueRecord* value) {
   for (int depth = 0; depth < kMaxTypeDepth; ++depth) {
     const TypeIndex t = ResolveTypeIndex(value->type);
+    if (IsUnmarkedWideType(t)) {
+      // An unsigned 8-byte integer, named or reached as a member, element or target: no
+      // value, as for a signed one (whose type has no size).
+      CommandError = -3;
+      return;
+    }
     uint8_t pointer_kind = 0;
     TypeIndex target = kNoType;
     if (t >= kFirstSlotType && ReadPointerRecord(t, &pointer_kind, &target) &&
@@ -320,6 +326,11 @@ int TypeClass(uint32_t type) {
     }
   }
   AbortInternalError();
+}
+
+bool IsUnmarkedWideType(uint32_t type) {
+  const TypeIndex t = ResolveTypeIndex(type);
+  return t != 0 && t < 256 && !(t & kBaseTypeMark) && !(t & kPointerBits);
 }
 
 bool LastValueLocation(int* register_number, uint32_t* address) {

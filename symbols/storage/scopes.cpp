@@ -13,7 +13,6 @@ uint32_t CodeRangeStart = 0;
 uint32_t CodeRangeSize = 0;
 ScopeSearchState ScopeSearch = {kNoScope, 0, 0, 0};
 LocalPlacementState LocalPlacement = {0, 0};
-FrameScopeServices FrameScopes;
 
 namespace {
 
@@ -112,6 +111,11 @@ uint32_t ModuleScopeAt(uint32_t pc) {
 }
 
 }  // namespace
+
+// The defaults from the start, not only once the tables are set up: command arguments reach
+// the frame services ("?n") before any table exists.
+FrameScopeServices FrameScopes = {FindScopeAtAddress, NoRegisterParameters, NoFrameBase, NoRegister,
+                                  NoRegister,         NoFunctionAtPc,       NoRegister};
 
 void ResetFrameScopeServices() {
   FrameScopes.scope_at_pc = FindScopeAtAddress;

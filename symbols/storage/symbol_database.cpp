@@ -9,7 +9,7 @@
 #include "symbols/storage/type_records.h"
 
 uint16_t SymbolPoolFull = 0;
-SymbolResetHooks SymbolReset = {nullptr, nullptr, nullptr, nullptr};
+SymbolResetHooks SymbolReset = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 bool g_ready = false;
@@ -37,6 +37,7 @@ void ResetSymbolTables() {
   ResetScopeTable();
   ResetNamePool();
   SymbolPoolFull = 0;
+  Call(SymbolReset.ResetSourceViews);
 }
 
 void ResetSymbolDatabase() {

@@ -10,12 +10,15 @@ extern uint16_t SymbolPoolFull;
 // What ResetSymbolDatabase asks of the components that keep data in the pool: the state file is
 // saved before the pool is emptied and read back after it (it refills what it keeps there), the
 // I/O register database swaps its pages out and in. A null slot is a component with nothing in
-// the pool.
+// the pool. ResetSourceViews is the table reset's own last step: the code pane forgets the file
+// it shows, the source reader its located files and its ring of lines (they name modules and
+// files of the tables being emptied).
 struct SymbolResetHooks {
   void (*SaveStateFile)();
   void (*SwapOutIoDatabase)();
   void (*SwapInIoDatabase)();
   void (*LoadStateFile)();
+  void (*ResetSourceViews)();
 };
 extern SymbolResetHooks SymbolReset;
 

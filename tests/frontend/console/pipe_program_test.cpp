@@ -100,4 +100,36 @@ TEST(ConsoleOnAPipeTest, KeysTypedDuringAReplayAreTakenWhenItEnds) {
   EXPECT_NE(run.out.find("$TIME\n"), std::string::npos) << run.out;
 }
 
+// With --code-pane the code pane's rows follow every stop as a block of text, the PC row marked;
+// without it the console stays plain, and the option never reaches the engine's command tail.
+TEST(ConsoleOnAPipeTest, TheCodePaneFollowsThePcOnlyWhenAskedFor) {
+  PipedRun with = RunPiped("T\nT\n", "--code-pane");
+  ASSERT_EQ(with.status, 0) << with.out << with.err;
+  EXPECT_EQ(with.err.find("--code-pane"), std::string::npos) << with.err;
+  // One block after the start and one after each step (the PC on a fresh row each time).
+  std::vector<std::string> pc_rows;
+  for (size_t at = with.out.find("---- code ----\n"); at != std::string::npos;
+       at = with.out.find("---- code ----\n", at + 1)) {
+    size_t end = with.out.find("--------------\n", at);
+    ASSERT_NE(end, std::string::npos) << with.out;
+    const std::string block = with.out.substr(at, end - at);
+    size_t pc = block.find("\n=>");
+    ASSERT_NE(pc, std::string::npos) << block;
+    pc_rows.push_back(block.substr(pc + 3, 8));
+    EXPECT_EQ(block.find("\n=>", pc + 1), std::string::npos) << block;  // one PC row
+  }
+  EXPECT_EQ(pc_rows, (std::vector<std::string>{"00400000", "00400002", "00400004"})) << with.out;
+  // Each step's block comes after that step's register display, and the prompt follows it.
+  size_t step = with.out.find("PC:00400002");
+  ASSERT_NE(step, std::string::npos) << with.out;
+  EXPECT_LT(step, with.out.find("=>00400002")) << with.out;
+  EXPECT_NE(with.out.find("--------------\n>T\n"), std::string::npos) << with.out;
+
+  PipedRun plain = RunPiped("T\nT\n");
+  ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+  EXPECT_NE(plain.out.find("PC:00400004"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("---- code ----"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("=>"), std::string::npos) << plain.out;
+}
+
 }  // namespace

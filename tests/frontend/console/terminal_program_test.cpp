@@ -266,4 +266,48 @@ TEST(ConsoleAtATerminalTest, KeysTypedDuringAReplayAreTakenWhenItEnds) {
   EXPECT_GT(typed, replayed) << program.screen().Dump();
 }
 
+// With --code-pane the top third of the terminal shows the code pane's rows as a code window
+// shows them, the PC row inverted, then the code window's title row; the console and its scroll
+// region lie below them, and the PC row follows a step.
+TEST(ConsoleAtATerminalTest, TheCodePaneIsPaintedAboveTheConsoleWhenAskedFor) {
+  PtyProgram::Options options;
+  options.arguments = {"--code-pane"};
+  options.rows = 24;
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  const TerminalModel& s = program.screen();
+  // 23 rows beside the status bar: 7 code rows, the title row, 15 console rows.
+  EXPECT_EQ(s.scroll_top(), 8) << s.Dump();
+  EXPECT_EQ(s.scroll_bottom(), 22) << s.Dump();
+  EXPECT_GE(s.FindRow("VANTREL V850E/MA1 Debugger"), 8) << s.Dump();
+  EXPECT_TRUE(s.ReverseAt(7, 0)) << s.Dump();  // the title row
+
+  auto expect_pc_row = [&](const std::string& pc, const std::string& other) {
+    int row = s.FindRow(pc + " 0000        NOP");
+    ASSERT_GE(row, 0) << s.Dump();
+    ASSERT_LT(row, 7) << s.Dump();
+    EXPECT_TRUE(s.ReverseAt(row, 0)) << s.Dump();
+    int plain = s.FindRow(other + " 0000        NOP");
+    ASSERT_GE(plain, 0) << s.Dump();
+    ASSERT_LT(plain, 7) << s.Dump();
+    EXPECT_FALSE(s.ReverseAt(plain, 0)) << s.Dump();
+  };
+  expect_pc_row("00400000", "00400002");
+  program.Type("T\r");
+  ASSERT_TRUE(program.WaitForText("PC:00400002")) << s.Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
+  expect_pc_row("00400002", "00400000");
+  EXPECT_GE(s.FindRow("PC:00400002"), 8) << s.Dump();
+
+  // Home takes the input cursor into the code pane: the caret goes to a code row, and a cursor
+  // key moves it there.
+  program.Type("\x1b[H");
+  ASSERT_TRUE(program.WaitUntil([&] { return s.cursor_visible() && s.cursor_row() < 7; }))
+      << s.Dump() << s.cursor_row();
+  const int code_row = s.cursor_row();
+  program.Type("\x1b[B");
+  ASSERT_TRUE(program.WaitUntil([&] { return s.cursor_row() == code_row + 1; }))
+      << s.Dump() << s.cursor_row();
+}
+
 }  // namespace

@@ -89,6 +89,21 @@ TEST_F(EvaluatorFaultTest, EightByteIntegersOfEitherSignednessAreTheInternalErro
   ASSERT_EQ(EvaluateC("sizeof(point)", &value), 0);
 }
 
+TEST_F(EvaluatorFaultTest, EightByteIntegersTypedByTheDebuggingInformationHaveNoValue) {
+  // The set-up: the unsigned one's base type reads as one byte, which holds 0xFF, while the
+  // signed one's has no size.
+  ASSERT_EQ(TypeSize(4), 1u);
+  ASSERT_EQ(TypeSize(0), 0u);
+  ASSERT_EQ(program_.Word(kUbig) & 0xFF, 0xFFu);
+  ValueRecord value{};
+  for (const char* text :
+       {"big_dwarf", "ubig_dwarf", "ubig_dwarf+1", "sizeof(ubig_dwarf)", "ubig_dwarf==255"}) {
+    EXPECT_EQ(EvaluateC(text, &value), -3) << text;
+  }
+  // A base type with its mark is an ordinary byte.
+  ASSERT_EQ(EvaluateC("uchar_v", &value), 0);
+}
+
 TEST_F(EvaluatorFaultTest, ATypedefComparesAsTheTypeItNames) {
   // The set-up: the typedefs' own indexes carry the other signedness in their low bits.
   ASSERT_EQ(kCountU & 0x7F, 2u);  // reads as int

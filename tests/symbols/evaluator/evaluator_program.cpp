@@ -137,6 +137,9 @@ void BuildProgramTables() {
       {"_color", kColor, kColorType},
       {"_main", kMain, kMainType},
       {"_helper", kHelper, kNoTypeIndex},
+      // The 8-byte integers as the DWARF reader types them: signed 0, unsigned 4.
+      {"_big_dwarf", kBig, 0},
+      {"_ubig_dwarf", kUbig, 4},
   };
   for (const auto& g : globals) ASSERT_EQ(AddSymbol(g.name, g.address, g.type), 0) << g.name;
 

@@ -12,6 +12,7 @@
 //   typedef uint count_u; count_u tcount = 1;    (its TypeIndex's low bits say int)
 //   typedef int int_t;    int_t tint = 1;        (its TypeIndex's low bits say uint)
 //   float fval = 1.5;  double dval = 2.25;  long long big;  unsigned long long ubig;
+//   big_dwarf and ubig_dwarf: big and ubig typed as the DWARF reader types them (0 and 4);
 //   short short_v = -2;  char char_v = 'A';  uchar uchar_v = 0xF0;  bool bool_v (byte 2);
 //   enum color color = 5;   static int file_static = 99;   int main();  void helper();
 //   main's locals: int sum = 7 (frame -8), int wide = 0x12345678 (frame -12, its scope record

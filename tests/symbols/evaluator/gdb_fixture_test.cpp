@@ -11,10 +11,10 @@
 // enumerator) is compared; structs, arrays, strings and floating values are not numbers here.
 //
 // Deliberate differences (kDifferences and ListedDifference below): names GDB qualifies with a
-// function or a file,
-// anonymous struct and union members (the member walk sees only named members), the value of a
-// function (not fetched; GDB shows its address), 8-byte integers (the internal error), and
-// floating values (not fetched by the evaluator; the value printer reads them).
+// function or a file, anonymous struct and union members (the member walk sees only named
+// members), the value of a function (not fetched; GDB shows its address), 8-byte integers (the
+// internal error, also for their address and size, since the name is read first), and floating
+// values (not fetched by the evaluator; the value printer reads them).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -245,6 +245,8 @@ const Difference kDifferences[] = {
     {"types_O0", "sizeof(b_llong)", "8-byte integer"},
     {"types_O0", "b_double", "floating values are not fetched (GDB prints 0.0 as 0)"},
     {"calls_O0", "wide", "8-byte integer"},
+    {"calls_O0", "w", "8-byte integer"},
+    {"calls_O0", "result", "8-byte integer"},
 };
 bool ListedDifference(const std::string& program, const std::string& expression) {
   // GDB's qualified names: a static local through its function (next_id::id), and the file
@@ -325,9 +327,15 @@ StopTypes TypesProgramTypes() {
       {"g_color_unnamed", color},
   };
   t.locals = {
-      {"corner", point},        {"walk", node_pointer}, {"sum", kInt},
-      {"bits", kUchar},         {"first", kChar},       {"shade", color},
+      {"corner", point},
+      {"walk", node_pointer},
+      {"sum", kInt},
+      {"bits", kUchar},
+      {"first", kChar},
+      {"shade", color},
       {"element", int_pointer},
+      {"a", kInt},
+      {"b", kInt},
   };
   return t;
 }
@@ -343,9 +351,31 @@ StopTypes CallsProgramTypes() {
   const TypeIndex pair = Store(AggregateBytes(
       kTagStruct, 8, "pair", {Field(kInt, "first", 0), Field(kInt, "second", 4)}, true));
   t.globals = {{"pings", kInt}, {"trail_log", Array(kInt, 8)}};
-  t.locals = {{"a", kInt}, {"b", kInt},   {"c", kInt}, {"d", kInt},
-              {"e", kInt}, {"f", kInt},   {"g", kInt}, {"total", kInt},
-              {"i", kInt}, {"t", triple}, {"p", pair}, {"wide", kLongLong}};
+  t.locals = {{"a", kInt},
+              {"b", kInt},
+              {"c", kInt},
+              {"d", kInt},
+              {"e", kInt},
+              {"f", kInt},
+              {"g", kInt},
+              {"total", kInt},
+              {"i", kInt},
+              {"t", triple},
+              {"p", pair},
+              {"wide", kLongLong},
+              {"n", kInt},
+              {"x", kInt},
+              {"y", kInt},
+              {"z", kInt},
+              {"trail", Pointer(kInt)}};
+  return t;
+}
+
+// mix_wide's parameters and local (calls_math.c), whose names other functions use for ints.
+StopTypes MixWideTypes() {
+  StopTypes t = CallsProgramTypes();
+  t.locals = {{"c", kChar},  {"s", kShort},  {"w", kLongLong},     {"i", kInt},
+              {"u", kUchar}, {"tail", kInt}, {"result", kLongLong}};
   return t;
 }
 
@@ -589,6 +619,67 @@ TEST_F(GdbFixtureTest, CallsProgramStructLocals) {
   for (const GdbValue& gdb : StopValues(section)) Compare(gdb, &tally);
   EXPECT_EQ(tally.compared, 8);
   EXPECT_EQ(tally.listed, 2);  // wide: in info locals and printed
+}
+
+// The other stops of the calls program: a recursion's deepest frame, parameters of several
+// sizes with some on the stack above the frame, a struct local, a pointer parameter.
+TEST_F(GdbFixtureTest, CallsProgramOtherStops) {
+  const struct {
+    const char* heading;
+    const char* function;
+    bool mix_wide;
+    int compared;
+    int listed;
+  } kStops[] = {
+      {"== stop calls_math.c:10", "factorial", false, 2, 0},
+      // w and result are 8-byte integers: in info args, info locals and one print.
+      {"== stop calls_math.c:38", "mix_wide", true, 7, 3},
+      {"== stop calls_shapes.c:13", "make_triple", false, 6, 0},
+      {"== stop calls_chain.c:27", "ping", false, 5, 0},
+  };
+  const std::string stops = ReadText(FixturePath("gdb/calls_O0.stops.txt"));
+  for (const auto& stop : kStops) {
+    SCOPED_TRACE(stop.heading);
+    const std::string section = Section(stops, stop.heading);
+    ASSERT_FALSE(section.empty());
+    LoadAndRun("calls_O0", HexAfter(section, "Breakpoint 1 at 0x"));
+    DescribeProgram(stop.mix_wide ? MixWideTypes() : CallsProgramTypes(), stop.function);
+    ASSERT_EQ(g_frame_base, HexAfter(section, "Stack level 0, frame at 0x"));
+    Tally tally;
+    for (const GdbValue& gdb : StopValues(section)) Compare(gdb, &tally);
+    EXPECT_EQ(tally.compared, stop.compared);
+    EXPECT_EQ(tally.listed, stop.listed);
+    Run("BC *");
+  }
+}
+
+// A function's parameters in its own frame, called from main.
+TEST_F(GdbFixtureTest, TypesProgramParametersOfACall) {
+  const std::string section =
+      Section(ReadText(FixturePath("gdb/types_O0.stops.txt")), "== stop add_ints");
+  ASSERT_FALSE(section.empty());
+  LoadAndRun("types_O0", HexAfter(section, "Breakpoint 1 at 0x"));
+  DescribeProgram(TypesProgramTypes(), "add_ints");
+  ASSERT_EQ(g_frame_base, HexAfter(section, "Stack level 0, frame at 0x"));
+  Tally tally;
+  for (const GdbValue& gdb : StopValues(section)) Compare(gdb, &tally);
+  EXPECT_EQ(tally.compared, 5);  // info args a and b, print a, b and a + b
+  EXPECT_EQ(tally.listed, 0);
+}
+
+// The globals as L alone describes them, with the types its DWARF reader gave them (no types
+// made here): every number GDB printed for a global agrees, but for the listed differences. The
+// reader types a long long as 0 (no size) and an unsigned long long as 4, a byte's code without
+// the mark of the other base types: neither is a value, whatever GDB prints for them.
+TEST_F(GdbFixtureTest, GlobalsTypedByTheLoadedDebuggingInformation) {
+  const std::string globals = ReadText(FixturePath("gdb/types_O0.globals.txt"));
+  LoadAndRun("types_O0", HexAfter(globals, "Breakpoint 1 at 0x"));
+  ASSERT_GT(TypeSlotCount, 20u) << "L read no type records";
+  Tally tally;
+  for (const GdbGlobal& g : GlobalValues(globals))
+    for (const GdbValue& value : g.values) Compare(value, &tally);
+  EXPECT_EQ(tally.compared, 164);
+  EXPECT_EQ(tally.listed, 22);
 }
 
 }  // namespace

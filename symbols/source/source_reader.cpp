@@ -1,0 +1,348 @@
+// The source line reader: the byte input over FileIoBuffer, positioning by the module's seek
+// index, TAB expansion, and what each SourceLineMode does with the line.
+//
+// A line keeps at most 1023 characters after its TABs are expanded; the rest of it is dropped.
+// The byte 0x1A always ends a file (the input is never in text mode), so does the end of the
+// bytes. A file that cannot be found delivers empty lines up to its module's line limit + 9.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/console_output.h"
+#include "engine/coroutine.h"
+#include "engine/host_os_services.h"
+#include "engine/screen.h"
+#include "engine/settings.h"
+#include "engine/shared_buffers.h"
+#include "engine/text_routines.h"
+#include "symbols/source/source_files.h"
+#include "symbols/storage/modules_lines.h"
+#include "symbols/storage/name_pool.h"
+#include "support/byte_cursor.h"
+
+SourceReaderState SourceReader;
+
+namespace {
+
+constexpr uint8_t kEndOfFileByte = 0x1A;
+constexpr size_t kMaxLineCharacters = kSourceLineTextSize - 1;
+
+// The seek index of the module being read: a file offset for every 20 lines. Found again by
+// the module number at every use (a load may add modules, never moves them).
+struct SeekIndexState {
+  uint32_t module = 0xFFFFFFFF;  // 0xFFFFFFFF: no module describes the file
+};
+SeekIndexState g_seek;
+
+// The slots live in the name pool, where items have no alignment: they are read and written
+// byte-wise.
+uint8_t* SeekSlots(uint32_t* count) {
+  *count = 0;
+  ModuleRecord* module = g_seek.module != 0xFFFFFFFF ? ModuleRecordByIndex(g_seek.module) : nullptr;
+  if (!module || module->seek_index == kNoPoolHandle) return nullptr;
+  uint8_t* data = PoolDataPointer(module->seek_index);
+  if (!data) return nullptr;
+  *count = std::min<uint32_t>(module->seek_slot_count, module->seek_slots_reserved);
+  return data;
+}
+
+uint32_t SlotValue(const uint8_t* slots, uint32_t j) {
+  uint32_t value;
+  std::memcpy(&value, slots + 4 * j, 4);
+  return value;
+}
+
+void SetSlotValue(uint8_t* slots, uint32_t j, uint32_t value) {
+  std::memcpy(slots + 4 * j, &value, 4);
+}
+
+void CloseSourceHandle() {
+  if (SourceReader.SourceFileHandle != 0) CloseFile(SourceReader.SourceFileHandle);
+  SourceReader.SourceFileHandle = 0;
+}
+
+// The next byte of the file; 0x1A at its end. At the end, or at a 0x1A, the file is closed.
+uint8_t ReadSourceByte() {
+  SourceReaderState& r = SourceReader;
+  if (r.end_of_file || r.SourceFileHandle == 0) return kEndOfFileByte;
+  if (r.buffer_empty || r.read_position >= r.buffered) {
+    if (!r.buffer_empty && r.buffered < kFileIoBufferSize) {
+      r.end_of_file = 1;  // the last read ended the file
+    } else {
+      if (!r.buffer_empty) r.buffer_offset += static_cast<int32_t>(r.buffered);
+      int32_t n = ReadFileBytes(r.SourceFileHandle, FileIoBuffer, kFileIoBufferSize);
+      r.buffer_empty = false;
+      r.read_position = 0;
+      r.buffered = n > 0 ? static_cast<uint32_t>(n) : 0;
+      if (n <= 0) r.end_of_file = 1;
+    }
+    if (r.end_of_file) {
+      CloseSourceHandle();
+      return kEndOfFileByte;
+    }
+  }
+  // The buffered bytes through the bounded cursor (a position past them reads as the end).
+  vsupport::ByteCursor bytes(FileIoBuffer, r.buffered);
+  bytes.Seek(r.read_position);
+  const uint8_t c = bytes.Ok() ? bytes.U8() : kEndOfFileByte;
+  r.read_position = static_cast<uint32_t>(bytes.Ok() ? bytes.Offset() : r.buffered);
+  if (c == kEndOfFileByte) {
+    r.end_of_file = 1;
+    CloseSourceHandle();
+  }
+  return c;
+}
+
+int32_t NextByteOffset() {
+  const SourceReaderState& r = SourceReader;
+  return r.buffer_empty ? r.buffer_offset : r.buffer_offset + static_cast<int32_t>(r.read_position);
+}
+
+// The end of the file was met: the line count is known.
+void NoteEnd(uint16_t count) {
+  SourceLineCount = count;
+  LastSourceLine = count;
+}
+
+// Brings the file position to 0-based line `e`: from the nearest seek slot below it (or from
+// where the file stands when that is nearer), skipping lines and filling the seek slots met.
+// False when the file ended first.
+bool PositionAt(uint16_t e) {
+  SourceReaderState& r = SourceReader;
+  uint32_t slot_count = 0;
+  uint8_t* slots = SeekSlots(&slot_count);
+  uint32_t k = std::min<uint32_t>(r.line_limit, e) / kLinesPerSeekSlot;
+  uint16_t line = 0;
+  int32_t offset = 0;
+  for (uint32_t j = std::min(k, slot_count); j-- > 0;) {
+    if (SlotValue(slots, j) != 0) {
+      line = static_cast<uint16_t>((j + 1) * kLinesPerSeekSlot);
+      offset = static_cast<int32_t>(SlotValue(slots, j));
+      break;
+    }
+  }
+  if (!(r.current_line < e && r.current_line >= line)) {
+    if (SeekFile(r.SourceFileHandle, offset, 0) < 0) {
+      CloseSourceHandle();
+      return false;
+    }
+    ResetByteInput();
+    r.buffer_offset = offset;
+    r.current_line = line;
+  }
+  while (r.current_line < e) {
+    uint8_t c = ReadSourceByte();
+    if (c == kEndOfFileByte) {
+      NoteEnd(r.current_line);
+      return false;
+    }
+    if (c != '\n') continue;
+    ++r.current_line;
+    if (r.current_line % kLinesPerSeekSlot == 0 && r.current_line < r.line_limit) {
+      uint32_t j = r.current_line / kLinesPerSeekSlot - 1;
+      if (j < slot_count) SetSlotValue(slots, j, static_cast<uint32_t>(NextByteOffset()));
+    }
+  }
+  return true;
+}
+
+// The text of the line at the file position: up to a CR or LF, TABs expanded, at most 1023
+// characters kept. `ended` tells that 0x1A ended it; false when nothing at all was left.
+bool ReadLineText(char* text, bool* ended) {
+  size_t length = 0;
+  bool any = false;
+  *ended = false;
+  const uint16_t tab = std::min<uint16_t>(TabSize, 16);
+  for (;;) {
+    uint8_t c = ReadSourceByte();
+    if (c == kEndOfFileByte) {
+      *ended = true;
+      break;
+    }
+    any = true;
+    if (c == '\n') break;
+    if (c == '\r') {
+      // The rest up to the line feed is dropped.
+      while ((c = ReadSourceByte()) != '\n' && c != kEndOfFileByte) {
+      }
+      if (c == kEndOfFileByte) *ended = true;
+      break;
+    }
+    if (c == '\t') {
+      size_t stop = tab == 0 ? length + 1 : (length / tab + 1) * tab;
+      while (length < stop && length < kMaxLineCharacters) text[length++] = ' ';
+      continue;
+    }
+    if (length < kMaxLineCharacters) text[length++] = static_cast<char>(c);
+  }
+  // A double-byte character cut by the limit is not kept half.
+  if (length == kMaxLineCharacters) {
+    size_t i = 0;
+    while (i < length) i += IsShiftJisLeadByte(static_cast<uint8_t>(text[i])) ? 2 : 1;
+    if (i > length) --length;
+  }
+  text[length] = '\0';
+  return any;
+}
+
+void PrintPrefix(const char* file, uint32_t n) {
+  if (CurrentRegion == kRegionTemporary && EngineActive) ConsolePutChar('\n');
+  if (CodeViewMode == kCodeViewSource && SourceLineMode == kSourceLineKeep) {
+    PrintLineNumber(n, kAttrHighlight);
+    // The separator cell is written where the cursor stands, in the same attribute.
+    int16_t saved = TextAttribute;
+    TextAttribute = kAttrHighlight;
+    ConsolePutChar('|');
+    TextAttribute = saved;
+    return;
+  }
+  if (EngineActive) ConsolePutChar(kEscapeByte);
+  ConsolePutString(file);
+  ConsolePutChar(':');
+  PrintLineNumber(n, kAttrHighlight);
+  ConsolePutChar(':');
+}
+
+}  // namespace
+
+void ResetByteInput() {
+  SourceReader.buffer_empty = true;
+  SourceReader.read_position = 0;
+  SourceReader.buffered = 0;
+  SourceReader.end_of_file = 0;
+}
+
+void CloseReaderFiles() {
+  CloseSourceHandle();
+  // Another user of FileIoBuffer comes next: what it holds is no longer the file's.
+  SourceReader.buffer_empty = true;
+  SourceReader.buffered = 0;
+}
+
+void ForgetReaderPosition() { SourceReader.current_line = 0xFFFF; }
+
+void PrintLineNumber(uint32_t number, uint8_t attribute) {
+  int16_t saved = TextAttribute;
+  TextAttribute = attribute;
+  ConsolePrintf("%04d", number);
+  TextAttribute = saved;
+}
+
+void ResetSourceFiles() {
+  CloseSourceHandle();
+  SourceReader = SourceReaderState{};
+  g_seek = SeekIndexState{};
+  ResetSourceFileCache();
+  ResetSourceRing();
+}
+
+int GetSourceLine(const char* file, uint32_t n) {
+  SourceReaderState& r = SourceReader;
+  if (n == 0) n = 1;
+  const uint16_t e = static_cast<uint16_t>(std::min<uint32_t>(n - 1, 0xFFFE));
+  const uint16_t mode = SourceLineMode;
+  const bool prints = mode == kSourceLinePrint || mode == kSourceLineKeep;
+  const bool same_name = CompareTextIgnoringCase(file, r.open_name) == 0;
+  bool show_empty = false;
+
+  // 1. Open.
+  if (!same_name || (r.SourceFileHandle == 0 && !r.file_not_found)) {
+    if (r.SourceFileHandle == 0 && same_name && r.end_of_file && r.current_line == e) {
+      if (!prints) return 0;
+      show_empty = true;
+    } else {
+      CopyText(r.open_name, sizeof r.open_name, file);
+      const uint32_t saved_module = CurrentModuleIndex;
+      const uint16_t saved_fallback = ModuleFallbackMatch;
+      const ModuleRecord* module = FindModuleByFileName(file, 0);
+      g_seek.module = module ? CurrentModuleIndex : 0xFFFFFFFF;
+      r.line_limit =
+          module ? static_cast<uint16_t>(module->seek_slot_count * kLinesPerSeekSlot) : 0;
+      CurrentModuleIndex = saved_module;
+      ModuleFallbackMatch = saved_fallback;
+      SourceLineCount = kSourceLineCountUnknown;
+      int32_t handle = std::strlen(file) < kSourcePathSize ? OpenSourceFile(file) : -1;
+      // The ring follows the file: a missing file's empty lines never mix with another's text.
+      if (!same_name && (mode == kSourceLineKeep || mode == kSourceLineLookOnly))
+        ResetRingFile(file);
+      if (handle < 0) {
+        r.file_not_found = 1;
+        r.line_limit = static_cast<uint16_t>(
+            std::min<uint32_t>(r.line_limit + uint32_t{kMissingFileExtraLines}, 0xFFFF));
+        if (mode == kSourceLineCopy) return 0;
+      } else {
+        r.SourceFileHandle = handle;
+        r.file_not_found = 0;
+        ResetByteInput();
+        r.buffer_offset = 0;
+        r.current_line = 0;
+      }
+    }
+  }
+
+  // 2. Position.
+  if (!show_empty) {
+    if (r.file_not_found) {
+      if (e >= r.line_limit) {
+        r.end_of_file = 1;
+        NoteEnd(r.line_limit);
+        return 0;
+      }
+      show_empty = true;
+    } else if (r.current_line != e) {
+      if (!PositionAt(e)) return 0;
+    }
+  }
+
+  // 3. Prefix.
+  if (prints) PrintPrefix(file, n);
+
+  // 4. Text.
+  r.current_line = static_cast<uint16_t>(e + 1);
+  char text[kSourceLineTextSize];
+  text[0] = '\0';
+  bool ended = false;
+  bool delivered = true;
+  if (!show_empty) {
+    bool any = ReadLineText(text, &ended);
+    if (ended) NoteEnd(any ? r.current_line : e);
+    delivered = any;
+  } else {
+    delivered = r.file_not_found != 0;
+  }
+
+  // 5. Delivery.
+  if (mode == kSourceLineCopy || mode == kSourceLineLookOnly) {
+    CopyText(CommandLineBuffer, sizeof CommandLineBuffer, text);
+  } else {
+    // The horizontal scroll is the code pane's source view's: listings elsewhere show lines
+    // from their start.
+    const bool scrolled = mode == kSourceLineKeep && CodeViewMode == kCodeViewSource;
+    ConsolePutStringFrom(text, scrolled ? HorizontalScroll : 0);
+    if (EngineActive) {
+      if (ended) {
+        ConsolePutChar(kEscapeByte);
+        ConsolePutString("[EOF]");
+      }
+      ConsolePutChar(kResetByte);
+    }
+  }
+  // 6. The ring.
+  if (mode == kSourceLineKeep && delivered) AddRingSourceLine(n, text);
+  return delivered ? 1 : 0;
+}
+
+bool SourceLineText(const char* file, uint32_t line, char* text, size_t size) {
+  if (file == nullptr || text == nullptr || size == 0) return false;
+  // The copy goes through CommandLineBuffer, which may hold the command being parsed (a line
+  // reference looks for a function's definition line): it is given back as it was.
+  char command[sizeof CommandLineBuffer];
+  std::memcpy(command, CommandLineBuffer, sizeof command);
+  const uint16_t saved = SourceLineMode;
+  SourceLineMode = kSourceLineCopy;
+  const bool delivered = GetSourceLine(file, line) != 0;
+  SourceLineMode = saved;
+  text[0] = '\0';
+  if (delivered) CopyText(text, size, CommandLineBuffer);
+  std::memcpy(CommandLineBuffer, command, sizeof command);
+  return delivered;
+}
