@@ -1,6 +1,7 @@
 // The "?" and "VAL" commands and the variable listings of locals, module statics and globals.
 #include "symbols/query_command.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -68,11 +69,13 @@ struct QueryState {
 };
 QueryState g_query;
 
-int ListScopeLevel(uint32_t scope_index, const char* pattern) {
+// The variables of one scope level, at most `limit` of them.
+int ListScopeLevel(uint32_t scope_index, const char* pattern, uint32_t limit = UINT32_MAX) {
   char name[kVariableNameSize];
+  uint32_t listed = 0;
   const bool registers = FrameScopes.register_parameters();
   bool first = true;
-  for (uint32_t j = scope_index; j < ScopeCount; ++j) {
+  for (uint32_t j = scope_index; j < ScopeCount && listed < limit; ++j) {
     const ScopeRecord record = *ScopeRecordByIndex(j);
     if (EndsLevel(record.kind)) break;
     if (!IsVariable(record.kind)) continue;
@@ -84,6 +87,7 @@ int ListScopeLevel(uint32_t scope_index, const char* pattern) {
     const int result = ListVariableLine(&value, pattern, name);
     if (result == kVariableStop) return 1;
     if (result != kVariableNoMatch) first = false;
+    ++listed;
   }
   return 0;
 }
@@ -252,8 +256,25 @@ void QuerySymbolCommand() {
   if (ListMatchingVariables(argument.c_str(), scope) == 0) AbortWithError(kErrorNoSuchVariable);
 }
 
+namespace {
+
+// A back-trace line's arguments: the first `count` variables of the function's scope level (its
+// parameters come first), compactly, "name=value" separated by ','. The unwinder has made the
+// frame being printed the one the scope searches and the frame base take.
+bool PrintScopeParameters(uint32_t scope, uint16_t count) {
+  const uint16_t style = ListingStyle;
+  ListingStyle = kListingCompact;
+  g_query.placement = {};
+  ListScopeLevel(scope, nullptr, count);
+  ListingStyle = style;
+  return true;
+}
+
+}  // namespace
+
 void InstallValuePrinting() {
   Symbols.EndOutputCapture = EndOutputCapture;
+  Symbols.PrintScopeParameters = PrintScopeParameters;
   SetCommandHandler(kQueryToken, QuerySymbolCommand);
 }
 

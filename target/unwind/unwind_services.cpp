@@ -6,6 +6,7 @@
 #include "engine/interpreter.h"
 #include "engine/shared_buffers.h"
 #include "symbols/storage/scopes.h"
+#include "target/registers/register_table.h"
 #include "target/unwind/backtrace_list.h"
 #include "target/unwind/backtrace_step.h"
 #include "target/unwind/unwind_state.h"
@@ -35,9 +36,20 @@ bool FramePassesRegisterParameters() { return (CurrentScope.at_entry & kAtFuncti
 
 uint32_t SelectedFrameBase() { return CurrentScope.frame_base; }
 
+// Without a frame search (at assembler level, while the target runs) the selected frame is the
+// innermost one: its registers are the live ones and none is saved in memory.
 uint32_t SelectedFrameRegister(uint32_t register_number) {
-  return register_number < kUnwindRegisters ? RegisterVariableTables.values[register_number] : 0;
+  if (register_number >= kUnwindRegisters) return 0;
+  if (UnwinderOff()) return RegisterValues[register_number];
+  return RegisterVariableTables.values[register_number];
 }
+
+uint32_t SelectedFrameSaveAddress(uint32_t register_number) {
+  if (register_number >= kUnwindRegisters || UnwinderOff()) return 0;
+  return RegisterVariableTables.saved_at[register_number];
+}
+
+uint32_t QuietStepToCaller() { return static_cast<uint32_t>(StepToCaller()); }
 
 }  // namespace
 
@@ -47,4 +59,7 @@ void InstallUnwinder() {
   FrameScopes.register_parameters = FramePassesRegisterParameters;
   FrameScopes.frame_base = SelectedFrameBase;
   FrameScopes.register_value = SelectedFrameRegister;
+  FrameScopes.register_save_address = SelectedFrameSaveAddress;
+  FrameScopes.step_to_caller = QuietStepToCaller;
+  FrameScopes.read_frame_word = ReadFrameWord;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/messages.h"
+#include "engine/services.h"
 #include "target/access/config_file.h"
 #include "target/memory_map.h"
 
@@ -18,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return mkdtemp(tmpl) && chdir(tmpl) == 0;
   }();
   if (!in_directory) return 0;
+  // The values of the file are expressions: the evaluator's services as the engine installs them.
+  static bool installed = [] {
+    InstallDefaultServices();
+    return true;
+  }();
+  (void)installed;
   {
     std::ofstream out(kConfigFileName, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

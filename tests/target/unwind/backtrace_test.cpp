@@ -16,10 +16,12 @@
 
 #include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
+#include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "resources/engine_message_ids.h"
+#include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "target/go/go_commands.h"
@@ -339,6 +341,49 @@ TEST_F(BacktraceTest, TheFrameSearchPassesARecursionToMainsLocals) {
   EXPECT_NE(FindFrameForFunction(kRec), 0u);
   EXPECT_EQ(CurrentScope.frame_base, Sp() + 16);
   EXPECT_EQ(FindFrameForFunction(kF), 0u);
+}
+
+// The evaluator's frame operands and register variables come from the walk: "?n" is word n
+// where the current function's arguments begin (f's two, 7 and 9, at its entry); in the frame
+// search's frame a register that an inner frame saved is read from and written to its save
+// slot; without a frame search (at assembler level) the registers are the live ones.
+TEST_F(BacktraceTest, TheEvaluatorsFrameWordsAndSavedRegistersComeFromTheWalk) {
+  Program p = CallsProgram();
+  LoadCalls(p);
+  StartAt(kMain);
+  RunTo(kF);
+  ASSERT_EQ(board().memory().Read32(Sp()), 7u);
+  ASSERT_EQ(board().memory().Read32(Sp() + 4), 9u);
+  const struct {
+    const char* text;
+    int16_t error;
+    uint32_t value;
+  } words[] = {{"?0", 0, 7}, {"?1", 0, 9}, {"?2", 1, 0}};  // f has two parameters
+  for (const auto& w : words) {
+    SCOPED_TRACE(w.text);
+    const char* cursor = w.text;
+    CommandError = 0;
+    const uint32_t value = EvaluateAtCursor(&cursor);
+    EXPECT_EQ(CommandError != 0, w.error != 0);
+    if (!w.error) {
+      EXPECT_EQ(value, w.value);
+    }
+  }
+  CommandError = 0;
+
+  // In g, which saved f's r29 at its SP: f's frame sees that r29.
+  RunTo(kGBody);
+  const uint32_t slot = Sp();
+  const uint32_t f_r29 = board().memory().Read32(slot);
+  ASSERT_NE(f_r29, Reg(kR29));
+  ASSERT_NE(FindFrameForFunction(kFReturn), 0u);
+  EXPECT_EQ(FrameScopes.register_save_address(kR29), slot);
+  EXPECT_EQ(FrameScopes.register_value(kR29), f_r29);
+  EXPECT_EQ(FrameScopes.register_save_address(kR10), 0u);  // not saved: the live register
+  UseToolChain("-X");
+  EXPECT_EQ(FrameScopes.register_save_address(kR29), 0u);
+  EXPECT_EQ(FrameScopes.register_value(kR29), Reg(kR29));
+  UseToolChain("-XG");
 }
 
 // -XN follows BR and JR to a shared prologue; a cycle of them ends the read.

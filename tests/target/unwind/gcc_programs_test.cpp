@@ -23,6 +23,10 @@
 //   `break main` stops behind the prologue (line 14).
 // - -O1: GDB reads the frame base from the location list, which leaves out the PREPARE push
 //   (4 bytes off); the walk's frame base is the entry SP that entries.txt records.
+// - K's arguments are "name=value" in the compact print form: numbers in the default radix
+//   (hexadecimal), pointers as '*' and eight digits without GDB's "<symbol>"; the names and the
+//   numbers are compared. mix_wide's arguments are not: its char, short and unsigned char print
+//   as masked hexadecimal and its long long is left out, as 8-byte integers have no value here.
 //
 // - Code inlined into a function (level2 and level3 inside level1 at -O1 and -O2) is part of that
 //   function's frame; GDB's bt would list each inlined call as a frame of its own (its entries
@@ -85,6 +89,7 @@ struct GdbFrame {
   uint32_t pc = 0;   // from info frame
   uint32_t cfa = 0;  // "frame at"
   std::map<std::string, std::string> locals;
+  std::string arguments;  // what bt shows between the parentheses
 };
 
 struct GdbStop {
@@ -96,7 +101,7 @@ struct GdbStop {
 std::vector<GdbStop> ParseStops(const std::string& text) {
   static const std::regex kHeading(R"(^== stop (.*)$)");
   static const std::regex kBreakpoint(R"(^Breakpoint 1 at (0x[0-9a-f]+))");
-  static const std::regex kBt(R"(^#(\d+)  (?:0x[0-9a-f]+ in )?(\w+) \(.*\) at ([\w.]+):(\d+))");
+  static const std::regex kBt(R"(^#(\d+)  (?:0x[0-9a-f]+ in )?(\w+) \((.*)\) at ([\w.]+):(\d+))");
   static const std::regex kLevel(R"(^Stack level (\d+), frame at (0x[0-9a-f]+):)");
   static const std::regex kPc(R"(^ pc = (0x[0-9a-f]+) in)");
   static const std::regex kLocal(R"(^(\w+) = (-?\d+)$)");
@@ -124,8 +129,9 @@ std::vector<GdbStop> ParseStops(const std::string& text) {
     if (in_bt && std::regex_search(line, m, kBt)) {
       GdbFrame f;
       f.function = m[2];
-      f.file = m[3];
-      f.line = static_cast<uint32_t>(std::stoul(m[4]));
+      f.arguments = m[3];
+      f.file = m[4];
+      f.line = static_cast<uint32_t>(std::stoul(m[5]));
       stop.frames.push_back(f);
     }
     if (std::regex_search(line, m, kLevel)) {
@@ -214,17 +220,36 @@ struct KLine {
   uint32_t line;
   uint32_t address;
   std::string function;
+  std::string arguments;  // between the parentheses
 };
 
+// "name=value" pairs of an argument list, GDB's ("x=3, trail=0x100ba0 <trail_log>") or K's
+// ("x=3,trail=*00100BA0"), as names and numbers: GDB's in decimal or 0x hexadecimal, K's in
+// hexadecimal behind an optional '*'.
+std::vector<std::pair<std::string, uint32_t>> ArgumentValues(const std::string& text, bool gdb) {
+  static const std::regex kGdb(R"((\w+)=(0x[0-9a-f]+|-?\d+))");
+  static const std::regex kOurs(R"((\w+)=\*?([0-9A-Fa-f]+))");
+  std::vector<std::pair<std::string, uint32_t>> values;
+  for (std::sregex_iterator it(text.begin(), text.end(), gdb ? kGdb : kOurs), end; it != end;
+       ++it) {
+    const std::string number = (*it)[2];
+    const uint32_t value = static_cast<uint32_t>(
+        gdb ? std::stoll(number, nullptr, number.rfind("0x", 0) == 0 ? 16 : 10)
+            : std::stoull(number, nullptr, 16));
+    values.push_back({(*it)[1], value});
+  }
+  return values;
+}
+
 std::vector<KLine> ParseK(const std::string& text) {
-  static const std::regex kLine(R"(^ (\S+)\s*:\s*(\d+) : ([0-9A-F]{8}) (\w+))");
+  static const std::regex kLine(R"(^ (\S+)\s*:\s*(\d+) : ([0-9A-F]{8}) (\w+)(?:\+\w+)?\((.*)\))");
   std::vector<KLine> lines;
   std::istringstream in(text);
   std::string line;
   std::smatch m;
   while (std::getline(in, line))
     if (std::regex_search(line, m, kLine))
-      lines.push_back({m[1], static_cast<uint32_t>(std::stoul(m[2])), Hex(m[3]), m[4]});
+      lines.push_back({m[1], static_cast<uint32_t>(std::stoul(m[2])), Hex(m[3]), m[4], m[5]});
   return lines;
 }
 
@@ -245,6 +270,10 @@ TEST_F(GccProgramTest, KShowsTheFramesOfGdbsBacktraceAtEveryStopOfTheO0Program) 
       EXPECT_EQ(k[i].file, Upper(gdb.file));
       EXPECT_EQ(k[i].line, gdb.line);
       EXPECT_EQ(k[i].address, gdb.pc);
+      if (gdb.function != "mix_wide") {
+        EXPECT_EQ(ArgumentValues(k[i].arguments, false), ArgumentValues(gdb.arguments, true))
+            << k[i].arguments << " / " << gdb.arguments;
+      }
     }
     // The walk: each frame's PC and argument base are GDB's frame PC and frame address.
     const std::vector<Frame> walk = Walk();
