@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/symbol_services.h"
 #include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
@@ -112,6 +113,11 @@ class BacktraceTest : public unwindtest::UnwindTest {
   void SetUp() override {
     UnwindTest::SetUp();
     UseToolChain("-XG");
+    // These hand-made programs describe no parameters: their lines show the argument words
+    // from the argument base, the unwinder's own form. The parameters by name through the
+    // value printer are compared with GDB on the GCC programs (gcc_programs_test).
+    Symbols.PrintScopeParameters = [](uint32_t, uint16_t) { return false; };
+    ASSERT_FALSE(Symbols.PrintScopeParameters(1, 2));
   }
   // The calls program with its types, main's local and the lines of UNWIND.C.
   void LoadCalls(const Program& p) {
