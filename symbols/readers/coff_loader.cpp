@@ -116,21 +116,9 @@ int32_t CheckSectionTable() {
 // Writes one section's raw data at its load address: the virtual address when it lies in the
 // load range, else the physical address.
 int32_t DownloadSection(const SectionHeader& h) {
-  uint32_t destination =
+  const uint32_t destination =
       IsLoadAddressInRange(h.virtual_address) ? h.virtual_address : h.physical_address;
-  SeekObjectFile(kHandleContents, h.data);
-  uint32_t remaining = h.size;
-  while (remaining > 0) {
-    const uint32_t n = remaining < kCoffDownloadPieceBytes ? remaining : kCoffDownloadPieceBytes;
-    vsupport::ByteCursor piece = ReadObjectBytes(kHandleContents, n);
-    if (Cancelled()) return kLoadSuccess;
-    std::span<const uint8_t> bytes = piece.Bytes(n);
-    if (!piece.Ok()) return kLoadBadFormat;  // checked before; never written short
-    WriteTargetBlock(bytes.data(), destination, static_cast<uint16_t>(n));
-    destination += n;
-    remaining -= n;
-  }
-  return kLoadSuccess;
+  return DownloadObjectBytes(h.data, h.size, destination, kCoffDownloadPieceBytes);
 }
 
 int32_t DownloadSections() {

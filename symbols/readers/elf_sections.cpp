@@ -147,23 +147,6 @@ bool EndsInRam(const char* name) {
   return n >= kRamSuffixLength && !std::strcmp(name + n - kRamSuffixLength, kRamSuffix);
 }
 
-// Writes `size` bytes of the file from `offset` to the target at `destination`, in pieces.
-int32_t DownloadBytes(uint32_t offset, uint32_t size, uint32_t destination) {
-  SeekObjectFile(kHandleContents, offset);
-  uint32_t remaining = size;
-  while (remaining > 0) {
-    const uint32_t n = remaining < kDownloadPieceBytes ? remaining : kDownloadPieceBytes;
-    vsupport::ByteCursor piece = ReadObjectBytes(kHandleContents, n);
-    if (Cancelled()) return kLoadSuccess;
-    std::span<const uint8_t> bytes = piece.Bytes(n);
-    if (!piece.Ok()) return kLoadBadFormat;  // checked before; never written short
-    WriteTargetBlock(bytes.data(), destination, static_cast<uint16_t>(n));
-    destination += n;
-    remaining -= n;
-  }
-  return kLoadSuccess;
-}
-
 // Where a -XG section goes: through the segment map, or the ROM-copy window.
 uint32_t GnuDestination(uint32_t address) {
   if (LoadSegmentCount > 0) return MapRunToLoadAddress(address);
@@ -182,7 +165,7 @@ int32_t DownloadSection(const char* name, const SectionHeader& h, bool after_deb
     if (EndsInRam(name) || after_debug) return kLoadSuccess;
     destination = GnuDestination(h.address);
   }
-  return DownloadBytes(h.offset, h.size, destination);
+  return DownloadObjectBytes(h.offset, h.size, destination, kDownloadPieceBytes);
 }
 
 }  // namespace
@@ -237,7 +220,8 @@ int32_t DownloadProgramSegments() {
     if (Cancelled()) return kLoadSuccess;
     const ProgramHeader h = DecodeProgramHeader(c);
     if (!c.Ok()) return kLoadBadFormat;
-    const int32_t result = DownloadBytes(h.offset, h.file_size, h.virtual_address);
+    const int32_t result =
+        DownloadObjectBytes(h.offset, h.file_size, h.virtual_address, kDownloadPieceBytes);
     if (result != kLoadSuccess || Cancelled()) return result;
   }
   return kLoadSuccess;

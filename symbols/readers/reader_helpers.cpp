@@ -7,9 +7,11 @@
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
+#include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
+#include "target/access/target_access.h"
 
 uint32_t TypeMapUnitOffset = 0;
 
@@ -130,4 +132,21 @@ void EndCodeRange() {
   if (!g_code_range.known) return;
   CodeRangeStart = g_code_range.start;
   CodeRangeSize = g_code_range.end - g_code_range.start;
+}
+
+int32_t DownloadObjectBytes(uint32_t offset, uint32_t size, uint32_t destination,
+                            uint32_t piece_bytes) {
+  SeekObjectFile(kHandleContents, offset);
+  uint32_t remaining = size;
+  while (remaining > 0) {
+    const uint32_t n = remaining < piece_bytes ? remaining : piece_bytes;
+    vsupport::ByteCursor piece = ReadObjectBytes(kHandleContents, n);
+    if (DownloadCancelled != 0) return kLoadSuccess;
+    std::span<const uint8_t> bytes = piece.Bytes(n);
+    if (!piece.Ok()) return kLoadBadFormat;  // checked before; never written short
+    WriteTargetBlock(bytes.data(), destination, static_cast<uint16_t>(n));
+    destination += n;
+    remaining -= n;
+  }
+  return kLoadSuccess;
 }

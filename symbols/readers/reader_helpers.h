@@ -42,6 +42,12 @@ TypeIndex AttachNamedSymbolTypeAt(TypeIndex type, uint32_t address, const char* 
 // runs: the lowest start and the highest end of the program's code. A range that starts at
 // address 0 is a range like any other, and one kept from before (LA, LP) is widened, not
 // replaced.
+// Writes `size` bytes of the object file from `offset` to the target at `destination`, in pieces
+// of `piece_bytes` (each piece counted as progress). A cancel ends it at once as a success (the
+// load reports the cancel); a piece the file cannot give is a bad format and is never written.
+int32_t DownloadObjectBytes(uint32_t offset, uint32_t size, uint32_t destination,
+                            uint32_t piece_bytes);
+
 void BeginCodeRange();  // from the range kept so far
 bool CodeRangeKnown();  // some reader has set the range
 void WidenCodeRange(uint32_t start, uint32_t end);

@@ -52,7 +52,9 @@ TEST_F(ReaderHelpersTest, TypeMapKeysAreReducedByTheObjectFormat) {
     ASSERT_NE(slot, nullptr) << c.key;
     *slot = c.key;  // every entry is a slot of its own
     EXPECT_EQ(*TypeMapSlot(c.key), c.key);
-    if (c.reduced < kTypeMapEntriesPerBlock) EXPECT_EQ(slot, base + c.reduced) << c.key;
+    if (c.reduced < kTypeMapEntriesPerBlock) {
+      EXPECT_EQ(slot, base + c.reduced) << c.key;
+    }
   }
 }
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/symbol_services.h"
 #include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/symbol_services.h"
 #include "engine/window_commands.h"
 #include "resources/engine_message_ids.h"
 #include "symbols/evaluator/evaluator.h"
