@@ -1,4 +1,4 @@
-// The attributes of one DWARF 2 entry: the walk over its abbreviation's specification, the
+// The attributes of one DWARF 2 entry: the walk over its abbreviation's attribute list, the
 // value of each form, what each attribute sets in the entry record, and location expressions.
 #include "symbols/readers/dwarf_entry.h"
 

@@ -118,7 +118,7 @@ struct DwarfEntry {
 // Back to the state before an entry's attributes (the fields kept between entries stay).
 void ResetDwarfEntry(DwarfEntry& entry);
 
-// Reads the attribute values of one entry from `info` as the abbreviation's specification at
+// Reads the attribute values of one entry from `info` as the abbreviation's attribute list at
 // `spec` lists them (the cursor stands after the tag and children bytes) and applies them to
 // `entry`. False on bad format (the reader's error word says which).
 bool WalkAttributes(vsupport::ByteCursor& spec, vsupport::ByteCursor& info, DwarfEntry& entry);

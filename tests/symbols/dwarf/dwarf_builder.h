@@ -80,7 +80,7 @@ enum Code : uint32_t {
   kVariableCode,        // variable: name, type, external, location (block1)
   kStaticCode,          // variable: name, type, location (block1)
   kDeclVariableCode,    // variable: name, type, external, declaration
-  kDefinitionCode,      // variable: specification, location (block1)
+  kDefinitionCode,      // variable: the declaration it completes, location (block1)
   kLoclistCode,         // variable: name, type, location (data4, a location list)
   kBlockCode,           // lexical_block, children: low_pc, high_pc
   kSubroutineTypeCode,  // subroutine_type: type
