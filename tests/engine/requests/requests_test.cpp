@@ -35,6 +35,7 @@
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
+#include "resources/engine_message_ids.h"
 #include "symbols/define_macros.h"
 #include "target/memory_map.h"
 #include "tests/support/scratch_directory.h"
@@ -336,7 +337,7 @@ TEST_F(LineRequestTest, DeferredRequestsAreTakenAlsoWhenTheyFail) {
   // taken (0), and the next one is carried out at the next key wait.
   HeadlessHost host;
   host.Start({});  // the engine's start installs the defaults
-  Hooks.ExecuteGoCommand = [](int) { AbortWithError(34); };
+  Hooks.ExecuteGoCommand = [](int) { AbortWithError(kErrorCommand); };
   host.TakeOutput();
   // The plug-in drives the heartbeat until the engine has taken its request.
   auto drive = [&host] {
