@@ -98,19 +98,6 @@ void MouseDown() {
   if (code_row) CodePane.MouseDown(MouseCell.column, MouseCell.row);
 }
 
-void WriteOverConsoleLine() {
-  SelectConsoleRegion();
-  // The prompt line, with what is being typed behind it, gives way on the screen and in the
-  // scroll-back ring; the typed line goes on behind the new prompt.
-  ScrollBackDropCurrentLine();
-  SetConsoleCursor(0, CursorRow);
-  ClearToEndOfLine(0, CursorRow);
-  ConsolePutString(TextExchangeBuffer);
-  ConsolePutChar('\n');
-  ConsolePutChar(static_cast<uint8_t>(PromptChar));
-  RestartEditorLineAtCursor();
-}
-
 // Run-line kind 4: an address and an optional count after a comma.
 void ParseAddressAndCount() {
   uint16_t saved = DefaultRadix;
@@ -133,6 +120,19 @@ void ParseAddressAndCount() {
 }
 
 }  // namespace
+
+void WriteOverConsoleLine(const char* text) {
+  SelectConsoleRegion();
+  // The prompt line, with what is being typed behind it, gives way on the screen and in the
+  // scroll-back ring; the typed line goes on behind the new prompt.
+  ScrollBackDropCurrentLine();
+  SetConsoleCursor(0, CursorRow);
+  ClearToEndOfLine(0, CursorRow);
+  ConsolePutString(text);
+  ConsolePutChar('\n');
+  ConsolePutChar(static_cast<uint8_t>(PromptChar));
+  RestartEditorLineAtCursor();
+}
 
 void RequestWindowRefresh() { RaiseGuiRequest(kGuiRefreshDataWindows); }
 
@@ -161,7 +161,7 @@ void HandleWindowCommand() {
       if (Symbols.AddWatchText(TextExchangeBuffer) != 0)
         PostStatusMessage(kStatusCannotWatch, kStatusKindText);
       break;
-    case kWindowWriteLine: WriteOverConsoleLine(); break;
+    case kWindowWriteLine: WriteOverConsoleLine(TextExchangeBuffer); break;
     case kWindowSourceView:
       if (!CodePane.InSourceView()) CodePane.SwitchCodeView(1);
       break;

@@ -51,6 +51,10 @@ int RunLineRequest(const char* text, int kind);
 void RunDeferredRequest();
 // Asks the window side to refresh every data window.
 void RequestWindowRefresh();
+// At the command-line wait: `text` over the console's current line (the prompt line, which
+// leaves the scroll-back ring), then a line feed and a new prompt behind which the line being
+// typed goes on.
+void WriteOverConsoleLine(const char* text);
 
 // --- Scroll positions and thumbs (per mille) ---
 

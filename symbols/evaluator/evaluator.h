@@ -63,6 +63,10 @@ int ParseExpression(ValueRecord* value, uint32_t level);
 // name goes to LineReferenceFile and the line to *line; the cursor moves behind it. 0, or 1
 // when it names no line.
 int ParseLineReference(const char** cursor, uint32_t* line);
+// A source line that defines the function `name`: one of the words at its start (each after
+// blanks and '*'s, for as long as they begin with a character not below 'A') is the name,
+// followed after blanks by '('.
+bool IsDefinitionLine(const char* text, const char* name);
 
 // Reads a located object's value into `immediate` and sets kValueScalarHeld (integers,
 // characters, bools, enums) or kValueAddressHeld (pointers, arrays). Floating values, structs and

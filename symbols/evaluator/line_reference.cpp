@@ -31,25 +31,6 @@ uint32_t DecimalAt(const char*& p) {
   return n;
 }
 
-// A line that defines `name`: one of the words at its start (each after blanks and '*'s, for as
-// long as they begin with a character not below 'A') is the name, followed after blanks by '('.
-bool IsDefinitionLine(const char* text, const char* name) {
-  const size_t name_length = std::strlen(name);
-  const char* p = text;
-  for (;;) {
-    while (*p == ' ' || *p == '\t' || *p == '*') ++p;
-    if (static_cast<unsigned char>(*p) < 'A') return false;
-    const char* word = p;
-    while (*p && *p != ' ' && *p != '\t' && *p != '*' && *p != '(') ++p;
-    if (static_cast<size_t>(p - word) == name_length && std::memcmp(word, name, name_length) == 0) {
-      const char* q = p;
-      while (*q == ' ' || *q == '\t') ++q;
-      if (*q == '(') return true;
-    }
-    if (*p == '(' || *p == '\0') return false;
-  }
-}
-
 // The function's own line when no line record starts at its address: the line that defines it,
 // searched in the source upwards from the nearest following line.
 bool FindDefinitionLine(const char* name, uint32_t* line) {
@@ -73,6 +54,23 @@ bool FindDefinitionLine(const char* name, uint32_t* line) {
 }
 
 }  // namespace
+
+bool IsDefinitionLine(const char* text, const char* name) {
+  const size_t name_length = std::strlen(name);
+  const char* p = text;
+  for (;;) {
+    while (*p == ' ' || *p == '\t' || *p == '*') ++p;
+    if (static_cast<unsigned char>(*p) < 'A') return false;
+    const char* word = p;
+    while (*p && *p != ' ' && *p != '\t' && *p != '*' && *p != '(') ++p;
+    if (static_cast<size_t>(p - word) == name_length && std::memcmp(word, name, name_length) == 0) {
+      const char* q = p;
+      while (*q == ' ' || *q == '\t') ++q;
+      if (*q == '(') return true;
+    }
+    if (*p == '(' || *p == '\0') return false;
+  }
+}
 
 int ParseLineReference(const char** cursor, uint32_t* line) {
   const char* p = *cursor;
