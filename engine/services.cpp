@@ -20,6 +20,7 @@
 #include "symbols/codepane/code_pane_install.h"
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
+#include "symbols/inspect_services.h"
 #include "symbols/load_services.h"
 #include "symbols/query_command.h"
 #include "symbols/symbol_services.h"
@@ -53,6 +54,7 @@ void InstallDefaultServices() {
   InstallUnwinder();  // after the symbol tables: it takes over their frame slots
   InstallLoadCommands();
   InstallValuePrinting();
+  InstallInspect();
 }
 
 void ResetModuleState() {
@@ -71,6 +73,7 @@ void ResetModuleState() {
   ResetCodePaneState();
   ResetLoadCommands();
   ResetQueryCommand();
+  ResetInspect();
   PendingInput = nullptr;
   GuiRequest = 0;
   CodeCursorMode = 0;  // a new engine has its input cursor on the command line
