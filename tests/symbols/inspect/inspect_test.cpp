@@ -473,6 +473,7 @@ TEST_F(InspectTest, TheInspectorsChecksRunFromTheWindowSide) {
       {"0x10,", false, 0, 0},
       {"-2,1", true, -2, 2},  // signed: -2 lies below 1
       {"1,-2", false, 0, 0},
+      {"0,0x7fffffff", false, 0, 0},  // one past the end wraps below the start
   };
   for (const Range& r : ranges) {
     SCOPED_TRACE(r.text);
