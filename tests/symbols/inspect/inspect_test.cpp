@@ -229,10 +229,10 @@ TEST_F(InspectTest, TheInspectKeySeesTheLocalsOfTheFunctionUnderTheCursor) {
   ASSERT_FALSE(pc_total.empty());
   ASSERT_FALSE(main_total.empty());
   ASSERT_NE(pc_total, main_total);
-  LoadAndRun("calls_O0", HexAfter(stop, "Breakpoint 1 at 0x"));
+  ASSERT_NO_FATAL_FAILURE(LoadAndRun("calls_O0", HexAfter(stop, "Breakpoint 1 at 0x")));
 
   // The cursor in main, on "total" of line 22.
-  CursorOn("calls_main.c", 22, "total");
+  ASSERT_NO_FATAL_FAILURE(CursorOn("calls_main.c", 22, "total"));
   host().PressKey(kKeyF6);
   ASSERT_EQ(requests_.size(), 1u);
   const auto value = [](int n) {
@@ -258,8 +258,9 @@ TEST_F(InspectTest, TheInspectKeySeesTheLocalsOfTheFunctionUnderTheCursor) {
 TEST_F(InspectTest, AFunctionNameAtTheCursorShowsTheLineThatDefinesIt) {
   const int definition = GdbFunctionLine("calls_O0", "calls_math.c", "sum_many");
   ASSERT_EQ(definition, 24);
-  LoadAndRun("calls_O0", HexAfter(CallsStop("calls_main.c:40"), "Breakpoint 1 at 0x"));
-  CursorOn("calls_main.c", 32, "sum_many");
+  ASSERT_NO_FATAL_FAILURE(
+      LoadAndRun("calls_O0", HexAfter(CallsStop("calls_main.c:40"), "Breakpoint 1 at 0x")));
+  ASSERT_NO_FATAL_FAILURE(CursorOn("calls_main.c", 32, "sum_many"));
   ASSERT_FALSE(SameFile(CurrentSourceFileName, "calls_math.c"));
   const size_t messages = host().status_messages().size();
   host().PressKey(kKeyF6);
@@ -290,8 +291,9 @@ TEST_P(DefinitionSearchTest, TheDefinitionIsFoundAtMost19LinesAboveTheReferenced
     source += n == defined ? "int sum_many(int a, int b, int c, int d, int e, int f, int g) {\n"
                            : "/* line " + std::to_string(n) + " */\n";
   }
-  LoadAndRun("calls_O0", HexAfter(CallsStop("calls_main.c:40"), "Breakpoint 1 at 0x"),
-             "calls_math.c", source);
+  ASSERT_NO_FATAL_FAILURE(LoadAndRun("calls_O0",
+                                     HexAfter(CallsStop("calls_main.c:40"), "Breakpoint 1 at 0x"),
+                                     "calls_math.c", source));
   Run("V calls_main.c:1");
   ASSERT_TRUE(SameFile(CurrentSourceFileName, "calls_main.c")) << CurrentSourceFileName;
   const size_t messages = host().status_messages().size();
@@ -313,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(Distances, DefinitionSearchTest,
                                            DefinitionCase{20, false}));
 
 TEST_F(InspectTest, OnlyAnExpressionThatNamesAVariableIsInspected) {
-  LoadAndRun("calls_O0", HexAfter(CallsStop("calls_math.c:28"), "Breakpoint 1 at 0x"));
+  ASSERT_NO_FATAL_FAILURE(
+      LoadAndRun("calls_O0", HexAfter(CallsStop("calls_math.c:28"), "Breakpoint 1 at 0x")));
   Run("V calls_main.c:1");
   struct Case {
     const char* text;
@@ -348,8 +351,8 @@ TEST_F(InspectTest, OnlyAnExpressionThatNamesAVariableIsInspected) {
 
 TEST_F(InspectTest, CtrlVPrintsTheInspectLineOverThePromptLine) {
   const std::string stop = CallsStop("calls_math.c:28");
-  LoadAndRun("calls_O0", HexAfter(stop, "Breakpoint 1 at 0x"));
-  CursorOn("calls_math.c", 28, "total");
+  ASSERT_NO_FATAL_FAILURE(LoadAndRun("calls_O0", HexAfter(stop, "Breakpoint 1 at 0x")));
+  ASSERT_NO_FATAL_FAILURE(CursorOn("calls_math.c", 28, "total"));
   // Something typed at the prompt goes on behind the new prompt.
   host().PressKey(kKeyHome);
   ASSERT_EQ(CodeCursorMode, 0u);
@@ -375,8 +378,9 @@ TEST_F(InspectTest, CtrlVPrintsTheInspectLineOverThePromptLine) {
 }
 
 TEST_F(InspectTest, ARadixTheInspectorSwitchedIsPutBack) {
-  LoadAndRun("calls_O0", HexAfter(CallsStop("calls_math.c:28"), "Breakpoint 1 at 0x"));
-  CursorOn("calls_math.c", 28, "total");
+  ASSERT_NO_FATAL_FAILURE(
+      LoadAndRun("calls_O0", HexAfter(CallsStop("calls_math.c:28"), "Breakpoint 1 at 0x")));
+  ASSERT_NO_FATAL_FAILURE(CursorOn("calls_math.c", 28, "total"));
   ASSERT_EQ(DefaultRadix, 16);
   on_inspector = [] { DefaultRadix = 10; };
   const size_t before = host().requests().size();
@@ -393,7 +397,7 @@ TEST_F(InspectTest, ARadixTheInspectorSwitchedIsPutBack) {
 
 TEST_F(InspectTest, InsPrintsTheInspectLineAndAsksForAnInspector) {
   const std::string stop = CallsStop("calls_math.c:28");
-  LoadAndRun("calls_O0", HexAfter(stop, "Breakpoint 1 at 0x"));
+  ASSERT_NO_FATAL_FAILURE(LoadAndRun("calls_O0", HexAfter(stop, "Breakpoint 1 at 0x")));
   struct Case {
     const char* command;
     const char* line;  // null: engine error 1
@@ -426,7 +430,7 @@ TEST_F(InspectTest, InsPrintsTheInspectLineAndAsksForAnInspector) {
 
 TEST_F(InspectTest, TheInspectorsChecksRunFromTheWindowSide) {
   const std::string globals = ReadText(ProgramPath("gdb/types_O0.globals.txt"));
-  LoadAndRun("types_O0", HexAfter(globals, "Breakpoint 1 at 0x"));
+  ASSERT_NO_FATAL_FAILURE(LoadAndRun("types_O0", HexAfter(globals, "Breakpoint 1 at 0x")));
   ASSERT_EQ(EngineActive, 0u);
   InspectScope = kInspectScopeAtPc;
 
