@@ -24,6 +24,7 @@
 #include "symbols/load_services.h"
 #include "symbols/query_command.h"
 #include "symbols/symbol_services.h"
+#include "symbols/watch_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_services.h"
@@ -55,6 +56,7 @@ void InstallDefaultServices() {
   InstallLoadCommands();
   InstallValuePrinting();
   InstallInspect();
+  InstallWatchList();
 }
 
 void ResetModuleState() {
@@ -74,6 +76,8 @@ void ResetModuleState() {
   ResetLoadCommands();
   ResetQueryCommand();
   ResetInspect();
+  ResetWatchList();
+  ResetLocalLines();
   PendingInput = nullptr;
   GuiRequest = 0;
   CodeCursorMode = 0;  // a new engine has its input cursor on the command line

@@ -76,7 +76,7 @@ constexpr SymbolServices kNoSymbols = {
     .InspectText = NothingText,
     .InspectSelectedText = CannotInspectText,
     .AddWatchText = RefuseText,
-    .DeleteWatches = Nothing,
+    .DeleteWatches = NothingText,
     .LoadProgram = NothingText,
 };
 

@@ -90,7 +90,8 @@ struct SymbolServices {
   // its inspect line on the console. 0 done (CommandError set or nonzero: not inspected).
   int (*InspectSelectedText)(const char* text, int print_line);
   int (*AddWatchText)(const char* text);  // window command 0x8101: 0 added
-  void (*DeleteWatches)();                // run-line kind 3, INIT
+  // Y on an argument ("*" all, or watch numbers): run-line kind 3, the load, INIT.
+  void (*DeleteWatches)(const char* argument);
 
   // --- The loader ---
   void (*LoadProgram)(const char* command);  // run-line kind 2

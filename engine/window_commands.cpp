@@ -227,7 +227,7 @@ int RunLineRequest(const char* text, int kind) {
         Symbols.LoadProgram(CommandLineBuffer);
         break;
       }
-      case 3: Symbols.DeleteWatches(); break;
+      case 3: Symbols.DeleteWatches(text); break;
       case 4: ParseAddressAndCount(); break;
       case 5:
         GuiRequestBlock[3] = static_cast<uintptr_t>(

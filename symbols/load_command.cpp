@@ -76,7 +76,7 @@ void RunCommandWith(CommandHandler handler, const char* keyword, const char* arg
 // No system-call entry is kept across a load: its address means nothing in another program.
 void ClearSyscallEntry() { RunCommandWith(SyscallCommand, "SYSC", " OFF"); }
 
-void DeleteAllWatches() { Symbols.DeleteWatches(); }
+void DeleteAllWatches() { Symbols.DeleteWatches("*"); }
 
 uint32_t& Pc() { return RegisterValues[kRegisterSlotPc]; }
 

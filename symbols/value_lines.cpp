@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/console_output.h"
@@ -28,31 +29,6 @@ struct ValueLinesState {
   char child_name[kChildNameSize];  // for placeholder lines
 };
 ValueLinesState g_lines = {};
-
-// Runs `work` capturing into `line`, under a restart trap of its own: an abort inside ends only
-// the line. The caller's capture, trap, command error and pending error are put back. True when
-// `work` finished.
-template <typename Work>
-bool CaptureLineUnderTrap(CaptureLine& line, Work&& work) {
-  const LineCaptureType saved_capture = LineCapture;
-  const bool trap_held = IsRetmainTrapSaved();
-  const uint16_t pending = PendingErrorId;
-  const int16_t command_error = CommandError;
-  bool finished = true;
-  SaveRetmainTrap();
-  try {
-    BeginOutputCapture(line);
-    work();
-  } catch (const RetmainAbort&) {
-    finished = false;
-  }
-  EndOutputCapture();
-  if (!trap_held) RestoreRetmainTrap();
-  PendingErrorId = pending;
-  CommandError = command_error;
-  LineCapture = saved_capture;
-  return finished;
-}
 
 void Deliver(char* buffer, size_t size, const CaptureLine& line) {
   if (size == 0) return;
@@ -124,6 +100,27 @@ void StoreExpression(char* expression, size_t size, const std::string& child) {
 }
 
 }  // namespace
+
+bool CaptureLineUnderTrap(CaptureLine& line, const std::function<void()>& work) {
+  const LineCaptureType saved_capture = LineCapture;
+  const bool trap_held = IsRetmainTrapSaved();
+  const uint16_t pending = PendingErrorId;
+  const int16_t command_error = CommandError;
+  bool finished = true;
+  SaveRetmainTrap();
+  try {
+    BeginOutputCapture(line);
+    work();
+  } catch (const RetmainAbort&) {
+    finished = false;
+  }
+  EndOutputCapture();
+  if (!trap_held) RestoreRetmainTrap();
+  PendingErrorId = pending;
+  CommandError = command_error;
+  LineCapture = saved_capture;
+  return finished;
+}
 
 int FormatValueLine(uint16_t flags, ValueRecord* value, char* buffer, size_t size,
                     const char* expression) {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "symbols/value_printing.h"
 #include "symbols/value_record.h"
@@ -20,6 +21,11 @@ constexpr size_t kChildNameSize = 256;         // the longest remembered child n
 // The address whose locals the value lines see; kInspectScopeAtPc: the PC.
 constexpr uint32_t kInspectScopeAtPc = 0xFFFFFFFF;
 extern uint32_t InspectScope;
+
+// Runs `work` capturing its console output into `line`, under a restart trap of its own: an
+// abort inside ends only the line, which keeps what was captured. The caller's capture, trap,
+// command error and pending error are put back. True when `work` finished.
+bool CaptureLineUnderTrap(CaptureLine& line, const std::function<void()>& work);
 
 // " " "(type)" expression " = " value into `buffer` (at most size - 1 characters, never more
 // than a captured line); with kLineValueGiven `value` is shown as it is, else the expression

@@ -6,6 +6,7 @@
 
 #include "engine/settings.h"
 #include "frontend/project/project_values.h"
+#include "symbols/local_lines.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_commands.h"
 #include "target/trace/trace_switch.h"
@@ -17,7 +18,6 @@ uint8_t StatusBarVisible = 0;
 uint16_t WindowResizeMode = 0;
 uint16_t SavedHintFlag = 0;
 uint16_t BacktraceWindowOptions = 0;
-uint16_t LocalWindowOptions = 0;
 uint16_t DecimalRadixFlag = 0;
 uint16_t IoWindowMode = 0;
 uint16_t IoSplitPosition = 0;

@@ -60,13 +60,13 @@ inline constexpr uint8_t kWindowBarAtLeft = 1u << 3;
 
 // The words the other lines of "%SYS" keep; the bars and windows read and update them (the
 // register window's RegisterWindowOptions is the register engine's word, the stack window's
-// StackWindowOptions the stack unwinder's, target/unwind/stack_window.h).
+// StackWindowOptions the stack unwinder's, target/unwind/stack_window.h, and the local window's
+// LocalWindowOptions the local lines', symbols/local_lines.h).
 extern uint8_t BarOptions;
 extern uint8_t StatusBarVisible;
 extern uint16_t WindowResizeMode;
 extern uint16_t SavedHintFlag;
 extern uint16_t BacktraceWindowOptions;
-extern uint16_t LocalWindowOptions;
 extern uint16_t DecimalRadixFlag;  // bit 0: the default radix is 10
 extern uint16_t IoWindowMode;
 extern uint16_t IoSplitPosition;

@@ -196,7 +196,7 @@ void InitCommand() {
   // The reconnect cleared the driver's break tables: the breakpoints are forgotten.
   ForgetAllBreakpoints();
   ClearSyscallEntryPoint();
-  Symbols.DeleteWatches();
+  Symbols.DeleteWatches("*");
   PendingErrorId = 0;
   DefaultRadix = 16;
   SelectConsoleRegion();

@@ -202,6 +202,10 @@ void RemoveAllBreakpoints() {
 }
 
 int ParseBreakpointNumbers(int* list, int capacity) {
+  return ParseNumberList(list, capacity, BreakpointCount);
+}
+
+int ParseNumberList(int* list, int capacity, uint32_t highest) {
   SkipBlanks();
   if (*CommandCursor == ',') ++CommandCursor;
   SkipBlanks();
@@ -212,7 +216,7 @@ int ParseBreakpointNumbers(int* list, int capacity) {
   int count = 0;
   for (;;) {
     uint32_t number = ParseDecimalArg();
-    if (CommandError || number < 1 || number > BreakpointCount || count >= capacity) break;
+    if (CommandError || number < 1 || number > highest || count >= capacity) break;
     list[count++] = static_cast<int>(number);
     SkipBlanks();
     if (*CommandCursor == '\0') return count;

@@ -75,6 +75,8 @@ void RemoveAllBreakpoints();
 // `list` (at most `capacity`) and their count is returned. -1 after engine error 13 (a number
 // out of range, no number, or more than `capacity`).
 int ParseBreakpointNumbers(int* list, int capacity);
+// The same for any numbered list: the numbers go from 1 to `highest`.
+int ParseNumberList(int* list, int capacity, uint32_t highest);
 
 // Driver calls with a TvxAccessRecord {kind, 0, address}; the result goes through
 // CheckTvxResult into CommandError. Return the driver's result.

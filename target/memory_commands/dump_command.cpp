@@ -265,8 +265,17 @@ uint32_t DumpMemoryRange(uint32_t start, uint32_t end, uint16_t radix, const cha
   return address;
 }
 
-void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewState& view,
-                            int mark) {
+uint16_t DumpViewUnits(const DumpViewState& view) {
+  const char* found = std::strchr(kLetters, view.letter);
+  const uint16_t letter = found && view.letter ? view.letter : 'B';
+  if (letter == 'S' || letter == 'L' || letter == 'T') return 1;
+  if (view.units != 0) return view.units;
+  return static_cast<uint16_t>(letter == 'A' ? 32
+                                             : DumpUnitsPerLine(view.radix, SizeIndex(letter)));
+}
+
+void CaptureDumpLine(char* buffer, size_t size, uint32_t address, const DumpViewState& view,
+                     int type) {
   if (size == 0) return;
   buffer[0] = '\0';
   if (PendingErrorId != 0) return;
@@ -274,32 +283,31 @@ void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewS
   uint16_t saved_letter = SizeLetter;
   const char* found = std::strchr(kLetters, view.letter);
   SizeLetter = found && view.letter ? view.letter : 'B';
-  int unit = DumpUnitBytes(SizeLetter, true);
-  int units = view.units;
-  const char* format = view.format;
-  int size_index = SizeIndex(SizeLetter);
-  if (SizeLetter == 'S' || SizeLetter == 'L' || SizeLetter == 'T') {
-    units = 1;
-  } else if (units == 0) {
-    units = SizeLetter == 'A' ? 32 : DumpUnitsPerLine(view.radix, size_index);
-  }
-  if (!format) format = DumpFormat(view.radix, size_index);
-  uint32_t address = view.address + static_cast<uint32_t>(line) * static_cast<uint32_t>(units) *
-                                        static_cast<uint32_t>(unit);
+  const uint16_t units = DumpViewUnits(view);
+  const char* format = view.format ? view.format : DumpFormat(view.radix, SizeIndex(SizeLetter));
   char captured[kScreenBufferColumns + 1];
   RunUnderWindowTrap([&] {
     LineCapture.pointer = captured;
     LineCapture.count = 0;
-    FormatDumpLine(address, view.radix, format, static_cast<uint16_t>(units),
-                   mark ? kDumpWindowMark + mark - 1 : kDumpWindow);
+    FormatDumpLine(address, view.radix, format, units, type);
   });
   if (LineCapture.pointer) {
     *LineCapture.pointer = '\0';
     LineCapture.pointer = nullptr;
-    CopyText(buffer, size, captured);
+    // The console forms begin with their line feed.
+    CopyText(buffer, size, captured[0] == '\n' ? captured + 1 : captured);
   }
   CommandError = saved_error;
   SizeLetter = saved_letter;
+}
+
+void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewState& view,
+                            int mark) {
+  const char* found = std::strchr(kLetters, view.letter);
+  const int unit = DumpUnitBytes(found && view.letter ? view.letter : 'B', true);
+  const uint32_t address = view.address + static_cast<uint32_t>(line) * DumpViewUnits(view) *
+                                              static_cast<uint32_t>(unit);
+  CaptureDumpLine(buffer, size, address, view, mark ? kDumpWindowMark + mark - 1 : kDumpWindow);
 }
 
 // --- The command ---

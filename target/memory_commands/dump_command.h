@@ -47,6 +47,13 @@ uint32_t DumpMemoryRange(uint32_t start, uint32_t end, uint16_t radix, const cha
 // the memory map while a command runs: error 108 was printed).
 uint32_t FormatDumpLine(uint32_t address, uint16_t radix, const char* format, uint16_t units,
                         int type);
+// The units of one line of `view`: its own, or the table's when it gives none (one unit for S,
+// L and T).
+uint16_t DumpViewUnits(const DumpViewState& view);
+// One line of `view` at `address` captured into buffer (at most size - 1 characters) in the
+// dump type `type`, under a trap of its own; the line feed of the console forms is left out.
+void CaptureDumpLine(char* buffer, size_t size, uint32_t address, const DumpViewState& view,
+                     int type);
 // The Memory window's line `line` of `view` into buffer (at most size - 1 characters); mark 0
 // none, else 1 + the mark number.
 void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewState& view,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/version.h"
+#include "symbols/local_lines.h"
 #include "symbols/project_directory.h"
 #include "target/registers/register_table.h"
 #include "target/unwind/stack_window.h"

@@ -58,7 +58,7 @@ class LoadCommandTest : public runtest::EngineTest {
     Copy(loadtest::ProgramPath("demo"), "demo.elf");
     Copy(loadtest::ProgramPath("calls_O0"), "calls.elf");
     g_watch_deletes = 0;
-    Symbols.DeleteWatches = [] { ++g_watch_deletes; };
+    Symbols.DeleteWatches = [](const char*) { ++g_watch_deletes; };
   }
   void UseScratchAsProjectDirectory() {
     CopyText(ProjectDirectory, sizeof ProjectDirectory, directory().c_str());

@@ -1,0 +1,229 @@
+// The watch list and its Watch lines on the types program stopped on the simulated board: the
+// W and Y commands, the 16-watch limit, duplicates, expansion and collapse (the flags moving with
+// the lines), the lines while the target runs, watches out of scope, memory watches; and a
+// child whose expression would not fit its item.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/shared_buffers.h"
+#include "engine/window_commands.h"
+#include "platform/text_encoding.h"
+#include "symbols/storage/symbol_table.h"
+#include "symbols/watch_list.h"
+#include "target/target_state.h"
+#include "tests/support/symbol_test_support.h"
+#include "tests/symbols/printing/data_window_fixture.h"
+#include "tests/symbols/printing/gdb_reference.h"
+#include "tests/symbols/printing/printer_fixture.h"
+
+namespace printtest {
+namespace {
+
+constexpr const char* kDuplicate = "ウォッチ指定が重複しています";
+constexpr const char* kNoRoom = "ウォッチの設定ができません";
+constexpr const char* kBadValue = "データ指定が誤りです";
+constexpr const char* kNoSuchNumber = "指定された設定がありません";
+constexpr const char* kTargetRuns = "ターゲット実行中は使用できません";
+
+class WatchSessionTest : public DataWindowTest {
+ protected:
+  // The breakpoints of the types program (GDB's reference text).
+  static uint32_t Stop(const std::string& heading) {
+    const std::string text =
+        heading == "globals"
+            ? ReadText(FixturePath("gdb/types_O0.globals.txt"))
+            : Section(ReadText(FixturePath("gdb/types_O0.stops.txt")), "== stop " + heading);
+    return HexAfter(text, "Breakpoint 1 at 0x");
+  }
+  static std::string At(const char* symbol) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", SymbolAddress(symbol));
+    return text;
+  }
+  static bool StartsWith(const std::string& line, const std::string& prefix) {
+    return line.rfind(prefix, 0) == 0;
+  }
+};
+
+TEST_F(WatchSessionTest, ScriptedSession) {
+  Load("types_O0");
+  RunTo(Stop("globals"));
+  ASSERT_NE(SymbolAddress("g_point"), 0u);
+
+  // Expression and memory watches; a duplicate and a constant are refused.
+  for (const char* command : {"W ?g_point", "W ?g_list", "W ?sum", "W g_array", "W ?corner"})
+    EXPECT_EQ(Output(command), "") << command;
+  ASSERT_EQ(WatchTable.count, 5);
+  EXPECT_NE(Output("W ? g_point ").find(kDuplicate), std::string::npos);
+  EXPECT_NE(Output("W g_array").find(kDuplicate), std::string::npos);
+  EXPECT_NE(Output("W ?5").find(kBadValue), std::string::npos);
+  EXPECT_EQ(WatchTable.count, 5);
+
+  std::vector<std::string> lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " 1|+(struct point )g_point = @" + At("g_point") + " {x=3,y=FFFFFFFC}");
+  EXPECT_EQ(lines[1], " 2|+(struct node *)g_list = *" + At("g_nodes"));
+  EXPECT_EQ(lines[2], " 3| (int )sum = 0 (0x0)");
+  EXPECT_TRUE(StartsWith(
+      lines[3], " 4| " + At("g_array") + "  01 00 00 00 FE FF FF FF  03 00 00 00 FC FF FF FF"))
+      << lines[3];
+  EXPECT_EQ(WatchItemText(0), "g_point");
+  EXPECT_EQ(WatchItemText(3), "");
+
+  // Expanding: the struct's members, the pointer's object and its members in turn.
+  EXPECT_EQ(SetWatchItemExpand(1, 2), 0) << "an int does not expand";
+  EXPECT_EQ(SetWatchItemExpand(1, 0), 1);
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0].substr(0, 4), " 1|-");
+  EXPECT_EQ(lines[1], "   (int )g_point.x = 3 (0x3)");
+  EXPECT_EQ(lines[2], "   (int )g_point.y = -4 (0xFFFFFFFC)");
+  EXPECT_EQ(WatchItemText(2), "g_point.y");
+  EXPECT_TRUE(StartsWith(lines[3], " 2|+"));
+  ASSERT_EQ(SetWatchItemExpand(1, 3), 1);
+  WatchLinesNow();
+  ASSERT_EQ(SetWatchItemExpand(1, 4), 1);
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_TRUE(StartsWith(lines[4], "  -(struct node )*g_list = @" + At("g_nodes")));
+  EXPECT_EQ(lines[5], "     (int )g_list->value = 10 (0xA)");
+  EXPECT_TRUE(StartsWith(lines[6], "    +(struct node *)g_list->next = *")) << lines[6];
+  EXPECT_EQ(WatchItemText(6), "g_list->next");
+  EXPECT_TRUE(StartsWith(lines[7], " 3| (int )sum"));
+
+  // Collapsing g_point removes its two lines; g_list stays expanded two levels deep.
+  ASSERT_EQ(SetWatchItemExpand(1, 0), 1);
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_TRUE(StartsWith(lines[0], " 1|+"));
+  EXPECT_TRUE(StartsWith(lines[1], " 2|-"));
+  EXPECT_TRUE(StartsWith(lines[2], "  -(struct node )*g_list"));
+  EXPECT_EQ(lines[3], "     (int )g_list->value = 10 (0xA)");
+  // Collapsing g_list removes every deeper line; expanded again, its child starts collapsed.
+  ASSERT_EQ(SetWatchItemExpand(1, 1), 1);
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(StartsWith(lines[2], " 3| (int )sum"));
+  ASSERT_EQ(SetWatchItemExpand(1, 1), 1);
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_TRUE(StartsWith(lines[2], "  +(struct node )*g_list"));
+
+  // Sixteen watches: the numbers keep two columns; the 17th is refused, by the command with its
+  // message and by the window command with the status text.
+  for (const char* name : {"g_int", "g_char", "g_short", "g_uint", "g_float", "g_double", "g_color",
+                           "g_flags", "g_greeting", "g_str"})
+    ASSERT_EQ(Output(std::string("W ?") + name), "") << name;
+  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, "g_int_ptr");
+  host().SendWindowCommand(kWindowAddWatch, 0, 0);
+  ASSERT_EQ(WatchTable.count, 16);
+  lines = WatchLinesNow();
+  int number = 0;
+  for (const std::string& line : lines) {
+    if (line[2] != '|') continue;
+    char expected[4];
+    std::snprintf(expected, sizeof expected, "%2d|", ++number);
+    EXPECT_EQ(line.substr(0, 3), expected);
+  }
+  EXPECT_EQ(number, 16);
+  EXPECT_NE(Output("W ?g_ushort").find(kNoRoom), std::string::npos);
+  const size_t statuses = host().status_messages().size();
+  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, "g_ushort");
+  host().SendWindowCommand(kWindowAddWatch, 0, 0);
+  ASSERT_GT(host().status_messages().size(), statuses);
+  EXPECT_EQ(host().status_messages().back(), "ｳｫｯﾁ登録できません");
+  EXPECT_EQ(WatchTable.count, 16);
+
+  // While the target runs: one line, the message; a watch is refused. After the stop every
+  // line is built again, the expansions kept.
+  ASSERT_EQ(SetWatchItemExpand(1, 5), 1);  // corner, expanded for the stop in add_ints
+  lines = WatchLinesNow();
+  ASSERT_TRUE(StartsWith(lines[6], "   (int )corner.x = ")) << lines[6];
+  TargetRunState = kRunStateRunning;  // as a background run leaves it
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(vplatform::Cp932ToUtf8(lines[0]).find(kTargetRuns), std::string::npos);
+  EXPECT_EQ(lines[0].find('\n'), std::string::npos);
+  EXPECT_EQ(AddWatch(kWatchText, "g_ushort"), 1);
+  TargetRunState = kRunStateStopped;
+  RunTo(SymbolAddress("add_ints"));
+
+  // In add_ints main's locals are out of scope: "????", the expanded struct's members "???".
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 19u);
+  EXPECT_TRUE(StartsWith(lines[1], " 2|-"));  // g_list kept its expansion across the run
+  EXPECT_EQ(lines[3], " 3| (int )sum = ????");
+  EXPECT_TRUE(StartsWith(lines[5], " 5|-(struct point )corner = ????")) << lines[5];
+  EXPECT_EQ(lines[6], "   (int )corner.x = ???");
+  EXPECT_EQ(lines[7], "   (int )corner.y = ???");
+  EXPECT_EQ(SetWatchItemExpand(1, 6), 0) << "a placeholder line does not expand";
+  EXPECT_EQ(SetWatchItemExpand(0, 6) & kItemPlaceholder, kItemPlaceholder);
+  // The expanded placeholder may still be collapsed: its lines go, its mark is blank.
+  ASSERT_EQ(SetWatchItemExpand(1, 5), 1);
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 17u);
+  EXPECT_EQ(lines[5], " 5| (struct point )corner = ????");
+  EXPECT_TRUE(StartsWith(lines[6], " 6|"));
+
+  // Back in main: the values come back.
+  RunTo(Stop("types_main.c:51"));
+  lines = WatchLinesNow();
+  EXPECT_EQ(lines[3], " 3| (int )sum = 60 (0x3C)");
+
+  // Y with a list: watches 1 and 3 go (the second with its child line), the rest move up.
+  EXPECT_EQ(Output("Y 1,3"), "");
+  ASSERT_EQ(WatchTable.count, 14);
+  lines = WatchLinesNow();
+  EXPECT_TRUE(StartsWith(lines[0], " 1|-(struct node *)g_list")) << lines[0];
+  EXPECT_TRUE(StartsWith(lines[1], "  +(struct node )*g_list"));
+  EXPECT_TRUE(StartsWith(lines[2], " 2| " + At("g_array")));
+  EXPECT_NE(Output("Y 15").find(kNoSuchNumber), std::string::npos);
+  EXPECT_NE(Output("Y 0").find(kNoSuchNumber), std::string::npos);
+  EXPECT_EQ(WatchTable.count, 14);
+  EXPECT_EQ(Output("Y *"), "");
+  EXPECT_EQ(WatchTable.count, 0);
+  EXPECT_EQ(RefreshWatchLines(), 0u);
+  // Without watches Y does nothing.
+  EXPECT_EQ(Output("Y 3"), "");
+}
+
+// A member whose name does not fit on its member line cannot be named: the line read back
+// holds only the name's first characters, which may name another member. Such a child is shown
+// as unreadable, without an expression of its own.
+class LongChildTest : public PrinterTest {};
+
+TEST_F(LongChildTest, AMemberNameCutByItsLineIsUnreadable) {
+  const std::string cut_name(191, 'm');  // what is left of the long name on its line
+  const std::string long_name(230, 'm');
+  const TypeIndex record = symtest::Store(
+      symtest::AggregateBytes(kTagStruct, 12, "wide",
+                              {symtest::Field(kInt, "a", 0), symtest::Field(kInt, cut_name, 4),
+                               symtest::Field(kInt, long_name, 8)},
+                              true));
+  ASSERT_EQ(AddSymbol("_w", kData, record), 0);
+  PokeWord(kData, 1);
+  PokeWord(kData + 4, 2);
+  PokeWord(kData + 8, 3);
+  ASSERT_EQ(Output("W ?w"), "");
+  ASSERT_EQ(WatchTable.count, 1);
+  RefreshWatchLines();
+  ASSERT_EQ(SetWatchItemExpand(1, 0), 1);
+  ASSERT_EQ(RefreshWatchLines(), 4u);
+  char line[kDataLineSize];
+  GetWatchLineText(line, sizeof line, 1);
+  EXPECT_EQ(std::string(line), "   (int )w.a = 1 (0x1)");
+  for (uint32_t n : {2u, 3u}) {
+    GetWatchLineText(line, sizeof line, n);
+    EXPECT_NE(std::string(line).find(" = ????"), std::string::npos) << line;
+    char text[kItemTextSize];
+    GetWatchLineText(text, sizeof text, n | kItemTextRequest);
+    EXPECT_EQ(std::string(text), "") << "line " << n;
+    EXPECT_EQ(SetWatchItemExpand(0, n), kItemPlaceholder);
+  }
+}
+
+}  // namespace
+}  // namespace printtest
