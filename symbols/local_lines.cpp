@@ -45,7 +45,7 @@ LocalLinesState g_local = {};
 
 uint32_t Pc() { return RegisterValues[kRegisterSlotPc]; }
 
-// "[FP-0008] ", "[     r6] " or "[100838   ] ": where the variable lives.
+// "[FP-0008] ", "[     R6] " or "[100838   ] ": where the variable lives.
 std::string PlaceText(const ValueRecord& value) {
   char place[32];
   switch (value.kind & kValueStorageMask) {

@@ -9,7 +9,7 @@
 #include "symbols/data_lines.h"
 
 // Bit 0 of LocalWindowOptions (kept in the project file, set by the Local window): each line
-// shows the variable's place before its name, "[FP-0008] ", "[     r6] " or "[100838   ] ".
+// shows the variable's place before its name, "[FP-0008] ", "[     R6] " or "[100838   ] ".
 constexpr uint16_t kLocalShowPlace = 0x0001;
 extern uint16_t LocalWindowOptions;
 

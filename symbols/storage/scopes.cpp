@@ -329,7 +329,6 @@ uint32_t FindLocalByName(const char* name, uint32_t pc) {
         ++count;
         if (NameIs(*record, name)) {
           LocalPlacement = place;
-          RememberRange(*ScopeRecordByIndex(level - 1));
           return j + 1;
         }
       } else if (NameIs(*record, name)) {
@@ -339,8 +338,6 @@ uint32_t FindLocalByName(const char* name, uint32_t pc) {
     if (last != kNoScope) {
       const ScopeRecord* record = ScopeRecordByIndex(last);
       LocalPlacement = {record->kind, record->location};
-      // The variable is valid where its level is: the evaluator's validity range takes it.
-      RememberRange(*ScopeRecordByIndex(level - 1));
       return last + 1;
     }
   }

@@ -120,8 +120,7 @@ uint32_t FindScopeAtAddress(uint32_t address);
 uint32_t EnclosingScope(uint32_t index);
 
 // The scope record (1-based) of a variable visible at pc: the innermost local of that name, or
-// a module-level static. 0 when none. The range of the level where a local was found is
-// remembered in ScopeSearch (the evaluator's validity range takes it).
+// a module-level static. 0 when none.
 uint32_t FindLocalByName(const char* name, uint32_t pc);
 uint32_t FindStaticByName(const char* name, uint32_t pc);
 // The address of a static, frame or parameter variable in the current frame: 1 and the address;

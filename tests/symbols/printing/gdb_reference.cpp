@@ -75,6 +75,25 @@ std::vector<std::pair<std::string, std::string>> StopValues(const std::string& s
   return values;
 }
 
+std::vector<std::pair<std::string, std::string>> FrameVariables(const std::string& section) {
+  std::vector<std::pair<std::string, std::string>> values;
+  std::istringstream lines(section);
+  std::string line;
+  bool listing = false;
+  int listings = 0;
+  while (std::getline(lines, line) && listings <= 2) {
+    if (line.rfind(">>> ", 0) == 0) {
+      const std::string command = line.substr(4);
+      listing = (command == "info args" || command == "info locals") && ++listings <= 2;
+      continue;
+    }
+    const size_t equals = line.find(" = ");
+    if (listing && equals != std::string::npos && !line.empty() && line[0] != ' ')
+      values.push_back({line.substr(0, equals), line.substr(equals + 3)});
+  }
+  return values;
+}
+
 uint32_t HexAfter(const std::string& text, const std::string& marker) {
   const size_t at = text.find(marker);
   if (at == std::string::npos) return 0;

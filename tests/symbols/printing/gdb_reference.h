@@ -22,6 +22,8 @@ std::string FixturePath(const std::string& name);
 std::string Section(const std::string& text, const std::string& heading);
 // The first "info args" and "info locals" lines of a stop and every print: (expression, value).
 std::vector<std::pair<std::string, std::string>> StopValues(const std::string& section);
+// Only the first "info args" and "info locals" lines of a stop (the stopped frame's variables).
+std::vector<std::pair<std::string, std::string>> FrameVariables(const std::string& section);
 // The hexadecimal number after the first `marker` in the text; 0 without one.
 uint32_t HexAfter(const std::string& text, const std::string& marker);
 

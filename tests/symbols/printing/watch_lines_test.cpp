@@ -102,6 +102,15 @@ TEST_F(WatchSessionTest, ScriptedSession) {
   EXPECT_TRUE(StartsWith(lines[1], " 2|-"));
   EXPECT_TRUE(StartsWith(lines[2], "  -(struct node )*g_list"));
   EXPECT_EQ(lines[3], "     (int )g_list->value = 10 (0xA)");
+  // Expanded again, g_point's members go before g_list, which keeps both its levels.
+  ASSERT_EQ(SetWatchItemExpand(1, 0), 1);
+  lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_TRUE(StartsWith(lines[3], " 2|-"));
+  EXPECT_TRUE(StartsWith(lines[4], "  -(struct node )*g_list"));
+  EXPECT_EQ(lines[5], "     (int )g_list->value = 10 (0xA)");
+  ASSERT_EQ(SetWatchItemExpand(1, 0), 1);
+  ASSERT_EQ(WatchLinesNow().size(), 8u);
   // Collapsing g_list removes every deeper line; expanded again, its child starts collapsed.
   ASSERT_EQ(SetWatchItemExpand(1, 1), 1);
   lines = WatchLinesNow();
