@@ -126,8 +126,11 @@ TEST_P(GdbLocalLinesTest, LocalAndWatchLinesAgreeWithGdb) {
   // Every expandable local expanded at once: the child lines GDB printed agree with its prints.
   std::map<std::string, std::string> printed;
   for (const auto& [expression, value] : StopValues(section)) printed[expression] = value;
-  for (uint32_t line = 0; line < lines.size(); ++line)
-    if (SetLocalItemExpand(0, line) & kItemExpandable) ASSERT_EQ(SetLocalItemExpand(1, line), 1);
+  for (uint32_t line = 0; line < lines.size(); ++line) {
+    if (SetLocalItemExpand(0, line) & kItemExpandable) {
+      ASSERT_EQ(SetLocalItemExpand(1, line), 1);
+    }
+  }
   const std::vector<std::string> expanded = LocalLinesNow();
   size_t children = 0;
   for (uint32_t line = 0; line < expanded.size(); ++line) {
@@ -144,7 +147,9 @@ TEST_P(GdbLocalLinesTest, LocalAndWatchLinesAgreeWithGdb) {
     }
   }
   EXPECT_GE(expanded.size(), lines.size());
-  if (expanded.size() > lines.size()) EXPECT_GT(children, 0u) << "no child line GDB printed";
+  if (expanded.size() > lines.size()) {
+    EXPECT_GT(children, 0u) << "no child line GDB printed";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
