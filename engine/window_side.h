@@ -39,7 +39,12 @@
 //   the Register window (target/registers/register_window.h: LayoutRegisterWindow,
 //   FormatRegisterWindowLine, EditRegisterAtLine), the Break window
 //   (target/breakpoints/breakpoints.h: FormatBreakpointLine) and the Memory window
-//   (target/memory_commands/dump_command.h: FormatMemoryWindowLine).
+//   (target/memory_commands/dump_command.h: FormatMemoryWindowLine); the Watch window
+//   (symbols/watch_list.h: RefreshWatchLines, GetWatchLineText, SetWatchItemExpand) and the
+//   Local window (symbols/local_lines.h: RefreshLocalLines, GetLocalLineText,
+//   SetLocalItemExpand, LocalWindowOptions), whose lines are rebuilt by their refresh and read
+//   between engine steps; the inspector's checks (symbols/inspect.h: CheckScalarExpression,
+//   CheckExpression, ParseAddressRangeText).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +62,9 @@
 #include "engine/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"
+#include "symbols/inspect.h"
+#include "symbols/local_lines.h"
+#include "symbols/watch_list.h"
 #include "target/access/target_environment.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_commands/dump_command.h"

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/keys.h"
@@ -44,6 +45,7 @@
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/value_lines.h"
+#include "symbols/watch_list.h"
 #include "target/access/target_access.h"
 #include "target/go/go_commands.h"
 #include "tests/support/run_test_support.h"
@@ -253,6 +255,28 @@ TEST_F(InspectTest, TheInspectKeySeesTheLocalsOfTheFunctionUnderTheCursor) {
   ASSERT_EQ(requests_.size(), 2u);
   EXPECT_EQ(requests_[1].line, " (int )total = " + value(std::stoi(pc_total)));
   EXPECT_EQ(requests_[1].column, 77u) << "the window command leaves the cursor position unset";
+}
+
+// The code pane's watch key watches the expression at the cursor, in the PC's scope; a text
+// that names no variable is refused with the status text.
+TEST_F(InspectTest, TheWatchKeyWatchesTheExpressionAtTheCursor) {
+  ASSERT_NO_FATAL_FAILURE(
+      LoadAndRun("calls_O0", HexAfter(CallsStop("calls_math.c:28"), "Breakpoint 1 at 0x")));
+  ASSERT_NO_FATAL_FAILURE(CursorOn("calls_math.c", 28, "total"));
+  ASSERT_EQ(WatchTable.count, 0);
+  CodePane.AddWatchAtCursor();
+  ASSERT_EQ(WatchTable.count, 1);
+  char line[kDataLineSize];
+  ASSERT_EQ(RefreshWatchLines(), 1u);
+  GetWatchLineText(line, sizeof line, 0);
+  EXPECT_EQ(std::string(line), " 1| (int )total = 38 (0x26)");
+
+  ASSERT_NO_FATAL_FAILURE(CursorOn("calls_math.c", 28, "4"));
+  StatusMessageCode = 0;
+  CodePane.AddWatchAtCursor();
+  EXPECT_EQ(WatchTable.count, 1);
+  EXPECT_EQ(vplatform::Cp932ToUtf8(DecodeStatusMessage(StatusMessageCode).text),
+            "ｳｫｯﾁ登録できません");
 }
 
 TEST_F(InspectTest, AFunctionNameAtTheCursorShowsTheLineThatDefinesIt) {

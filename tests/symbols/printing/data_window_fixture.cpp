@@ -34,10 +34,10 @@ void DataWindowTest::Load(const std::string& program) {
   const std::string bytes = ReadText(FixturePath(program + ".elf"));
   ASSERT_FALSE(bytes.empty());
   {
-    std::ofstream out(directory() + "/prog.elf", std::ios::binary);
+    std::ofstream out(directory() + "/" + program + ".elf", std::ios::binary);
     out << bytes;
   }
-  const std::string loaded = Run("L prog.elf");
+  const std::string loaded = Run("L " + program + ".elf");
   ASSERT_NE(loaded.find("\rComplete"), std::string::npos) << loaded;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/messages.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "platform/text_encoding.h"
@@ -197,6 +198,36 @@ TEST_F(WatchSessionTest, ScriptedSession) {
   EXPECT_EQ(RefreshWatchLines(), 0u);
   // Without watches Y does nothing.
   EXPECT_EQ(Output("Y 3"), "");
+}
+
+// The Watch window's delete key runs Y on its line's number; a load and INIT delete every watch.
+TEST_F(WatchSessionTest, TheDeleteKeyALoadAndInitDeleteWatches) {
+  Load("types_O0");
+  RunTo(Stop("globals"));
+  for (const char* command : {"W ?g_point", "W ?g_int", "W ?g_char"})
+    ASSERT_EQ(Output(command), "") << command;
+  ASSERT_EQ(WatchTable.count, 3);
+  EXPECT_EQ(RunLineRequest("2", 3), 0);
+  ASSERT_EQ(WatchTable.count, 2);
+  std::vector<std::string> lines = WatchLinesNow();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(StartsWith(lines[1], " 2| (char )g_char")) << lines[1];
+  StatusMessageCode = 0;
+  EXPECT_EQ(RunLineRequest("7", 3), 1);
+  EXPECT_NE(vplatform::Cp932ToUtf8(DecodeStatusMessage(StatusMessageCode).text).find(kNoSuchNumber),
+            std::string::npos);
+  EXPECT_EQ(WatchTable.count, 2);
+
+  Load("calls_O0");
+  EXPECT_EQ(WatchTable.count, 0);
+  EXPECT_EQ(RefreshWatchLines(), 0u);
+  RunTo(
+      HexAfter(Section(ReadText(FixturePath("gdb/calls_O0.stops.txt")), "== stop calls_main.c:40"),
+               "Breakpoint 1 at 0x"));
+  ASSERT_EQ(Output("W ?p"), "");
+  ASSERT_EQ(WatchTable.count, 1);
+  Run("INIT");
+  EXPECT_EQ(WatchTable.count, 0);
 }
 
 // A member whose name does not fit on its member line cannot be named: the line read back
