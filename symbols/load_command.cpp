@@ -238,6 +238,8 @@ void LoadWithVariant(uint16_t variant) {
     const uint16_t pool_full = SymbolPoolFull;
     ResetSymbolDatabase();
     SymbolPoolFull = pool_full;
+    // The watches' texts were in the emptied pool: they go with it.
+    DeleteAllWatches();
     LoadNameBuffer[0] = '\0';
     ShowPcInCodePane();
   }

@@ -218,6 +218,14 @@ TEST_F(WatchSessionTest, TheDeleteKeyALoadAndInitDeleteWatches) {
             std::string::npos);
   EXPECT_EQ(WatchTable.count, 2);
 
+  // A load that fails empties the symbol tables, the watches' texts with them.
+  const std::string failed = Run("L missing.elf");
+  EXPECT_EQ(failed.find("\rComplete"), std::string::npos) << failed;
+  EXPECT_NE(Output("? g_point").find("Ｃの変数が見つかりません"), std::string::npos);
+  EXPECT_EQ(WatchTable.count, 0);
+  // A load that succeeds deletes them too (a memory watch needs no symbols).
+  ASSERT_EQ(Output("W 100000"), "");
+  ASSERT_EQ(WatchTable.count, 1);
   Load("calls_O0");
   EXPECT_EQ(WatchTable.count, 0);
   EXPECT_EQ(RefreshWatchLines(), 0u);
