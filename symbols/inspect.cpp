@@ -197,27 +197,6 @@ bool IsStorable(const ValueRecord& value) {
   }
 }
 
-// The first ',' outside quotes and brackets, or npos.
-size_t TopLevelComma(const std::string& text) {
-  char quote = 0;
-  int depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '(' || c == '[' || c == '{') {
-      ++depth;
-    } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
-      --depth;
-    } else if (c == ',' && depth == 0) {
-      return i;
-    }
-  }
-  return std::string::npos;
-}
-
 bool ScalarIn(const std::string& text, int32_t* out) {
   CommandError = 0;
   ValueRecord value{};
@@ -225,15 +204,6 @@ bool ScalarIn(const std::string& text, int32_t* out) {
   if (!(value.kind & kValueScalarHeld)) return false;
   *out = static_cast<int32_t>(value.immediate);
   return true;
-}
-
-// Blanks cut at both ends.
-std::string Trimmed(const char* text) {
-  const std::string s = text;
-  const size_t start = s.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  const size_t end = s.find_last_not_of(" \t\r\n");
-  return s.substr(start, end - start + 1);
 }
 
 // --- The slots ---
@@ -335,7 +305,7 @@ void InspectCommand() {
   if (CommandError) AbortWithError(kErrorBadValue);
   // Without a ',' the scope follows the PC.
   InspectScope = std::strlen(text) == length ? kInspectScopeAtPc : scope;
-  const std::string expression = Trimmed(text);
+  const std::string expression = TrimmedArgument(text);
   CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, expression.c_str());
   ValueRecord value{};
   if (expression.empty() || !EvaluateForInspection(TextExchangeBuffer, &value))

@@ -130,38 +130,41 @@ int ListGlobals(const char* pattern) {
   return 0;
 }
 
-// The argument after the keyword: its own copy, blanks at both ends cut.
-std::string Trimmed(const char* text) {
-  std::string s = text;
+}  // namespace
+
+size_t TopLevelComma(const std::string& text) {
+  char quote = 0;
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if ((c == ')' || c == ']' || c == '}') && depth > 0) {
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+std::string TrimmedArgument(const char* text) {
+  const std::string s = text;
   const size_t start = s.find_first_not_of(" \t");
   if (start == std::string::npos) return "";
   const size_t end = s.find_last_not_of(" \t\r\n");
   return s.substr(start, end - start + 1);
 }
 
-}  // namespace
-
 uint32_t ParseScopeSuffix(char* text) {
   uint32_t scope = Pc();
-  char quote = 0;
-  int depth = 0;
-  char* p = text;
-  for (; *p; ++p) {
-    const char c = *p;
-    if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '"' || c == '\'')
-      quote = c;
-    else if (c == '(' || c == '[' || c == '{')
-      ++depth;
-    else if ((c == ')' || c == ']' || c == '}') && depth > 0)
-      --depth;
-    else if (c == ',' && depth == 0)
-      break;
-  }
-  if (*p != ',') return scope;
+  const size_t comma = TopLevelComma(text);
+  if (comma == std::string::npos) return scope;
+  char* p = text + comma;
   *p = '\0';  // the expression ends at the first ','
   // Each further argument is evaluated; the last one is the scope.
   const char* saved = CommandCursor;
@@ -235,7 +238,7 @@ void QuerySymbolCommand() {
   CommandError = 0;
   const uint32_t scope = ParseScopeSuffix(text);
   if (CommandError) AbortWithError(kErrorBadAddress);
-  const std::string argument = Trimmed(text);
+  const std::string argument = TrimmedArgument(text);
   if (!argument.empty()) {
     ValueRecord value{};
     const int error = EvaluateExpression(&value, scope, argument.c_str(), assign);

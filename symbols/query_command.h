@@ -10,7 +10,9 @@
 // The listing machinery (ListScopeVariables and ListVariableLine over NextListingLine) also
 // serves the back-trace's argument lists (compact style) and the Local window's lines.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "symbols/value_record.h"
 
@@ -33,6 +35,10 @@ void QuerySymbolCommand();
 // evaluates the text after each ',' as a data argument; the last one is the scope address,
 // the PC without a ','. CommandError is set when an argument is bad.
 uint32_t ParseScopeSuffix(char* text);
+// The position of the first ',' outside quotes and brackets, or npos.
+size_t TopLevelComma(const std::string& text);
+// The text with the blanks at both ends cut.
+std::string TrimmedArgument(const char* text);
 // The locals of the function at `scope`, then with a non-empty pattern and the scope at the PC
 // the statics of the PC's module and the typed globals. Returns the number of lines written.
 uint32_t ListMatchingVariables(const char* pattern, uint32_t scope);

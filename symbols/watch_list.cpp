@@ -18,6 +18,7 @@
 #include "resources/engine_message_ids.h"
 #include "symbols/codepane/word_selection.h"
 #include "symbols/evaluator/evaluator.h"
+#include "symbols/query_command.h"
 #include "symbols/storage/type_records.h"
 #include "symbols/type_printing.h"
 #include "symbols/value_lines.h"
@@ -49,14 +50,6 @@ int Refuse(int mode, int16_t error) {
   if (mode == kWatchCommand) AbortWithError(error);
   CommandError = 0;
   return 1;
-}
-
-std::string Trimmed(const char* text) {
-  std::string s = text;
-  const size_t start = s.find_first_not_of(" \t");
-  if (start == std::string::npos) return "";
-  const size_t end = s.find_last_not_of(" \t\r\n");
-  return s.substr(start, end - start + 1);
 }
 
 std::string ExpressionText(const WatchEntry& entry) {
@@ -118,14 +111,14 @@ int AddWatch(int mode, const char* text) {
     const char* p = SkipBlanksIn(CommandCursor);
     if (*p == '?') {
       is_expression = true;
-      expression = Trimmed(p + 1);
+      expression = TrimmedArgument(p + 1);
     }
   } else if (mode == kWatchAtCursor) {
     char selected[kWatchTextSize];
     if (!SelectExpressionAtCursor(selected, sizeof selected, kSelectAutomatic)) return 1;
-    expression = Trimmed(selected);
+    expression = TrimmedArgument(selected);
   } else {
-    expression = Trimmed(text ? text : "");
+    expression = TrimmedArgument(text ? text : "");
   }
 
   WatchEntry entry{};
