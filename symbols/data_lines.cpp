@@ -168,12 +168,9 @@ void ExpandChildren(DataLineList& list, const char* parent, const InspectRequest
     } else {
       FormatArrayElementLine(request.mode, request.value, child_line, sizeof child_line,
                              static_cast<int32_t>(c), request.element_size);
-      // The element's index is read back from its line: a line without it names no element.
-      readable = std::strncmp(child_line, "  [", 3) == 0;
-      if (readable)
-        shown =
-            FormatPointerChildLine(request.mode, &value, child_line, sizeof child_line, expression,
-                                   sizeof expression, request.mode == kInspectArray) != 0;
+      shown =
+          FormatPointerChildLine(request.mode, &value, child_line, sizeof child_line, expression,
+                                 sizeof expression, request.mode == kInspectArray) != 0;
     }
     const InspectRequestType child_request = InspectRequest;
     if (readable && std::strlen(expression) >= kItemTextSize) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,8 +58,12 @@ TEST_F(WatchSessionTest, ScriptedSession) {
   ASSERT_NE(SymbolAddress("g_point"), 0u);
 
   // Expression and memory watches; a duplicate and a constant are refused.
+  const DumpViewState memory_view = MemoryViewState;
   for (const char* command : {"W ?g_point", "W ?g_list", "W ?sum", "W g_array", "W ?corner"})
     EXPECT_EQ(Output(command), "") << command;
+  // The memory watch's arguments leave the Memory window's view alone.
+  EXPECT_EQ(MemoryViewState.address, memory_view.address);
+  EXPECT_EQ(MemoryViewState.units, memory_view.units);
   ASSERT_EQ(WatchTable.count, 5);
   EXPECT_NE(Output("W ? g_point ").find(kDuplicate), std::string::npos);
   EXPECT_NE(Output("W g_array").find(kDuplicate), std::string::npos);
@@ -236,6 +243,62 @@ TEST_F(WatchSessionTest, TheDeleteKeyALoadAndInitDeleteWatches) {
   ASSERT_EQ(WatchTable.count, 1);
   Run("INIT");
   EXPECT_EQ(WatchTable.count, 0);
+}
+
+// Toggles on random lines of nested values (a linked list, arrays of structs, a 3-dimensional
+// array, pointers to pointers) keep the lines well formed: one top-level line per watch, each
+// child one level below a line before it, an expanded item's '-' mark with its children behind
+// it. And what is expanded follows the values, not the line numbers: a model keeps the
+// expressions the toggles expanded (a collapse forgets those below it), and every line's
+// expansion agrees with it while lines come and go above it.
+TEST_F(WatchSessionTest, RandomTogglesKeepTheLinesWellFormed) {
+  Load("types_O0");
+  RunTo(Stop("globals"));
+  for (const char* name : {"g_list", "g_nodes", "g_points", "g_rect", "g_int_ptr_ptr", "g_cube",
+                           "g_names", "g_matrix"})
+    ASSERT_EQ(Output(std::string("W ?") + name), "") << name;
+  std::mt19937 random(20261218);
+  std::set<std::string> model;
+  size_t expanded_seen = 0;
+  int steps = 0;
+  for (; steps < 400; ++steps) {
+    const uint32_t count = RefreshWatchLines();
+    if (count >= kDataLinesFilled) break;  // the lines cut at the limit lose their items
+    int top = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      const DataLineItem& item = WatchLines.items[i];
+      ASSERT_GE(item.level, 1) << "line " << i;
+      ASSERT_LE(item.level, kMaxExpansionLevel);
+      if (i == 0) ASSERT_EQ(item.level, 1);
+      if (i > 0) ASSERT_LE(item.level, WatchLines.items[i - 1].level + 1) << "line " << i;
+      if (item.level == 1) ++top;
+      const size_t column = item.level == 1 ? 3 : 2u * (item.level - 1);
+      const char mark = WatchLines.lines[i][column];
+      const bool expanded = item.flags & kItemExpanded;
+      ASSERT_EQ(mark == kMarkExpanded, expanded) << "line " << i << ": " << WatchLines.lines[i];
+      ASSERT_EQ(expanded, model.count(item.text) == 1) << "line " << i << ": " << item.text;
+      if (expanded) {
+        ASSERT_LT(i + 1, count);
+        ASSERT_EQ(WatchLines.items[i + 1].level, item.level + 1) << "line " << i;
+        ++expanded_seen;
+      }
+      if (mark == kMarkCollapsed) ASSERT_TRUE(item.flags & kItemExpandable);
+    }
+    ASSERT_EQ(top, WatchTable.count);
+    const uint32_t n = random() % count;
+    const DataLineItem& item = WatchLines.items[n];
+    const bool was_expanded = item.flags & kItemExpanded;
+    if (SetWatchItemExpand(1, n) != 1) continue;
+    if (was_expanded) {
+      model.erase(item.text);
+      for (uint32_t j = n + 1; j < count && WatchLines.items[j].level > item.level; ++j)
+        model.erase(WatchLines.items[j].text);
+    } else if (std::strlen(item.text) < kExpandTextLimit && item.level < kMaxExpansionLevel) {
+      model.insert(item.text);
+    }
+  }
+  EXPECT_GT(steps, 100);
+  EXPECT_GT(expanded_seen, 100u) << "the toggles hardly expanded anything";
 }
 
 // A member whose name does not fit on its member line cannot be named: the line read back
