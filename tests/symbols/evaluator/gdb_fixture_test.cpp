@@ -37,11 +37,17 @@
 #include "target/go/go_commands.h"
 #include "target/link/link_primitives.h"
 #include "target/registers/register_table.h"
+#include "tests/support/gdb_reference.h"
 #include "tests/support/run_test_support.h"
 #include "tests/symbols/evaluator/fixture_program_shim.h"
 #include "tests/support/symbol_test_support.h"
 
 namespace {
+
+using gdbref::FixturePath;
+using gdbref::HexAfter;
+using gdbref::ReadText;
+using gdbref::Section;
 
 using symtest::AggregateBytes;
 using symtest::ArrayBytes;
@@ -66,29 +72,12 @@ constexpr TypeIndex kDouble = 0x89;
 constexpr TypeIndex kBool = 0x8E;
 constexpr TypeIndex kVoid = 0x8F;
 
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-std::string FixturePath(const std::string& name) {
-  return std::string(VANTREL_SOURCE_DIR) + "/tests/fixtures/programs/" + name;
-}
-
 // --- GDB's answers ---
 
 struct GdbValue {
   std::string expression;
   std::string text;  // what GDB printed after "$n = " or "name = "
 };
-
-// The section of a reference file that starts at the line `heading` (up to the next "== ").
-std::string Section(const std::string& text, const std::string& heading) {
-  const size_t start = text.find(heading + "\n");
-  if (start == std::string::npos) return "";
-  const size_t end = text.find("\n== ", start + heading.size());
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
 
 // The frame-0 "info args" and "info locals" lines and every print of a stop's section.
 std::vector<GdbValue> StopValues(const std::string& section) {
@@ -166,12 +155,6 @@ std::vector<GdbGlobal> GlobalValues(const std::string& text) {
     }
   }
   return globals;
-}
-
-uint32_t HexAfter(const std::string& text, const std::string& marker) {
-  const size_t at = text.find(marker);
-  if (at == std::string::npos) return 0;
-  return static_cast<uint32_t>(std::stoul(text.substr(at + marker.size()), nullptr, 16));
 }
 
 const std::map<std::string, int32_t> kEnumerators = {

@@ -48,37 +48,20 @@
 #include "symbols/watch_list.h"
 #include "target/access/target_access.h"
 #include "target/go/go_commands.h"
+#include "tests/support/gdb_reference.h"
 #include "tests/support/run_test_support.h"
 
 namespace {
+
+using gdbref::FixturePath;
+using gdbref::HexAfter;
+using gdbref::ReadText;
+using gdbref::Section;
 
 const char kCannotInspect[] = "ｲﾝｽﾍﾟｸﾄできません";
 const char kBadValue[] = "データ指定が誤りです";
 constexpr uint16_t kKeyF6 = kKeyF1 + 5;
 constexpr uint8_t kCtrlV = 22;
-
-std::string ProgramPath(const std::string& name) {
-  return std::string(VANTREL_SOURCE_DIR) + "/tests/fixtures/programs/" + name;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-// The section of a GDB reference file that starts at the line `heading` (up to the next "== ").
-std::string Section(const std::string& text, const std::string& heading) {
-  const size_t start = text.find(heading + "\n");
-  if (start == std::string::npos) return "";
-  const size_t end = text.find("\n== ", start + heading.size());
-  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-uint32_t HexAfter(const std::string& text, const std::string& marker) {
-  const size_t at = text.find(marker);
-  if (at == std::string::npos) return 0;
-  return static_cast<uint32_t>(std::stoul(text.substr(at + marker.size()), nullptr, 16));
-}
 
 // What GDB's "info locals" printed for `name` in frame `frame` of a stop.
 std::string GdbLocal(const std::string& section, int frame, const std::string& name) {
@@ -97,7 +80,7 @@ std::string GdbLocal(const std::string& section, int frame, const std::string& n
 // The line GDB's line table gives for the start of `function` in `file`.
 int GdbFunctionLine(const std::string& program, const std::string& file,
                     const std::string& function) {
-  std::istringstream lines(ReadText(ProgramPath("gdb/" + program + ".lines.txt")));
+  std::istringstream lines(ReadText(FixturePath("gdb/" + program + ".lines.txt")));
   std::string line;
   while (std::getline(lines, line)) {
     // Line 24 of "calls_math.c" starts at address 0x100488 <sum_many> and ends at ...
@@ -164,10 +147,10 @@ class InspectTest : public runtest::EngineTest {
             : std::vector<std::string>{"types_main.c", "types_data.c", "types_more.c", "types.h"};
     for (const std::string& name : sources) {
       std::ofstream out(directory() + "/" + name, std::ios::binary);
-      out << (name == replaced_name ? replaced : ReadText(ProgramPath("src/" + name)));
+      out << (name == replaced_name ? replaced : ReadText(FixturePath("src/" + name)));
     }
     {
-      const std::string bytes = ReadText(ProgramPath(program + ".elf"));
+      const std::string bytes = ReadText(FixturePath(program + ".elf"));
       ASSERT_FALSE(bytes.empty());
       std::ofstream out(directory() + "/prog.elf", std::ios::binary);
       out << bytes;
@@ -220,7 +203,7 @@ class InspectTest : public runtest::EngineTest {
 };
 
 std::string CallsStop(const std::string& heading) {
-  return Section(ReadText(ProgramPath("gdb/calls_O0.stops.txt")), "== stop " + heading);
+  return Section(ReadText(FixturePath("gdb/calls_O0.stops.txt")), "== stop " + heading);
 }
 
 TEST_F(InspectTest, TheInspectKeySeesTheLocalsOfTheFunctionUnderTheCursor) {
@@ -453,7 +436,7 @@ TEST_F(InspectTest, InsPrintsTheInspectLineAndAsksForAnInspector) {
 }
 
 TEST_F(InspectTest, TheInspectorsChecksRunFromTheWindowSide) {
-  const std::string globals = ReadText(ProgramPath("gdb/types_O0.globals.txt"));
+  const std::string globals = ReadText(FixturePath("gdb/types_O0.globals.txt"));
   ASSERT_NO_FATAL_FAILURE(LoadAndRun("types_O0", HexAfter(globals, "Breakpoint 1 at 0x")));
   ASSERT_EQ(EngineActive, 0u);
   InspectScope = kInspectScopeAtPc;

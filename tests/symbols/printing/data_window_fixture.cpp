@@ -12,9 +12,12 @@
 #include "symbols/storage/symbol_table.h"
 #include "symbols/watch_list.h"
 #include "target/go/go_commands.h"
-#include "tests/symbols/printing/gdb_reference.h"
+#include "tests/support/gdb_reference.h"
 
 namespace printtest {
+
+using gdbref::FixturePath;
+using gdbref::ReadText;
 
 void DataWindowTest::SetUp() {
   EngineTest::SetUp();

@@ -42,11 +42,20 @@
 #include "target/go/go_commands.h"
 #include "target/link/link_primitives.h"
 #include "tests/support/symbol_test_support.h"
-#include "tests/symbols/printing/gdb_reference.h"
+#include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/printer_fixture.h"
 
 namespace printtest {
 namespace {
+
+using gdbref::FixturePath;
+using gdbref::GdbForm;
+using gdbref::HexAfter;
+using gdbref::OurForm;
+using gdbref::ReadText;
+using gdbref::SameFloating;
+using gdbref::Section;
+using gdbref::StopValues;
 
 using symtest::AggregateBytes;
 using symtest::ArrayBytes;

@@ -19,10 +19,20 @@
 #include "symbols/storage/scopes.h"
 #include "symbols/watch_list.h"
 #include "tests/symbols/printing/data_window_fixture.h"
-#include "tests/symbols/printing/gdb_reference.h"
+#include "tests/support/gdb_reference.h"
 
 namespace printtest {
 namespace {
+
+using gdbref::FixturePath;
+using gdbref::FrameVariables;
+using gdbref::GdbForm;
+using gdbref::HexAfter;
+using gdbref::OurForm;
+using gdbref::ReadText;
+using gdbref::SameFloating;
+using gdbref::Section;
+using gdbref::StopValues;
 
 constexpr const char* kBadValue = "データ指定が誤りです";
 const char* const kEightByteVariables[] = {"w", "result", "wide"};

@@ -20,11 +20,16 @@
 #include "target/target_state.h"
 #include "tests/support/symbol_test_support.h"
 #include "tests/symbols/printing/data_window_fixture.h"
-#include "tests/symbols/printing/gdb_reference.h"
+#include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/printer_fixture.h"
 
 namespace printtest {
 namespace {
+
+using gdbref::FixturePath;
+using gdbref::HexAfter;
+using gdbref::ReadText;
+using gdbref::Section;
 
 constexpr const char* kDuplicate = "ウォッチ指定が重複しています";
 constexpr const char* kNoRoom = "ウォッチの設定ができません";

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace printtest {
+namespace gdbref {
 
 std::string ReadText(const std::string& path);
 // A file of tests/fixtures/programs.
@@ -35,4 +35,4 @@ std::string OurForm(const std::string& value);
 // Both are the same floating value (to six digits).
 bool SameFloating(const std::string& ours, const std::string& gdb);
 
-}  // namespace printtest
+}  // namespace gdbref

@@ -1,6 +1,6 @@
 // GDB's reference text about the fixture programs, and the one form that GDB's values and this
 // debugger's values are compared in.
-#include "tests/symbols/printing/gdb_reference.h"
+#include "tests/support/gdb_reference.h"
 
 #include <cctype>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-namespace printtest {
+namespace gdbref {
 namespace {
 
 // A leading "(type) " or "{type} " of GDB's pointers and functions.
@@ -192,4 +192,4 @@ bool SameFloating(const std::string& ours, const std::string& gdb) {
   return a == b || std::abs(a - b) <= 1e-6 * std::abs(b);
 }
 
-}  // namespace printtest
+}  // namespace gdbref
