@@ -124,7 +124,7 @@ std::string GdbForm(const std::string& gdb) {
         std::isdigit(static_cast<unsigned char>(t[i + 2])) &&
         std::isdigit(static_cast<unsigned char>(t[i + 3]))) {
       const unsigned value = static_cast<unsigned>(std::stoul(t.substr(i + 1, 3), nullptr, 8));
-      char text[8];
+      char text[16];
       if (value == 0)
         std::snprintf(text, sizeof text, "\\0");
       else

@@ -185,13 +185,15 @@ TEST_F(ListingCommandsTest, UPagesThroughAGccProgramAsObjdumpListsIt) {
     ASSERT_NE(it, shown.end()) << std::hex << address;
     const PaneRow& row = it->second;
     EXPECT_EQ(row.hw1, instruction.halves[0]) << std::hex << address;
-    if (instruction.halves.size() >= 2)
+    if (instruction.halves.size() >= 2) {
       EXPECT_EQ(row.hw2, instruction.halves[1]) << std::hex << address;
+    }
     EXPECT_EQ(row.more, instruction.halves.size() > 2) << std::hex << address;
     EXPECT_EQ(ObjdumpMnemonic(row.mnemonic), instruction.mnemonic) << std::hex << address;
     auto next = shown.upper_bound(address);
-    if (next != shown.end())
+    if (next != shown.end()) {
       EXPECT_EQ(next->first, address + 2 * instruction.halves.size()) << std::hex << address;
+    }
   }
   // The rows objdump leaves out ("...") are the zeros between functions.
   for (const auto& [address, row] : shown) {

@@ -243,7 +243,7 @@ TEST_F(NavigationTest, ACancelledFileChoiceInDisassemblyChangesNothing) {
 TEST_F(NavigationTest, ASourceSearchStartsBehindTheCursorAndShowsTheHit) {
   LoadProgram();
   Run("V main.c:1");
-  ScriptedFind find{"line"};
+  ScriptedFind find{"line", {}};
   host().on_request = [&](uint16_t code) { return find.Serve(code); };
   CursorToRow(1);
   Key(kKeyF4);
@@ -285,7 +285,7 @@ TEST_F(NavigationTest, ADisassemblySearchFormatsTheRowsFromItsCopies) {
   LoadProgram();
   Run("U 100000");
   const auto rows = PaneRows();
-  ScriptedFind find{"PREPARE"};
+  ScriptedFind find{"PREPARE", {}};
   host().on_request = [&](uint16_t code) { return find.Serve(code); };
   CursorToRow(1);
   Key(kKeyF4);
@@ -308,7 +308,7 @@ TEST_F(NavigationTest, AConsoleSearchLooksUpwardsThroughTheScrollBack) {
   LoadProgram();
   Run("U 100000");
   Run("UX 100000,100002");  // leaves the listing on the console
-  ScriptedFind find{"MOVHI"};
+  ScriptedFind find{"MOVHI", {}};
   host().on_request = [&](uint16_t code) { return find.Serve(code); };
   ASSERT_EQ(CodeCursorMode, 0u);
   Key(kKeyF4);

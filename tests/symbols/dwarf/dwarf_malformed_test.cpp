@@ -204,8 +204,12 @@ TEST_F(DwarfMalformedTest, DamagedInformationIsBadFormatOrReadOnWhereHarmless) {
     const int result = ReadInfo(c.image());
     EXPECT_EQ(result, c.expected) << c.what;
     // A harmless damage reads on into the unit behind; a bad format stops before it.
-    if (result == kLoadSuccess) EXPECT_TRUE(BehindWasRead()) << c.what;
-    if (result == kLoadBadFormat) EXPECT_FALSE(BehindWasRead()) << c.what;
+    if (result == kLoadSuccess) {
+      EXPECT_TRUE(BehindWasRead()) << c.what;
+    }
+    if (result == kLoadBadFormat) {
+      EXPECT_FALSE(BehindWasRead()) << c.what;
+    }
   }
 }
 

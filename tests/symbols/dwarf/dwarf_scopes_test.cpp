@@ -366,7 +366,9 @@ TEST_F(DwarfScopesTest, ReferencesAreCheckedAgainstTheirUnitAndSection) {
     image.abbrev = abbrev.bytes.data;
     EXPECT_EQ(ReadInfo(image), c.expected) << c.offset;
     // A reference into another unit, which the map does not hold, gives no type.
-    if (c.expected == kLoadSuccess) EXPECT_EQ(RawSymbolType("_v"), 0u);
+    if (c.expected == kLoadSuccess) {
+      EXPECT_EQ(RawSymbolType("_v"), 0u);
+    }
   }
 }
 

@@ -175,10 +175,10 @@ TEST_F(DwarfTablesTest, LocationOperationsSetKindLocationAndBaseRegister) {
   struct Case {
     std::vector<uint8_t> expression;
     bool ok;
-    uint16_t kind;
-    uint32_t location;
-    uint32_t base_register;
-    bool seen;
+    uint16_t kind = 0;  // the refused expressions name only the first two
+    uint32_t location = 0;
+    uint32_t base_register = 0;
+    bool seen = false;
   };
   const std::vector<Case> cases = {
       {OpAddr(0x12345678).data, true, kEntryStatic, 0x12345678, 0, true},

@@ -384,7 +384,7 @@ std::vector<GlobalFacts> ReadGlobals(const std::string& program) {
   std::vector<GlobalFacts> globals;
   for (const GdbCommand& c : ReadGdb(program + ".globals.txt")) {
     if (c.command.rfind("ptype ", 0) == 0) {
-      globals.push_back({c.command.substr(6)});
+      globals.push_back({c.command.substr(6), "", 0, 0});
       std::string text = Joined(c.output);
       if (text.rfind("type = ", 0) == 0) text = text.substr(7);
       globals.back().ptype = text;

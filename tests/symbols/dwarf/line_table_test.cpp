@@ -133,8 +133,9 @@ TEST_F(LineTableTest, OpcodeBasesOfTenAndAboveAreRead) {
     p.Step(1, 3);                                        // line 4 at 0x1001
     p.SetAddress(0x1008).EndSequence();
     ASSERT_EQ(Read(p), c.expected) << int(c.base);
-    if (c.expected == kLoadSuccess)
+    if (c.expected == kLoadSuccess) {
       EXPECT_EQ(LinesOf(0), (Lines{{1, 0x1000}, {4, 0x1001}})) << int(c.base);
+    }
   }
 }
 
@@ -209,7 +210,9 @@ TEST_F(LineTableTest, SplittingNamesForModuleDirectories) {
     const ModuleNameParts parts = SplitModuleName(c.file, c.unit_directory);
     EXPECT_EQ(parts.name, c.name) << c.file;
     EXPECT_EQ(parts.has_directory, c.directory != nullptr) << c.file;
-    if (c.directory) EXPECT_EQ(parts.directory, c.directory) << c.file;
+    if (c.directory) {
+      EXPECT_EQ(parts.directory, c.directory) << c.file;
+    }
   }
 }
 

@@ -629,7 +629,7 @@ TEST_F(CoffReaderTest, AFullSymbolTableEndsTheLoadWithItsResult) {
   for (uint32_t count : {8u * 1365u, 8u * 1365u + 1u}) {
     SymbolTableFile f;
     for (uint32_t i = 0; i < count; ++i) {
-      char name[9];
+      char name[16];
       std::snprintf(name, sizeof name, "_g%05u", i);
       f.Add(name, 2, 4, kRam + 4 * i);
     }

@@ -39,7 +39,7 @@ uint32_t EdgeValue(std::mt19937& random, size_t size) {
                              static_cast<uint32_t>(size),
                              static_cast<uint32_t>(size) - 1,
                              0x8000,
-                             random()};
+                             static_cast<uint32_t>(random())};
   return values[random() % (sizeof values / sizeof values[0])];
 }
 

@@ -113,7 +113,9 @@ TEST_F(ElfReaderTest, EntryIsTheFirstTextThenTheStartSymbolsInTheirOrder) {
     for (const auto& [name, value] : c.symbols) elf.AddSymbol(name, value);
     ASSERT_EQ(Load(elf.Build(), kReadSymbols, kGeneric, c.variant), kLoadSuccess);
     EXPECT_EQ(LoadEntry.found, c.found) << c.symbols.size() << " " << c.with_text;
-    if (c.found) EXPECT_EQ(LoadEntry.address, c.pc) << c.symbols.size() << " " << c.with_text;
+    if (c.found) {
+      EXPECT_EQ(LoadEntry.address, c.pc) << c.symbols.size() << " " << c.with_text;
+    }
   }
 }
 

@@ -113,8 +113,9 @@ TEST_P(FixtureLoadTest, MemoryPcAndSymbolsAreWhatReadelfSays) {
   }
   EXPECT_EQ(SymbolCount, global.size());
   for (const loadtest::ReferenceSymbol& s : symbols) {
-    if (s.binding == "LOCAL" && !global.count(s.name))
+    if (s.binding == "LOCAL" && !global.count(s.name)) {
       EXPECT_EQ(FindSymbolByName(s.name.c_str(), kFindExact), 0u) << s.name;
+    }
   }
 }
 

@@ -219,7 +219,9 @@ TEST_F(LoadCommandTest, WhatEachLoadVariantLeavesBehind) {
     for (size_t i = requests; i < host().requests().size(); ++i)
       refreshed |= host().requests()[i] == kGuiRefreshDataWindows;
     // (LP through the window side cannot have its request served; it is still raised.)
-    if (std::string(c.command).rfind("LP", 0) != 0) EXPECT_TRUE(refreshed) << c.command;
+    if (std::string(c.command).rfind("LP", 0) != 0) {
+      EXPECT_TRUE(refreshed) << c.command;
+    }
     // The breakpoints of a load that clears them were saved first: BL brings them back.
     if (c.clears_breakpoints) {
       EXPECT_NE(SavedBreakpointText, 0u) << c.command;

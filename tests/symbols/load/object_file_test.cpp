@@ -50,7 +50,9 @@ TEST(TransferPercentTest, NeverDividesByZeroAndNeverPassesAHundred) {
   for (const Case& c : cases) {
     int percent = -1;
     EXPECT_EQ(TransferPercent(c.done, c.total, &percent), c.shown) << c.done << "/" << c.total;
-    if (c.shown) EXPECT_EQ(percent, c.percent) << c.done << "/" << c.total;
+    if (c.shown) {
+      EXPECT_EQ(percent, c.percent) << c.done << "/" << c.total;
+    }
   }
 }
 

@@ -400,8 +400,9 @@ class GdbDwarfPrintTest : public GdbPrintTest {
     std::string ours;
     const bool agrees = Agrees(expression, gdb, &ours);
     if (const char* reason = ListedDwarfDifference(program, expression)) {
-      if (expression.rfind("/", 0) != 0 && expression.find("::") == std::string::npos)
+      if (expression.rfind("/", 0) != 0 && expression.find("::") == std::string::npos) {
         EXPECT_FALSE(agrees) << expression << " is listed (" << reason << ") but agrees";
+      }
       ++tally->listed;
       return;
     }
