@@ -133,7 +133,9 @@ int AddWatch(int mode, const char* text) {
     entry.start = 0;
     entry.scope_size = kExpressionScopeSize;
     entry.count = kExpressionWatch;
-    entry.format = value.type;
+    // An untyped result counts as an int, as the line shows it.
+    const uint32_t type = value.type;  // a copy: the record is packed
+    entry.format = type == kNoType ? kEvalTypeInt : type;
   } else {
     entry = MemoryWatch();
   }

@@ -274,8 +274,11 @@ TEST_F(WatchSessionTest, RandomTogglesKeepTheLinesWellFormed) {
       const DataLineItem& item = WatchLines.items[i];
       ASSERT_GE(item.level, 1) << "line " << i;
       ASSERT_LE(item.level, kMaxExpansionLevel);
-      if (i == 0) ASSERT_EQ(item.level, 1);
-      if (i > 0) ASSERT_LE(item.level, WatchLines.items[i - 1].level + 1) << "line " << i;
+      if (i == 0) {
+        ASSERT_EQ(item.level, 1);
+      } else {
+        ASSERT_LE(item.level, WatchLines.items[i - 1].level + 1) << "line " << i;
+      }
       if (item.level == 1) ++top;
       const size_t column = item.level == 1 ? 3 : 2u * (item.level - 1);
       const char mark = WatchLines.lines[i][column];
@@ -287,7 +290,9 @@ TEST_F(WatchSessionTest, RandomTogglesKeepTheLinesWellFormed) {
         ASSERT_EQ(WatchLines.items[i + 1].level, item.level + 1) << "line " << i;
         ++expanded_seen;
       }
-      if (mark == kMarkCollapsed) ASSERT_TRUE(item.flags & kItemExpandable);
+      if (mark == kMarkCollapsed) {
+        ASSERT_TRUE(item.flags & kItemExpandable);
+      }
     }
     ASSERT_EQ(top, WatchTable.count);
     const uint32_t n = random() % count;
