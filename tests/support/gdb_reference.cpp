@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
+#include "tests/support/quiet_regex.h"
 
 namespace gdbref {
 namespace {

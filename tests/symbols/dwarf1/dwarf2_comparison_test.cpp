@@ -10,7 +10,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "symbols/readers/object_file.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
+#include "tests/support/quiet_regex.h"
 #include "tests/symbols/dwarf1/dwarf1_builder.h"
 #include "tests/symbols/dwarf1/dwarf1_test_support.h"
 

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <tuple>
 #include <string>
@@ -21,6 +20,7 @@
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/storage/type_records.h"
+#include "tests/support/quiet_regex.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/symbols/dwarf1/dwarf1_builder.h"
 #include "tests/symbols/dwarf1/dwarf1_test_support.h"

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
 #include "symbols/project_directory.h"
+#include "tests/support/quiet_regex.h"
 #include "tests/symbols/load/elf_image.h"
 #include "tests/symbols/load/load_test_support.h"
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "symbols/readers/srecords.h"
 #include "symbols/readers/transfer_progress.h"
 #include "target/target_state.h"
+#include "tests/support/quiet_regex.h"
 #include "tests/symbols/load/load_test_support.h"
 
 namespace {

@@ -29,7 +29,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +40,7 @@
 #include "target/access/target_access.h"
 #include "target/go/go_commands.h"
 #include "target/link/link_primitives.h"
+#include "tests/support/quiet_regex.h"
 #include "tests/support/symbol_test_support.h"
 #include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/printer_fixture.h"

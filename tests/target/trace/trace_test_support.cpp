@@ -1,11 +1,10 @@
 // Test support of the trace display.
 #include "tests/target/trace/trace_test_support.h"
 
-#include <regex>
-
 #include "engine/screen.h"
 #include "target/trace/trace_display.h"
 #include "target/trace/trace_switch.h"
+#include "tests/support/quiet_regex.h"
 
 namespace tracetest {
 

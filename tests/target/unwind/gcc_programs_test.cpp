@@ -38,7 +38,6 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +54,7 @@
 #include "target/run/run_control.h"
 #include "target/unwind/backtrace_step.h"
 #include "target/unwind/unwind_state.h"
+#include "tests/support/quiet_regex.h"
 #include "tests/target/unwind/unwind_test_support.h"
 
 namespace {
