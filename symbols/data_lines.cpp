@@ -126,8 +126,7 @@ void FinishItem(DataLineList& list, uint32_t index, const char* text, bool shown
                 const InspectRequestType& request, size_t column);
 
 // A line that cannot be built for a child: what its member or element line showed before the
-// value, and "????" as the
-// value. `room` is what the line leaves after its indentation.
+// value, and "????" as the value. `room` is what the line leaves after its indentation.
 void UnreadableChildLine(const char* member_line, char* out, size_t size, size_t room) {
   static constexpr char kUnreadable[] = " = ????";
   std::string text = member_line;
