@@ -24,6 +24,7 @@
 #include "symbols/value_printing.h"
 #include "symbols/wildcard_match.h"
 #include "target/registers/register_table.h"
+#include "target/unwind/unwind_state.h"
 
 uint16_t ListingStyle = kListingLines;
 void (*LocalWindowLine)(const ValueRecord& value, const char* name) = nullptr;
@@ -74,11 +75,17 @@ int ListScopeLevel(uint32_t scope_index, const char* pattern, uint32_t limit = U
   char name[kVariableNameSize];
   uint32_t listed = 0;
   const bool registers = FrameScopes.register_parameters();
+  // A frame that still has its parameters in registers (at its function's first instruction)
+  // shows only the records of its parameters: the locals are not set up yet.
+  uint32_t records_left = UINT32_MAX;
+  if (registers && CurrentScope.function_type != 0) records_left = CurrentScope.parameter_count;
   bool first = true;
   for (uint32_t j = scope_index; j < ScopeCount && listed < limit; ++j) {
     const ScopeRecord record = *ScopeRecordByIndex(j);
     if (EndsLevel(record.kind)) break;
     if (!IsVariable(record.kind)) continue;
+    if (records_left == 0) break;
+    --records_left;
     ValueRecord value = FromScopeRecord(record);
     if (registers) PlaceParameter(&value, &g_query.placement);
     if (TypeSize(record.type) == 0) continue;

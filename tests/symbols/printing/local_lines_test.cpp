@@ -188,14 +188,16 @@ TEST_F(LocalPlaceTest, FrameOffsetsAndRegisters) {
   const std::string section =
       Section(ReadText(FixturePath("gdb/calls_O0.stops.txt")), "== stop calls_math.c:28");
   Load("calls_O0");
-  // At sum_many's first instruction a to d are still in r6 to r9 (-XG).
+  // At sum_many's first instruction a to d are still in r6 to r9 (-XG), and only the seven
+  // parameters are shown: the local `total` is not set up yet.
   RunTo(SymbolAddress("sum_many"));
   const std::vector<std::string> plain = LocalLinesNow();
-  ASSERT_EQ(plain.size(), 8u);
+  ASSERT_EQ(plain.size(), 7u);
   EXPECT_EQ(plain[0], "  a = 1 (0x1)");
+  EXPECT_EQ(plain[6], "  g = 7 (0x7)");
   LocalWindowOptions = kLocalShowPlace;
   std::vector<std::string> placed = LocalLinesNow();
-  ASSERT_EQ(placed.size(), 8u);
+  ASSERT_EQ(placed.size(), 7u);
   EXPECT_EQ(placed[0], "  [     R6] a = 1 (0x1)");
   EXPECT_EQ(placed[3], "  [     R9] d = 4 (0x4)");
   // In the body the prologue has stored them in the frame; e, f and g came on the stack, e at
