@@ -20,7 +20,7 @@
 #include "symbols/codepane/code_pane_install.h"
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
-#include "symbols/inspect_services.h"
+#include "symbols/ins_services.h"
 #include "symbols/load_services.h"
 #include "symbols/query_command.h"
 #include "symbols/symbol_services.h"

@@ -43,7 +43,7 @@
 //   (symbols/watch_list.h: RefreshWatchLines, GetWatchLineText, SetWatchItemExpand) and the
 //   Local window (symbols/local_lines.h: RefreshLocalLines, GetLocalLineText,
 //   SetLocalItemExpand, LocalWindowOptions), whose lines are rebuilt by their refresh and read
-//   between engine steps; the inspector's checks (symbols/inspect.h: CheckScalarExpression,
+//   between engine steps; the inspector's checks (symbols/ins_command.h: CheckScalarExpression,
 //   CheckExpression, ParseAddressRangeText).
 #pragma once
 #include <cstddef>
@@ -62,7 +62,7 @@
 #include "engine/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"
-#include "symbols/inspect.h"
+#include "symbols/ins_command.h"
 #include "symbols/local_lines.h"
 #include "symbols/watch_list.h"
 #include "target/access/target_environment.h"

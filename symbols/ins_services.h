@@ -1,5 +1,5 @@
 // The inspection's part in the engine: what the engine's start installs and resets. The
-// inspection itself is in inspect.h.
+// inspection itself is in ins_command.h.
 #pragma once
 
 // The INS keyword and the slots of the inspect requests: window command 0x8100, the code pane's

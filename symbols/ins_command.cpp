@@ -1,6 +1,6 @@
 // Inspection of C expressions for the code pane, the data windows and the INS command, the jump
 // to a function's definition line, and the inspector window's checks of values and ranges.
-#include "symbols/inspect.h"
+#include "symbols/ins_command.h"
 
 #include <cstring>
 #include <string>
@@ -21,7 +21,7 @@
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/word_selection.h"
 #include "symbols/evaluator/evaluator.h"
-#include "symbols/inspect_services.h"
+#include "symbols/ins_services.h"
 #include "symbols/query_command.h"
 #include "symbols/source/source_files.h"
 #include "symbols/value_lines.h"

@@ -41,7 +41,7 @@
 #include "platform/text_encoding.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/evaluator/evaluator.h"
-#include "symbols/inspect.h"
+#include "symbols/ins_command.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/value_lines.h"
