@@ -50,48 +50,94 @@ std::string Section(const std::string& text, const std::string& heading) {
 }
 
 // The first "info args" and "info locals" lines of a stop and every print: (expression, value).
-std::vector<std::pair<std::string, std::string>> StopValues(const std::string& section) {
-  std::vector<std::pair<std::string, std::string>> values;
+namespace {
+
+// The frame-0 "info args" and "info locals" lines of a stop's section, and with `prints` every
+// print.
+std::vector<GdbValue> ReadStopValues(const std::string& section, bool prints) {
+  std::vector<GdbValue> values;
   std::istringstream lines(section);
   std::string line;
   std::string pending_print;
-  bool listing = false;
-  int listings = 0;
+  int listing = 0;  // 1 inside the first info args, 2 inside the first info locals
+  bool args_seen = false;
+  bool locals_seen = false;
   while (std::getline(lines, line)) {
     if (line.rfind(">>> ", 0) == 0) {
       const std::string command = line.substr(4);
-      listing = (command == "info args" || command == "info locals") && ++listings <= 2;
-      pending_print = command.rfind("print ", 0) == 0 ? command.substr(6) : "";
+      listing = 0;
+      pending_print.clear();
+      if (command == "info args" && !args_seen) {
+        listing = 1;
+        args_seen = true;
+      }
+      if (command == "info locals" && !locals_seen) {
+        listing = 2;
+        locals_seen = true;
+      }
+      if (command.rfind("print ", 0) == 0) pending_print = command.substr(6);
       continue;
     }
-    const size_t equals = line.find(" = ");
-    if (!pending_print.empty() && line.rfind("$", 0) == 0 && equals != std::string::npos) {
-      values.push_back({pending_print, line.substr(equals + 3)});
+    if (prints && !pending_print.empty() && line.rfind("$", 0) == 0) {
+      const size_t equals = line.find(" = ");
+      if (equals != std::string::npos) values.push_back({pending_print, line.substr(equals + 3)});
       pending_print.clear();
-    } else if (listing && equals != std::string::npos && line[0] != ' ') {
-      values.push_back({line.substr(0, equals), line.substr(equals + 3)});
+      continue;
+    }
+    if (listing) {
+      const size_t equals = line.find(" = ");
+      if (equals != std::string::npos && line[0] != ' ')
+        values.push_back({line.substr(0, equals), line.substr(equals + 3)});
     }
   }
   return values;
 }
 
-std::vector<std::pair<std::string, std::string>> FrameVariables(const std::string& section) {
-  std::vector<std::pair<std::string, std::string>> values;
-  std::istringstream lines(section);
+}  // namespace
+
+std::vector<GdbValue> StopValues(const std::string& section) {
+  return ReadStopValues(section, true);
+}
+
+std::vector<GdbValue> FrameVariables(const std::string& section) {
+  return ReadStopValues(section, false);
+}
+
+std::vector<GdbGlobal> GlobalValues(const std::string& text) {
+  std::vector<GdbGlobal> globals;
+  std::istringstream lines(text);
   std::string line;
-  bool listing = false;
-  int listings = 0;
-  while (std::getline(lines, line) && listings <= 2) {
-    if (line.rfind(">>> ", 0) == 0) {
-      const std::string command = line.substr(4);
-      listing = (command == "info args" || command == "info locals") && ++listings <= 2;
+  std::string pending_print;
+  bool pending_ptype = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("== ", 0) == 0) {
+      globals.push_back({line.substr(3), "", {}});
       continue;
     }
-    const size_t equals = line.find(" = ");
-    if (listing && equals != std::string::npos && !line.empty() && line[0] != ' ')
-      values.push_back({line.substr(0, equals), line.substr(equals + 3)});
+    if (globals.empty()) continue;
+    if (line.rfind(">>> ", 0) == 0) {
+      const std::string command = line.substr(4);
+      pending_ptype = command.rfind("ptype ", 0) == 0;
+      pending_print = command.rfind("print ", 0) == 0 ? command.substr(6) : "";
+      continue;
+    }
+    if (pending_ptype && line.rfind("type = ", 0) == 0) {
+      globals.back().ptype = line.substr(7);
+      pending_ptype = false;
+    } else if (!pending_print.empty() && line.rfind("$", 0) == 0) {
+      const size_t equals = line.find(" = ");
+      if (equals != std::string::npos)
+        globals.back().values.push_back({pending_print, line.substr(equals + 3)});
+      pending_print.clear();
+    }
   }
-  return values;
+  return globals;
+}
+
+std::string PrintedValue(const GdbGlobal& global) {
+  for (const GdbValue& value : global.values)
+    if (value.expression == global.name) return value.text;
+  return "";
 }
 
 uint32_t HexAfter(const std::string& text, const std::string& marker) {

@@ -10,7 +10,6 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace gdbref {
@@ -20,10 +19,26 @@ std::string ReadText(const std::string& path);
 std::string FixturePath(const std::string& name);
 // The section of a reference file that starts at the line `heading` (up to the next "== ").
 std::string Section(const std::string& text, const std::string& heading);
-// The first "info args" and "info locals" lines of a stop and every print: (expression, value).
-std::vector<std::pair<std::string, std::string>> StopValues(const std::string& section);
-// Only the first "info args" and "info locals" lines of a stop (the stopped frame's variables).
-std::vector<std::pair<std::string, std::string>> FrameVariables(const std::string& section);
+struct GdbValue {
+  std::string expression;
+  std::string text;  // what GDB printed after "$n = " or "name = "
+};
+// The stopped frame's "info args" and "info locals" lines of a stop's section and every print.
+std::vector<GdbValue> StopValues(const std::string& section);
+// Only the stopped frame's "info args" and "info locals" lines.
+std::vector<GdbValue> FrameVariables(const std::string& section);
+
+// "== NAME" sections of a globals file: the ptype text of NAME and every print made there
+// (print NAME, print &NAME, print sizeof(NAME)).
+struct GdbGlobal {
+  std::string name;
+  std::string ptype;
+  std::vector<GdbValue> values;
+};
+std::vector<GdbGlobal> GlobalValues(const std::string& text);
+// What "print NAME" printed in a global's section; empty when it was not asked.
+std::string PrintedValue(const GdbGlobal& global);
+
 // The hexadecimal number after the first `marker` in the text; 0 without one.
 uint32_t HexAfter(const std::string& text, const std::string& marker);
 

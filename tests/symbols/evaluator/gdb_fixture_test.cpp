@@ -45,9 +45,13 @@
 namespace {
 
 using gdbref::FixturePath;
+using gdbref::GdbGlobal;
+using gdbref::GdbValue;
+using gdbref::GlobalValues;
 using gdbref::HexAfter;
 using gdbref::ReadText;
 using gdbref::Section;
+using gdbref::StopValues;
 
 using symtest::AggregateBytes;
 using symtest::ArrayBytes;
@@ -73,89 +77,6 @@ constexpr TypeIndex kBool = 0x8E;
 constexpr TypeIndex kVoid = 0x8F;
 
 // --- GDB's answers ---
-
-struct GdbValue {
-  std::string expression;
-  std::string text;  // what GDB printed after "$n = " or "name = "
-};
-
-// The frame-0 "info args" and "info locals" lines and every print of a stop's section.
-std::vector<GdbValue> StopValues(const std::string& section) {
-  std::vector<GdbValue> values;
-  std::istringstream lines(section);
-  std::string line;
-  std::string pending_print;
-  int listing = 0;  // 1 inside the first info args, 2 inside the first info locals
-  bool args_seen = false;
-  bool locals_seen = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind(">>> ", 0) == 0) {
-      const std::string command = line.substr(4);
-      listing = 0;
-      pending_print.clear();
-      if (command == "info args" && !args_seen) {
-        listing = 1;
-        args_seen = true;
-      }
-      if (command == "info locals" && !locals_seen) {
-        listing = 2;
-        locals_seen = true;
-      }
-      if (command.rfind("print ", 0) == 0) pending_print = command.substr(6);
-      continue;
-    }
-    if (!pending_print.empty() && line.rfind("$", 0) == 0) {
-      const size_t equals = line.find(" = ");
-      if (equals != std::string::npos) values.push_back({pending_print, line.substr(equals + 3)});
-      pending_print.clear();
-      continue;
-    }
-    if (listing) {
-      const size_t equals = line.find(" = ");
-      if (equals != std::string::npos && line[0] != ' ')
-        values.push_back({line.substr(0, equals), line.substr(equals + 3)});
-    }
-  }
-  return values;
-}
-
-// "== NAME" sections of a globals file: print NAME, print &NAME, print sizeof(NAME), with the
-// ptype text of NAME.
-struct GdbGlobal {
-  std::string name;
-  std::string ptype;
-  std::vector<GdbValue> values;
-};
-std::vector<GdbGlobal> GlobalValues(const std::string& text) {
-  std::vector<GdbGlobal> globals;
-  std::istringstream lines(text);
-  std::string line;
-  std::string pending_print;
-  bool pending_ptype = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("== ", 0) == 0) {
-      globals.push_back({line.substr(3), "", {}});
-      continue;
-    }
-    if (globals.empty()) continue;
-    if (line.rfind(">>> ", 0) == 0) {
-      const std::string command = line.substr(4);
-      pending_ptype = command.rfind("ptype ", 0) == 0;
-      pending_print = command.rfind("print ", 0) == 0 ? command.substr(6) : "";
-      continue;
-    }
-    if (pending_ptype && line.rfind("type = ", 0) == 0) {
-      globals.back().ptype = line.substr(7);
-      pending_ptype = false;
-    } else if (!pending_print.empty() && line.rfind("$", 0) == 0) {
-      const size_t equals = line.find(" = ");
-      if (equals != std::string::npos)
-        globals.back().values.push_back({pending_print, line.substr(equals + 3)});
-      pending_print.clear();
-    }
-  }
-  return globals;
-}
 
 const std::map<std::string, int32_t> kEnumerators = {
     {"RED", 0}, {"GREEN", 5}, {"BLUE", 6}, {"WEST", -2}, {"SOUTH", -1}, {"NORTH", 100},

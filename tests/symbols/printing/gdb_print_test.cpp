@@ -50,8 +50,11 @@ namespace {
 
 using gdbref::FixturePath;
 using gdbref::GdbForm;
+using gdbref::GdbGlobal;
+using gdbref::GlobalValues;
 using gdbref::HexAfter;
 using gdbref::OurForm;
+using gdbref::PrintedValue;
 using gdbref::ReadText;
 using gdbref::SameFloating;
 using gdbref::Section;
@@ -66,41 +69,6 @@ using symtest::FunctionBytes;
 using symtest::PointerBytes;
 using symtest::Store;
 using symtest::StoreAt;
-
-// "== NAME" sections of the globals file: the ptype text and what "print NAME" printed.
-struct GdbGlobal {
-  std::string name;
-  std::string ptype;
-  std::string value;
-};
-std::vector<GdbGlobal> GlobalValues(const std::string& text) {
-  std::vector<GdbGlobal> globals;
-  std::istringstream lines(text);
-  std::string line;
-  bool pending_ptype = false;
-  bool pending_print = false;
-  while (std::getline(lines, line)) {
-    if (line.rfind("== ", 0) == 0) {
-      globals.push_back({line.substr(3), "", ""});
-      continue;
-    }
-    if (globals.empty()) continue;
-    if (line.rfind(">>> ", 0) == 0) {
-      pending_ptype = line.rfind(">>> ptype ", 0) == 0;
-      pending_print = line == ">>> print " + globals.back().name;
-      continue;
-    }
-    if (pending_ptype && line.rfind("type = ", 0) == 0) {
-      globals.back().ptype = line.substr(7);
-      pending_ptype = false;
-    } else if (pending_print && line.rfind("$", 0) == 0) {
-      const size_t equals = line.find(" = ");
-      if (equals != std::string::npos) globals.back().value = line.substr(equals + 3);
-      pending_print = false;
-    }
-  }
-  return globals;
-}
 
 struct Difference {
   const char* name;
@@ -328,13 +296,14 @@ TEST_F(GdbPrintTest, EveryGlobalOfTheTypesProgramAgreesWithGdb) {
   int compared = 0;
   int listed = 0;
   for (const GdbGlobal& g : globals) {
-    if (g.value.empty()) continue;
+    const std::string value = PrintedValue(g);
+    if (value.empty()) continue;
     if (!types.count(g.name)) {
       // Every global but the statics has its type.
       EXPECT_NE(std::find(statics.begin(), statics.end(), g.name), statics.end()) << g.name;
       continue;
     }
-    SCOPED_TRACE(g.name + " (GDB: " + g.value + ")");
+    SCOPED_TRACE(g.name + " (GDB: " + value + ")");
     std::string out = Output("? " + g.name);
     // "\n(type) value", or an error message.
     if (out.rfind("\n(", 0) != 0) out = "\n() " + out;
@@ -345,7 +314,7 @@ TEST_F(GdbPrintTest, EveryGlobalOfTheTypesProgramAgreesWithGdb) {
       if (out[end] == ')' && --depth == 0) break;
     }
     const std::string ours = end + 2 <= out.size() ? OurForm(out.substr(end + 2)) : out;
-    const std::string gdb = GdbForm(g.value);
+    const std::string gdb = GdbForm(value);
     const bool agrees = ours == gdb || SameFloating(ours, gdb);
     if (const char* reason = ListedDifference(g.name)) {
       EXPECT_FALSE(agrees) << g.name << " is listed (" << reason << ") but agrees";
@@ -431,8 +400,9 @@ TEST_F(GdbDwarfPrintTest, EveryGlobalOfTheTypesProgram) {
   LoadAndRun("types_O0", HexAfter(text, "Breakpoint 1 at 0x"));
   Tally tally;
   for (const GdbGlobal& g : GlobalValues(text)) {
-    if (g.value.empty()) continue;
-    Compare("types_O0", g.name, g.value, &tally);
+    const std::string value = PrintedValue(g);
+    if (value.empty()) continue;
+    Compare("types_O0", g.name, value, &tally);
   }
   EXPECT_EQ(tally.compared, 66);
   EXPECT_EQ(tally.listed, 9);
