@@ -148,6 +148,25 @@ void RunUnderWindowTrap(Work&& work) {
   RestoreRetmainTrap();
 }
 
+// Runs `work` under a restart trap of its own, also inside another trap: an abort inside it (at
+// any depth) ends only `work`. The trap that was held before, and PendingErrorId, are as they
+// were afterwards. True when `work` finished.
+template <typename Work>
+bool RunUnderOwnTrap(Work&& work) {
+  const bool trap_held = IsRetmainTrapSaved();
+  const uint16_t pending = PendingErrorId;
+  bool finished = true;
+  SaveRetmainTrap();
+  try {
+    work();
+  } catch (const RetmainAbort&) {
+    finished = false;
+  }
+  if (!trap_held) RestoreRetmainTrap();
+  PendingErrorId = pending;
+  return finished;
+}
+
 // Bracket engine code that needed the window side's own stack on the original platform. On
 // this host no service needs it; the brackets keep their bookkeeping so that a yield between
 // them is caught.

@@ -53,43 +53,20 @@ struct InspectState {
 };
 InspectState g_inspect;
 
-uint32_t ScopeAddress() {
-  return InspectScope == kInspectScopeAtPc ? RegisterValues[kRegisterSlotPc] : InspectScope;
-}
-
-// Runs `work` under a restart trap of its own, so that an abort inside (an internal error of the
-// evaluator or the printer) ends only the work and never takes the engine back to its command
-// loop. The caller's trap and pending error are kept. True when `work` finished.
-template <typename Work>
-bool UnderOwnTrap(Work&& work) {
-  const bool trap_held = IsRetmainTrapSaved();
-  const uint16_t pending = PendingErrorId;
-  bool finished = true;
-  SaveRetmainTrap();
-  try {
-    work();
-  } catch (const RetmainAbort&) {
-    finished = false;
-  }
-  if (!trap_held) RestoreRetmainTrap();
-  PendingErrorId = pending;
-  return finished;
-}
-
 // The text read-only in InspectScope, the validity range reset first: true when it evaluated
 // and named at least one variable of known scope.
 bool EvaluateForInspection(const char* text, ValueRecord* value) {
   CommandError = 0;
   EvalValidity = {0, 0};
   const bool inspectable =
-      EvaluateExpression(value, ScopeAddress(), text, false) == 0 && EvalValidity.size != 0;
+      EvaluateExpression(value, InspectScopeAddress(), text, false) == 0 && EvalValidity.size != 0;
   CommandError = 0;
   return inspectable;
 }
 
 bool EvaluateUnderTrap(const char* text, ValueRecord* value) {
   bool inspectable = false;
-  UnderOwnTrap([&] { inspectable = EvaluateForInspection(text, value); });
+  RunUnderOwnTrap([&] { inspectable = EvaluateForInspection(text, value); });
   CommandError = 0;
   return inspectable;
 }
@@ -129,7 +106,7 @@ void ShowInspected(ValueRecord* value, int mode, Origin origin) {
 // above line 1). True when it was shown.
 bool ShowDefinitionLine(const char* text) {
   bool shown = false;
-  UnderOwnTrap([&] {
+  RunUnderOwnTrap([&] {
     CommandError = 0;
     const char* cursor = text;
     uint32_t line = 0;
@@ -200,7 +177,7 @@ bool IsStorable(const ValueRecord& value) {
 bool ScalarIn(const std::string& text, int32_t* out) {
   CommandError = 0;
   ValueRecord value{};
-  if (EvaluateExpression(&value, ScopeAddress(), text.c_str(), false) != 0) return false;
+  if (EvaluateExpression(&value, InspectScopeAddress(), text.c_str(), false) != 0) return false;
   if (!(value.kind & kValueScalarHeld)) return false;
   *out = static_cast<int32_t>(value.immediate);
   return true;
@@ -250,10 +227,10 @@ const char* InspectLineText() { return g_inspect.line; }
 
 int CheckScalarExpression(const char* text) {
   bool storable = false;
-  UnderOwnTrap([&] {
+  RunUnderOwnTrap([&] {
     CommandError = 0;
     ValueRecord value{};
-    if (EvaluateExpression(&value, ScopeAddress(), text, false) != 0) return;
+    if (EvaluateExpression(&value, InspectScopeAddress(), text, false) != 0) return;
     storable = IsStorable(value);
   });
   CommandError = 0;
@@ -262,10 +239,10 @@ int CheckScalarExpression(const char* text) {
 
 int CheckExpression(const char* text) {
   bool evaluated = false;
-  UnderOwnTrap([&] {
+  RunUnderOwnTrap([&] {
     CommandError = 0;
     ValueRecord value{};
-    evaluated = EvaluateExpression(&value, ScopeAddress(), text, true) == 0;
+    evaluated = EvaluateExpression(&value, InspectScopeAddress(), text, true) == 0;
   });
   CommandError = 0;
   if (!evaluated) PostStatusMessage(kErrorBadValue, kStatusKindError);
@@ -278,7 +255,7 @@ int ParseAddressRangeText(const char* text, int32_t pair[2]) {
   int32_t start = 0;
   int32_t end = 0;
   bool parsed = false;
-  UnderOwnTrap([&] {
+  RunUnderOwnTrap([&] {
     if (!ScalarIn(whole.substr(0, comma), &start)) return;
     if (comma != std::string::npos && !ScalarIn(whole.substr(comma + 1), &end)) return;
     parsed = true;

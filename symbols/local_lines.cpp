@@ -150,12 +150,9 @@ uint32_t RefreshLocalLines(uint32_t* top_line, uint32_t* cursor_row) {
   BeginLineBuild(LocalLines);
   // The variables become lines while the output goes to the data-window region.
   PushScreenContext(kNormalAttribute, 0);
-  SaveRetmainTrap();
-  try {
+  RunUnderOwnTrap([&] {
     if (function != 0) ListMatchingVariables("", pc);
-  } catch (const RetmainAbort&) {
-  }
-  RestoreRetmainTrap();
+  });
   PushScreenContext(kNormalAttribute, 1);
   LocalWindowLine = saved_hook;
   ListingStyle = saved_style;

@@ -35,10 +35,6 @@ void Deliver(char* buffer, size_t size, const CaptureLine& line) {
   CopyText(buffer, size, line);
 }
 
-uint32_t ScopeAddress() {
-  return InspectScope == kInspectScopeAtPc ? RegisterValues[kRegisterSlotPc] : InspectScope;
-}
-
 // A name followed only by bracketed indexes ("p", "a[1][2]"): such a parent needs no brackets
 // around it in a child expression.
 bool IsIndexedName(const std::string& text) {
@@ -103,23 +99,19 @@ void StoreExpression(char* expression, size_t size, const std::string& child) {
 
 bool CaptureLineUnderTrap(CaptureLine& line, const std::function<void()>& work) {
   const LineCaptureType saved_capture = LineCapture;
-  const bool trap_held = IsRetmainTrapSaved();
-  const uint16_t pending = PendingErrorId;
   const int16_t command_error = CommandError;
-  bool finished = true;
-  SaveRetmainTrap();
-  try {
+  const bool finished = RunUnderOwnTrap([&] {
     BeginOutputCapture(line);
     work();
-  } catch (const RetmainAbort&) {
-    finished = false;
-  }
+  });
   EndOutputCapture();
-  if (!trap_held) RestoreRetmainTrap();
-  PendingErrorId = pending;
   CommandError = command_error;
   LineCapture = saved_capture;
   return finished;
+}
+
+uint32_t InspectScopeAddress() {
+  return InspectScope == kInspectScopeAtPc ? RegisterValues[kRegisterSlotPc] : InspectScope;
 }
 
 int FormatValueLine(uint16_t flags, ValueRecord* value, char* buffer, size_t size,
@@ -136,7 +128,7 @@ int FormatValueLine(uint16_t flags, ValueRecord* value, char* buffer, size_t siz
   bool shown = false;
   CaptureLineUnderTrap(line, [&] {
     if (!(flags & kLineValueGiven)) {
-      EvaluateExpression(value, ScopeAddress(), expression, false);
+      EvaluateExpression(value, InspectScopeAddress(), expression, false);
       if (CommandError) {
         CommandError = 0;
         return;

@@ -21,6 +21,8 @@ constexpr size_t kChildNameSize = 256;         // the longest remembered child n
 // The address whose locals the value lines see; kInspectScopeAtPc: the PC.
 constexpr uint32_t kInspectScopeAtPc = 0xFFFFFFFF;
 extern uint32_t InspectScope;
+// InspectScope as an address: the PC for kInspectScopeAtPc.
+uint32_t InspectScopeAddress();
 
 // Runs `work` capturing its console output into `line`, under a restart trap of its own: an
 // abort inside ends only the line, which keeps what was captured. The caller's capture, trap,

@@ -248,8 +248,7 @@ uint32_t RefreshWatchLines() {
   const uint32_t saved_scope = InspectScope;
   InspectScope = kInspectScopeAtPc;
   BeginLineBuild(WatchLines);
-  SaveRetmainTrap();
-  try {
+  RunUnderOwnTrap([&] {
     for (int n = 0; n < WatchTable.count && !LineBuildFull(WatchLines); ++n) {
       char line[kDataLineSize];
       InspectRequestType request;
@@ -258,9 +257,7 @@ uint32_t RefreshWatchLines() {
       const std::string text = entry.count == kExpressionWatch ? ExpressionText(entry) : "";
       AddValueLine(WatchLines, line, kWatchMarkColumn, text.c_str(), shown != 0, request);
     }
-  } catch (const RetmainAbort&) {
-  }
-  RestoreRetmainTrap();
+  });
   InspectScope = saved_scope;
   return EndLineBuild(WatchLines);
 }
