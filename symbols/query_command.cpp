@@ -261,6 +261,8 @@ void QuerySymbolCommand() {
     }
     if (error == -1) AbortWithError(kErrorTableFull);
     if (error == -2) AbortWithError(kErrorSideEffect);
+    // The expression names its variables, but an operator met an 8-byte integer.
+    if (error == kEvalErrorWideInteger) AbortWithError(kErrorExpression);
     CommandError = 0;  // no expression: the text is a pattern
   }
   if (ListMatchingVariables(argument.c_str(), scope) == 0) AbortWithError(kErrorNoSuchVariable);

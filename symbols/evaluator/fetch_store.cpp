@@ -103,9 +103,12 @@ uint32_t ReadInteger(const ValueRecord& value, uint32_t width) {
 }
 
 void FetchScalar(ValueRecord* value, uint32_t code) {
-  if (code == kCodeLongLong || code == kCodeUlongLong || (code >= 10 && code <= 13))
-    AbortInternalError();  // no 8-byte integers, no value class
-  if (code == kCodeFloat || code == kCodeDouble || code == kCodeVoid) return;
+  if (code >= 10 && code <= 13) AbortInternalError();  // no value class
+  // Floating values and 8-byte integers are not held in a record's 32 bits: the object stays
+  // located, so that it can be printed, sized, addressed and cast, but not computed with.
+  if (code == kCodeFloat || code == kCodeDouble || code == kCodeVoid || code == kCodeLongLong ||
+      code == kCodeUlongLong)
+    return;
   const uint32_t width = IntegerWidth(code);
   uint32_t v;
   if (value->bit_field) {
@@ -326,6 +329,13 @@ int TypeClass(uint32_t type) {
     }
   }
   AbortInternalError();
+}
+
+bool IsWideInteger(const ValueRecord& value) {
+  if (!IsLocated(value) || HoldsValueBits(value)) return false;
+  const TypeIndex t = ResolveTypeIndex(value.type);
+  return t < 256 && (t & kBaseTypeMark) && !(t & kPointerBits) &&
+         ((t & 0x0F) == kCodeLongLong || (t & 0x0F) == kCodeUlongLong);
 }
 
 bool IsUnmarkedWideType(uint32_t type) {
