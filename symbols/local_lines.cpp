@@ -63,6 +63,9 @@ std::string PlaceText(const ValueRecord& value) {
       std::snprintf(place, sizeof place, "[%7s] ", name);
       break;
     }
+    case kValueUnavailable:  // no place at this PC
+      std::snprintf(place, sizeof place, "[%7s] ", "????");
+      break;
     default:
       std::snprintf(place, sizeof place, "[%04lx   ] ", static_cast<unsigned long>(value.location));
       break;

@@ -40,6 +40,31 @@ void PlaceInRegisters(ValueRecord* item, uint32_t first_register, uint32_t offse
     item->bit_field = 0;
 }
 
+void PlaceParameterValue(ValueRecord* value, const LocalPlacementState& place) {
+  if (CompilerKind != kCompilerKindGnu) {
+    if (place.kind == kScopeRegister) {
+      value->kind = kValueRegister;
+      value->location = place.location;
+    }
+    return;
+  }
+  if (place.kind == kScopeRegister) {
+    value->kind = kValueRegister;
+    value->location = place.location;
+  } else {
+    value->kind = kValueFrame;
+    value->location = place.location;
+  }
+  value->base_register = 0;  // offsets from the frame base
+  if (place.indirect) {
+    const uint32_t address = value->kind == kValueRegister
+                                 ? FrameScopes.register_value(value->location)
+                                 : ReadTargetWord(ValueAddress(*value));
+    value->kind = kValueAbsolute;
+    value->location = address;
+  }
+}
+
 int SelectMember(ValueRecord* value, const char* name) {
   AggregateHeader header;
   if (!ReadAggregateHeader(value->type, &header) || header.count == 0) return 0;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "symbols/storage/scopes.h"
 #include "symbols/value_record.h"
 
 // The address of a located object (static and absolute: its location; frame variables: the
@@ -16,6 +17,11 @@ bool AggregateInRegisters(const ValueRecord& value);
 // byte, as a bit field of the register when the part does not fill it from its low end.
 void PlaceInRegisters(ValueRecord* item, uint32_t first_register, uint32_t offset, uint32_t size,
                       uint32_t bit_field);
+// At its function's first instruction a parameter is where the caller put it (`place`, from
+// PlaceAtEntry): GCC's programs read it there, an aggregate passed by reference at the address
+// held there; other tool chains read the ones placed in registers there and keep the others
+// where their records put them.
+void PlaceParameterValue(ValueRecord* value, const LocalPlacementState& place);
 // Turns a struct, union or class value into its member `name`: 1 when found, else 0 and the
 // value unchanged. An own member hides an inherited one of the same name.
 int SelectMember(ValueRecord* value, const char* name);

@@ -562,6 +562,12 @@ void Print(ValueRecord* value, uint16_t mode) {
   if (g_print.depth > kMaxPrintDepth) return;
   ++g_print.depth;
   ValueRecord v = *value;
+  if ((v.kind & kValueStorageMask) == kValueUnavailable) {
+    // No value at this PC: shown as a watch out of scope is.
+    OutText("????");
+    --g_print.depth;
+    return;
+  }
   FollowReferences(&v);
   const int type_class = TypeClass(v.type);
   const TypeIndex type = ResolveTypeIndex(v.type);

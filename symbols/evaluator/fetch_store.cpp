@@ -332,7 +332,7 @@ int TypeClass(uint32_t type) {
 }
 
 bool IsWideInteger(const ValueRecord& value) {
-  if (!IsLocated(value) || HoldsValueBits(value)) return false;
+  if (!IsLocated(value) || HoldsValueBits(value) || value.kind == kValueUnavailable) return false;
   const TypeIndex t = ResolveTypeIndex(value.type);
   return t < 256 && (t & kBaseTypeMark) && !(t & kPointerBits) &&
          ((t & 0x0F) == kCodeLongLong || (t & 0x0F) == kCodeUlongLong);
@@ -358,7 +358,7 @@ bool LastValueLocation(int* register_number, uint32_t* address) {
 
 void FetchValue(ValueRecord* value) {
   value->kind &= ~(kValueAddressHeld | kValueScalarHeld);
-  if (!IsLocated(*value)) return;
+  if (!IsLocated(*value) || value->kind == kValueUnavailable) return;
   // Reads made for a value leave no access error behind.
   const uint16_t saved_error = TargetAccessError;
   Fetch(value);
@@ -366,7 +366,7 @@ void FetchValue(ValueRecord* value) {
 }
 
 int StoreValue(ValueRecord* lvalue, const ValueRecord& rvalue) {
-  if (!IsLocated(*lvalue)) return 1;
+  if (!IsLocated(*lvalue) || (lvalue->kind & kValueStorageMask) == kValueUnavailable) return 1;
   const int type_class = TypeClass(lvalue->type);
   const uint32_t v = rvalue.immediate;
   if (IsPointerClass(type_class)) return lvalue->bit_field ? 1 : WriteInteger(*lvalue, 4, v);
