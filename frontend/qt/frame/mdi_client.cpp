@@ -70,7 +70,7 @@ bool TMDICltNEW::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
     return JMDIClient::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
-  if (!IsTakenMdiKey(key) || !Holds(watched)) return JMDIClient::eventFilter(watched, event);
+  if (!watched->isWidgetType() || !IsTakenMdiKey(key) || !Holds(watched)) return JMDIClient::eventFilter(watched, event);
   if (event->type() == QEvent::ShortcutOverride) {
     // The key is wanted as a key: no shortcut of the library fires for it.
     event->accept();

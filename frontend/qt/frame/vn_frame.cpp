@@ -231,11 +231,12 @@ void VN_Frame::paintEvent(QPaintEvent* event) { JMDIFrame::paintEvent(event); }
 std::vector<int> VN_Frame::CreationOrder() {
   // A record without a line takes the Watch window's, or the shipped layout's when that has
   // none either; a z-order above 13 becomes 13.
+  const bool watch_has_line = WindowSettings[0].z_order != 0;
   for (int kind = 0; kind < kChildWindowKinds; ++kind) {
     if (kind == kInspectRecord) continue;
     WindowSettingsRecord& record = WindowSettings[kind];
     if (record.z_order == 0) {
-      if (kind != 0 && WindowSettings[0].z_order != 0) {
+      if (kind != 0 && watch_has_line) {
         record = WindowSettings[0];
       } else {
         uint8_t z = record.z_order;
