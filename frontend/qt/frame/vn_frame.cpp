@@ -46,7 +46,20 @@ QString FromCp932(const std::string& text) {
   return QString::fromStdString(vplatform::Cp932ToUtf8(text));
 }
 
-QString StringResource(unsigned id) { return FromCp932(StringText(id)); }
+// The frame's own texts (the engine's string table holds the engine's).
+QString StringResource(unsigned id) {
+  static const char* const kTitles[kChildWindowKinds] = {
+      "ウォッチ", "メモリ", "レジスタ", "スタック", "ローカル", "バックトレース", "ブレーク",
+      "メモ", "ヒストリ", "インスペクト", "I/O", "コマンド", "コード", "コード-1"};
+  if (id >= kStringFirstTitle && id < kStringFirstTitle + kChildWindowKinds)
+    return QString::fromUtf8(kTitles[id - kStringFirstTitle]);
+  switch (id) {
+    case kStringExitQuestion: return QString::fromUtf8("VANTRELを終了してもよいですか？");
+    case kStringCloseQuestion: return QString::fromUtf8("ＶＡＴＮＲＥＬを終了します");
+    case kStringSetupToolFailed: return QString::fromUtf8("RIDAVOVU.EXEが実行できませんでした");
+    default: return FromCp932(StringText(id));
+  }
+}
 
 // MessageText without one leading line feed and the blanks behind it.
 std::string MessageBody() {
@@ -179,11 +192,11 @@ void VN_Frame::ShowStartupError() {
   bool ok_only = (ExitRequest & 1) != 0;
   std::string text = MessageBody();
   if (text.empty() && PendingErrorId != 0) text = StringText(PendingErrorId);
-  text += "\n" + StringText(kStringExitQuestion);
+  text = vplatform::Cp932ToUtf8(text) + "\n" + StringResource(kStringExitQuestion).toStdString();
   ExitRequest = 0;
   RunSetupAtExit = 0;
   PendingErrorId = 0;
-  int answer = ShowMessageBoxEx(kErrorTitle, FromCp932(text),
+  int answer = ShowMessageBoxEx(kErrorTitle, QString::fromStdString(text),
                                 ok_only ? kBoxStopOk : kBoxStopOkCancel);
   if (answer == kBoxAnswerOk) {
     ExitRequest = 1;
