@@ -47,18 +47,21 @@ struct PlacementInput {
 // Records a window's show state and rectangle into `record` (RecordWindowPlacement). When the
 // window has just been restored from minimised or maximised, the result is the rectangle it is
 // to be moved to: the record's own, or the top-left quarter of the client when the record's
-// lies outside the client.
+// lies outside the client. Afterwards a normal window's flag is WindowResizeMode.
 std::optional<CellRect> RecordPlacement(WindowSettingsRecord& record, const PlacementInput& in);
 
 // The rectangle a restored window takes: the record's, or the top-left quarter of the client
-// area when the record's lies wholly outside it.
+// area when the record's lies wholly outside it. Before the frame has recorded a client size
+// (0 wide or high) the record's rectangle stands: there is nothing to measure it against.
 CellRect RestoredRectangle(const WindowSettingsRecord& record, int client_width,
                            int client_height);
 
-// The flag's other writers. A move turns flag 1 into 2 before recording; a border drag and the
-// size system command set flag 0.
+// The flag's other writers. A move turns flag 1 into 2 before recording; the size system
+// command sets flag 0; a border drag records with flag 0 and leaves flag 0 (the user's size
+// stays whatever WindowResizeMode says).
 void NoteWindowMoved(WindowSettingsRecord& record);
 void NoteWindowSized(WindowSettingsRecord& record);
+std::optional<CellRect> RecordBorderDrag(WindowSettingsRecord& record, const PlacementInput& in);
 
 // Activation of a window that is not an inspector: every record ranked above `record` drops by
 // one and `record` becomes the topmost (13).

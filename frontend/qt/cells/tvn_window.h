@@ -76,9 +76,9 @@ struct CellWindowHooks {
   std::function<bool(int qt_key, Qt::KeyboardModifiers modifiers)> hot_key;
   // The popup `index` (0-based) of the frame's menu bar, null when there is none.
   std::function<QMenu*(int index)> frame_popup;
-  // Moves the current code window's cursor to a cell (window command 0x8010 through its
-  // ProcessKey) before the Run menu opens over it.
-  std::function<void(int column, int row)> code_cursor_to_cell;
+  // Moves the current code window's cursor to a row (1-based; window command 0x8010 with the
+  // view's cursor column through its ProcessKey) before the Run menu opens over it.
+  std::function<void(int row)> code_cursor_to_row;
   // HeartbeatTicks.
   std::function<int32_t()> heartbeat_ticks;
   // The frame's last recorded client size, against which restored rectangles are clamped.
@@ -87,6 +87,8 @@ struct CellWindowHooks {
   std::function<bool()> download_active;
   // The destruction of a fixed window: the heartbeat stops.
   std::function<void()> fixed_window_destroyed;
+  // The text of the string PendingErrorId names (CP932), the base window's line text.
+  std::function<std::string()> pending_error_text;
 };
 extern CellWindowHooks CellWindows;
 
@@ -131,8 +133,8 @@ class TVNWindow : public JMDIChild {
   void FillCharWidths();
 
   // Paints a rectangle of cells into the back buffer and marks it for the next paint event.
-  // Null characters and attributes mean SharedLineBuffers (one row). `stride` is the distance
-  // between rows in the arrays.
+  // Cell (row, column) is characters[(row - first_row) * stride + column]: the arrays begin at
+  // column 0 of the first row. Null characters and attributes mean SharedLineBuffers (one row).
   void DrawCells(const uint8_t* characters, const uint8_t* attributes, int first_row,
                  int end_row, int first_column, int end_column, int stride, bool selected);
 
@@ -151,6 +153,8 @@ class TVNWindow : public JMDIChild {
   virtual void HandleActivate(bool activated);
   // The attribute of the window's plain cells (the dump lists runs of any other).
   virtual uint16_t PlainAttribute() const { return kAttributePlain; }
+  // The selected columns [start, end) of a row for DrawLine; false when the row has none.
+  virtual bool SelectedColumns(int row, int* start, int* end) const { return false; }
 
   // The context menu at a pointer position in the client (kKeyboardMenuKey: from the keyboard,
   // at a third of the columns and half the rows), with the Ctrl state of the click.
@@ -178,11 +182,11 @@ class TVNWindow : public JMDIChild {
   int32_t menu_tick = -1000;  // the tick of the last context menu
 
   WindowSettingsRecord& settings() const { return WindowSettings[kind]; }
-  const QFont& font_() const { return font; }
+  const QFont& cell_font() const { return cell_font_; }
   TCellView* view() const { return view_; }
   const QImage& back_buffer() const { return back_buffer_; }
   // The face the font was built from, after the fall-back.
-  QString face() const { return font.family(); }
+  QString face() const { return cell_font_.family(); }
   WindowShow show_state() const;
 
  protected:
@@ -201,7 +205,7 @@ class TVNWindow : public JMDIChild {
   void ResizeBackBuffer(QSize size);
   void ClientResized(QSize size);
 
-  QFont font;
+  QFont cell_font_;
   TCellView* view_ = nullptr;
   QImage back_buffer_;
   // What DrawCells last drew in each cell (the dump reads it): characters and attributes, the
@@ -212,6 +216,7 @@ class TVNWindow : public JMDIChild {
   int shown_rows_ = 0;
   bool dragging_frame_ = false;  // a border drag or title drag is under way
   bool recording_ = false;       // RecordWindowPlacement is moving the window
+  bool sizing_ = false;          // the resize under way comes from a border drag
 };
 
 // Builds the cell font of a settings record: its face when that is installed and of fixed pitch
