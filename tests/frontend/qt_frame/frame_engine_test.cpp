@@ -12,7 +12,7 @@
 #include "engine/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
