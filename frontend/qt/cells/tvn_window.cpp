@@ -98,6 +98,7 @@ TCellView::TCellView(TVNWindow* window) : QWidget(window), window_(window) {
 }
 
 void TCellView::paintEvent(QPaintEvent* event) {
+  if (!window_) return;
   QPainter painter(this);
   const QImage& buffer = window_->back_buffer_;
   QRect area = event->rect();
@@ -113,7 +114,7 @@ void TCellView::paintEvent(QPaintEvent* event) {
 
 void TCellView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  window_->ClientResized(size());
+  if (window_) window_->ClientResized(size());
 }
 
 bool TCellView::event(QEvent* event) {
@@ -147,12 +148,12 @@ bool TCellView::event(QEvent* event) {
 }
 
 void TCellView::keyPressEvent(QKeyEvent* event) {
-  window_->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+  if (window_) window_->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
 }
 
 void TCellView::mousePressEvent(QMouseEvent* event) {
   if (CellWindows.download_active && CellWindows.download_active()) return;
-  if (event->button() == Qt::RightButton) {
+  if (event->button() == Qt::RightButton && window_) {
     window_->HandleRightButton(event->position().toPoint(),
                                (event->modifiers() & Qt::ControlModifier) != 0);
     return;
@@ -172,12 +173,11 @@ TVNWindow::TVNWindow(QWidget* client, const QString& title) : JMDIChild(nullptr)
   setWindowTitle(title);
   view_ = new TCellView(this);
   setWidget(view_);
-  // Ctrl+F4 and Ctrl+W are the engine windows' keys, not the system menu's.
   // The size command of the system menu hands the size to the user: the whole rectangle is
-  // recorded from then on.
+  // recorded from then on. (Its close shortcut, Ctrl+F4, never fires: the client view takes
+  // every key but the menu keys before a shortcut can.)
   if (QMenu* menu = systemMenu())
     for (QAction* action : menu->actions()) {
-      action->setShortcut(QKeySequence());
       if (action->text().remove(QLatin1Char('&')) == QLatin1String("Size"))
         connect(action, &QAction::triggered, this, [this] { NoteWindowSized(settings()); });
     }
@@ -191,6 +191,10 @@ TVNWindow::TVNWindow(QWidget* client, const QString& title) : JMDIChild(nullptr)
 }
 
 TVNWindow::~TVNWindow() {
+  // The library's destructors still deactivate and resize what is left of the window: none of
+  // that may reach this object any more.
+  disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+  view_->window_ = nullptr;
   snapshot_characters.clear();
   snapshot_attributes.clear();
   if (kind != kInspectKind && CellWindows.fixed_window_destroyed)

@@ -111,7 +111,8 @@ class TCellView : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  TVNWindow* window_;
+  friend class TVNWindow;
+  TVNWindow* window_;  // null once the window is being destroyed
 };
 
 class TVNWindow : public JMDIChild {

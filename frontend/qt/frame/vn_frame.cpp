@@ -16,6 +16,7 @@
 #include "engine/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/engine_main.h"
+#include "system/system_initializer.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
@@ -206,7 +207,7 @@ void VN_Frame::ShowStartupError() {
 
 void VN_Frame::SetupWindow() {
   if (ExitRequest != 0) return;
-  CreateEngineCoroutine(EngineMain);
+  CreateEngineCoroutine(SystemEngineMain);
   engine_started_ = true;
   while (EngineWaitState != kEngineWaitKey) {
     ResumeStartingEngine();
