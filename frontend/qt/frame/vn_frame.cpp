@@ -294,11 +294,13 @@ void VN_Frame::HandleFirstPaint() {
   if (first_paint_done_) return;
   first_paint_done_ = true;
   if (ChildWindowsCreated == 0 && ExitRequest == 0 && hooks.create_window) {
+    // The Code window is the current code window from its creation on: its size is the code
+    // pane's.
+    CurrentCodeWindowKind = window_kind::kCode;
     for (int kind : CreationOrder()) {
       QMdiSubWindow* window = hooks.create_window(kind, StringResource(kStringFirstTitle + kind));
       ChildWindowTable[kind] = window;
     }
-    CurrentCodeWindowKind = window_kind::kCode;
     SetHistoryFeatureOff();
     if (QMdiSubWindow* history = ChildWindowTable[window_kind::kHistory]) {
       history->showMinimized();
