@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/line_editor.h"
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
@@ -293,14 +294,21 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
     std::memcpy(saved, TextExchangeBuffer, sizeof saved);
     RunLineRequest("", kRunLineRedrawCodePane);
     std::memcpy(TextExchangeBuffer, saved, sizeof saved);
-    RunUnderWindowTrap([] { RedrawConsolePane(); });
+    // The line being edited starts again where the console's cursor now is (its old row lies
+    // in the other pane now).
+    RunUnderWindowTrap([] {
+      RedrawConsolePane();
+      RestartEditorLineAtCursor();
+    });
   }
   PaintEngineWindows(true);
 }
 
 void QtWindowSide::PaintEngineWindows(bool all) {
-  bool console = all || PaneDirtyRects.bottoms[0] != 0;
-  bool code = all || PaneDirtyRects.bottoms[1] != 0;
+  // The engine's dirty marks do not cover every change of a pane (a scroll moves whole rows):
+  // both windows are drawn again from the screen after every yield.
+  bool console = true;
+  bool code = true;
   PaneDirtyRects.bottoms[0] = PaneDirtyRects.bottoms[1] = 0;
   if (console) {
     if (TVNWindow* window = CellWindowOf(ChildWindowTable[window_kind::kCommand]))
