@@ -16,6 +16,7 @@
 #include "engine/gui_request.h"
 #include "engine/screen.h"
 #include "system/system_initializer.h"
+#include "target/access/target_environment.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -35,6 +36,7 @@ class FrameEngineTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZVNDRV_COM1", "sim", 1);  // the built-in simulated board
     vplatform::ResetBuiltInBoard();
+    FrameTargetConnection = {OpenTarget, CloseTarget};
     TextExchangeBuffer[0] = '\0';
     InstallDefaultServices();
     ResetModuleState();
@@ -266,6 +268,16 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   QApplication::processEvents();
   EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
+}
+
+TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {
+  Start();
+  Type(window_kind::kCommand, "pob fffff024,77,/c 3");  // repeats until a key
+  ASSERT_NE(EngineWaitState & kEngineWaitBusyBit, 0);
+  answer_ = kBoxAnswerOk;
+  EXPECT_TRUE(frame_->close());
+  EXPECT_TRUE(frame_->destroyed());
+  EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
 }
 
 }  // namespace
