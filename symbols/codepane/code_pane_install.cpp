@@ -108,6 +108,7 @@ void InstallCodePane() {
   Symbols.SourceLineText = SourceLineText;
   Symbols.BeginCommandLine = ReaderModeForCommandLine;
   SymbolReset.ResetSourceViews = ResetCodePaneForTables;
+  ModuleCreation.FirstModuleMade = TakeFirstModuleAsSourceFile;
 
   InstallListingCommands();
 }

@@ -88,11 +88,12 @@ inline constexpr int32_t kPrebuiltTableMissing = -1;
 inline constexpr const char* kPrebuiltTableName = "__elfcom.elf";
 
 // The entry the load found: the load command sets the PC to it, and puts the code pane into
-// source mode when asked.
+// source mode when asked: a line reader opened a module, or LP loaded the code of a program with
+// source modules.
 struct LoadEntryState {
   bool found;
   uint32_t address;
-  bool source_mode;  // LP of a program with source modules
+  bool source_mode;
 };
 extern LoadEntryState LoadEntry;
 
