@@ -11,7 +11,7 @@
 #include "symbols/readers/coff_loader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
-#include "symbols/readers/reader_helpers.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/modules_lines.h"
 

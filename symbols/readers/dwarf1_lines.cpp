@@ -7,7 +7,7 @@
 #include "symbols/readers/dwarf1_reader.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/reader_helpers.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/storage/modules_lines.h"
 
 namespace {

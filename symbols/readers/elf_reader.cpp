@@ -23,7 +23,6 @@ LoadSegment LoadSegmentMap[kLoadSegmentMapSize] = {};
 uint16_t LoadSegmentCount = 0;
 RomCopyWindow RomCopy = {};
 uint32_t PrebuiltTypeLimit = 0;
-LoadEntryState LoadEntry = {};
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "support/byte_cursor.h"
 #include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/reader_helpers.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/storage/modules_lines.h"
 
 namespace {

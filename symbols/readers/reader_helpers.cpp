@@ -8,7 +8,6 @@
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/transfer_progress.h"
-#include "symbols/storage/modules_lines.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
@@ -150,10 +149,4 @@ int32_t DownloadObjectBytes(uint32_t offset, uint32_t size, uint32_t destination
     remaining -= n;
   }
   return kLoadSuccess;
-}
-
-int BeginSourceModule(const char* file_name, const char* directory) {
-  if (BeginModule(file_name, directory)) return 1;
-  LoadEntry.source_mode = true;
-  return 0;
 }

@@ -48,11 +48,6 @@ TypeIndex AttachNamedSymbolTypeAt(TypeIndex type, uint32_t address, const char* 
 int32_t DownloadObjectBytes(uint32_t offset, uint32_t size, uint32_t destination,
                             uint32_t piece_bytes);
 
-// A line reader opens the module of a source file (BeginModule) and asks for the code pane's
-// source mode (LoadEntry.source_mode), which the load command sets after the load. 0, or 1 when
-// the module table or the name pool is full.
-int BeginSourceModule(const char* file_name, const char* directory);
-
 void BeginCodeRange();  // from the range kept so far
 bool CodeRangeKnown();  // some reader has set the range
 void WidenCodeRange(uint32_t start, uint32_t end);

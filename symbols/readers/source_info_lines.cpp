@@ -15,7 +15,7 @@
 #include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/line_table.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/reader_helpers.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/storage/modules_lines.h"
 
 namespace {

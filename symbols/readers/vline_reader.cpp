@@ -6,7 +6,7 @@
 
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
-#include "symbols/readers/reader_helpers.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/readers/vdebug_reader.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
