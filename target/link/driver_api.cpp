@@ -187,6 +187,16 @@ int32_t EntryWithoutWork(const char* name) {
 
 void SetLinkLogOn(bool on) { LinkLogOn = on ? 1 : 0; }
 
+bool WaitForLinkReply(uint32_t ms) {
+  const uint32_t start = TickCount();
+  for (;;) {
+    if (LinkError != 0 || DriverOpen == 0) return false;
+    if (TvxGetCheckCommonDriver() > 0) return true;
+    if (TickCount() - start >= ms) return false;
+    DelayMs(1);
+  }
+}
+
 int32_t TvxOpen(TvxOpenRecord* record) {
   OpenLinkLogForRun();
   Begin("TvxOpen()", "ComDev", LinkPort);
