@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/coroutine.h"
 #include "engine/settings.h"
 #include "engine/state_file.h"
