@@ -265,6 +265,9 @@ void QuerySymbolCommand() {
       RequestWindowRefresh();
       return;
     }
+    // A type that refers to itself ends the evaluation without a value: that is the error to
+    // report, not a missing variable.
+    AbortOnTypeRecordError();
     if (error == -1) AbortWithError(kErrorTableFull);
     if (error == -2) AbortWithError(kErrorSideEffect);
     CommandError = 0;  // no expression: the text is a pattern
