@@ -17,6 +17,7 @@
 #include "engine/screen.h"
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
+#include "target/registers/register_table.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -170,6 +171,7 @@ class WindowSideTest : public FrameEngineTest {
   void TearDown() override {
     frame_.reset();
     QtWindowSide::Get().Uninstall();
+    ReadTargetPcForStatus = nullptr;
     FrameEngineTest::TearDown();
   }
   // The program's start up to its first paint, with the dump written to dump.txt.
@@ -178,6 +180,10 @@ class WindowSideTest : public FrameEngineTest {
     frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
     frame_->set_status_bar(new TVNStatusBar);
     QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
+    ReadTargetPcForStatus = [](uint32_t* pc) {
+      *pc = RegisterValues[kRegisterSlotPc];
+      return true;
+    };
     frame_->SetupWindow();
     frame_->resize(1280, 984);
     frame_->show();
@@ -215,7 +221,11 @@ TEST_F(WindowSideTest, TypedCommandsReachTheEngineAndTheCommandWindowShowsItsCon
   EXPECT_NE(dump.find("== 11 Command Window | コマンド | "), std::string::npos) << dump;
   EXPECT_NE(dump.find("== 12 Code Window | コード | "), std::string::npos);
   EXPECT_EQ(dump.find("== 9 "), std::string::npos);
-  EXPECT_NE(dump.find("\n== status | "), std::string::npos);
+  // The PC field shows the register engine's PC.
+  char pc[16];
+  std::snprintf(pc, sizeof pc, "%08X", RegisterValues[kRegisterSlotPc]);
+  ASSERT_NE(RegisterValues[kRegisterSlotPc], 0u);
+  EXPECT_NE(dump.find(std::string("\n== status |  | ") + pc + "\n"), std::string::npos) << dump;
 }
 
 TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasReturned) {

@@ -1,5 +1,6 @@
 """End to end: `vantrel` starts in a copy of the run set-up under Xvfb, its dump lists every
-fixed window with its Japanese title and the placement the project file gives; closing the frame through the window manager asks "Exit VANTREL", and OK ends the
+fixed window with its Japanese title and the placement the project file gives, the status bar
+shows the PC; closing the frame through the window manager asks "Exit VANTREL", and OK ends the
 program with exit code 0 and a rewritten project file."""
 import argparse
 import os
@@ -85,6 +86,10 @@ def run(args):
             check(sum(w["active"] for w in dump.windows) == 1, "one active window")
             check(any(row.startswith(">") for row in dump.window("Command Window")["rows"]),
                   "the Command window shows the prompt")
+
+            # The status bar's PC field: the board's PC, eight hexadecimal digits.
+            dump = x.wait_dump(lambda d: len(d.status["pc"]) == 8, 30, "the PC field")
+            int(dump.status["pc"], 16)
 
             # Closing the frame as a person would: its title bar clicked, the window manager's
             # close key.
