@@ -65,7 +65,8 @@ int DrawPaneSeparator() {
   // the stack.
   if (selector < kViewTitles && (SymbolCount == 0 || CompilerKind == kAssemblerLevelToolChain))
     selector |= 1;
-  if (left >= ScreenColumns) return selector;
+  // Nothing to draw before the screen exists, or when the text takes the whole width.
+  if (!ScreenBuffer || left >= ScreenColumns) return selector;
   const uint16_t rows = std::min<uint16_t>(ScreenRows, kScreenBufferRows);
   if (SideFrame.redraw_pending || SideFrame.drawn_columns != left) {
     for (uint16_t row = 0; row < rows; ++row) {
