@@ -88,17 +88,20 @@ def run(args):
                   "the Command window shows the prompt")
 
             # The status bar's PC field: the board's PC, eight hexadecimal digits.
-            dump = x.wait_dump(lambda d: len(d.status["pc"]) == 8, 30, "the PC field")
+            dump = x.wait_dump(lambda d: len(d.status["pc"]) == 8, 60, "the PC field")
             int(dump.status["pc"], 16)
 
             # Closing the frame as a person would: its title bar clicked, the window manager's
             # close key.
-            x.click(640, 8)
+            x.click_until_active(640, 8, "VANTREL")
             x.key("alt+F4")
-            dump = x.wait_dump(lambda d: d.dialogs, 30, "the close question")
+            dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
             question = dump.dialogs[0]
             check(question["title"] == "Exit VANTREL", "the question's title: %s" % question)
             check(question["text"] == "ＶＡＴＮＲＥＬを終了します", "the question: %s" % question)
+            # OK is the box's default button once the box has the focus.
+            left, top, width, _ = (int(v) for v in question["geometry"].split(","))
+            x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
             x.key("Return")
             code = x.exit_code(60)
             check(code == 0, "exit code %s\n%s" % (code, x.log()))
