@@ -10,7 +10,7 @@
 #include "engine/coroutine.h"
 #include "engine/line_editor.h"
 #include "engine/screen.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
