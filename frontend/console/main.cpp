@@ -6,19 +6,24 @@
 //   so that every control character reaches the engine as its Ctrl key, and the terminal's key
 //   sequences become the engine's key events (terminal_keys.h); every key goes to the engine at
 //   once, as typed. Piped input is typed line by line: its keys wait until the engine waits for
-//   a key, and a command that runs meanwhile sees only ESC and ^C. Input is UTF-8; the engine
+//   a key, and a command that runs meanwhile sees only ESC and ^C (a listing is not paged, so
+//   that no paging prompt takes a piped key). Keys typed at the terminal before its raw mode are
+//   kept, each line feed the terminal made of an Enter an Enter again. Input is UTF-8; the engine
 //   gets CP932, and a character without a CP932 form is refused with a beep. While a key
 //   replay (-KEY) runs, typed keys are kept until it has ended.
 // - Output: at a terminal the engine's console pane is painted as the engine keeps it, with its
 //   colours and caret, and a status bar on the last row (terminal_screen.h); the console follows
-//   the terminal's size. On a pipe the console text is written as a stream of lines, without
-//   colours (stream_writer.h), and status messages and error boxes go to standard error.
+//   the terminal's size (after a resize the console is drawn again from its scroll-back); a
+//   status message shown while the target runs stays while it runs. On a pipe the console text
+//   is written as a stream of lines, without colours (stream_writer.h), and status messages and
+//   error boxes go to standard error.
 // - The code pane: with the program's own option --code-pane (not passed to the engine) the code
 //   pane's rows are shown above the console as a code window shows them, so that the line at the
 //   PC is on the terminal after every stop: at a terminal they are painted in the top rows, with
 //   the code window's title below them; on a pipe they are written as a block of text rows
 //   (a gutter of "=>" on the PC row and "* " on a breakpoint row) whenever the engine waits for
-//   a line again after they changed.
+//   a line again after they changed. Without it the engine prints the source line of every stop
+//   at the start of one (CodePaneHidden).
 // The project file of the current directory, when there is one, gives extra engine options, the
 // breakpoint list (BL restores it) and the project directory; the breakpoints are saved into it
 // at exit (console_project.h).

@@ -40,14 +40,16 @@ PipedRun RunPiped(const std::string& input, const std::string& arguments = "",
   return run;
 }
 
-// Runs the program with the run set-up's demo beside it ("demo/", as in run/), twice: with its
-// standard output and error apart, and with both in one file (as 2>&1 has them).
+// Runs the program as run.sh starts it (with the tool-chain option -XG of programs built by
+// GCC) with the run set-up's demo beside it ("demo/", as in run/), twice: with its standard
+// output and error apart, and with both in one file (as 2>&1 has them).
 PipedRun RunDemoPiped(const std::string& input) {
   vtest::ScratchDirectory dir(vtest::ScratchDirectory::kStayHere, "vantrel_pipe");
   dir.CopyRunConfiguration();
   dir.CopyRunDemo();
   dir.WriteFile("input.txt", input);
-  const std::string start = "cd '" + dir.path() + "' && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH;
+  const std::string start =
+      "cd '" + dir.path() + "' && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH " -XG";
   PipedRun run;
   run.status = std::system((start + " < input.txt > stdout.log 2> stderr.log").c_str());
   run.out = dir.ReadFile("stdout.log");
@@ -166,16 +168,16 @@ TEST(ConsoleOnAPipeTest, TheReadmeSessionPipedWholeStopsInHanoi) {
   EXPECT_NE(run.out.find("\n00100000 _start\n0010003C _program_end\n"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\n001F0000 _stack_top\n>BP hanoi\n>G\n"), std::string::npos) << run.out;
-  const size_t stop = run.out.find("\n    PC:001006B4\nhanoi(disks=4,from=1,to=3,via=2)\n");
+  const size_t stop = run.out.find("\n    PC:001006B4\nhanoi(disks=4,from=1,to=3,via=2)\r\n");
   ASSERT_NE(stop, std::string::npos) << run.out;
   EXPECT_LT(run.out.find("factorial(6) = 720"), stop) << run.out;
   EXPECT_NE(run.out.find(">K\n DEMO_MAIN.C :  14 : 001000EA _main+A6()\n"
                          " DEMO_MATH.C :  11 : 001006B4 _hanoi(disks=4,from=1,to=3,via=2)\n"),
             std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("\n>BC *\n>G\nhanoi moves for 4 disks: 15\ndone\n"), std::string::npos)
+  EXPECT_NE(run.out.find("\n>BC *\n>G\nhanoi moves for 4 disks: 15\r\ndone\r\n"), std::string::npos)
       << run.out;
-  EXPECT_NE(run.out.find("\n    PC:0010003C\nprogram_end()\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n    PC:0010003C\nprogram_end()\r\n"), std::string::npos) << run.out;
   EXPECT_NE(run.err.find("[ﾌﾞﾚｰｸ No.= 1]"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("[エクセプション・トラップ発生 code=0000005F]"), std::string::npos)
       << run.err;
@@ -189,7 +191,7 @@ TEST(ConsoleOnAPipeTest, EachLineIsWrittenOnceAroundAStatusMessage) {
   for (const std::string* text : {&run.out, &run.both}) {
     EXPECT_EQ(Occurrences(*text, "hanoi(disks=4,from=1,to=3,via=2)"), 1u) << *text;
     EXPECT_EQ(Occurrences(*text, "program_end()"), 1u) << *text;
-    EXPECT_NE(text->find("\nprogram_end()\n"), std::string::npos) << *text;
+    EXPECT_NE(text->find("\nprogram_end()\r\n"), std::string::npos) << *text;
   }
   EXPECT_EQ(Occurrences(run.both, "\n[ﾌﾞﾚｰｸ No.= 1]\n"), 1u) << run.both;
   EXPECT_EQ(Occurrences(run.both, "\n[エクセプション・トラップ発生 code=0000005F]\n"), 1u)
@@ -201,7 +203,7 @@ TEST(ConsoleOnAPipeTest, EachLineIsWrittenOnceAroundAStatusMessage) {
 TEST(ConsoleOnAPipeTest, WithoutTheCodePaneAStopPrintsItsSourceLine) {
   PipedRun run = RunDemoPiped("L demo/demo.elf\nBP hanoi\nG\nV\nT\n");
   ASSERT_EQ(run.status, 0) << run.out << run.err;
-  EXPECT_NE(run.out.find("hanoi(disks=4,from=1,to=3,via=2)\n"
+  EXPECT_NE(run.out.find("hanoi(disks=4,from=1,to=3,via=2)\r\n"
                          "DEMO_MATH.C:0011:int hanoi(int disks, int from, int to, int via) {\n"),
             std::string::npos)
       << run.out;

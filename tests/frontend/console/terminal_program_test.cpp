@@ -354,7 +354,9 @@ TEST(ConsoleAtATerminalTest, TheFirstScreenShowsNoCodeRowsInTheConsole) {
     ASSERT_GT(s.FindRow("VANTREL V850E/MA1 Debugger"), c.console_top) << s.Dump();
     for (int row = c.console_top; row < s.rows(); ++row)
       EXPECT_EQ(s.Row(row).find("NOP"), std::string::npos) << row << "\n" << s.Dump();
-    if (c.code_pane) EXPECT_EQ(s.Row(0), "00400000 0000        NOP") << s.Dump();
+    if (c.code_pane) {
+      EXPECT_EQ(s.Row(0), "00400000 0000        NOP") << s.Dump();
+    }
   }
 }
 
@@ -363,9 +365,12 @@ TEST(ConsoleAtATerminalTest, TheFirstScreenShowsNoCodeRowsInTheConsole) {
 TEST(ConsoleAtATerminalTest, LAloneWaitsForTheAnswerToItsQuestion) {
   PtyProgram::Options options;
   options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
   PtyProgram program(options);
   ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
-  program.Type("L demo/demo.elf\r");
+  // By its full name: without a project file a name relative to the current directory would be
+  // looked for in the program's directory at the reload.
+  program.Type("L " + program.directory() + "/demo/demo.elf\r");
   ASSERT_TRUE(program.WaitForText("Complete")) << program.screen().Dump();
   ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
   const TerminalModel& s = program.screen();
@@ -468,6 +473,7 @@ TEST(ConsoleAtATerminalTest, AResizeRepaintsEveryRowAndKeepsTheScrollBack) {
 TEST(ConsoleAtATerminalTest, CtrlCDuringARunKeepsTheStatusTrueAndTheTypedLines) {
   PtyProgram::Options options;
   options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
   PtyProgram program(options);
   LoadTheDemoWithAnEndlessMain(program);
   const TerminalModel& s = program.screen();
@@ -495,12 +501,12 @@ TEST(ConsoleAtATerminalTest, KeysTypedBeforeTheRawModeAreKeptAsTyped) {
   PtyProgram::Options options;
   options.typed_before_start = "PRMPT $\rVER\r";
   PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForText("$VER")) << program.screen().Dump();
   ASSERT_TRUE(program.WaitForPrompt("$")) << program.screen().Dump();
   // The terminal's line discipline read them: it echoed them before the first paint.
   const std::string& out = program.output();
   ASSERT_LT(out.find("PRMPT $\r\nVER\r\n"), out.find("\x1b[")) << out;
   EXPECT_GE(program.screen().FindRow(">PRMPT $"), 0) << program.screen().Dump();
-  EXPECT_GE(program.screen().FindRow("$VER"), 0) << program.screen().Dump();
 }
 
 // A source file in UTF-8 is shown in its characters, a character without a CP932 form as the
@@ -513,6 +519,7 @@ TEST(ConsoleAtATerminalTest, AUtf8SourceFileIsShownInItsCharacters) {
   PtyProgram::Options options;
   options.arguments = {"--code-pane"};
   options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
   options.files = {{"demo/demo_math.c", source}};
   PtyProgram program(options);
   ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
@@ -530,6 +537,7 @@ TEST(ConsoleAtATerminalTest, AUtf8SourceFileIsShownInItsCharacters) {
 TEST(ConsoleAtATerminalTest, WithoutTheCodePaneAStopPrintsItsSourceLine) {
   PtyProgram::Options options;
   options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
   PtyProgram program(options);
   ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
   program.Type("L demo/demo.elf\rBP hanoi\rG\r");
