@@ -24,6 +24,7 @@
 #include "symbols/object_file_services.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/coff_loader.h"
+#include "symbols/readers/download_sink.h"
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
@@ -31,6 +32,7 @@
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
+#include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"
 #include "target/registers/register_table.h"
@@ -272,6 +274,7 @@ void InstallLoadCommands() {
   SetCommandHandler(kLoadToken, LoadCommand);
   Symbols.LoadProgram = LoadProgramFromText;
   InstallObjectFileServices();
+  DownloadSink = {WriteTargetBlock, IsLoadAddressInRange};
   InstallProgressDisplay();
   InstallMemoryImageCommands();
 }
@@ -289,5 +292,6 @@ void ResetLoadCommands() {
   // The readers' resets drop their file and display services; the command side's are their
   // start state.
   InstallObjectFileServices();
+  DownloadSink = {WriteTargetBlock, IsLoadAddressInRange};
   InstallProgressDisplay();
 }

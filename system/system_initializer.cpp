@@ -27,6 +27,7 @@
 #include "symbols/ins_services.h"
 #include "symbols/load_services.h"
 #include "symbols/query_command.h"
+#include "symbols/readers/download_sink.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/scopes.h"
@@ -66,6 +67,7 @@ void ResetServiceTables() {
   Hooks = kDefaultEngineHooks;
   ResetFrameScopeServices();
   ResetObjectFileServices();
+  ResetDownloadSink();
   ResetProgressDisplay();
   DisasmServices = {};
   RegisterDriver = {};
@@ -113,6 +115,7 @@ std::string InstallComponentServices() {
       ServiceTableOf("Hooks", Hooks),
       ServiceTableOf("FrameScopes", FrameScopes),
       ServiceTableOf("ObjectFiles", ObjectFiles),
+      ServiceTableOf("DownloadSink", DownloadSink),
       ServiceTableOf("ProgressDisplay", ProgressDisplay),
       ServiceTableOf("DisasmServices", DisasmServices),
       ServiceTableOf("RegisterDriver", RegisterDriver),

@@ -3,11 +3,11 @@
 //
 // The engine never includes a component in order to install it; each program's start and each
 // test fixture call these instead. Every extension table (CodePaneServices, SymbolServices,
-// EngineHooks, the scope table's frame slots, the symbol reset hooks, the readers' file and
-// progress services, the disassembler's services, the register engine's driver calls, the
-// formatter's target reader and the command handlers) is filled here and nowhere else; no static
-// constructor fills a table. The window side's own tables (WindowSide, messages.h; the register
-// dialog's access) are the window side's to fill and are left alone.
+// EngineHooks, the scope table's frame slots, the symbol reset hooks, the readers' file,
+// download and progress services, the disassembler's services, the register engine's driver
+// calls, the formatter's target reader and the command handlers) is filled here and nowhere
+// else; no static constructor fills a table. The window side's own tables (WindowSide,
+// messages.h; the register dialog's access) are the window side's to fill and are left alone.
 #pragma once
 
 #include <string>
