@@ -110,8 +110,7 @@ int ListModuleStatics(uint32_t pc, const char* pattern) {
     const ScopeRecord record = *ScopeRecordByIndex(j);
     if (record.kind == kScopeModule) return 0;
     if (record.kind == kScopeBlock) {
-      if (record.link <= j) return 0;  // the chain's end
-      j = record.link;
+      j = NextModuleLevelRecord(j);
       continue;
     }
     ++j;

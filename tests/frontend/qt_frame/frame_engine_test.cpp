@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/messages.h"
 #include "engine/gui_request.h"
 #include "engine/screen.h"
+#include "engine/window_commands.h"
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
 #include "target/registers/register_table.h"
@@ -104,6 +106,44 @@ TEST_F(FrameEngineTest, AMissingProjectFileEndsTheProgramWithoutEngineWindowsOrS
   EXPECT_EQ(boxes_.size(), 1u);  // no "Exit VANTREL" question
   EXPECT_EQ(directory_.ReadFile("ZVNZ850UZO1C.DAT"), "");
   EXPECT_EQ(directory_.ReadFile(kProjectFileName), "");
+}
+
+// The start-up error box: Cancel lets the engine go on to its prompt, OK ends the program at the
+// first paint, before any window, without touching the state file.
+TEST_F(FrameEngineTest, CancelOnTheStartUpErrorBoxLetsTheEngineGoOn) {
+  auto frame = MakeFrame();
+  std::strcpy(TextExchangeBuffer, " -TAB 2 -BPS 4800 ");
+  answer_ = kBoxAnswerCancel;
+  frame->SetupWindow();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("VANTREL ERROR: "), std::string::npos);
+  EXPECT_NE(boxes_[0].find("-BPS 4800"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("\nVANTRELを終了してもよいですか？"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(ExitRequest, 0);
+  EXPECT_TRUE(frame->engine_reached_prompt());
+  frame->HandleFirstPaint();
+  EXPECT_EQ(ChildWindowsCreated, 1);
+}
+
+TEST_F(FrameEngineTest, OkOnTheStartUpErrorBoxEndsTheProgramWithoutWindowsOrStateFile) {
+  auto frame = MakeFrame();
+  std::strcpy(TextExchangeBuffer, " -TAB 2 -BPS 4800 ");
+  answer_ = kBoxAnswerOk;
+  frame->SetupWindow();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ExitRequest, 1);
+  EXPECT_EQ(RunSetupAtExit, 1);
+  EXPECT_FALSE(frame->engine_reached_prompt());
+  frame->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(ChildWindowsCreated, 0);
+  EXPECT_TRUE(frame->destroyed());
+  EXPECT_EQ(directory_.ReadFile("ZVNZ850UZO1C.DAT"), "");
+  EXPECT_EQ(directory_.ReadFile(kProjectFileName), shipped_project_);
+  // Without -Q the set-up tool is not started after a failed start.
+  EXPECT_EQ(boxes_.size(), 1u);
+  RunSetupAtExit = 0;
 }
 
 TEST_F(FrameEngineTest, TheFirstPaintCreatesEveryFixedWindowAndOkOnExitSavesBothFiles) {

@@ -138,6 +138,10 @@ TEST_F(QueryCommandTest, ValuesWithTheirTypes) {
       {"? spot", "\n(struct point ) @00100110 {x=1,y=2}"},
       {"? spot.y", "\n(int ) 2 (0x2)"},
       {"? &spot", "\n(struct point *) *00100110"},
+      // A cast to a void pointer keeps the address and types it void (a short is another type).
+      {"? (void*)name", "\n(void *) *00100130"},
+      {"? (void *)&spot", "\n(void *) *00100110"},
+      {"? (short*)name", "\n(short *) *00100130"},
       {"? 2+3", "\n(int ) 5 (0x5)"},
       {"? sum*count", "\n(int ) 210 (0xD2)"},
       {"VAL sum", "\n(int ) 5 (0x5)"},
