@@ -239,7 +239,8 @@ void QtWindowSide::ShowPc() {
   uint32_t pc = 0;
   if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
     return;
-  frame_->status_bar()->SetPcText(QString::asprintf("%08X", pc));
+  QString text = QString::asprintf("%08X", pc);
+  if (frame_->status_bar()->pc_text() != text) frame_->status_bar()->SetPcText(text);
 }
 
 void QtWindowSide::Tick() {

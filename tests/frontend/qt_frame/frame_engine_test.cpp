@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +16,10 @@
 #include "engine/messages.h"
 #include "engine/gui_request.h"
 #include "engine/screen.h"
+#include "engine/window_commands.h"
 #include "system/system_initializer.h"
+#include "target/access/target_environment.h"
+#include "target/registers/register_table.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -35,6 +39,7 @@ class FrameEngineTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZVNDRV_COM1", "sim", 1);  // the built-in simulated board
     vplatform::ResetBuiltInBoard();
+    FrameTargetConnection = {OpenTarget, CloseTarget};
     TextExchangeBuffer[0] = '\0';
     InstallDefaultServices();
     ResetModuleState();
@@ -103,6 +108,44 @@ TEST_F(FrameEngineTest, AMissingProjectFileEndsTheProgramWithoutEngineWindowsOrS
   EXPECT_EQ(directory_.ReadFile(kProjectFileName), "");
 }
 
+// The start-up error box: Cancel lets the engine go on to its prompt, OK ends the program at the
+// first paint, before any window, without touching the state file.
+TEST_F(FrameEngineTest, CancelOnTheStartUpErrorBoxLetsTheEngineGoOn) {
+  auto frame = MakeFrame();
+  std::strcpy(TextExchangeBuffer, " -TAB 2 -BPS 4800 ");
+  answer_ = kBoxAnswerCancel;
+  frame->SetupWindow();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("VANTREL ERROR: "), std::string::npos);
+  EXPECT_NE(boxes_[0].find("-BPS 4800"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("\nVANTRELを終了してもよいですか？"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(ExitRequest, 0);
+  EXPECT_TRUE(frame->engine_reached_prompt());
+  frame->HandleFirstPaint();
+  EXPECT_EQ(ChildWindowsCreated, 1);
+}
+
+TEST_F(FrameEngineTest, OkOnTheStartUpErrorBoxEndsTheProgramWithoutWindowsOrStateFile) {
+  auto frame = MakeFrame();
+  std::strcpy(TextExchangeBuffer, " -TAB 2 -BPS 4800 ");
+  answer_ = kBoxAnswerOk;
+  frame->SetupWindow();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ExitRequest, 1);
+  EXPECT_EQ(RunSetupAtExit, 1);
+  EXPECT_FALSE(frame->engine_reached_prompt());
+  frame->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(ChildWindowsCreated, 0);
+  EXPECT_TRUE(frame->destroyed());
+  EXPECT_EQ(directory_.ReadFile("ZVNZ850UZO1C.DAT"), "");
+  EXPECT_EQ(directory_.ReadFile(kProjectFileName), shipped_project_);
+  // Without -Q the set-up tool is not started after a failed start.
+  EXPECT_EQ(boxes_.size(), 1u);
+  RunSetupAtExit = 0;
+}
+
 TEST_F(FrameEngineTest, TheFirstPaintCreatesEveryFixedWindowAndOkOnExitSavesBothFiles) {
   auto frame = MakeFrame();
   ASSERT_EQ(ExitRequest, 0);
@@ -168,6 +211,7 @@ class WindowSideTest : public FrameEngineTest {
   void TearDown() override {
     frame_.reset();
     QtWindowSide::Get().Uninstall();
+    ReadTargetPcForStatus = nullptr;
     FrameEngineTest::TearDown();
   }
   // The program's start up to its first paint, with the dump written to dump.txt.
@@ -176,6 +220,10 @@ class WindowSideTest : public FrameEngineTest {
     frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
     frame_->set_status_bar(new TVNStatusBar);
     QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
+    ReadTargetPcForStatus = [](uint32_t* pc) {
+      *pc = RegisterValues[kRegisterSlotPc];
+      return true;
+    };
     frame_->SetupWindow();
     frame_->resize(1280, 984);
     frame_->show();
@@ -213,7 +261,11 @@ TEST_F(WindowSideTest, TypedCommandsReachTheEngineAndTheCommandWindowShowsItsCon
   EXPECT_NE(dump.find("== 11 Command Window | コマンド | "), std::string::npos) << dump;
   EXPECT_NE(dump.find("== 12 Code Window | コード | "), std::string::npos);
   EXPECT_EQ(dump.find("== 9 "), std::string::npos);
-  EXPECT_NE(dump.find("\n== status | "), std::string::npos);
+  // The PC field shows the register engine's PC.
+  char pc[16];
+  std::snprintf(pc, sizeof pc, "%08X", RegisterValues[kRegisterSlotPc]);
+  ASSERT_NE(RegisterValues[kRegisterSlotPc], 0u);
+  EXPECT_NE(dump.find(std::string("\n== status |  | ") + pc + "\n"), std::string::npos) << dump;
 }
 
 TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasReturned) {
@@ -266,6 +318,16 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   QApplication::processEvents();
   EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
+}
+
+TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {
+  Start();
+  Type(window_kind::kCommand, "pob fffff024,77,/c 3");  // repeats until a key
+  ASSERT_NE(EngineWaitState & kEngineWaitBusyBit, 0);
+  answer_ = kBoxAnswerOk;
+  EXPECT_TRUE(frame_->close());
+  EXPECT_TRUE(frame_->destroyed());
+  EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
 }
 
 }  // namespace

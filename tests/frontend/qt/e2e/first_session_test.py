@@ -1,5 +1,6 @@
 """End to end: `vantrel` starts in a copy of the run set-up under Xvfb, its dump lists every
-fixed window with its Japanese title and the placement the project file gives; closing the frame through the window manager asks "Exit VANTREL", and OK ends the
+fixed window with its Japanese title and the placement the project file gives, the status bar
+shows the PC; closing the frame through the window manager asks "Exit VANTREL", and OK ends the
 program with exit code 0 and a rewritten project file."""
 import argparse
 import os
@@ -86,14 +87,21 @@ def run(args):
             check(any(row.startswith(">") for row in dump.window("Command Window")["rows"]),
                   "the Command window shows the prompt")
 
+            # The status bar's PC field: the board's PC, eight hexadecimal digits.
+            dump = x.wait_dump(lambda d: len(d.status["pc"]) == 8, 60, "the PC field")
+            int(dump.status["pc"], 16)
+
             # Closing the frame as a person would: its title bar clicked, the window manager's
             # close key.
-            x.click(640, 8)
+            x.click_until_active(640, 8, "VANTREL")
             x.key("alt+F4")
-            dump = x.wait_dump(lambda d: d.dialogs, 30, "the close question")
+            dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
             question = dump.dialogs[0]
             check(question["title"] == "Exit VANTREL", "the question's title: %s" % question)
             check(question["text"] == "ＶＡＴＮＲＥＬを終了します", "the question: %s" % question)
+            # OK is the box's default button once the box has the focus.
+            left, top, width, _ = (int(v) for v in question["geometry"].split(","))
+            x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
             x.key("Return")
             code = x.exit_code(60)
             check(code == 0, "exit code %s\n%s" % (code, x.log()))

@@ -216,8 +216,16 @@ class XSession:
         """Clicks at screen position (x, y)."""
         self.run_x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
 
-    def focus_program(self):
-        window = self.program_window()
-        if window:
-            self.run_x(["xdotool", "windowactivate", "--sync", window], check=False)
-        return window
+    def active_window_name(self):
+        return self.run_x(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
+
+    def click_until_active(self, x, y, name, timeout=30):
+        """Clicks at (x, y) until the window manager has made the window called `name` the
+        active one (a click on a busy screen may come before the window manager takes it)."""
+        def active():
+            if self.active_window_name() == name:
+                return True
+            self.click(x, y)
+            time.sleep(0.2)
+            return self.active_window_name() == name
+        self.wait(active, timeout, "the window %r active" % name)
