@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/shared_buffers.h"
-
 // Sets ProgramDirectory (engine/shared_buffers.h: the help, .IO and plug-in files are looked up
 // there) to the directory of the running program file, taken from /proc/self/exe: a program
 // started through the search path finds its own files, not those of the directory it was
