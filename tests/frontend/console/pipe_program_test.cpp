@@ -207,6 +207,7 @@ TEST(ConsoleOnAPipeTest, AWritePastTheFileSizeLimitFailsWithoutEndingTheProgram)
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
   EXPECT_EQ(out.find("Complete"), std::string::npos) << out;
   EXPECT_NE(out.find("still here"), std::string::npos) << out;
+}
 
 // The README's first session piped whole: every line is typed at the prompt, none is eaten by
 // a paging prompt (the listing of X is not paged on a pipe), so the breakpoint on hanoi stops
