@@ -31,6 +31,7 @@
 // line, or when the engine closes (EXIT); the engine then saves its state file. A failed save of
 // the project file ends it with status 1.
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,6 +54,7 @@
 #include "frontend/console/terminal_keys.h"
 #include "frontend/console/terminal_mode.h"
 #include "frontend/console/terminal_screen.h"
+#include "platform/host_files.h"
 
 namespace {
 
@@ -368,19 +370,29 @@ int ConsoleProgram::Run(const std::string& command_tail) {
     if (!paced && !host_.AtCommandLine()) usleep(1000);
   }
   stream_.Finish();
+  // What the engine writes while it shuts down (the prompt of the command loop it leaves after
+  // EXIT) is no output of the session.
+  host_.on_output = nullptr;
   // The breakpoints go into the project file before the engine saves its state file and the
   // connection closes, as at the frame's close. A failed save ends the program with status 1.
   int status = ExitRequest != 0 ? 1 : 0;
   if (status == 0 && project.SaveAtExit() != 0) status = 1;
   host_.ShutDown();
   RestoreTerminal();
-  if (!paint_) WriteStream("\n");
+  if (!paint_ && !stream_.PartialLine().empty()) WriteStream("\n");
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The files that come with the program are looked for beside the program file.
+  const std::string directory = vplatform::RunningProgramDirectory();
+  if (directory.size() < sizeof ProgramDirectory)
+    CopyText(ProgramDirectory, sizeof ProgramDirectory, directory.c_str());
+  // A write past the file-size limit fails as the engine's file error instead of ending the
+  // program.
+  signal(SIGXFSZ, SIG_IGN);
   ConsoleProgram program;
   std::string tail;
   bool first = true;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,55 @@ TEST(ConsoleOnAPipeTest, TheCodePaneFollowsThePcOnlyWhenAskedFor) {
   EXPECT_NE(plain.out.find("PC:00400004"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.out.find("---- code ----"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.out.find("=>"), std::string::npos) << plain.out;
+}
+
+// The run set-up's project file gives the engine a symbol area for programs of 60 modules and
+// 2,400 functions with their debugging information: LS of one loads it whole, where the engine's
+// default area (without the project file) is full.
+TEST(ConsoleOnAPipeTest, TheRunSetUpHoldsTheSymbolsOfALargeProgram) {
+  std::ifstream project(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.JPJ", std::ios::binary);
+  const std::string project_file((std::istreambuf_iterator<char>(project)), {});
+  ASSERT_NE(project_file.find("%OPT\r\n-B "), std::string::npos);
+  const std::string input =
+      "LS " VANTREL_SOURCE_DIR "/tests/fixtures/programs/large/large.elf\nX _m59_f39\n";
+  constexpr const char* kAreaFull = "デバッグ情報領域がいっぱいです";
+  PipedRun run = RunPiped(input, "", {{"ZVNZ850UZO1C.JPJ", project_file}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find(kAreaFull), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_NE(run.out.find("\rComplete"), std::string::npos) << run.out.substr(0, 2000);
+  // The last module's last function (its address as the linker gave it).
+  EXPECT_NE(run.out.find("\n0017EB20 _m59_f39"), std::string::npos) << run.out.substr(0, 2000);
+  run = RunPiped(input);
+  EXPECT_NE(run.out.find(kAreaFull), std::string::npos) << run.out.substr(0, 2000);
+}
+
+// The session's output ends with EXIT's line: no prompt follows it. Without EXIT the last
+// prompt ends the output, with its line ended.
+TEST(ConsoleOnAPipeTest, NoPromptAfterExit) {
+  PipedRun run = RunPiped("VER\nEXIT\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(run.out.find(">VER\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 6), ">EXIT\n") << run.out;
+  run = RunPiped("VER\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), ">\n") << run.out;
+}
+
+// A write past the file-size limit fails as a file error (WR says so), and the program goes on
+// to its end instead of being killed by SIGXFSZ.
+TEST(ConsoleOnAPipeTest, AWritePastTheFileSizeLimitFailsWithoutEndingTheProgram) {
+  vtest::ScratchDirectory dir(vtest::ScratchDirectory::kStayHere, "vantrel_fsize");
+  dir.CopyRunConfiguration();
+  dir.WriteFile("input.txt", "WR big.bin,100000,10FFFF\nPRINTF 'still here\\n'\n");
+  // ulimit -f counts 512-byte blocks in the shell std::system runs: 8 KB.
+  const std::string command = "cd '" + dir.path() + "' && ulimit -f 16 && ZVNDRV_COM1=sim " +
+                              VANTREL_CONSOLE_PATH " < input.txt > stdout.log 2> stderr.log";
+  const int status = std::system(command.c_str());
+  const std::string out = dir.ReadFile("stdout.log");
+  ASSERT_TRUE(WIFEXITED(status)) << status << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_EQ(out.find("Complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("still here"), std::string::npos) << out;
 }
 
 // The README's first session piped whole: every line is typed at the prompt, none is eaten by
