@@ -2,9 +2,8 @@
 //
 // A window side drives the engine coroutine and carries out its requests; the console host
 // (frontend/console/headless_host.h) is one, the window front end will be the other. Neither
-// reaches into the engine past what this header gathers. It declares nothing of its own but
-// the list of request codes and the answers a window side gives when it cannot show what a
-// request asks for; everything else is forwarded from the header that owns it:
+// reaches into the engine past what this header gathers. It declares nothing of its own;
+// everything is forwarded from the header that owns it:
 //
 // Start, resume and end (engine/coroutine.h, engine/engine_main.h, target_environment.h):
 //   CreateEngineCoroutine(EngineMain), ResumeEngine, EngineCoroutineAlive,
@@ -14,8 +13,9 @@
 //   PendingErrorId (a string id the window side shows in a box); RunUnderWindowTrap around
 //   engine code the window side runs itself.
 // What it must serve after every resume:
-//   - GuiRequest with GuiRequestBlock (engine/gui_request.h): every code of kGuiRequestCodes
-//     below is answered and the code set to 0;
+//   - GuiRequest with GuiRequestBlock (engine/gui_request.h): every code is answered and the
+//     code set to 0 (frontend/window_side/window_side_host.h: ServeGuiRequest, the decoded
+//     requests and the answers of a window side that cannot show one);
 //   - StatusMessageCode, read with DecodeStatusMessage, PendingErrorId, BeepPending, and the
 //     services it installs in WindowSide: the message box and the beep (engine/messages.h).
 // What it may send (engine/window_commands.h): window commands (a WindowCommandCode in
@@ -69,49 +69,3 @@
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/registers/register_window.h"
-
-// Every code the engine raises in GuiRequest, in order. A window side answers each one: it does
-// what the request asks, or, when it has no window or dialog for it, gives the answer below
-// (or does nothing where the request only asks for a window to be refreshed or shown). Codes 3,
-// 25 and any other are never raised and need nothing.
-inline constexpr uint16_t kGuiRequestCodes[] = {
-    kGuiInspect,
-    kGuiChooseModule,
-    kGuiTextSearch,
-    kGuiScrollRegion,
-    kGuiRefreshDataWindows,
-    kGuiRefreshBreakWindow,
-    kGuiCodeWindowForward,
-    kGuiCodeWindowChoose,
-    kGuiRefreshWatchWindow,
-    kGuiErrorBox,
-    kGuiListDialog,
-    kGuiInputModeHint,
-    kGuiHelp,
-    kGuiPaste,
-    kGuiCopyPage,
-    kGuiCycleWindow,
-    kGuiOptionDialog,
-    kGuiCopyText,
-    kGuiZoom,
-    kGuiLoaded,
-    kGuiScrollPosition,
-    kGuiGoToLine,
-    kGuiProjectAction,
-    kGuiShowPc,
-    kGuiTraceHistory,
-    kGuiActivateWindow,
-    kGuiEngineFinished,
-};
-inline constexpr size_t kGuiRequestCodeCount = sizeof kGuiRequestCodes / sizeof kGuiRequestCodes[0];
-
-// The defined answers of a window side that cannot show a request.
-// kGuiChooseModule, cancelled: argument 0 says no module was chosen.
-inline constexpr uintptr_t kGuiNoModuleChosen = ~uintptr_t{0};
-// kGuiTextSearch, cancelled: the found word of the block is 0 (nothing found).
-inline constexpr int kGuiSearchFoundWord = 12;
-// kGuiCodeWindowChoose: the reply word 0 keeps the position in the current code window.
-inline constexpr int kGuiReplyWord = 3;
-inline constexpr uintptr_t kGuiStayInCodeWindow = 0;
-// kGuiListDialog, cancelled: argument 2 (the line buffer) becomes null.
-inline constexpr int kGuiListDialogLineWord = 2;
