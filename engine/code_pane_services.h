@@ -2,10 +2,11 @@
 // code pane: the upper part of the character screen that shows source or disassembly, its
 // cursor, its scrolling, and the source navigation and word selection behind its keys.
 //
-// This is the code pane's one extension table. The code pane (symbols/, still to come) fills it
-// when it is built; until then every slot does what the engine does with no code pane at all:
-// nothing is shown, the cursor has no position, and the words under it cannot be inspected or
-// watched. InstallDefaultServices (engine/services.h) puts the table back to these defaults.
+// This is the code pane's one extension table, for the engine and the target layer, which must
+// not know the code pane (symbols/codepane/, which fills it). Its defaults do what the engine
+// does with no code pane at all: nothing is shown, the cursor has no position, and the words
+// under it cannot be inspected or watched. InstallDefaultServices (system/system_initializer.h)
+// puts the table to these defaults and then installs the code pane.
 #pragma once
 #include <cstddef>
 #include <cstdint>

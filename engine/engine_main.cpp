@@ -17,7 +17,6 @@
 #include "engine/messages.h"
 #include "engine/options.h"
 #include "engine/screen.h"
-#include "engine/services.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"
@@ -44,11 +43,9 @@ void PrintBanner() {
 void EngineShutdownHook() {}
 
 void EngineMain() {
-  // A new engine starts from its installed tables and the program-start state of every
-  // module.
+  // The window side's start (SystemEngineMain) has installed the tables and reset the state of
+  // every module.
   InstallEngineHostServices();
-  InstallDefaultServices();
-  ResetModuleState();
   CommandError = 0;
   TextAttribute = 7;
   StartScreenLayout(0);

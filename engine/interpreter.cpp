@@ -17,17 +17,12 @@
 #include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/option_command.h"
-#include "target/asm/assemble_command.h"
 #include "engine/symbol_services.h"
-#include "target/go/go_commands.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
-#include "target/breakpoints/breakpoints.h"
-#include "target/run/run_commands.h"
 #include "target/run/run_control.h"
-#include "target/syscall/system_call.h"
 #include "target/access/target_access.h"
 #include "target/access/target_environment.h"
 #include "target/memory_commands/dump_command.h"
@@ -119,7 +114,6 @@ void RunAssignmentOrSymbolLine() {
 }  // namespace
 
 void InstallDefaultHandlers() {
-  for (CommandHandler& h : CommandHandlerTable) h = CommandNotSupported;
   SetCommandHandler(0xA2, PromptCommand);
   SetCommandHandler(0xAE, ExitCommand);
   SetCommandHandler(0xB4, OptionCommand);
@@ -128,12 +122,6 @@ void InstallDefaultHandlers() {
   SetCommandHandler(0xCC, RadixCommand);
   SetCommandHandler(0xD0, MemCommand);
   SetCommandHandler(0xD2, TimeCommand);
-  InstallTargetCommands();
-  InstallRunCommands();
-  InstallBreakpointCommands();
-  InstallSyscallCommands();
-  InstallGoCommands();
-  InstallAssemblerCommands();
 }
 
 void SetCommandHandler(uint8_t token, CommandHandler handler) {

@@ -24,8 +24,8 @@ constexpr int kCommandHandlerCount = 96;  // tokens 0xA0 to 0xFF
 extern CommandHandler CommandHandlerTable[kCommandHandlerCount];
 // Installs the handler of a command token (0xA0 to 0xFF).
 void SetCommandHandler(uint8_t token, CommandHandler handler);
-// Fills the whole table: the interpreter's own commands and those of the target layer; every
-// other token is not supported (InstallDefaultServices calls it).
+// Installs the interpreter's own commands (the composition root installs the others' and starts
+// the table with every token not supported).
 void InstallDefaultHandlers();
 
 // The command loop, entered from EngineMain and after every abort. Never returns.

@@ -6,7 +6,8 @@
 // background run's pauses, the run keys, the Break window's actions). The others belong to
 // target components still to come (the trace display, the memory window's entry, the report of
 // a pending access error); their defaults do what the engine sees without them. Everything else
-// calls its owner directly. InstallDefaultServices (engine/services.h) puts every slot back.
+// calls its owner directly. InstallDefaultServices (system/system_initializer.h) puts every
+// slot back.
 #pragma once
 #include <cstdint>
 #include <string>

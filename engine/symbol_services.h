@@ -1,12 +1,13 @@
 // What the engine and the target commands ask of the symbol side: the symbol and line tables,
 // the source files, the evaluator and the value printer, the watches and the loader.
 //
-// This is the symbol side's one extension table. Each of those components (symbols/) fills its
-// group of slots when it is built; until then every slot answers as the engine does with no
-// program loaded: no symbols, no source, nothing to evaluate or print. (The go and step
-// commands and the stack unwinder, which exist, read the line tables themselves.)
-// InstallDefaultServices (engine/services.h) puts the table back to these defaults. The code pane
-// has a table of its own (engine/code_pane_services.h).
+// This is the symbol side's one extension table, for the engine and the target layer, which
+// must not know the symbol side. Each of its components (symbols/) owns a group of slots; the
+// defaults answer as the engine does with no program loaded: no symbols, no source, nothing to
+// evaluate or print. (The go and step commands and the stack unwinder read the line tables
+// themselves.) InstallDefaultServices (system/system_initializer.h) puts the table to these
+// defaults and then installs each owner. The code pane has a table of its own
+// (engine/code_pane_services.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

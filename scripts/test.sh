@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-# The largest include cycle must not grow (and quoted includes are named from the root).
+# Quoted includes are named from the root (the largest ring is checked by CTest, link_ring_*).
 python3 scripts/include_cycles.py
 build=${BUILD_DIR:-build/asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON

@@ -22,6 +22,7 @@
 #include "symbols/object_file_services.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/coff_loader.h"
+#include "symbols/readers/download_sink.h"
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
@@ -29,6 +30,7 @@
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
+#include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"
 #include "target/registers/register_table.h"
@@ -265,6 +267,7 @@ void InstallLoadCommands() {
   SetCommandHandler(kLoadToken, LoadCommand);
   Symbols.LoadProgram = LoadProgramFromText;
   InstallObjectFileServices();
+  DownloadSink = {WriteTargetBlock, IsLoadAddressInRange};
   InstallProgressDisplay();
   InstallMemoryImageCommands();
 }
@@ -282,5 +285,6 @@ void ResetLoadCommands() {
   // The readers' resets drop their file and display services; the command side's are their
   // start state.
   InstallObjectFileServices();
+  DownloadSink = {WriteTargetBlock, IsLoadAddressInRange};
   InstallProgressDisplay();
 }

@@ -2,9 +2,9 @@
 // commands themselves are in load_command.h.
 #pragma once
 
-// The load commands in the interpreter's table and the window side's load; the object files
-// and the progress display for the readers. Called from the engine's start and by test
-// fixtures; never from a static constructor.
+// The load commands in the interpreter's table and the window side's load; the object files,
+// the download sink (the target's memory) and the progress display for the readers. Called by
+// the composition root; never from a static constructor.
 void InstallLoadCommands();
 // Every word of the load commands, the progress and the readers back to its start.
 void ResetLoadCommands();

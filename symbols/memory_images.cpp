@@ -21,6 +21,7 @@
 #include "symbols/readers/srecords.h"
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/modules_lines.h"
+#include "support/byte_writer.h"
 #include "target/access/target_access.h"
 
 namespace {
@@ -191,23 +192,24 @@ ImageResult ReadBinaryImage(int32_t file, uint32_t address, uint32_t* end) {
   return ImageResult::kDone;
 }
 
-// Records are gathered in the buffer and written out whenever the next one might not fit.
+// Records are gathered in the buffer and written out whenever the next one does not fit. After
+// a failed write nothing more is written (the buffer is emptied all the same).
 struct RecordOutput {
-  uint32_t length = 0;
+  vsupport::ByteWriter records{g_image.buffer, kImageBufferBytes};
   bool failed = false;
 };
 
 void FlushRecords(RecordOutput& out) {
-  if (out.length == 0 || out.failed) return;
-  if (WriteFileBytes(g_image.file, g_image.buffer, out.length) != static_cast<int32_t>(out.length))
+  const uint32_t length = static_cast<uint32_t>(out.records.Size());
+  if (length > 0 && !out.failed &&
+      WriteFileBytes(g_image.file, out.records.Data(), length) != static_cast<int32_t>(length))
     out.failed = true;
-  out.length = 0;
+  out.records.Clear();
 }
 
 void PutRecordText(RecordOutput& out, const char* text, size_t length) {
-  if (out.length + length > kImageBufferBytes) FlushRecords(out);
-  std::memcpy(g_image.buffer + out.length, text, length);
-  out.length += static_cast<uint32_t>(length);
+  if (!out.records.Fits(length)) FlushRecords(out);
+  if (!out.records.Append(text, length)) out.failed = true;
 }
 
 ImageResult WriteSRecords(uint32_t start, uint32_t end, uint32_t offset) {
@@ -219,7 +221,7 @@ ImageResult WriteSRecords(uint32_t start, uint32_t end, uint32_t offset) {
   uint8_t block[kImageReadBlockBytes];
   char record[kSRecordMaxText];
   uint64_t done = 0;
-  while (done < total) {
+  while (done < total && !out.failed) {
     ShowPercentage(done, total);
     YieldToGui();
     if (EscapeTyped()) break;

@@ -18,7 +18,6 @@
 #include "symbols/storage/symbol_table.h"
 #include "symbols/symbol_listing.h"
 #include "symbols/wildcard_match.h"
-#include "target/registers/register_table.h"
 
 namespace {
 
@@ -157,12 +156,6 @@ void DisasmAddressLabel(const DisasmSymbol& symbol, uint32_t offset, char* label
   CopyText(label, size, FormatAddressLabel(symbol.handle, offset, false, symbol.address + offset));
 }
 
-uint32_t CurrentRegisterValue(uint32_t register_number) {
-  return register_number < static_cast<uint32_t>(kRegisterValueCount)
-             ? RegisterValues[register_number]
-             : 0;
-}
-
 }  // namespace
 
 void InstallSymbolServices() {
@@ -181,9 +174,6 @@ void InstallSymbolServices() {
   Symbols.StaticVariableAt = StaticVariableAt;
   Symbols.LocalVariable = LocalVariable;
   Symbols.FormatAddressLabel = DisasmAddressLabel;
-
-  ResetFrameScopeServices();
-  FrameScopes.register_value = CurrentRegisterValue;
 
   SetCommandHandler(kSymbolListingToken, ListSymbolTables);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/window_side.h"
+#include "system/system_initializer.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void HeadlessHost::Start(const StartOptions& options, void (*entry)()) {
     }
     target_opened_ = true;
   }
-  CreateEngineCoroutine(entry ? entry : EngineMain);
+  CreateEngineCoroutine(entry ? entry : SystemEngineMain);
   RunUntilWaiting();
 }
 

@@ -58,8 +58,6 @@ void StepHistory(int forward) {
   if (!StepJumpHistory(forward != 0)) RingBell();
 }
 
-void ReaderModeForCommandLine() { SourceLineMode = kSourceLinePrint; }
-
 }  // namespace
 
 void InstallCodePane() {
@@ -106,7 +104,6 @@ void InstallCodePane() {
 
   Symbols.CloseSourceReaderFile = CloseReaderFiles;
   Symbols.SourceLineText = SourceLineText;
-  Symbols.BeginCommandLine = ReaderModeForCommandLine;
   SymbolReset.ResetSourceViews = ResetCodePaneForTables;
 
   InstallListingCommands();

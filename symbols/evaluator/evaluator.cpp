@@ -9,6 +9,7 @@
 #include "engine/messages.h"
 #include "engine/symbol_services.h"
 #include "symbols/evaluator/evaluator_internal.h"
+#include "symbols/source/source_files.h"
 #include "target/registers/register_table.h"
 
 static_assert(kEvalBufferSize == kEvalTextSize);
@@ -21,7 +22,11 @@ namespace {
 
 constexpr uint8_t kDefineToken = 0xCB;  // DEF, #DEFINE
 
-void BeginCommandLine() { EvalMode = kEvalCommandArgument; }
+// Both modes a command may leave behind when it aborts: the evaluator's and the source reader's.
+void BeginCommandLine() {
+  EvalMode = kEvalCommandArgument;
+  BeginSourceCommandLine();
+}
 
 const char* RegisterNameOf(int register_number) {
   if (register_number < 0 || register_number >= kGeneralRegisterRows) return nullptr;

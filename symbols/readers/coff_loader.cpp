@@ -12,7 +12,7 @@
 #include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/symbol_table.h"
-#include "target/access/target_access.h"
+#include "symbols/readers/download_sink.h"
 
 CoffFileFacts CoffFile = {};
 
@@ -117,7 +117,7 @@ int32_t CheckSectionTable() {
 // load range, else the physical address.
 int32_t DownloadSection(const SectionHeader& h) {
   const uint32_t destination =
-      IsLoadAddressInRange(h.virtual_address) ? h.virtual_address : h.physical_address;
+      DownloadSink.address_in_range(h.virtual_address) ? h.virtual_address : h.physical_address;
   return DownloadObjectBytes(h.data, h.size, destination, kCoffDownloadPieceBytes);
 }
 

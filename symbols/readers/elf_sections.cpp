@@ -8,7 +8,6 @@
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/transfer_progress.h"
-#include "target/access/target_access.h"
 
 namespace {
 

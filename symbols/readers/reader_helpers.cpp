@@ -11,7 +11,7 @@
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
-#include "target/access/target_access.h"
+#include "symbols/readers/download_sink.h"
 
 uint32_t TypeMapUnitOffset = 0;
 
@@ -144,7 +144,7 @@ int32_t DownloadObjectBytes(uint32_t offset, uint32_t size, uint32_t destination
     if (DownloadCancelled != 0) return kLoadSuccess;
     std::span<const uint8_t> bytes = piece.Bytes(n);
     if (!piece.Ok()) return kLoadBadFormat;  // checked before; never written short
-    WriteTargetBlock(bytes.data(), destination, static_cast<uint16_t>(n));
+    DownloadSink.write_block(bytes.data(), destination, static_cast<uint16_t>(n));
     destination += n;
     remaining -= n;
   }

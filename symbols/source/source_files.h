@@ -115,6 +115,9 @@ bool SourceLineText(const char* file, uint32_t line, char* text, size_t size);
 void ForgetReaderPosition();
 // The number as four decimal digits with leading zeros in `attribute`.
 void PrintLineNumber(uint32_t number, uint8_t attribute);
+// Before each command line: the reader prints its lines again, whatever mode a command that
+// aborted left it in.
+void BeginSourceCommandLine();
 // Every reader word and the located-file table back to their start (a new engine).
 void ResetSourceFiles();
 

@@ -227,6 +227,8 @@ void PrintLineNumber(uint32_t number, uint8_t attribute) {
   TextAttribute = saved;
 }
 
+void BeginSourceCommandLine() { SourceLineMode = kSourceLinePrint; }
+
 void ResetSourceFiles() {
   CloseSourceHandle();
   SourceReader = SourceReaderState{};

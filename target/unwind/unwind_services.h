@@ -7,6 +7,6 @@
 #pragma once
 
 // Installs K in the interpreter's table and the unwinder's slots of FrameScopes (the scope at a
-// PC on the call chain, its frame base, its register parameters and register values). Called
-// by InstallDefaultServices after the symbol tables have filled their slots.
+// PC on the call chain, its frame base, its register parameters and register values); the scope
+// table's own slots keep their defaults. Called by InstallDefaultServices.
 void InstallUnwinder();

@@ -9,7 +9,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"

@@ -9,7 +9,7 @@
 
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"

@@ -12,7 +12,7 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The console host as a window side: its answer to every request code the engine raises.
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/window_side.h"
 
 #include <gtest/gtest.h>

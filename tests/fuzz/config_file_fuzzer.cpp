@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "target/access/config_file.h"
 #include "target/memory_map.h"
 

@@ -14,7 +14,7 @@
 #include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/window_commands.h"
 #include "platform/driver/builtin_board.h"

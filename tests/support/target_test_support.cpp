@@ -9,7 +9,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "platform/driver/builtin_board.h"
 #include "platform/text_encoding.h"

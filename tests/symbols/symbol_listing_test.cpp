@@ -8,7 +8,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/screen.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "symbols/storage/modules_lines.h"

@@ -15,7 +15,7 @@
 #include "engine/macro_language.h"
 #include "engine/macro_table.h"
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "frontend/console/headless_host.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/history.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/symbol_services.h"
 
 namespace {

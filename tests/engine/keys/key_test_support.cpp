@@ -20,7 +20,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"

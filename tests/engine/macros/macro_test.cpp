@@ -23,7 +23,7 @@
 #include "engine/macro_table.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"

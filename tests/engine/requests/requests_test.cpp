@@ -26,7 +26,7 @@
 #include "engine/option_command.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/state_file.h"

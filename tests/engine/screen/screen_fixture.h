@@ -7,7 +7,7 @@
 #include "engine/gui_request.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 
 class ScreenTest : public ::testing::Test {

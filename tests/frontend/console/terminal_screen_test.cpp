@@ -10,7 +10,7 @@
 #include "engine/coroutine.h"
 #include "engine/line_editor.h"
 #include "engine/screen.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
@@ -102,6 +102,18 @@ TEST_F(TerminalScreenTest, RowsAreCutAtTheTerminalsWidthWithoutSplittingACharact
   row = model_->FindRow(">PRINTF '①");
   ASSERT_GE(row, 0) << model_->Dump();
   EXPECT_EQ(model_->Row(row + 1), "① ② =12") << model_->Dump();
+}
+
+// The status bar on the last row takes every column but the last (a character there would
+// scroll the terminal): a longer message is cut there, one of that length is shown whole.
+TEST_F(TerminalScreenTest, TheStatusBarFillsTheLastRowButItsLastColumn) {
+  Start(12, 40);
+  const std::string digits = "0123456789012345678901234567890123456789012345678901234567";
+  screen_.ShowStatus(digits);
+  EXPECT_EQ(model_->Row(11), digits.substr(0, 39)) << model_->Dump();
+  screen_.ShowStatus(digits.substr(10, 39));
+  EXPECT_EQ(model_->Row(11), digits.substr(10, 39)) << model_->Dump();
+  EXPECT_EQ(model_->FindRow(digits.substr(10, 39)), 11) << model_->Dump();
 }
 
 }  // namespace

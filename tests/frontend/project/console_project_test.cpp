@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/coroutine.h"
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"

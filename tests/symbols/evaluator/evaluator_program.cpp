@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"

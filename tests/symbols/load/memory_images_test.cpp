@@ -5,11 +5,14 @@
 // written; the messages of the bad arguments; ESC; a binary image that runs past the memory map.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "engine/coroutine.h"
 #include "engine/shared_buffers.h"
@@ -251,6 +254,51 @@ TEST_F(MemoryImageTest, TheArgumentsAndTheirMessages) {
     EXPECT_TRUE(Contains(out, c.message)) << c.command << out;
     EXPECT_FALSE(Contains(out, "Complete")) << c.command << out;
     EXPECT_TRUE(host().AtCommandLine()) << c.command;
+  }
+}
+
+// Files of this process fail to grow beyond `bytes` while it lives (the file size limit; the
+// signal the kernel sends with the failed write is ignored), as on a device that has filled up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    applied_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, signal_);
+  }
+  bool applied() const { return applied_; }
+
+ private:
+  rlimit saved_{};
+  void (*signal_)(int) = nullptr;
+  bool applied_ = false;
+};
+
+// A write that fails in the middle of the image, after several buffers of records went out: the
+// full-disk message, no completion, the engine back at its prompt. (Once a write had failed, the
+// records went on into the 4 KB record buffer past its end.)
+TEST_F(MemoryImageTest, AWriteThatFailsMidImageEndsWithTheFullDiskMessage) {
+  constexpr rlim_t kLimit = 8192;  // two record buffers
+  const char* names[] = {"FULL.S", "FULL.BIN"};  // S-records and a binary image
+  for (const char* name : names) {
+    Pattern(kRam, 0x10000, 7);
+    std::string out;
+    {
+      FileSizeLimit limit(kLimit);
+      ASSERT_TRUE(limit.applied());
+      out = Run(std::string("WR ") + name + "," + Hex(kRam) + "," + Hex(kRam + 0xFFFF));
+    }
+    EXPECT_TRUE(Contains(out, "\n ディスクがいっぱいです")) << name << out;
+    EXPECT_FALSE(Contains(out, "Complete")) << name << out;
+    EXPECT_TRUE(host().AtCommandLine()) << name;
+    // The limit was what stopped the writing: the image would be far larger.
+    EXPECT_LE(FileText(name).size(), kLimit) << name;
   }
 }
 

@@ -133,6 +133,8 @@ TEST_F(QueryCommandTest, ValuesWithTheirTypes) {
       {"? count", "\n(int ) 42 (0x2A)"},
       {"? file_static", "\n(int ) 99 (0x63)"},
       {"? name", "\n(char *) *00100130 \"hi\""},
+      // A pointer to unsigned char shows its string too.
+      {"? (unsigned char *)name", "\n(uchar *) *00100130 \"hi\""},
       {"? spot", "\n(struct point ) @00100110 {x=1,y=2}"},
       {"? spot.y", "\n(int ) 2 (0x2)"},
       {"? &spot", "\n(struct point *) *00100110"},

@@ -8,7 +8,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
-#include "engine/services.h"
+#include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"

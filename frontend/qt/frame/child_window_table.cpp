@@ -1,0 +1,219 @@
+// The child-window table and the window manager.
+#include "frontend/qt/frame/child_window_table.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <algorithm>
+
+#include "engine/command_phase.h"
+#include "engine/coroutine.h"
+#include "platform/clock.h"
+
+std::array<QMdiSubWindow*, window_kind::kCount> ChildWindowTable{};
+QMdiArea* ChildWindowClient = nullptr;
+std::vector<QMdiSubWindow*> InspectorList;
+int CurrentCodeWindowKind = -1;
+uint16_t ActiveWindowIndex = 0;
+uint16_t ReturnWindowIndex = 0;
+uint16_t InspectorBusy = 0;
+uint16_t HintCode = 0;
+WindowManagerHooks WindowManager;
+
+namespace {
+
+void SetIdle(QMdiSubWindow* window) {
+  if (window && WindowManager.set_selection_idle) WindowManager.set_selection_idle(window);
+}
+
+void BringToTop(QMdiSubWindow* window) {
+  if (ChildWindowClient) {
+    ChildWindowClient->setActiveSubWindow(window);
+  } else {
+    window->raise();
+    window->setFocus();
+  }
+}
+
+QMdiSubWindow* ActiveChild() {
+  return ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
+}
+
+}  // namespace
+
+int KindOfWindow(const QMdiSubWindow* window) {
+  if (!window) return -1;
+  for (int kind = 0; kind < window_kind::kCount; ++kind) {
+    if (ChildWindowTable[kind] == window) return kind;
+  }
+  for (QMdiSubWindow* inspector : InspectorList) {
+    if (inspector == window) return window_kind::kInspect;
+  }
+  return -1;
+}
+
+void ActivateChildWindow(int kind) {
+  if (kind < 0 || kind >= window_kind::kCount) return;
+  QMdiSubWindow* window = ChildWindowTable[kind];
+  if (!window) return;
+  if (window->isMinimized()) {
+    window->showNormal();
+    BringToTop(window);
+  } else if (window == ActiveChild()) {
+    window->showMinimized();
+  } else {
+    BringToTop(window);
+  }
+  SetIdle(ActiveChild());
+}
+
+void CycleChildWindow(int direction) {
+  if (ActiveWindowIndex == window_kind::kInspect) return;
+  int kind = ActiveWindowIndex;
+  for (int step = 0; step < window_kind::kCount; ++step) {
+    kind = direction == 0 ? (kind + 1) % window_kind::kCount
+                          : (kind + window_kind::kCount - 1) % window_kind::kCount;
+    if (kind == window_kind::kInspect) continue;
+    QMdiSubWindow* window = ChildWindowTable[kind];
+    if (!window || window->isMinimized() || window->isHidden()) continue;
+    BringToTop(window);
+    SetIdle(window);
+    return;
+  }
+}
+
+void ToggleChildZoom() {
+  QMdiSubWindow* window = ActiveChild();
+  if (!window) return;
+  if (window->isMaximized()) {
+    window->showNormal();
+  } else {
+    window->showMaximized();
+  }
+}
+
+void CloseTopInspector() {
+  if (ReturnWindowIndex != 0 || InspectorBusy != 0 || InspectorList.empty()) return;
+  QMdiSubWindow* inspector = InspectorList.front();
+  InspectorList.erase(InspectorList.begin());
+  if (ChildWindowTable[window_kind::kInspect] == inspector)
+    ChildWindowTable[window_kind::kInspect] = InspectorList.empty() ? nullptr : InspectorList.front();
+  delete inspector;
+}
+
+uint16_t GetShiftState() {
+  Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+  uint16_t bits = 0;
+  if (modifiers & Qt::ShiftModifier) bits |= kShiftBit;
+  if (modifiers & Qt::AltModifier) bits |= kAltBit;
+  if (modifiers & Qt::ControlModifier) bits |= kCtrlBit;
+  return bits;
+}
+
+void InjectCommandKey(uint16_t code) {
+  KeyEventRecord.ShiftBits = 0;
+  if (code & 0x8000) {
+    KeyEventRecord.KeyCode = code;
+  } else {
+    switch (code) {
+      case 1: KeyEventRecord.KeyCode = 0x6B; break;  // Step: F10
+      case 2: KeyEventRecord.KeyCode = 0x69; break;  // Trace: F8
+      case 3: KeyEventRecord.KeyCode = 0x66; break;  // Go: F5
+      case 4:                                        // Break: ESC
+        KeyEventRecord.Character = kEsc;
+        KeyEventRecord.KeyCode = 0;
+        if (CommandPhase == kCommandPhaseBackgroundGo) CommandPhase = kCommandPhaseBreakRequested;
+        break;
+      case 5: KeyEventRecord.KeyCode = 0x68; break;  // Come: F7
+      case 6:                                        // Return: Ctrl+F5
+        KeyEventRecord.KeyCode = 0x66;
+        KeyEventRecord.ShiftBits = kCtrlBit;
+        break;
+      case 7: KeyEventRecord.KeyCode = 0x6A; break;  // Breakpoint: F9
+      default: break;
+    }
+  }
+  if (CurrentCodeWindowKind >= 0 && ChildWindowTable[CurrentCodeWindowKind] &&
+      WindowManager.post_tick)
+    WindowManager.post_tick();
+}
+
+void BreakWait() {
+  vplatform::Clock& clock = vplatform::CurrentClock();
+  uint32_t start = clock.NowMs();
+  while ((EngineWaitState & kEngineWaitBusyBit) != 0 && CurrentCodeWindowKind >= 0 &&
+         ChildWindowTable[CurrentCodeWindowKind] && PendingErrorId == 0 &&
+         WindowManager.process_key) {
+    KeyEventRecord.Character = kEsc;
+    KeyEventRecord.KeyCode = 0;
+    KeyEventRecord.ShiftBits = 0;
+    WindowManager.process_key();
+    if (CommandPhase == kCommandPhaseBackgroundGo) CommandPhase = kCommandPhaseBreakRequested;
+    if (static_cast<uint32_t>(clock.NowMs() - start) > kBreakWaitLimitMs) break;
+  }
+  KeyEventRecord.LinkCheckState = 0;
+}
+
+HotKey ClassifyHotKey(int key, bool shift, bool ctrl, bool alt) {
+  HotKey hot;
+  if (ctrl && alt && !shift) {
+    hot.hint = true;
+    hot.consumed = true;
+    struct Entry {
+      int key;
+      int kind;
+    };
+    static constexpr Entry kWindowKeys[] = {
+        {Qt::Key_0, window_kind::kCode},      {Qt::Key_F1, window_kind::kCode},
+        {Qt::Key_1, window_kind::kCode1},     {Qt::Key_C, window_kind::kCommand},
+        {Qt::Key_F2, window_kind::kCommand},  {Qt::Key_W, window_kind::kWatch},
+        {Qt::Key_F3, window_kind::kWatch},    {Qt::Key_M, window_kind::kMemory},
+        {Qt::Key_F4, window_kind::kMemory},   {Qt::Key_R, window_kind::kRegister},
+        {Qt::Key_F5, window_kind::kRegister}, {Qt::Key_S, window_kind::kStack},
+        {Qt::Key_F6, window_kind::kStack},    {Qt::Key_L, window_kind::kLocal},
+        {Qt::Key_F7, window_kind::kLocal},    {Qt::Key_T, window_kind::kBacktrace},
+        {Qt::Key_F8, window_kind::kBacktrace}, {Qt::Key_B, window_kind::kBreak},
+        {Qt::Key_F9, window_kind::kBreak},    {Qt::Key_E, window_kind::kMemo},
+        {Qt::Key_F10, window_kind::kMemo},    {Qt::Key_H, window_kind::kHistory},
+    };
+    for (const Entry& entry : kWindowKeys) {
+      if (entry.key == key) {
+        hot.action = HotKey::kActivate;
+        hot.argument = entry.kind;
+      }
+    }
+    return hot;
+  }
+  if (ctrl && !alt) {
+    if (key == Qt::Key_Tab) {
+      hot.action = HotKey::kCycle;
+      hot.consumed = true;
+    } else if (key >= Qt::Key_0 && key <= Qt::Key_3) {
+      hot.action = HotKey::kLayout;
+      hot.argument = key - Qt::Key_0;
+      hot.consumed = true;
+    }
+  }
+  return hot;
+}
+
+bool RunHotKey(const HotKey& hot) {
+  if (hot.hint) HintCode = kHintCodeBit | kWindowKeyHint;
+  switch (hot.action) {
+    case HotKey::kActivate: ActivateChildWindow(hot.argument); break;
+    case HotKey::kCycle: CycleChildWindow(0); break;
+    case HotKey::kLayout:
+      if (WindowManager.apply_layout) WindowManager.apply_layout(hot.argument);
+      break;
+    case HotKey::kNone: break;
+  }
+  return hot.consumed;
+}
+
+void ResetWindowManager() {
+  ChildWindowTable.fill(nullptr);
+  ChildWindowClient = nullptr;
+  InspectorList.clear();
+  CurrentCodeWindowKind = -1;
+  ActiveWindowIndex = ReturnWindowIndex = InspectorBusy = HintCode = 0;
+  WindowManager = {};
+}

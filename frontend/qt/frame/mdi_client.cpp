@@ -1,0 +1,115 @@
+// The MDI client.
+#include "frontend/qt/frame/mdi_client.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include "frontend/project/window_settings.h"
+#include "frontend/qt/frame/child_window_table.h"
+
+TMDICltNEW::TMDICltNEW(QWidget* parent) : JMDIClient(parent) {
+  setObjectName("mdiClient");
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  FilterFirst();
+  connect(this, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* window) {
+    int kind = KindOfWindow(window);
+    if (kind >= 0) ActiveWindowIndex = static_cast<uint16_t>(kind);
+  });
+}
+
+TMDICltNEW::~TMDICltNEW() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+// Application filters run newest first: the client's goes in again whenever the library may
+// have put one of its own in front of it.
+void TMDICltNEW::FilterFirst() {
+  qApp->removeEventFilter(this);
+  qApp->installEventFilter(this);
+}
+
+void TMDICltNEW::showEvent(QShowEvent* event) {
+  JMDIClient::showEvent(event);
+  FilterFirst();
+}
+
+bool TMDICltNEW::IsTakenMdiKey(const QKeyEvent* event) {
+  Qt::KeyboardModifiers modifiers =
+      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  bool ctrl = modifiers == Qt::ControlModifier;
+  bool ctrl_shift = modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+  switch (event->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_F6: return ctrl || ctrl_shift;
+    case Qt::Key_Backtab: return ctrl || ctrl_shift;
+    case Qt::Key_F4:
+    case Qt::Key_W: return ctrl;
+    default: return false;
+  }
+}
+
+bool TMDICltNEW::Holds(QObject* object) const {
+  for (QObject* o = object; o; o = o->parent()) {
+    if (o == this) return true;
+  }
+  return false;
+}
+
+QMdiSubWindow* TMDICltNEW::AddChild(QMdiSubWindow* window) {
+  addSubWindow(window);
+  if (QMenu* menu = window->systemMenu()) {
+    for (QAction* action : menu->actions()) action->setShortcuts({});
+  }
+  FilterFirst();
+  return window;
+}
+
+bool TMDICltNEW::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+    return JMDIClient::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (!watched->isWidgetType() || !IsTakenMdiKey(key) || !Holds(watched)) return JMDIClient::eventFilter(watched, event);
+  if (event->type() == QEvent::ShortcutOverride) {
+    // The key is wanted as a key: no shortcut of the library fires for it.
+    event->accept();
+    return true;
+  }
+  if (forward_key) forward_key(activeSubWindow(), key);
+  return true;
+}
+
+void TMDICltNEW::keyPressEvent(QKeyEvent* event) {
+  if (forward_key && activeSubWindow()) {
+    forward_key(activeSubWindow(), event);
+    return;
+  }
+  JMDIClient::keyPressEvent(event);
+}
+
+RescaleResult ScaleChildRecords(int usable_width, int usable_height) {
+  RescaleResult result;
+  WindowSettingsRecord& client = WindowSettings[kClientRecord];
+  int old_width = client.right - client.left;
+  int old_height = client.bottom - client.top;
+  client.left = client.top = 0;
+  client.right = usable_width;
+  client.bottom = usable_height;
+  if (old_width <= 0 || old_height <= 0 || WindowResizeMode == 0) return result;
+  result.factor_x = static_cast<int>(int64_t{usable_width} * 10000 / old_width);
+  result.factor_y = static_cast<int>(int64_t{usable_height} * 10000 / old_height);
+  result.scaled = true;
+  auto scale = [](int32_t value, int factor) {
+    return static_cast<int32_t>((int64_t{value} * factor + 5000) / 10000);
+  };
+  for (int kind = 0; kind < kChildWindowKinds; ++kind) {
+    if (kind == kInspectRecord || !ChildWindowTable[kind]) continue;
+    WindowSettingsRecord& record = WindowSettings[kind];
+    record.left = scale(record.left, result.factor_x);
+    record.right = scale(record.right, result.factor_x);
+    record.top = scale(record.top, result.factor_y);
+    record.bottom = scale(record.bottom, result.factor_y);
+  }
+  return result;
+}

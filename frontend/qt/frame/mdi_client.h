@@ -1,0 +1,50 @@
+// The MDI client: it holds the child windows, gives the keys that reach it to the active child,
+// and keeps the engine's keys away from the widget library's own MDI shortcuts.
+//
+// The library takes Ctrl+Tab (and Ctrl+Shift+Tab) for its own window switching and closes a
+// child on Ctrl+F4 and Ctrl+W; those keys belong to the engine windows (window cycling, the
+// memo's find-next, the code window's watch key). The client stops them before the library sees
+// them and hands them to the active child's key handler.
+#pragma once
+#include <QKeyEvent>
+#include <functional>
+
+#include "frontend/qt/app/wrappers.h"
+
+class TMDICltNEW : public JMDIClient {
+ public:
+  explicit TMDICltNEW(QWidget* parent = nullptr);
+  ~TMDICltNEW() override;
+
+  // Receives a key meant for the active child: the child window's key-down handler (the engine
+  // window's bridge). Without one the key is dropped.
+  std::function<void(QMdiSubWindow* active, QKeyEvent* event)> forward_key;
+
+  // True for the keys the library would take: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+F4, Ctrl+W and
+  // Ctrl+F6 (with or without Shift).
+  static bool IsTakenMdiKey(const QKeyEvent* event);
+
+  // Adds a child and takes the library's shortcuts out of its system menu.
+  QMdiSubWindow* AddChild(QMdiSubWindow* window);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  bool Holds(QObject* object) const;
+  void FilterFirst();
+};
+
+// Keeps the frame's saved placement and the children's rectangles in step with the client's
+// size: records the frame (record 14) and the client's usable area (record 15) and, while
+// WindowResizeMode is set, scales every child's record by the change of the usable area and
+// places it. An old area of zero width or height is not divided by: the windows keep their
+// records then.
+struct RescaleResult {
+  int factor_x = 10000;  // per ten thousand
+  int factor_y = 10000;
+  bool scaled = false;
+};
+RescaleResult ScaleChildRecords(int usable_width, int usable_height);

@@ -1,0 +1,488 @@
+// The main frame.
+#include "frontend/qt/frame/vn_frame.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QProcess>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/command_phase.h"
+#include "engine/coroutine.h"
+#include "engine/engine_main.h"
+#include "system/system_initializer.h"
+#include "engine/gui_request.h"
+#include "engine/messages.h"
+#include "engine/settings.h"
+#include "engine/window_commands.h"
+#include "frontend/qt/app/program_start.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/frame_placement.h"
+#include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/status_bar.h"
+#include "platform/clock.h"
+#include "platform/text_encoding.h"
+#include "target/access/target_environment.h"
+
+uint16_t ChildWindowsCreated = 0;
+
+namespace {
+
+// String ids of the frame's texts.
+constexpr unsigned kStringExitQuestion = 803;     // "VANTRELを終了してもよいですか？"
+constexpr unsigned kStringFirstTitle = 950;       // 950 + kind: the windows' titles
+constexpr unsigned kStringCloseQuestion = 1023;   // "ＶＡＴＮＲＥＬを終了します"
+constexpr unsigned kStringSetupToolFailed = 2391; // "RIDAVOVU.EXEが実行できませんでした"
+constexpr int kRunLineLoad = 2;
+constexpr int kCloseKeyResumes = 10;
+constexpr uint32_t kBreakLimitMs = 10000;
+
+QString FromCp932(const std::string& text) {
+  return QString::fromStdString(vplatform::Cp932ToUtf8(text));
+}
+
+// The frame's own texts (the engine's string table holds the engine's).
+QString StringResource(unsigned id) {
+  static const char* const kTitles[kChildWindowKinds] = {
+      "ウォッチ", "メモリ", "レジスタ", "スタック", "ローカル", "バックトレース", "ブレーク",
+      "メモ", "ヒストリ", "インスペクト", "I/O", "コマンド", "コード", "コード-1"};
+  if (id >= kStringFirstTitle && id < kStringFirstTitle + kChildWindowKinds)
+    return QString::fromUtf8(kTitles[id - kStringFirstTitle]);
+  switch (id) {
+    case kStringExitQuestion: return QString::fromUtf8("VANTRELを終了してもよいですか？");
+    case kStringCloseQuestion: return QString::fromUtf8("ＶＡＴＮＲＥＬを終了します");
+    case kStringSetupToolFailed: return QString::fromUtf8("RIDAVOVU.EXEが実行できませんでした");
+    default: return FromCp932(StringText(id));
+  }
+}
+
+// MessageText without one leading line feed and the blanks behind it.
+std::string MessageBody() {
+  std::string text(MessageText, strnlen(MessageText, kMessageTextSize));
+  if (!text.empty() && text.front() == '\n') {
+    size_t start = 1;
+    while (start < text.size() && text[start] == ' ') ++start;
+    text.erase(0, start);
+  }
+  return text;
+}
+
+// The shipped layout's window lines: the record of a window that neither the project file nor
+// the Watch window's record gives.
+constexpr const char* kShippedWindowLines[kChildWindowKinds] = {
+    "[760,250,1272,400],0,10,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[760,650,1272,846],0,7,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[760,0,1272,250],0,11,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[760,0,1272,400],1,4,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[760,400,1272,530],0,9,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[0,300,760,540],1,5,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[760,530,1272,650],0,8,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[200,100,900,600],1,1,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[0,540,760,846],1,2,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[400,200,800,500],0,0,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[760,0,1272,600],1,3,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[0,540,760,846],0,12,[16777215,0,16711680],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[0,0,760,540],0,13,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+    "[0,0,760,540],1,6,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+};
+
+WindowSettingsRecord ShippedRecord(int kind) {
+  WindowSettingsRecord saved = WindowSettings[kind];
+  WindowSettings[kind] = {};
+  ApplyProjectLine(kind, kShippedWindowLines[kind]);
+  WindowSettingsRecord shipped = WindowSettings[kind];
+  WindowSettings[kind] = saved;
+  return shipped;
+}
+
+QMessageBox::Icon IconOf(int style) {
+  switch (style & 0xF0) {
+    case 0x10: return QMessageBox::Critical;
+    case 0x30: return QMessageBox::Warning;
+    case 0x40: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+  }
+}
+
+}  // namespace
+
+int ShowLibraryMessageBox(const QString& title, const QString& text, int style) {
+  QMessageBox box(IconOf(style), title, text, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  box.setObjectName(title);
+  QPushButton* ok = box.addButton(QMessageBox::Ok);
+  QPushButton* cancel = nullptr;
+  if ((style & 0x0F) == 1) {
+    cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton((style & 0x100) ? cancel : ok);
+    box.setEscapeButton(static_cast<QAbstractButton*>(cancel));
+  } else {
+    box.setDefaultButton(ok);
+    box.setEscapeButton(static_cast<QAbstractButton*>(ok));
+  }
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  return box.clickedButton() == static_cast<QAbstractButton*>(ok) ? kBoxAnswerOk : kBoxAnswerCancel;
+}
+
+std::function<int(const QString&, const QString&, int)> ShowMessageBoxEx = ShowLibraryMessageBox;
+
+VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title) : client_(client) {
+  setObjectName("frame");
+  setWindowTitle(title);
+  setCentralWidget(client_);
+  ChildWindowClient = client_;
+  ChildWindowsCreated = 0;
+  resize(1000, 700);
+  move(0, 50);
+  ReadProjectSection(*this, kSectionOptions);
+  if (ExitRequest == 0) ReadProjectSection(*this, kSectionSystem);
+  if (ExitRequest != 0) return;
+  QRect screen = QGuiApplication::primaryScreen()
+                     ? QGuiApplication::primaryScreen()->availableGeometry()
+                     : QRect(0, 0, 1280, 1024);
+  int margin = 2 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  FramePlacement placement =
+      PlaceFrame(WindowSettings[kFrameRecord], screen.width(), screen.height(), margin);
+  move(placement.x, placement.y);
+  resize(std::max(placement.width, 1), std::max(placement.height, 1));
+  Qt::WindowStates states = Qt::WindowNoState;
+  if (placement.minimised) states |= Qt::WindowMinimized;
+  if (placement.maximised) states |= Qt::WindowMaximized;
+  setWindowState(states);
+}
+
+VN_Frame::~VN_Frame() {
+  HandleDestroy();
+  if (ChildWindowClient == client_) ChildWindowClient = nullptr;
+}
+
+void VN_Frame::set_status_bar(TVNStatusBar* bar) {
+  status_bar_ = bar;
+  setStatusBar(bar);
+}
+
+void VN_Frame::ShowMessage(const char* title, const char* text, int style) {
+  ShowMessageBoxEx(QString::fromLatin1(title), FromCp932(text), style);
+}
+
+int VN_Frame::OpenTarget() { return ::OpenTarget(); }
+
+void VN_Frame::CloseTopInspector() { ::CloseTopInspector(); }
+
+void VN_Frame::ApplyWindowSettings(int kind, int mode) {}
+
+ProjectBarState VN_Frame::CurrentBarState() {
+  ProjectBarState bars = StoredBarState();
+  if (status_bar_) bars.status_bar_shown = !status_bar_->isHidden();
+  return bars;
+}
+
+void VN_Frame::ResumeStartingEngine() {
+  ResumeEngine();
+  if (EngineWaitState == kEngineWaitKey) engine_reached_prompt_ = true;
+}
+
+void VN_Frame::ShowStartupError() {
+  bool ok_only = (ExitRequest & 1) != 0;
+  std::string text = MessageBody();
+  if (text.empty() && PendingErrorId != 0) text = StringText(PendingErrorId);
+  text = vplatform::Cp932ToUtf8(text) + "\n" + StringResource(kStringExitQuestion).toStdString();
+  ExitRequest = 0;
+  RunSetupAtExit = 0;
+  PendingErrorId = 0;
+  int answer = ShowMessageBoxEx(kErrorTitle, QString::fromStdString(text),
+                                ok_only ? kBoxStopOk : kBoxStopOkCancel);
+  if (answer == kBoxAnswerOk) {
+    ExitRequest = 1;
+    RunSetupAtExit = 1;
+  }
+}
+
+void VN_Frame::SetupWindow() {
+  if (ExitRequest != 0) return;
+  CreateEngineCoroutine(SystemEngineMain);
+  engine_started_ = true;
+  while (EngineWaitState != kEngineWaitKey) {
+    ResumeStartingEngine();
+    // An engine that ended or parked before its prompt never comes to it: the start fails.
+    if (!EngineCoroutineAlive() || EngineWaitState == kEngineWaitFinished ||
+        GuiRequest == kGuiEngineFinished) {
+      std::string text = MessageBody();
+      if (!text.empty()) text += "\n";
+      text += kExitTitle;
+      GuiRequest = 0;
+      ShowMessageBoxEx(kErrorTitle, FromCp932(text), kBoxStopOk);
+      ExitRequest = 1;
+      break;
+    }
+    if (GuiRequest == kGuiErrorBox || PendingErrorId != 0) {
+      ShowStartupError();
+      if (ExitRequest != 0) {
+        GuiRequest = 0;
+        break;
+      }
+    }
+    GuiRequest = 0;
+  }
+}
+
+void VN_Frame::showEvent(QShowEvent* event) {
+  JMDIFrame::showEvent(event);
+  // The first paint's work runs from the event loop, never inside a paint or a show.
+  if (!first_paint_done_)
+    QMetaObject::invokeMethod(this, &VN_Frame::HandleFirstPaint, Qt::QueuedConnection);
+}
+
+void VN_Frame::paintEvent(QPaintEvent* event) { JMDIFrame::paintEvent(event); }
+
+std::vector<int> VN_Frame::CreationOrder() {
+  // A record without a line takes the Watch window's, or the shipped layout's when that has
+  // none either; a z-order above 13 becomes 13.
+  const bool watch_has_line = WindowSettings[0].z_order != 0;
+  for (int kind = 0; kind < kChildWindowKinds; ++kind) {
+    if (kind == kInspectRecord) continue;
+    WindowSettingsRecord& record = WindowSettings[kind];
+    if (record.z_order == 0) {
+      if (kind != 0 && watch_has_line) {
+        record = WindowSettings[0];
+      } else {
+        uint8_t z = record.z_order;
+        record = ShippedRecord(kind);
+        if (z != 0) record.z_order = z;
+      }
+    }
+    if (record.z_order > kMaxZOrder) record.z_order = kMaxZOrder;
+  }
+  // Position p (1 to 13) belongs to the first record, in index order, whose z-order is p; a
+  // record whose position is taken gets the lowest free one, written back into it.
+  std::array<int, kMaxZOrder + 1> at_position;
+  at_position.fill(-1);
+  std::vector<int> displaced;
+  for (int kind = 0; kind < kChildWindowKinds; ++kind) {
+    if (kind == kInspectRecord) continue;
+    uint8_t z = WindowSettings[kind].z_order;
+    if (z >= 1 && at_position[z] < 0) {
+      at_position[z] = kind;
+    } else {
+      displaced.push_back(kind);
+    }
+  }
+  for (int kind : displaced) {
+    for (int p = 1; p <= kMaxZOrder; ++p) {
+      if (at_position[p] < 0) {
+        at_position[p] = kind;
+        WindowSettings[kind].z_order = static_cast<uint8_t>(p);
+        break;
+      }
+    }
+  }
+  std::vector<int> order;
+  for (int p = 1; p <= kMaxZOrder; ++p) {
+    if (at_position[p] >= 0) order.push_back(at_position[p]);
+  }
+  return order;
+}
+
+void VN_Frame::HandleFirstPaint() {
+  if (first_paint_done_) return;
+  first_paint_done_ = true;
+  if (ChildWindowsCreated == 0 && ExitRequest == 0 && hooks.create_window) {
+    for (int kind : CreationOrder()) {
+      QMdiSubWindow* window = hooks.create_window(kind, StringResource(kStringFirstTitle + kind));
+      ChildWindowTable[kind] = window;
+    }
+    CurrentCodeWindowKind = window_kind::kCode;
+    SetHistoryFeatureOff();
+    if (QMdiSubWindow* history = ChildWindowTable[window_kind::kHistory]) {
+      history->showMinimized();
+      history->hide();
+    }
+    ChildWindowsCreated = 1;
+    if (hooks.windows_created) hooks.windows_created();
+    if (hooks.start_heartbeat) hooks.start_heartbeat();
+    RescaleChildWindows();
+    ReadProjectSection(*this, kSectionBreakpoints);
+    if (ExitRequest == 0) ReadProjectSection(*this, kSectionDirectory);
+    if (ExitRequest == 0) ReadProjectSection(*this, kSectionProject);
+    if (DecimalRadixFlag & 1) DefaultRadix = 10;
+    if (ExitRequest == 0 && AutoLoadProgram) RunLineRequest("", kRunLineLoad);
+  }
+  // A failed start or a failed later read ends the program here, from the event loop.
+  if (ExitRequest & 1) CloseQueued();
+}
+
+void VN_Frame::CloseQueued() {
+  QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void VN_Frame::RescaleChildWindows() {
+  WindowSettingsRecord& frame = WindowSettings[kFrameRecord];
+  if (isMinimized()) {
+    frame.show = kShowMinimised;
+    return;
+  }
+  if (isMaximized()) {
+    if (frame.show != kShowMaximised) {
+      QRect normal = normalGeometry();
+      frame.colour_a = normal.left();
+      frame.colour_b = normal.right() + 1;
+      frame.show = kShowMaximised;
+    }
+  } else {
+    QRect outer = frameGeometry();
+    frame.show = kShowNormal;
+    frame.left = outer.left();
+    frame.top = outer.top();
+    frame.right = outer.right() + 1;
+    frame.bottom = outer.bottom() + 1;
+  }
+  ::CloseTopInspector();
+  QSize area = client_->viewport() ? client_->viewport()->size() : client_->size();
+  RescaleResult result = ScaleChildRecords(std::max(area.width() - 2, 0),
+                                           std::max(area.height() - 2, 0));
+  if (!result.scaled) return;
+  for (int kind = 0; kind < kChildWindowKinds; ++kind) {
+    QMdiSubWindow* window = ChildWindowTable[kind];
+    if (kind == kInspectRecord || !window || window->isMinimized() || window->isMaximized())
+      continue;
+    WindowSettingsRecord& record = WindowSettings[kind];
+    record.show = kShowArranged;
+    window->setGeometry(record.left, record.top, record.right - record.left,
+                        record.bottom - record.top);
+  }
+}
+
+void VN_Frame::resizeEvent(QResizeEvent* event) {
+  JMDIFrame::resizeEvent(event);
+  if (ChildWindowsCreated == 1) RescaleChildWindows();
+}
+
+void VN_Frame::changeEvent(QEvent* event) {
+  JMDIFrame::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange && ChildWindowsCreated == 1)
+    RescaleChildWindows();
+}
+
+bool VN_Frame::CanClose() {
+  if (ChildWindowsCreated == 1 && ExitRequest == 0) {
+    // The engine sees that the program is closing while the question is open; a refusal gives
+    // it back the phase it was in (a background run goes on as it was).
+    uint16_t phase = CommandPhase;
+    CommandPhase = kCommandPhaseClosing;
+    int answer =
+        ShowMessageBoxEx(kExitTitle, StringResource(kStringCloseQuestion), kBoxInformationOkCancel);
+    if (answer != kBoxAnswerOk) {
+      CommandPhase = phase;
+      return false;
+    }
+    SaveSettings();
+  }
+  EngineShutdownHook();
+  return true;
+}
+
+void VN_Frame::SaveSettings() {
+  WindowSettingsRecord& frame = WindowSettings[kFrameRecord];
+  if (frame.show == kShowNormal) {
+    QRect outer = frameGeometry();
+    frame.left = outer.left();
+    frame.top = outer.top();
+    frame.right = outer.right() + 1;
+    frame.bottom = outer.bottom() + 1;
+  }
+  SaveProjectSections(*this, kExitProjectSections);
+  CloseTarget();
+}
+
+void VN_Frame::closeEvent(QCloseEvent* event) {
+  if (closing_ || destroyed_) {
+    event->accept();
+    return;
+  }
+  if (!CanClose()) {
+    event->ignore();
+    return;
+  }
+  closing_ = true;
+  event->accept();
+  HandleDestroy();
+  QCoreApplication::exit(0);
+}
+
+void VN_Frame::GiveEngineCloseKey() {
+  // A command that still runs is broken off first, as a window switch does: the engine takes
+  // the close key only at its command line.
+  vplatform::Clock& clock = vplatform::CurrentClock();
+  uint32_t start = clock.NowMs();
+  while (EngineCoroutineAlive() && (EngineWaitState & kEngineWaitBusyBit) != 0 &&
+         GuiRequest != kGuiEngineFinished) {
+    KeyEventRecord.Character = kEsc;
+    KeyEventRecord.KeyCode = 0;
+    KeyEventRecord.ShiftBits = 0;
+    if (CommandPhase == kCommandPhaseBackgroundGo) CommandPhase = kCommandPhaseBreakRequested;
+    GuiRequest = 0;
+    ResumeEngine();
+    if (static_cast<uint32_t>(clock.NowMs() - start) > kBreakLimitMs) break;
+  }
+  for (int i = 0; i < kCloseKeyResumes && EngineCoroutineAlive() &&
+                  GuiRequest != kGuiEngineFinished;
+       ++i) {
+    if (GuiRequest == kGuiErrorBox)
+      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
+    GuiRequest = 0;
+    KeyEventRecord.Character = 0;
+    KeyEventRecord.KeyCode = kWindowShutDown;
+    ResumeEngine();
+  }
+}
+
+void VN_Frame::HandleDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (hooks.stop_heartbeat) hooks.stop_heartbeat();
+  if (engine_started_ && engine_reached_prompt_) {
+    // An error still pending is shown and cleared first: the engine saves its state file only
+    // when nothing is pending.
+    if (PendingErrorId != 0) {
+      uint16_t id = PendingErrorId;
+      PendingErrorId = 0;
+      ShowMessageBoxEx("System Error", FromCp932(StringText(id & 0x7FFF)), kBoxExclamationOk);
+    }
+    GiveEngineCloseKey();
+  }
+  if (engine_started_) DestroyEngineCoroutine();
+  // A frame that closed without its question (a failed later read) still disconnects.
+  if (ExitRequest != 0 && engine_started_) CloseTarget();
+  if (SetupOnExitOption && RunSetupAtExit && ExitRequest) {
+    if (!RunSetupTool(false))
+      ShowMessageBoxEx(kErrorTitle, StringResource(kStringSetupToolFailed), kBoxStopOk);
+  } else if (RunSetupAtExit && !ExitRequest) {
+    if (!RunSetupTool(true))
+      ShowMessageBoxEx(kErrorTitle, StringResource(kStringSetupToolFailed), kBoxStopOk);
+  }
+}
+
+std::vector<std::string> VN_Frame::SetupToolCommand(bool board_switch) {
+  std::vector<std::string> command;
+  command.push_back(std::string(ProgramDirectory) + kSetupToolName);
+  if (board_switch) command.push_back(kSetupBoardSwitch);
+  command.push_back(QDir::currentPath().toStdString() + "/" + kProjectFileName);
+  return command;
+}
+
+bool VN_Frame::RunSetupTool(bool board_switch) {
+  std::vector<std::string> command = SetupToolCommand(board_switch);
+  // Only a program of the program's own directory runs, named by its absolute path.
+  if (ProgramDirectory[0] != '/') return false;
+  QStringList arguments;
+  for (size_t i = 1; i < command.size(); ++i) arguments << QString::fromStdString(command[i]);
+  return QProcess::startDetached(QString::fromStdString(command[0]), arguments,
+                                 QString::fromUtf8(ProgramDirectory));
+}

@@ -1,0 +1,129 @@
+// The main frame: where the engine coroutine is born and buried.
+//
+// Its constructor places the frame and reads the project file's "%OPT" and "%SYS" sections
+// (which open the target connection); SetupWindow starts the engine and resumes it until it
+// first waits for a key; the first paint creates every fixed child window in its saved order,
+// starts the heartbeat and reads the remaining sections; closing asks "Exit VANTREL" and saves
+// the project file; the end lets the engine save its state file and, on request, starts the
+// board set-up tool.
+//
+// A start that fails anywhere on that road never ends the program from inside a paint: the
+// frame closes itself through a queued call. The state file is saved whenever the engine has
+// reached its command line (it has read the file then) and never when it has not, since saving
+// would write an empty history over the user's.
+#pragma once
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/project/project_file.h"
+#include "frontend/qt/app/wrappers.h"
+
+class TMDICltNEW;
+class TVNStatusBar;
+
+// Message-box styles as the boxes of the frame use them.
+inline constexpr int kBoxStopOk = 0x2010;               // stop icon, OK
+inline constexpr int kBoxStopOkCancel = 0x2111;         // stop icon, OK/Cancel, Cancel default
+inline constexpr int kBoxInformationOkCancel = 0x2041;  // information icon, OK/Cancel
+inline constexpr int kBoxExclamationOk = 0x2030;        // exclamation icon, OK
+inline constexpr int kBoxAnswerOk = 1;
+inline constexpr int kBoxAnswerCancel = 2;
+// Every box of the window side (UTF-8 texts); answers kBoxAnswerOk or kBoxAnswerCancel. Tests
+// replace it to answer the boxes themselves.
+extern std::function<int(const QString& title, const QString& text, int style)> ShowMessageBoxEx;
+// The widget library's box, named after its title; it stays listed among the open dialogs.
+int ShowLibraryMessageBox(const QString& title, const QString& text, int style);
+
+inline constexpr char kProductTitle[] = "VANTREL";
+inline constexpr char kExitTitle[] = "Exit VANTREL";
+inline constexpr char kErrorTitle[] = "VANTREL ERROR";
+inline constexpr char kSetupToolName[] = "RIDAVOVU.EXE";
+inline constexpr char kSetupBoardSwitch[] = "/Z850UZO1C";
+
+extern uint16_t ChildWindowsCreated;  // 0 until the first paint has made the child windows
+
+// What the frame needs of the window side around it.
+struct FrameHooks {
+  // Makes the window of `kind` with its title (the MDI client adds it).
+  std::function<QMdiSubWindow*(int kind, const QString& title)> create_window;
+  // The heartbeat's start at the first paint (55 ms ticks) and its end.
+  std::function<void()> start_heartbeat;
+  std::function<void()> stop_heartbeat;
+  // The engine screen windows' layout once they exist (the panes get their sizes).
+  std::function<void()> windows_created;
+};
+
+class VN_Frame : public JMDIFrame, public ProjectWindowSide {
+ public:
+  // Places the frame and reads "%OPT" and "%SYS" (the target connection opens there).
+  VN_Frame(TMDICltNEW* client, const QString& title);
+  ~VN_Frame() override;
+
+  FrameHooks hooks;
+
+  // Starts the engine and resumes it until it waits at its command line; the start-up error
+  // box may end it. Nothing when ExitRequest is set.
+  void SetupWindow();
+  // The first paint's work: the child windows, the heartbeat, the remaining project sections
+  // and the program named on the command line. Runs once; after a failed start it only closes
+  // the frame (queued).
+  void HandleFirstPaint();
+  // The close question: OK saves the project file and disconnects; anything else restores
+  // CommandPhase and refuses.
+  bool CanClose();
+  // The frame's placement into its record, then the sections of the exit save, then the
+  // target connection closes.
+  void SaveSettings();
+  // The end: the engine gets the close key until it has saved its state (only an engine that
+  // reached its command line), the set-up tool starts when asked for.
+  void HandleDestroy();
+  // Starts the board set-up tool beside the program, with the project file's path (and the
+  // board switch); true when it started. Never through a shell or the search path.
+  static bool RunSetupTool(bool board_switch);
+  // The tool's program and arguments.
+  static std::vector<std::string> SetupToolCommand(bool board_switch);
+
+  // The client's usable area recorded, and the children rescaled with it.
+  void RescaleChildWindows() override;
+
+  TMDICltNEW* client() const { return client_; }
+  TVNStatusBar* status_bar() const { return status_bar_; }
+  void set_status_bar(TVNStatusBar* bar);
+  bool engine_reached_prompt() const { return engine_reached_prompt_; }
+  bool destroyed() const { return destroyed_; }
+  // Set when the close came from the engine (GuiRequest 100).
+  void CloseQueued();
+
+  // ProjectWindowSide.
+  void ShowMessage(const char* title, const char* text, int style) override;
+  int OpenTarget() override;
+  void CloseTopInspector() override;
+  void ApplyWindowSettings(int kind, int mode) override;
+  ProjectBarState CurrentBarState() override;
+
+  // The order the first paint creates the windows in: the kinds by saved z-order, every fixed
+  // kind exactly once (records without a line take the default record first).
+  static std::vector<int> CreationOrder();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void ResumeStartingEngine();
+  void ShowStartupError();
+  void GiveEngineCloseKey();
+
+  TMDICltNEW* client_;
+  TVNStatusBar* status_bar_ = nullptr;
+  bool first_paint_done_ = false;
+  bool engine_started_ = false;
+  bool engine_reached_prompt_ = false;
+  bool destroyed_ = false;
+  bool closing_ = false;
+};

@@ -1,0 +1,54 @@
+// The composition root: every slot of every extension table has one owner, and the install puts
+// back what a test or an earlier session swapped.
+#include "system/system_initializer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/code_pane_services.h"
+#include "engine/interpreter.h"
+#include "engine/symbol_services.h"
+#include "symbols/evaluator/evaluator.h"
+#include "symbols/source/source_files.h"
+
+namespace {
+
+TEST(SystemInitializerTest, EverySlotIsFilledByOneInstaller) {
+  EXPECT_EQ(InstallComponentServices(), "");
+}
+
+// The slot run before every command line has one owner, which puts both modes a command may
+// leave behind back: the evaluator's and the source reader's.
+TEST(SystemInitializerTest, TheCommandLineStartResetsTheEvaluatorAndTheSourceReader) {
+  InstallDefaultServices();
+  EvalMode = kEvalAssign;
+  SourceLineMode = kSourceLineCopy;
+  ASSERT_NE(EvalMode, kEvalCommandArgument);
+  ASSERT_NE(SourceLineMode, kSourceLinePrint);
+  Symbols.BeginCommandLine();
+  EXPECT_EQ(EvalMode, kEvalCommandArgument);
+  EXPECT_EQ(SourceLineMode, kSourceLinePrint);
+}
+
+void FakeCommand() {}
+void FakeLoad(const char*) {}
+void FakeFind() {}
+
+TEST(SystemInitializerTest, TheInstallPutsSwappedSlotsBackToTheirOwners) {
+  InstallDefaultServices();
+  const CommandHandler go = CommandHandlerTable[0xA7 - 0xA0];
+  const auto load = Symbols.LoadProgram;
+  const auto find = CodePane.FindText;
+  ASSERT_NE(go, CommandNotSupported);
+  ASSERT_NE(load, kNoSymbols.LoadProgram);
+  ASSERT_NE(find, kNoCodePane.FindText);
+
+  SetCommandHandler(0xA7, FakeCommand);
+  Symbols.LoadProgram = FakeLoad;
+  CodePane.FindText = FakeFind;
+  InstallDefaultServices();
+  EXPECT_EQ(CommandHandlerTable[0xA7 - 0xA0], go);
+  EXPECT_EQ(Symbols.LoadProgram, load);
+  EXPECT_EQ(CodePane.FindText, find);
+}
+
+}  // namespace
