@@ -329,9 +329,8 @@ void TerminalScreen::PaintCodePane() {
   }
   PaneDirtyRects.bottoms[1] = 0;
   // The title: taken as a code window takes it.
-  if (PendingCodeTitle != nullptr) {
-    std::string title = vplatform::Cp932ToUtf8(PendingCodeTitle);
-    PendingCodeTitle = nullptr;
+  if (const char* pending = TakePendingCodeTitle()) {
+    std::string title = vplatform::Cp932ToUtf8(pending);
     if (title != code_title_) {
       code_title_ = title;
       code_title_dirty_ = true;
