@@ -55,6 +55,15 @@
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
 
+// The answers of a window side that cannot show a request, as words of the block; the dispatch
+// of frontend/window_side/window_side_host.h gives them through the decoded requests, which a
+// window side uses instead.
+inline constexpr uintptr_t kGuiNoModuleChosen = ~uintptr_t{0};  // kGuiChooseModule, argument 0
+inline constexpr int kGuiSearchFoundWord = kSearchFound;        // kGuiTextSearch: 0 not found
+inline constexpr int kGuiReplyWord = 3;                         // kGuiCodeWindowChoose
+inline constexpr uintptr_t kGuiStayInCodeWindow = 0;
+inline constexpr int kGuiListDialogLineWord = 2;                // kGuiListDialog: null cancels
+
 // --- The target connection (target/access/target_environment.h) ---
 int OpenTarget();
 void CloseTarget();

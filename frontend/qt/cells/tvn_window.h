@@ -83,7 +83,8 @@ struct CellWindowHooks {
   std::function<int32_t()> heartbeat_ticks;
   // The frame's last recorded client size, against which restored rectangles are clamped.
   std::function<QSize()> client_size;
-  // True while the download progress dialog is up: clicks are eaten, nothing activates.
+  // True while the download progress dialog is up: the windows' clicks are discarded (that the
+  // click activates no window is the dialog's modality).
   std::function<bool()> download_active;
   // The destruction of a fixed window: the heartbeat stops.
   std::function<void()> fixed_window_destroyed;

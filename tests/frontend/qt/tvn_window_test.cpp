@@ -64,8 +64,8 @@ class CellWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
   }
   void TearDown() override {
+    CellWindows = CellWindowHooks{};  // the tests' hooks capture their locals
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
-    CellWindows = CellWindowHooks{};
   }
 
   TestWindow* Make(int kind) {
@@ -184,6 +184,81 @@ TEST_F(CellWindowTest, AWindowSavedRightOfTheClientIsRestoredToTheTopLeftQuarter
   EXPECT_EQ(record.show, kShowNormal);
   EXPECT_EQ((CellRect{record.left, record.top, record.right, record.bottom}),
             (CellRect{0, 0, client.width() / 2, client.height() / 2}));
+}
+
+TEST_F(CellWindowTest, ASavedLayoutIsReappliedInTwoModes) {
+  TestWindow* window = Make(1);
+  WindowSettingsRecord& record = WindowSettings[1];
+  int inspector_closes = 0;
+  CellWindows.close_top_inspector = [&] { ++inspector_closes; };
+  struct Case {
+    const char* name;
+    uint8_t show;
+    uint16_t resize_mode;
+    bool minimised, maximised;
+    QRect geometry;  // after mode 2 (empty: as before)
+  } cases[] = {
+      {"normal: moved to the record", kShowNormal, 0, false, false, QRect(30, 40, 300, 200)},
+      {"minimised", kShowMinimised, 0, true, false, QRect()},
+      {"maximised", kShowMaximised, 0, false, true, QRect()},
+      {"normal again: restored, then moved", kShowNormal, 0, false, false,
+       QRect(30, 40, 300, 200)},
+      {"while the resize mode is on the window stays", kShowNormal, 1, false, false,
+       QRect(30, 40, 300, 200)},
+  };
+  for (const Case& c : cases) {
+    record.left = 30;
+    record.top = 40;
+    record.right = 330;
+    record.bottom = 240;
+    if (c.resize_mode) {
+      record.left = 500;  // not where the window is: the resize mode keeps it in place
+      record.right = 800;
+    }
+    record.show = c.show;
+    WindowResizeMode = c.resize_mode;
+    int closes = inspector_closes;
+    window->ApplyWindowSettings(1);
+    EXPECT_EQ(inspector_closes, closes + 1) << c.name;
+    record.show = c.show;  // mode 1's own minimise or restore recorded itself
+    window->ApplyWindowSettings(2);
+    QApplication::processEvents();
+    EXPECT_EQ(window->isMinimized(), c.minimised) << c.name;
+    EXPECT_EQ(window->isMaximized(), c.maximised) << c.name;
+    if (!c.geometry.isEmpty()) {
+      EXPECT_EQ(window->geometry(), c.geometry) << c.name;
+    }
+  }
+  WindowResizeMode = 0;
+}
+
+TEST_F(CellWindowTest, WhileADownloadRunsTheWindowsClicksAreDiscarded) {
+  TestWindow* window = Make(2);
+  area_.setActiveSubWindow(window);
+  QApplication::processEvents();
+  window->selection_state = kSelectionIdle;
+  int popups = 0;
+  CellWindows.frame_popup = [&](int) -> QMenu* {
+    ++popups;
+    return nullptr;
+  };
+  bool downloading = true;
+  CellWindows.download_active = [&] { return downloading; };
+  QPoint inside = window->view()->rect().center();
+  QTest::mouseClick(window->view(), Qt::RightButton, {}, inside);
+  EXPECT_EQ(popups, 0);
+  downloading = false;
+  QTest::mouseClick(window->view(), Qt::RightButton, {}, inside);
+  EXPECT_EQ(popups, 1);
+}
+
+TEST_F(CellWindowTest, DestroyingAFixedWindowStopsTheHeartbeat) {
+  int stops = 0;
+  CellWindows.fixed_window_destroyed = [&] { ++stops; };
+  delete Make(9);
+  EXPECT_EQ(stops, 0);
+  delete Make(12);
+  EXPECT_EQ(stops, 1);
 }
 
 TEST_F(CellWindowTest, ClosingAFixedWindowMinimisesIt) {
