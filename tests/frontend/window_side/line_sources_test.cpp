@@ -107,10 +107,11 @@ TEST_F(LineSourcesTest, TheMemoryLinesRunFromTheViewToTheEndOfItsRange) {
   char text[kLineTextSize];
   memory_.GetLineText(count - 1, text, sizeof text);
   EXPECT_EQ(std::string(text).substr(0, 8), "001FFFF0") << text;
-  // Words of 4 bytes: fewer lines for the same range.
+  // Two words of 4 bytes a line: more lines for the same range.
   view_.letter = 'D';
+  view_.units = 2;
   const int word_bytes = DumpViewUnits(view_) * DumpUnitBytes('D', true);
-  ASSERT_GT(word_bytes, bytes);
+  ASSERT_EQ(word_bytes, 8);
   EXPECT_EQ(memory_.Recount(), 0x100 / word_bytes);
   // No range holds the address: no lines.
   view_.address = 0x00080000;

@@ -24,6 +24,7 @@
 #include "target/trace/trace_switch.h"
 #include "target/unwind/backtrace_list.h"
 #include "target/unwind/stack_window.h"
+#include "target/unwind/unwind_state.h"
 
 namespace {
 

@@ -240,9 +240,9 @@ TEST_F(WindowSideHostTest, TheRequestsArriveWithTheArgumentsTheEngineWrote) {
 
   Serve(kGuiRefreshBreakWindow, {1, 0, 0, 0});
   EXPECT_TRUE(host_.break_window.added());
-  Serve(kGuiRefreshBreakWindow, {0x2005, 0, 0, 0});
+  Serve(kGuiRefreshBreakWindow, {0x2004, 0, 0, 0});
   EXPECT_FALSE(host_.break_window.added());
-  EXPECT_EQ(host_.break_window.argument, 0x2005u);
+  EXPECT_EQ(host_.break_window.argument, 0x2004u);
 
   Serve(kGuiCodeWindowChoose, {1, static_cast<uintptr_t>(intptr_t{-4096}), 0x100010, 0});
   EXPECT_TRUE(host_.code_window.other_file);
