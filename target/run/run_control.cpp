@@ -179,6 +179,7 @@ int RunUntilStop(int mode) {
 
 int32_t StartTarget(int mode) {
   TargetStarted = 1;
+  RunLostOnLink = 0;
   const bool syscall_restart = TargetRunMode == kRunModeSyscallRestart;
   if (syscall_restart) {
     WriteSyscallRegisters();
@@ -201,7 +202,11 @@ int32_t StartTarget(int mode) {
   } else if (result != 0) {
     CheckTvxResult(result);
   }
-  if (result != 0 && result != kTvxTextForceBreak) TreatAsStoppedAfterLinkFailure();
+  if (result != 0 && result != kTvxTextForceBreak) {
+    TreatAsStoppedAfterLinkFailure();
+    // A paused run that cannot go on has run before: its stop was never seen either.
+    if (mode & kRunResumeFlag) RunLostOnLink = 1;
+  }
   return result;
 }
 
@@ -212,6 +217,7 @@ int ReadStopCause() {
   if (result != 0) {
     CheckTvxResult(result);
     TreatAsStoppedAfterLinkFailure();
+    RunLostOnLink = 1;
     return 1;
   }
   if (state & kTvxInfoCpuHung) {
@@ -229,6 +235,7 @@ int ReadStopCause() {
   if (result != 0) {
     CheckTvxResult(result);
     TreatAsStoppedAfterLinkFailure();
+    RunLostOnLink = 1;
     return 1;
   }
   if (InSourceLineStep()) {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -94,6 +95,7 @@ TCellView::TCellView(TVNWindow* window) : QWidget(window), window_(window) {
   setAttribute(Qt::WA_OpaquePaintEvent);  // the back buffer covers every pixel
   setAttribute(Qt::WA_NoSystemBackground);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
   setMouseTracking(false);
 }
 
@@ -148,7 +150,16 @@ bool TCellView::event(QEvent* event) {
 }
 
 void TCellView::keyPressEvent(QKeyEvent* event) {
-  if (window_) window_->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+  if (!window_) return;
+  window_->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+  // The character follows its key, as the typed character follows the key press.
+  if (window_ && window_->shift_word != kKeyConsumed && !event->text().isEmpty())
+    window_->HandleChar(event->text());
+}
+
+void TCellView::inputMethodEvent(QInputMethodEvent* event) {
+  if (window_ && !event->commitString().isEmpty()) window_->HandleChar(event->commitString());
+  event->accept();
 }
 
 void TCellView::mousePressEvent(QMouseEvent* event) {

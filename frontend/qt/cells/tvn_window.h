@@ -105,6 +105,7 @@ class TCellView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -152,6 +153,9 @@ class TVNWindow : public JMDIChild {
   virtual int MinimumHeight() const { return 0; }
   virtual void HandleSize(int size_type, QSize client);
   virtual void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat);
+  // The characters a key typed (the keyboard layout's and input method's Unicode text), after
+  // HandleKeyDown unless a hot key consumed the key; base: nothing.
+  virtual void HandleChar(const QString& text) {}
   virtual void HandleActivate(bool activated);
   // The attribute of the window's plain cells (the dump lists runs of any other).
   virtual uint16_t PlainAttribute() const { return kAttributePlain; }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QInputMethodEvent>
 #include <QMdiArea>
 #include <QScreen>
 #include <QTest>
@@ -30,8 +31,10 @@ class TestWindow : public TVNWindow {
       keys.push_back({key, modifiers});
   }
   int MinimumHeight() const override { return minimum_height; }
+  void HandleChar(const QString& text) override { typed += text; }
 
   std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+  QString typed;
   int minimum_height = 0;
 };
 
@@ -356,6 +359,20 @@ TEST_F(CellWindowTest, HotKeysMarkTheKeyConsumedAndClearTheActivationMark) {
   window->HandleKeyDown(Qt::Key_Down, Qt::ControlModifier, false);
   EXPECT_EQ(window->shift_word, 16);
   EXPECT_EQ(offered, (std::vector<int>{Qt::Key_W, Qt::Key_Down, Qt::Key_Down}));
+}
+
+TEST_F(CellWindowTest, TypedCharactersFollowTheirKeysUnlessAHotKeyTookThem) {
+  TestWindow* window = Make(11);
+  CellWindows.hot_key = [](int, Qt::KeyboardModifiers modifiers) {
+    return modifiers == (Qt::ControlModifier | Qt::AltModifier);
+  };
+  QTest::keyClicks(window->view(), QStringLiteral("L @"));
+  QTest::keyClick(window->view(), Qt::Key_W, Qt::ControlModifier | Qt::AltModifier);
+  // A character of no key of the keyboard, as an input method commits it.
+  QInputMethodEvent composed;
+  composed.setCommitString(QStringLiteral("ア表"));
+  QApplication::sendEvent(window->view(), &composed);
+  EXPECT_EQ(window->typed, QStringLiteral("L @ア表"));
 }
 
 TEST_F(CellWindowTest, ActivationRaisesTheZOrderAndSetsTheHint) {
