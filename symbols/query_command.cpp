@@ -15,6 +15,7 @@
 #include "engine/symbol_services.h"
 #include "engine/window_commands.h"
 #include "symbols/evaluator/evaluator.h"
+#include "symbols/evaluator/evaluator_internal.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
@@ -31,6 +32,11 @@ uint16_t ListingStyle = kListingLines;
 void (*LocalWindowLine)(const ValueRecord& value, const char* name) = nullptr;
 
 namespace {
+
+// A variable the evaluator gives no value (a type without a size, or a base type without the
+// base types' mark, whose code would read one byte of it) is left out of the listings, as "?"
+// refuses its name.
+bool NoValue(TypeIndex type) { return TypeSize(type) == 0 || IsUnmarkedWideType(type); }
 
 constexpr uint8_t kQueryToken = 0xB9;  // ? and VAL
 constexpr size_t kQueryTextSize = 1024;
@@ -89,7 +95,7 @@ int ListScopeLevel(uint32_t scope_index, const char* pattern, uint32_t limit = U
     --records_left;
     ValueRecord value = FromScopeRecord(record);
     if (registers) PlaceParameter(&value, &g_query.placement);
-    if (TypeSize(record.type) == 0) continue;
+    if (NoValue(record.type)) continue;
     GetNameText(ScopeDisplayName(record), name, sizeof name);
     if (ListingStyle == kListingCompact && !first) ConsolePutChar(',');
     const int result = ListVariableLine(&value, pattern, name);
@@ -115,7 +121,7 @@ int ListModuleStatics(uint32_t pc, const char* pattern) {
       continue;
     }
     ++j;
-    if (record.kind != kScopeStatic || TypeSize(record.type) == 0) continue;
+    if (record.kind != kScopeStatic || NoValue(record.type)) continue;
     ValueRecord value = FromScopeRecord(record);
     GetNameText(ScopeDisplayName(record), name, sizeof name);
     if (ListVariableLine(&value, pattern, name) == kVariableStop) return 1;
@@ -128,7 +134,7 @@ int ListGlobals(const char* pattern) {
   for (uint32_t i = 0; i < SymbolCount; ++i) {
     const SymbolRecord* symbol = SymbolBySortedPosition(i);
     if (!symbol || symbol->address == kDeletedSymbolAddress) continue;
-    if (symbol->type == 0 || symbol->type == kNoTypeIndex || TypeSize(symbol->type) == 0) continue;
+    if (symbol->type == 0 || symbol->type == kNoTypeIndex || NoValue(symbol->type)) continue;
     const char* name = SymbolNameText(*symbol);
     if (!UnderscoreNames && *name) ++name;  // the compiler's underscore
     ValueRecord value = {kValueAbsolute, symbol->address, symbol->type, 0, 0, 0, 0};

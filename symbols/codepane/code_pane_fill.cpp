@@ -94,6 +94,7 @@ const char* TakePendingCodeTitle() {
 
 void ResetCodePane() {
   CodePaneView = CodePaneState{};
+  SideFrame = SideFrameState{};
   CodePaneView.module = kNoPaneModule;
   InitJumpHistory();
 }
