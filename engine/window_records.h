@@ -66,3 +66,6 @@ struct RegisterDialogAccess {
 
 // The project directory's room, with its NUL.
 inline constexpr size_t kProjectDirectorySize = 256;
+
+// TargetRunState's bit 0 (target/target_state.h): the target runs in the background.
+inline constexpr uint16_t kRunStateRunning = 1;

@@ -28,10 +28,15 @@
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
 // What it shows: the engine screen (engine/screen.h: ScreenBuffer, the panes and their dirty
-//   rectangles; SetScreenLayout after it wrote PaneHeights for a new window size) with the text
-//   caret at EngineCaret (engine/line_editor.h), or, for a text console, the console stream
-//   (engine/console_output.h: TakeConsoleStream); texts are CP932 (TextExchangeBuffer and
-//   CopyText: shared_buffers.h).
+//   rectangles, CodePaneHidden when no code pane is shown; SetScreenLayout after it wrote
+//   PaneHeights for a new window size, then RedrawConsoleAfterLayout of engine/scrollback.h to
+//   fill the console's rows anew from the scroll-back ring, and RunLineRequest kind 11 to fill
+//   the code pane's) with the text caret at EngineCaret (engine/line_editor.h), or, for a text
+//   console, the console stream (engine/console_output.h: TakeConsoleStream, with
+//   ConsoleListingsUnpaged set where the stream has no pages); texts are CP932
+//   (TextExchangeBuffer and CopyText: shared_buffers.h).
+// Whether the target runs (TargetRunState bit 0, kRunStateRunning: below), for what the window
+//   side enables and shows while it runs.
 // While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
 //   keys: a window side keeps them until the replay has ended.
 // The list windows' lines: the providers below, asked again at every paint (the window keeps
@@ -50,6 +55,7 @@
 #include "engine/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
+#include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
@@ -67,6 +73,11 @@ inline constexpr int kGuiListDialogLineWord = 2;                // kGuiListDialo
 // --- The target connection (target/access/target_environment.h) ---
 int OpenTarget();
 void CloseTarget();
+
+// --- Whether the target runs (target/target_state.h) ---
+// Bit 0 (kRunStateRunning, engine/window_records.h) while it runs in the background; the other
+// bits belong to the target layer.
+extern uint16_t TargetRunState;
 
 // --- The code windows (symbols/codepane/code_pane.h, code_search.h) ---
 // Each code window keeps a CodeViewState of the pane and swaps it in when it becomes current.
