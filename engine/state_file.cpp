@@ -97,6 +97,8 @@ void LoadStateFile() {
   else
     CloseFile(memo);
 
+  // A save that was killed before its rename left its new file behind: it goes now.
+  vplatform::HostRemoveStaleReplacements(kStateFileName);
   int32_t handle = OpenHostFile(kStateFileName, 0);
   if (handle < 0) return;
   int32_t size = SeekFile(handle, 0, 2);

@@ -3,12 +3,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 #include "platform/text_encoding.h"
@@ -186,10 +188,64 @@ int HostCreateExclusive(const std::string& name) {
       open(ResolveHostPath(name, true).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
 }
 
+namespace {
+
+// The process id in a replacement's file name "<base>.<pid>.<serial>.tmp" of the file `base`,
+// or 0 when `entry` is not one.
+pid_t ReplacementOwner(const std::string& entry, const std::string& base) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (entry.size() <= base.size() + 1 + kSuffix.size() || entry.compare(0, base.size(), base) != 0 ||
+      entry[base.size()] != '.' || !entry.ends_with(kSuffix))
+    return 0;
+  const std::string_view middle =
+      std::string_view(entry).substr(base.size() + 1, entry.size() - base.size() - 1 - kSuffix.size());
+  const size_t dot = middle.find('.');
+  if (dot == 0 || dot == std::string_view::npos || dot + 1 == middle.size()) return 0;
+  const auto digits = [](std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::string_view pid = middle.substr(0, dot);
+  if (!digits(pid) || !digits(middle.substr(dot + 1)) || pid.size() > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+bool ProcessGone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+int HostRemoveStaleReplacements(const std::string& name) {
+  if (name.empty()) return 0;
+  const std::string final_path = ResolveHostPath(name, true);
+  const size_t slash = final_path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : final_path.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? final_path : final_path.substr(slash + 1);
+  if (base.empty()) return 0;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return 0;
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(d)) {
+    const pid_t owner = ReplacementOwner(e->d_name, base);
+    if (owner > 0 && owner != getpid() && ProcessGone(owner)) stale.push_back(e->d_name);
+  }
+  closedir(d);
+  int removed = 0;
+  for (const std::string& entry : stale) {
+    const std::string path = slash == std::string::npos ? entry : dir + entry;
+    if (unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
 int HostCreateReplacement(const std::string& name) {
   int slot_index = FreeSlot();
   if (slot_index < 0 || name.empty()) return -1;
+  HostRemoveStaleReplacements(name);
   std::string final_path = ResolveHostPath(name, true);
+  // Only a regular file can be replaced: a device or a pipe under the name is written itself
+  // (a rename would put a file in its place).
+  struct stat existing {};
+  if (stat(final_path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    return AddHandle(open(final_path.c_str(), O_RDWR | O_CLOEXEC));
   // A name of its own next to the file, so that the rename stays inside one file system and
   // nothing else is overwritten on the way.
   std::string temp_path;

@@ -25,15 +25,23 @@ std::string ResolveHostPath(const std::string& name, bool for_create = false);
 // flushes it to the disk, closes it and renames it over the old file; after a failed write,
 // seek, flush or close it is removed instead and the old file stays as it was.
 
+// A replacement's own file is named "<file>.<process id>.<serial>.tmp". One that a process left
+// behind when it was killed in the middle of a write is removed by the next replacement of that
+// file, and by HostRemoveStaleReplacements, which the program calls at its start for the files
+// it saves.
+
 // Opens an existing file: mode 0 read, 1 write, 2 read and write. Returns a handle >= 1 or -1.
 int HostOpenFile(const std::string& name, int mode);
 // Creates or truncates a file for reading and writing. Returns a handle >= 1 or -1.
 int HostCreateFile(const std::string& name);
 // Creates a file only when no file of that name exists. Returns a handle >= 1 or -1.
 int HostCreateExclusive(const std::string& name);
-// Creates a replacement for `name` (see above), open for reading and writing. Returns a handle
-// >= 1 or -1.
+// Creates a replacement for `name` (see above), open for reading and writing; a name that is
+// not a regular file (a device, a pipe) is opened as it is instead. Returns a handle >= 1 or -1.
 int HostCreateReplacement(const std::string& name);
+// Removes the replacements' files of `name` whose process no longer runs (another running
+// program's are its own); returns how many were removed.
+int HostRemoveStaleReplacements(const std::string& name);
 // Closes a file. A replacement takes the old file's place; 0, or -1 when it could not (the old
 // file is then kept) or when the close failed.
 int HostCloseFile(int handle);

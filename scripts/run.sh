@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
 # Builds the debugger and starts it in the run set-up (run/), on the built-in simulated board
-# unless ZVNDRV_COM1 names a real one. The tool-chain option -XG comes first (programs built by
-# GCC: its frame register and loader rules); further arguments go to the debugger after it.
+# unless ZVNDRV_COM1 names a real one: the window program `vantrel` when a display is there
+# (DISPLAY or WAYLAND_DISPLAY set), the console program otherwise; `--console` as the first
+# argument forces the console (so does its option --code-pane). The tool-chain option -XG comes first (programs built by GCC: its
+# frame register and loader rules); further arguments go to the debugger after it.
 #
 # The build says nothing when it is up to date. When it has work to do it shows its progress on
 # one status line of the terminal (one notice line when standard error is no terminal), and the
 # whole build output only when the build fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+program=vantrel
+if [ "${1:-}" = "--console" ]; then
+  program=vantrel-console
+  shift
+elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  program=vantrel-console
+elif [ "${1:-}" = "--code-pane" ]; then
+  program=vantrel-console  # the console's own option
+fi
 "$top/scripts/setup.sh"
 build="$top/build/release"
 
@@ -50,8 +61,8 @@ if [ ! -f "$build/build.ninja" ]; then
     -DVANTREL_BENCH=OFF
 fi
 # Ninja regenerates its own files when a CMakeLists.txt changed.
-run_step "building" "$build/build.log" cmake --build "$build" --target vantrel-console
+run_step "building" "$build/build.log" cmake --build "$build" --target "$program"
 
 export ZVNDRV_COM1=${ZVNDRV_COM1:-sim}
 cd "$top/run"
-exec "$build/frontend/vantrel-console" -XG "$@"
+exec "$build/frontend/$program" -XG "$@"

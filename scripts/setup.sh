@@ -8,6 +8,10 @@ packages=(
   libgtest-dev libgmock-dev googletest
   # clang and its libFuzzer runtime for the fuzz stage of scripts/test.sh
   clang libclang-rt-14-dev
+  # the window program: Qt 6 Widgets and the fixed-pitch Japanese face of its cells
+  qt6-base-dev fonts-ipafont-gothic
+  # its end-to-end tests: a virtual X server, a window manager for focus, keys and the clipboard
+  xvfb openbox xdotool xclip
 )
 
 missing=()

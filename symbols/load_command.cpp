@@ -95,7 +95,6 @@ int32_t RunReader(const char* name, uint16_t flags) {
 
 void TakeEntry() {
   if (LoadEntry.found) Pc() = LoadEntry.address;
-  if (LoadEntry.source_mode) SwitchToView(1);
 }
 
 void ReportFailure(int32_t result) {
@@ -122,6 +121,9 @@ void FinishLoad(const char* name) {
     return;
   }
   MainAddress = MainSymbolAddress();
+  // The source mode a line reader (or LP of a program with source modules) asked for, once the
+  // program's directory is known: the source files are looked for there.
+  if (LoadEntry.source_mode) SwitchToView(1);
   if (InSourceView() && LoadedWithSource) {
     RedrawCodePane();
   } else {

@@ -1,12 +1,12 @@
 // The Local window's lines and their history per function.
 #include "symbols/local_lines.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
+#include "engine/engine_printf.h"
 #include "engine/screen.h"
 #include "symbols/query_command.h"
 #include "symbols/storage/scopes.h"
@@ -45,7 +45,8 @@ LocalLinesState g_local = {};
 
 uint32_t Pc() { return RegisterValues[kRegisterSlotPc]; }
 
-// "[FP-0008] ", "[     R6] " or "[100838   ] ": where the variable lives.
+// "[FP-000C] ", "[     R6] " or "[100838   ] ": where the variable lives, through the engine's
+// formatter (its hexadecimal digits are upper case).
 std::string PlaceText(const ValueRecord& value) {
   char place[32];
   switch (value.kind & kValueStorageMask) {
@@ -53,19 +54,16 @@ std::string PlaceText(const ValueRecord& value) {
       const int32_t offset = static_cast<int32_t>(value.location);
       const uint32_t magnitude =
           offset < 0 ? 0u - static_cast<uint32_t>(offset) : static_cast<uint32_t>(offset);
-      std::snprintf(place, sizeof place, "[FP%c%04lx] ", offset < 0 ? '-' : '+',
-                    static_cast<unsigned long>(magnitude));
+      EngineSprintf(place, offset < 0 ? "[FP-%04lx] " : "[FP+%04lx] ", magnitude);
       break;
     }
     case kValueRegister: {
       const char* name =
           value.location < kGeneralRegisterRows ? RegisterTable[value.location].name : "?";
-      std::snprintf(place, sizeof place, "[%7s] ", name);
+      EngineSprintf(place, "[%7s] ", name);
       break;
     }
-    default:
-      std::snprintf(place, sizeof place, "[%04lx   ] ", static_cast<unsigned long>(value.location));
-      break;
+    default: EngineSprintf(place, "[%04x   ] ", value.location); break;
   }
   return place;
 }

@@ -41,7 +41,7 @@ enum class ImageResult {
   kBadRecord,     // a bad type digit, record type, count, digit or checksum
   kNoEndRecord,   // the file ended before an S7, S8 or S9 record
   kOutsideMap,    // the data reached beyond the memory map
-  kTargetFailed,  // the driver refused a write (the access layer has reported it)
+  kTargetFailed,  // the driver refused a write or a read (the access layer has reported it)
   kWriteFailed,   // the image file could not be written
 };
 
@@ -57,8 +57,10 @@ struct MemoryImageState {
 MemoryImageState g_image;
 static_assert(kWindowRefillBytes > kSRecordMaxText && kImageBufferBytes > kWindowRefillBytes);
 
+// Closes the file of a transfer that did not finish: an image being written is dropped, and the
+// file of that name stays as it was.
 void CloseImageFile() {
-  if (g_image.file > 0) CloseFile(g_image.file);
+  if (g_image.file > 0) DiscardFile(g_image.file);
   g_image.file = -1;
 }
 
@@ -230,6 +232,8 @@ ImageResult WriteSRecords(uint32_t start, uint32_t end, uint32_t offset) {
         static_cast<uint32_t>(std::min<uint64_t>(kImageReadBlockBytes, total - done));
     const uint32_t address = start + static_cast<uint32_t>(done);
     ReadTargetBlock(block, address, static_cast<uint16_t>(n));
+    // A block that could not be read has no records: what stands in the buffer is not memory.
+    if (CommandError != 0) return ImageResult::kTargetFailed;
     // The last record holds only what is left of the range; its count says how much.
     for (uint32_t k = 0; k < n; k += kS3RecordDataBytes) {
       const uint32_t length = std::min(kS3RecordDataBytes, n - k);
@@ -254,6 +258,7 @@ ImageResult WriteBinaryImage(uint32_t start, uint32_t end) {
     YieldToGui();
     const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kBinaryPieceBytes, total - done));
     ReadTargetBlock(g_image.buffer, start + static_cast<uint32_t>(done), static_cast<uint16_t>(n));
+    if (CommandError != 0) return ImageResult::kTargetFailed;
     if (WriteFileBytes(g_image.file, g_image.buffer, n) != static_cast<int32_t>(n))
       return ImageResult::kWriteFailed;
     done += n;
@@ -390,12 +395,21 @@ void WriteImageCommand() {
   ConsolePutString("\nWrite ");
   ConsolePutString(path.c_str());
   YieldToGui();
-  g_image.file = CreateNewFile(path.c_str());
+  // The image is written to a new file that takes the name only once it is complete: a
+  // transfer that fails or is killed leaves the earlier file of that name as it was.
+  g_image.file = CreateReplacementFile(path.c_str());
   if (g_image.file < 0) {
     g_image.file = -1;
     AbortWithError(kErrorBadCommandFormatAlt);
   }
   ImageResult result = srecords ? WriteSRecords(start, end, offset) : WriteBinaryImage(start, end);
+  if (result == ImageResult::kTargetFailed) {
+    // Memory that was never read is no image: the access layer has shown the driver's error.
+    CloseImageFile();
+    CommandError = 0;
+    DownloadCancelled = 0;
+    return;
+  }
   if (CloseFile(g_image.file) != 0) result = ImageResult::kWriteFailed;
   g_image.file = -1;
   CommandError = 0;

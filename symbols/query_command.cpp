@@ -23,6 +23,7 @@
 #include "symbols/value_lines.h"
 #include "symbols/value_printing.h"
 #include "symbols/wildcard_match.h"
+#include "target/access/target_access.h"
 #include "target/registers/register_table.h"
 #include "target/unwind/unwind_state.h"
 
@@ -110,8 +111,7 @@ int ListModuleStatics(uint32_t pc, const char* pattern) {
     const ScopeRecord record = *ScopeRecordByIndex(j);
     if (record.kind == kScopeModule) return 0;
     if (record.kind == kScopeBlock) {
-      if (record.link <= j) return 0;  // the chain's end
-      j = record.link;
+      j = NextModuleLevelRecord(j);
       continue;
     }
     ++j;
@@ -248,17 +248,25 @@ void QuerySymbolCommand() {
   const std::string argument = TrimmedArgument(text);
   if (!argument.empty()) {
     ValueRecord value{};
+    // A value the evaluation computed from reads that failed is no value of the target's.
+    TargetReadFailed = 0;
     const int error = EvaluateExpression(&value, scope, argument.c_str(), assign);
     if (error == 0) {
       if (value.type == kNoType) value.type = kEvalTypeInt;
       ConsolePutChar('\n');
       PrintTypeName(value);
       ConsolePutChar(' ');
-      PrintValue(&value, kPrintListing);
+      if (TargetReadFailed)
+        ConsolePutString("????");
+      else
+        PrintValue(&value, kPrintListing);
       // VAL may have written memory.
       RequestWindowRefresh();
       return;
     }
+    // A type that refers to itself ends the evaluation without a value: that is the error to
+    // report, not a missing variable.
+    AbortOnTypeRecordError();
     if (error == -1) AbortWithError(kErrorTableFull);
     if (error == -2) AbortWithError(kErrorSideEffect);
     CommandError = 0;  // no expression: the text is a pattern

@@ -78,6 +78,17 @@ void OutFormat(const char* format, const Args&... args) {
   OutText(text);
 }
 
+// The reads of one printed value: TargetReadFailed is cleared before them, and set after them
+// when the driver could not deliver the bytes (a failed link, unreadable memory). Such a value
+// prints as "????", never as the 0 or all ones that the failed read returned.
+constexpr char kUnreadableValue[] = "????";
+void BeginValueReads() { TargetReadFailed = 0; }
+bool ValueReadsFailed() {
+  if (!TargetReadFailed) return false;
+  OutText(kUnreadableValue);
+  return true;
+}
+
 uint32_t RegisterCopy(uint32_t register_number) {
   return register_number < kGeneralRegisters ? FrameScopes.register_value(register_number) : 0;
 }
@@ -164,16 +175,22 @@ void OutEscaped(uint8_t c) {
 // '"', the bytes up to a zero byte (or exactly `count` bytes when count is not 0), '"'. Ends
 // without the closing quote when the line is full; never reads more than a line's worth.
 uint16_t PrintString(uint32_t address, uint32_t count) {
+  // Text that cannot be read is no text: the first byte decides before anything is printed.
+  BeginValueReads();
+  ReadTargetByte(address);
+  if (ValueReadsFailed()) return 0;
   Out('"');
   uint32_t n = 0;
   const uint32_t limit = count ? count : 0xFFFFFFFFu;
   for (uint32_t read = 0; n < limit && read < kLineCharacters; ++read) {
     if (PrintLineFull()) return static_cast<uint16_t>(n);
     const uint8_t c = ReadTargetByte(address + n);
+    if (ValueReadsFailed()) return static_cast<uint16_t>(n);
     if (c == 0 && count == 0) break;
     ++n;
     if (CharClassTable[c] & kClassLead && n < limit) {
       const uint8_t trail = ReadTargetByte(address + n);
+      if (ValueReadsFailed()) return static_cast<uint16_t>(n);
       if (CharClassTable[trail] & kClassTrail) {
         Out(c);
         Out(trail);
@@ -201,13 +218,20 @@ void PrintScalar(const ValueRecord& value, int value_class, uint16_t mode, uint3
   const bool field = value.bit_field != 0;
   const uint32_t field_width = value.bit_field >> 8;
   auto read = [&](uint32_t bytes) { return field ? ReadBitField(value) : ReadWidth(value, bytes); };
+  BeginValueReads();
   switch (value_class) {
     case kClassVoid: OutText("void "); return;
-    case kClassBool: OutText(read(1) ? "true" : "false"); return;
+    case kClassBool: {
+      const uint32_t b = read(1);
+      if (ValueReadsFailed()) return;
+      OutText(b ? "true" : "false");
+      return;
+    }
     case kClassChar:
     case kClassUchar: {
       const bool is_signed = value_class == kClassChar;
       const uint32_t raw = read(1) & 0xFF;
+      if (ValueReadsFailed()) return;
       const uint32_t number = is_signed ? SignExtend(raw, field ? field_width : 8) : raw;
       if (mode == kPrintCompact) {
         if (DefaultRadix == 10)
@@ -232,6 +256,7 @@ void PrintScalar(const ValueRecord& value, int value_class, uint16_t mode, uint3
       const bool is_signed = value_class == kClassShort || value_class == kClassInt;
       const bool is_short = value_class == kClassShort || value_class == kClassUshort;
       uint32_t v = read(is_short ? 2 : 4);
+      if (ValueReadsFailed()) return;
       uint32_t mask = 0xFFFFFFFFu;
       if (value_class == kClassShort) {
         mask = 0xFFFF;
@@ -265,6 +290,7 @@ void PrintScalar(const ValueRecord& value, int value_class, uint16_t mode, uint3
         const uint32_t high = ReadTargetWord(address + 4);
         d = DoubleFromBits(static_cast<uint64_t>(high) << 32 | low);
       }
+      if (ValueReadsFailed()) return;
       char text[kDoubleTextSize];
       FormatDouble(d, text, sizeof text, value_class == kClassFloat ? 6 : 15);
       OutText(text);
@@ -325,6 +351,7 @@ void PrintEnum(const ValueRecord& value, TypeIndex type, uint16_t mode) {
   const TypeIndex base = underlying == kNoType ? kBaseInt : ResolveTypeIndex(underlying);
   const uint32_t code = base < 256 ? base & 0x0F : kCodeInt;
   uint32_t v;
+  BeginValueReads();
   if (value.bit_field) {
     v = ReadBitField(value);
     if (code == kCodeChar || code == kCodeShort || code == kCodeInt)
@@ -338,6 +365,7 @@ void PrintEnum(const ValueRecord& value, TypeIndex type, uint16_t mode) {
   } else {
     v = ReadWidth(value, 4);
   }
+  if (ValueReadsFailed()) return;
   if (InspectRequest.mode == kInspectNone) {
     InspectRequest.mode = kInspectScalar;
     InspectRequest.word = static_cast<uint16_t>(base);
@@ -514,6 +542,7 @@ void Print(ValueRecord* value, uint16_t mode) {
     const bool aggregate = type_class == kTypeClassAggregate;
     if (!(aggregate && mode == kPrintCompact)) {
       uint32_t pointer;
+      BeginValueReads();
       if (aggregate)
         pointer = ObjectAddress(v);
       else if (v.kind & (kValueAddressHeld | kValueScalarHeld))
@@ -522,6 +551,10 @@ void Print(ValueRecord* value, uint16_t mode) {
         pointer = RegisterCopy(v.location);
       else
         pointer = ReadTargetWord(ObjectAddress(v));
+      if (ValueReadsFailed()) {
+        --g_print.depth;
+        return;
+      }
       Out(aggregate ? '@' : '*');
       OutFormat("%08lX", pointer);
       if (!aggregate) {

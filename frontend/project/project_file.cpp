@@ -219,6 +219,11 @@ std::string BuildProjectImage(ProjectWindowSide& side, std::string_view image,
   for (int section : sections) {
     if (section < 0 || section >= kProjectSections) continue;
     if (!SectionBody(side, section, &body)) continue;
+    // A new section at the end of a file cut short before "%END" would have no header behind
+    // it, and a text section without one is not read back: the end mark goes in first.
+    const std::string_view text = ProjectText(out);
+    if (!FindProjectSection(text, section).found && !FindProjectSection(text, kSectionEnd).found)
+      out = ReplaceProjectSection(out, kSectionEnd, "");
     out = ReplaceProjectSection(out, section, body);
   }
   return out;
@@ -246,6 +251,8 @@ bool ReadProjectFileImage(const std::string& name, std::string* image) {
 
 void ReadProjectSection(ProjectWindowSide& side, int request) {
   side.CloseTopInspector();
+  // A save that was killed before its rename left its new file behind: it goes now.
+  vplatform::HostRemoveStaleReplacements(kProjectFileName);
   std::string image;
   if (!ReadProjectFileImage(kProjectFileName, &image)) {
     ShowProjectError(side, std::string("Can't Open ") + kProjectFileName);

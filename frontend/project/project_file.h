@@ -75,7 +75,9 @@ int WriteProjectSection(ProjectWindowSide& side, int section);
 // "Can't Write" was reported (the file is then as it was).
 int SaveProjectSections(ProjectWindowSide& side, std::span<const int> sections);
 
-// The same on a file image in memory.
+// The same on a file image in memory. A section that the image lacks goes in front of "%END";
+// an image cut short before its "%END" gets one first, so that the reader finds where the new
+// section ends.
 void ApplyProjectImage(ProjectWindowSide& side, std::string_view image, int request);
 std::string BuildProjectImage(ProjectWindowSide& side, std::string_view image,
                               std::span<const int> sections);

@@ -114,6 +114,9 @@ void ResetCodePane();
 // The symbol-table reset's part: nothing shown, no current file, the ring and the located files
 // forgotten, the jump history emptied.
 void ResetCodePaneForTables();
+// The first module made after a reset: its file becomes the current source file (so that a
+// bare line number names a line of it before any file was shown).
+void TakeFirstModuleAsSourceFile(uint32_t module, const char* name);
 
 // --- Fills and views (code_pane_fill.cpp) ---
 

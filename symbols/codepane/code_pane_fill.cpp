@@ -107,6 +107,11 @@ void ResetCodePaneForTables() {
   InitJumpHistory();
 }
 
+void TakeFirstModuleAsSourceFile(uint32_t module, const char* name) {
+  CopyText(CurrentSourceFileName, sizeof CurrentSourceFileName, name);
+  CodePaneView.module = static_cast<uint16_t>(module);
+}
+
 uint16_t PaneFirstRow() { return CodeRegion().top; }
 uint16_t PaneLastRow() {
   const ScreenRegion region = CodeRegion();

@@ -105,6 +105,7 @@ void InstallCodePane() {
   Symbols.CloseSourceReaderFile = CloseReaderFiles;
   Symbols.SourceLineText = SourceLineText;
   SymbolReset.ResetSourceViews = ResetCodePaneForTables;
+  ModuleCreation.FirstModuleMade = TakeFirstModuleAsSourceFile;
 
   InstallListingCommands();
 }

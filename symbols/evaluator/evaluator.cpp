@@ -10,6 +10,7 @@
 #include "engine/symbol_services.h"
 #include "symbols/evaluator/evaluator_internal.h"
 #include "symbols/source/source_files.h"
+#include "symbols/storage/type_records.h"
 #include "target/registers/register_table.h"
 
 static_assert(kEvalBufferSize == kEvalTextSize);
@@ -23,8 +24,11 @@ namespace {
 constexpr uint8_t kDefineToken = 0xCB;  // DEF, #DEFINE
 
 // Both modes a command may leave behind when it aborts: the evaluator's and the source reader's.
+// A type record error that an earlier command met and did not report (a cycle of types ends a
+// lookup without a value) is that command's: it does not fail this one.
 void BeginCommandLine() {
   EvalMode = kEvalCommandArgument;
+  TypeRecordError = kTypeRecordOk;
   BeginSourceCommandLine();
 }
 

@@ -18,8 +18,6 @@ constexpr TypeIndex kTypeUchar = 0x84;
 constexpr TypeIndex kTypeUshort = 0x85;
 constexpr TypeIndex kTypeFloat = 0x88;
 constexpr TypeIndex kTypeDouble = 0x89;
-// "void" names the same code as short.
-constexpr TypeIndex kTypeVoidWord = 0x81;
 
 struct TypeWord {
   const char* word;
@@ -31,7 +29,7 @@ constexpr TypeWord kTypeWords[] = {
     {"short", 0},
     {"long", 0},
     {"register", 0},
-    {"void", kTypeVoidWord},
+    {"void", kBaseVoid},
     {"char", kBaseChar},
     {"int", kBaseInt},
     {"float", kTypeFloat},

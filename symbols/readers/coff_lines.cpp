@@ -9,9 +9,9 @@
 
 #include "support/byte_cursor.h"
 #include "symbols/readers/coff_loader.h"
-#include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/modules_lines.h"
 
@@ -67,10 +67,8 @@ int32_t ReadFunctionLines(uint32_t line_pointer, uint32_t function_start, uint16
   const CoffLineRange* range = RangeHolding(line_pointer);
   if (!range) return kLoadSuccess;
   if (!*module_begun) {
-    if (BeginModule(file_name, nullptr)) return kLoadTableFull;
+    if (BeginSourceModule(file_name, nullptr)) return kLoadTableFull;
     *module_begun = true;
-    // The code pane shows the source once the program has lines.
-    LoadEntry.source_mode = true;
   }
   if (AddLineRecord(static_cast<uint16_t>(base_line + 1), function_start)) return kLoadTableFull;
   LineWindow w;

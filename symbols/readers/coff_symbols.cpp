@@ -132,17 +132,40 @@ int32_t FileEntry(const CoffSymbol& s) {
   return kLoadSuccess;
 }
 
-// A function with a size becomes the current function.
-void TakeFunction(const CoffSymbol& s, TypeIndex type) {
-  if (!IsFunction(s) || s.aux_count == 0 || CoffAuxU32(s, kAuxFunctionSize) == 0) return;
+// The module's record covers [start, end) too: its address is lowered and its range widened.
+void WidenModule(uint32_t start, uint32_t end) {
+  ScopeRecord* module = ModuleRecord();
+  if (!module || end <= start) return;
+  // The record is packed: its fields are copied, never bound to references.
+  const uint32_t location = module->location;
+  const uint32_t size = module->size;
+  const uint32_t low = g.module.has_address ? std::min(location, start) : start;
+  const uint32_t high = g.module.has_address ? std::max(location + size, end) : end;
+  module->location = low;
+  module->size = high - low;
+  g.module.has_address = true;
+}
+
+// A function with a size becomes the current function, and its code belongs to its module
+// (also without line numbers, so that the module's statics are found at its addresses).
+int32_t TakeFunction(const CoffSymbol& s, TypeIndex type) {
+  if (!IsFunction(s) || s.aux_count == 0 || CoffAuxU32(s, kAuxFunctionSize) == 0)
+    return kLoadSuccess;
   g.function = {true, s.value, CoffAuxU32(s, kAuxLinePointer), type, 0};
+  if (!g.module.named) return kLoadSuccess;
+  const int32_t result = RecordModule();
+  if (result != kLoadSuccess) return result;
+  const uint32_t size = CoffAuxU32(s, kAuxFunctionSize);
+  WidenModule(s.value, s.value + size >= s.value ? s.value + size : 0xFFFFFFFF);
+  return kLoadSuccess;
 }
 
 int32_t ExternalEntry(const CoffSymbol& s) {
   TypeIndex type = 0;
   int32_t result = CoffTypeIndex(s.type, s, &type);
   if (result != kLoadSuccess) return result;
-  TakeFunction(s, type);
+  result = TakeFunction(s, type);
+  if (result != kLoadSuccess) return result;
   char name[kCoffNameSize];
   if (!CoffSymbolName(s, true, name, sizeof name)) return kLoadBadFormat;
   if (name[0] == '\0') return kLoadSuccess;
@@ -154,7 +177,14 @@ int32_t StaticEntry(const CoffSymbol& s) {
   TypeIndex type = 0;
   int32_t result = CoffTypeIndex(s.type, s, &type);
   if (result != kLoadSuccess) return result;
-  TakeFunction(s, type);
+  result = TakeFunction(s, type);
+  if (result != kLoadSuccess) return result;
+  if (IsFunction(s)) {
+    // A static function is a global symbol as an external one is: it can be named anywhere.
+    char symbol[kCoffNameSize];
+    if (!CoffSymbolName(s, true, symbol, sizeof symbol)) return kLoadBadFormat;
+    if (symbol[0] != '\0' && AddSymbol(symbol, s.value, type)) return kLoadTableFull;
+  }
   if (g.depth == 0 ||
       (LoaderCompilerKind == kToolChainGnu && s.section == kSectionOfFunctionStatics)) {
     if (g.module.chain_open) {

@@ -7,6 +7,7 @@
 #include "symbols/readers/dwarf1_reader.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/storage/modules_lines.h"
 
 namespace {
@@ -43,7 +44,7 @@ bool ReadDwarf1Lines(uint32_t offset, const char* name) {
     if (reader.line_read && reader.last_line_offset == offset) return true;
   } else {
     if (per_function) CloseModule();
-    if (BeginModule(name, nullptr)) return Full();
+    if (BeginSourceModule(name, nullptr)) return Full();
     reader.module_open = true;
     reader.highest_line = 0;
   }

@@ -23,7 +23,6 @@ LoadSegment LoadSegmentMap[kLoadSegmentMapSize] = {};
 uint16_t LoadSegmentCount = 0;
 RomCopyWindow RomCopy = {};
 uint32_t PrebuiltTypeLimit = 0;
-LoadEntryState LoadEntry = {};
 
 namespace {
 
@@ -97,7 +96,10 @@ int32_t ReadDebugInformation() {
 // The PC's place after the load: the first ".text", then the first start symbol found.
 void FindEntry() {
   if (LoadVariant & kLoadNoDownload) return;
-  if (DefaultEntry != kNoDefaultEntry) LoadEntry = {true, MapRunToLoadAddress(DefaultEntry), false};
+  if (DefaultEntry != kNoDefaultEntry) {
+    LoadEntry.found = true;
+    LoadEntry.address = MapRunToLoadAddress(DefaultEntry);
+  }
   for (const char* name : kStartSymbols) {
     uint32_t address = 0;
     if (!LookupSymbolAddress(name, &address)) continue;

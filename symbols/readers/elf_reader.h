@@ -12,6 +12,8 @@
 #pragma once
 #include <cstdint>
 
+#include "symbols/readers/load_entry.h"
+
 // Section facts of the file: offset and size, both 0 when the section is absent.
 struct ElfSectionRange {
   uint32_t offset;
@@ -86,15 +88,6 @@ extern RomCopyWindow RomCopy;
 extern uint32_t PrebuiltTypeLimit;
 inline constexpr int32_t kPrebuiltTableMissing = -1;
 inline constexpr const char* kPrebuiltTableName = "__elfcom.elf";
-
-// The entry the load found: the load command sets the PC to it, and puts the code pane into
-// source mode when asked.
-struct LoadEntryState {
-  bool found;
-  uint32_t address;
-  bool source_mode;  // LP of a program with source modules
-};
-extern LoadEntryState LoadEntry;
 
 // flags: kReadSymbols, kHandlesOpen (object_file.h). Result: a load result code.
 int32_t LoadElfFile(const char* name, uint16_t flags);

@@ -10,6 +10,7 @@
 #include "support/byte_cursor.h"
 #include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/storage/modules_lines.h"
 
 namespace {
@@ -162,9 +163,9 @@ bool OpenModuleOf(uint32_t file) {
   if (g_lines.options->module_directories) {
     const ModuleNameParts parts = SplitModuleName(name, unit.directory);
     failed =
-        BeginModule(parts.name.c_str(), parts.has_directory ? parts.directory.c_str() : nullptr);
+        BeginSourceModule(parts.name.c_str(), parts.has_directory ? parts.directory.c_str() : nullptr);
   } else {
-    failed = BeginModule(std::string(name).c_str(), nullptr);
+    failed = BeginSourceModule(std::string(name).c_str(), nullptr);
   }
   if (failed) return Fail(kLoadTableFull);
   unit.module_file = file;

@@ -15,6 +15,7 @@
 #include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/line_table.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/storage/modules_lines.h"
 
 namespace {
@@ -69,9 +70,9 @@ bool OpenModule(uint64_t name_offset, const char* directory) {
   if (g_source.options->module_directories) {
     const ModuleNameParts parts = SplitModuleName(name, directory);
     failed =
-        BeginModule(parts.name.c_str(), parts.has_directory ? parts.directory.c_str() : nullptr);
+        BeginSourceModule(parts.name.c_str(), parts.has_directory ? parts.directory.c_str() : nullptr);
   } else {
-    failed = BeginModule(name.c_str(), nullptr);
+    failed = BeginSourceModule(name.c_str(), nullptr);
   }
   return failed ? Fail(kLoadTableFull) : true;
 }

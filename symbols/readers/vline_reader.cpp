@@ -6,6 +6,7 @@
 
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/load_result.h"
+#include "symbols/readers/load_entry.h"
 #include "symbols/readers/vdebug_reader.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
@@ -47,7 +48,7 @@ bool StartFunction(uint32_t address) {
     CloseModule();
     char name[kModuleNameSize];
     GetNameText(record->name, name, sizeof name);
-    if (BeginModule(name, nullptr)) return Full();
+    if (BeginSourceModule(name, nullptr)) return Full();
     s.module_open = true;
     s.module_index = module - 1;
     s.module_start = record->location;

@@ -19,6 +19,7 @@ uint16_t ModulesPending = 0;
 uint16_t ModuleFallbackMatch = 0;
 FoundLineState FoundLine = {0, kLineChainEnd};
 NearestLineState NearestLine = {0xFFFFFFFF, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF};
+ModuleCreationHooks ModuleCreation = {nullptr};
 
 namespace {
 
@@ -215,6 +216,7 @@ int BeginModule(const char* file_name, const char* directory) {
   CurrentModuleIndex = index;
   HasSourceModules = 1;
   ModulesPending = 1;
+  if (index == 0 && ModuleCreation.FirstModuleMade) ModuleCreation.FirstModuleMade(index, name);
   return 0;
 }
 

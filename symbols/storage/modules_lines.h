@@ -82,6 +82,13 @@ struct NearestLineState {
 };
 extern NearestLineState NearestLine;
 
+// The code pane's part of BeginModule: the first module made after a reset becomes the source
+// file it shows (`module` its index, `name` its upper-cased name). Null: no code pane.
+struct ModuleCreationHooks {
+  void (*FirstModuleMade)(uint32_t module, const char* name);
+};
+extern ModuleCreationHooks ModuleCreation;
+
 void ResetModuleTables();
 
 ModuleRecord* ModuleRecordByIndex(uint32_t n);

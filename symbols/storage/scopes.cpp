@@ -350,18 +350,22 @@ uint32_t FindStaticByName(const char* name, uint32_t pc) {
   for (uint32_t j = module + 1; j < ScopeCount;) {
     const ScopeRecord* record = ScopeRecordByIndex(j);
     if (record->kind == kScopeModule) return 0;
-    if (record->kind == kScopeBlock) {
-      if (record->link <= j) return 0;  // the chain's end
-      j = record->link;
-      continue;
-    }
     if (record->kind == kScopeStatic && NameIs(*record, name)) {
       LocalPlacement = {record->kind, record->location};
       return j + 1;
     }
-    ++j;
+    j = NextModuleLevelRecord(j);
   }
   return 0;
+}
+
+uint32_t NextModuleLevelRecord(uint32_t j) {
+  const ScopeRecord* record = ScopeRecordByIndex(j);
+  if (!record || record->kind != kScopeBlock) return j + 1;
+  if (record->link > j) return record->link;
+  for (++j; j < ScopeCount && IsVariable(ScopeRecordByIndex(j)->kind); ++j) {
+  }
+  return j;
 }
 
 int LocalVariableValue(const char* name, uint32_t* address, uint32_t pc) {

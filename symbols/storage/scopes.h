@@ -123,6 +123,11 @@ uint32_t EnclosingScope(uint32_t index);
 // a module-level static. 0 when none.
 uint32_t FindLocalByName(const char* name, uint32_t pc);
 uint32_t FindStaticByName(const char* name, uint32_t pc);
+// The walk over a module's records that sees only its module-level ones: the record (0-based)
+// to look at after record j. A kind-2 record's chain is jumped along; where a chain ends
+// without an end record (a COFF static function closes it), the last block's variables are
+// passed over, since another chain and more statics may follow.
+uint32_t NextModuleLevelRecord(uint32_t j);
 // The address of a static, frame or parameter variable in the current frame: 1 and the address;
 // 0 for register variables and unknown names.
 int LocalVariableValue(const char* name, uint32_t* address, uint32_t pc);

@@ -51,7 +51,14 @@ bool ReadBlockFromTarget(uint8_t* buffer, uint32_t address, uint16_t length) {
     paused = true;
   }
   TargetReadRaw(buffer, address, length);
-  if (paused) Hooks.ResumeBackgroundRun();
+  if (paused) {
+    // The resume talks to the driver again: what the read itself reported stays.
+    const uint16_t failed = TargetReadFailed;
+    const int32_t result = LastReadResult;
+    Hooks.ResumeBackgroundRun();
+    TargetReadFailed = failed;
+    LastReadResult = result;
+  }
   return true;
 }
 
@@ -113,7 +120,8 @@ uint8_t ReadTargetByte(uint32_t address) {
   uint32_t line = address & ~static_cast<uint32_t>(kReadCacheLineSize - 1);
   uint8_t bytes[kReadCacheLineSize];
   bool from_target = ReadBlockFromTarget(bytes, line, kReadCacheLineSize);
-  if (from_target) {
+  // A line that could not be read is not kept: its all-ones bytes are not memory.
+  if (from_target && !TargetReadFailed) {
     std::memcpy(ReadCacheBuffer, bytes, sizeof bytes);
     ReadCacheAddress = line;
   }
@@ -213,6 +221,8 @@ uint32_t TargetReadUnit(uint32_t address, int unit) {
   int32_t result = TvxReadMemory(TvxHandle, &record, &length, bytes);
   ReportTvxError(result);
   if (result != 0) {
+    // As with a block read: a unit the link could not read is unreadable, not 0.
+    TargetReadFailed = 1;
     TargetAccessError = 1;
     return 0;
   }

@@ -54,11 +54,9 @@ void EncodeBranch() {  // encoder 8: disp9 in hw1 bits 15-11 (8-4) and 6-4 (3-1)
 }
 
 void EncodeImmediate16() {  // encoder 9: imm16, reg1, reg2
-  const uint16_t hw1 = W().hw1;
-  // ADDI, MOVEA, SATSUBI and MULHI take a signed immediate (as the disassembler shows them);
-  // ORI, ANDI, XORI and MOVHI a 16-bit pattern.
-  bool is_signed = (hw1 & 0x07C0) == 0x0600 || (hw1 & 0x07E0) == 0x0660 || (hw1 & 0x07E0) == 0x06E0;
-  if (is_signed ? !FitsSigned16(Op(0)) : !Fits(Op(0), 0, 0xFFFF)) return Fail();
+  // Every row takes its 16-bit field as a signed value or as a bit pattern (ADDI FFFF adds -1,
+  // ORI -1 sets all 16 bits), as GNU as does; a value of neither form would be written cut.
+  if (!Fits(Op(0), -0x8000, 0xFFFF)) return Fail();
   W().hw2 = Low16(static_cast<uint32_t>(Op(0)));
   W().hw1 |= static_cast<uint16_t>(Field(1) | (Field(2) << 11));
   MarkTwoHalfwords();

@@ -139,10 +139,10 @@ void DecodeImmediate() {  // decoder 9
     InstructionWords.extra_count = 1;
     return;
   }
-  // ADDI, MOVEA, SATSUBI and MULHI (a signed 16 x 16 multiply) take a signed immediate;
-  // ORI, ANDI, XORI and MOVHI a bit pattern.
+  // ADDI, MOVEA and SATSUBI show a signed immediate; ORI, ANDI, XORI, MOVHI and MULHI the
+  // 16-bit field as it stands.
   OperandValues[0] = w.hw2;
-  if ((w.hw1 & 0x07C0) == 0x0600 || (w.hw1 & 0x07E0) == 0x0660 || (w.hw1 & 0x07E0) == 0x06E0) {
+  if ((w.hw1 & 0x07C0) == 0x0600 || (w.hw1 & 0x07E0) == 0x0660) {
     OperandValues[0] = SignExtend16(w.hw2);
   }
   OperandValues[1] = Reg1();

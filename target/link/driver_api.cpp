@@ -187,6 +187,16 @@ int32_t EntryWithoutWork(const char* name) {
 
 void SetLinkLogOn(bool on) { LinkLogOn = on ? 1 : 0; }
 
+bool WaitForLinkReply(uint32_t ms) {
+  const uint32_t start = TickCount();
+  for (;;) {
+    if (LinkError != 0 || DriverOpen == 0) return false;
+    if (TvxGetCheckCommonDriver() > 0) return true;
+    if (TickCount() - start >= ms) return false;
+    DelayMs(1);
+  }
+}
+
 int32_t TvxOpen(TvxOpenRecord* record) {
   OpenLinkLogForRun();
   Begin("TvxOpen()", "ComDev", LinkPort);
@@ -509,21 +519,24 @@ int32_t TvxSetReg64(int32_t handle, int32_t number, uint64_t value) {
 
 int32_t TvxReadMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length, uint8_t* buffer) {
   BeginAccess("TvxReadMemory()", record, *length, nullptr);
+  int32_t result = LinkError;
   if (LinkBusy()) {
     *length = 0;  // refused: nothing was read
   } else {
     const uint32_t unit = NormaliseMemoryUnit(record, *length);
     if (*length == unit && SingleUnit(unit)) {
       uint32_t value = 0;
-      if (LinkReadUnit(record->address, unit, &value) == 0)
-        vsupport::StoreLittleEndian({buffer, unit}, value);
+      result = LinkReadUnit(record->address, unit, &value);
+      if (result == 0) vsupport::StoreLittleEndian({buffer, unit}, value);
     } else {
-      ZvnRcvBlock(record->address, buffer, *length, unit);
+      result = ZvnRcvBlock(record->address, buffer, *length, unit);
     }
-    if (LinkError != 0) *length = 0;
+    // A failed link, or a reply out of step with its command (the link itself goes on).
+    if (LinkError != 0) result = LinkError;
+    if (result != 0) *length = 0;
   }
   End("TvxReadMemory()", "zvnerr ", ErrorWord());
-  return LinkError;
+  return result;
 }
 
 int32_t TvxWriteMemory(int32_t handle, TvxAccessRecord* record, uint32_t* length,
@@ -574,15 +587,20 @@ int32_t TvxInIo(int32_t handle, const TvxAccessRecord* record, uint32_t* length,
     const uint32_t step = NormaliseLinkUnit(record->unit);
     uint32_t address = record->address;
     uint32_t done = 0;
-    while (done < *length && LinkError == 0) {
+    int32_t result = 0;
+    while (done < *length && result == 0) {
       const uint32_t n = *length - done >= step ? step : 1;
       uint32_t value = 0;
-      if (LinkInputIo(address, n, &value) == 0)
-        vsupport::StoreLittleEndian({buffer + done, n}, value);
+      result = LinkInputIo(address, n, &value);
+      if (result == 0) vsupport::StoreLittleEndian({buffer + done, n}, value);
       address += n;
       done += n;
     }
-    if (LinkError != 0) *length = 0;
+    if (result != 0) {
+      *length = 0;
+      End("TvxInIo()", "zvnerr ", ErrorWord());
+      return result;
+    }
   }
   End("TvxInIo()", "zvnerr ", ErrorWord());
   return LinkError;

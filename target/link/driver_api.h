@@ -288,3 +288,7 @@ struct TvxInitialRegisters {
 void SetTvxInitialRegistersHook(void (*hook)(TvxInitialRegisters* out));
 // The option -LOG: the link log is written from the next TvxOpen (or LOGON) on.
 void SetLinkLogOn(bool on);
+// Waits until the board has sent something (a byte waits on the line) or `ms` milliseconds
+// have passed; true when a byte waits. Returns at once, false, on a failed link. Lets a caller
+// that polls for a stop give a board on a slower line its time to answer.
+bool WaitForLinkReply(uint32_t ms);

@@ -19,6 +19,18 @@ constexpr int kMaxRegisterPairs = 256;
 
 void (*g_initial_registers_hook)(TvxInitialRegisters* out) = nullptr;
 
+// A reply with a stray byte in front of it leaves its own last byte waiting on the line: its
+// bytes are not the ones asked for. The line is drained, so that the next command's reply comes
+// in step again, and the read fails with a sequence error without failing the link.
+int32_t CheckReplyInStep() {
+  if (LinkError != 0) return LinkError;
+  if (TvxGetCheckCommonDriver() <= 0) return 0;
+  DrainWaitingInput();
+  LogPrimitiveFailure("ZvnRcvReply()", "ZvnRcvReply() ", "stray", 0, kTvxErrSequence, TickCount(),
+                      0, TickCount());
+  return kTvxErrSequence;
+}
+
 int32_t UnitAccess(uint8_t command, uint32_t address, uint32_t unit) {
   LinkSendCommand(command);
   LinkSendWord(address);
@@ -71,6 +83,7 @@ int32_t ReadMiddle(uint32_t start, uint8_t* buffer, uint32_t length, uint32_t un
       break;
     }
     LogBlockBytes(LinkDirection::kReceive, buffer, chunk);
+    if (const int32_t step = CheckReplyInStep(); step != 0) return step;
     start += chunk;
     buffer += chunk;
     length -= chunk;
@@ -122,7 +135,12 @@ int32_t LinkReadUnitDirect(uint32_t address, uint32_t unit, uint32_t* value) {
   *value = 0;
   if (LinkError != 0) return LinkError;
   UnitAccess(kCmdReadUnit, address, unit);
-  return LinkReceiveValue(value, unit);
+  LinkReceiveValue(value, unit);
+  if (const int32_t step = CheckReplyInStep(); step != 0) {
+    *value = 0;
+    return step;
+  }
+  return LinkError;
 }
 
 int32_t LinkReadUnit(uint32_t address, uint32_t unit, uint32_t* value) {
@@ -141,7 +159,12 @@ int32_t LinkInputIo(uint32_t address, uint32_t unit, uint32_t* value) {
   *value = 0;
   if (LinkError != 0) return LinkError;
   UnitAccess(kCmdInputIo, address, unit);
-  return LinkReceiveValue(value, unit);
+  LinkReceiveValue(value, unit);
+  if (const int32_t step = CheckReplyInStep(); step != 0) {
+    *value = 0;
+    return step;
+  }
+  return LinkError;
 }
 
 int32_t LinkOutputIo(uint32_t address, uint32_t unit, uint32_t value) {
@@ -168,16 +191,17 @@ int32_t ZvnRcvBlock(uint32_t start, uint8_t* buffer, uint32_t length, uint32_t u
   // The head and tail bytes ask the monitor straight ('@'), not the link read cache: a block
   // read is a fresh look at the target and leaves the cached line as it was.
   uint32_t value = 0;
-  for (uint32_t i = 0; i < head && LinkError == 0; ++i) {
-    LinkReadUnitDirect(start + i, 1, &value);
+  int32_t result = 0;
+  for (uint32_t i = 0; i < head && result == 0; ++i) {
+    result = LinkReadUnitDirect(start + i, 1, &value);
     buffer[i] = static_cast<uint8_t>(value);
   }
-  ReadMiddle(start + head, buffer + head, middle, unit);
-  for (uint32_t i = head + middle; i < length && LinkError == 0; ++i) {
-    LinkReadUnitDirect(start + i, 1, &value);
+  if (result == 0) result = ReadMiddle(start + head, buffer + head, middle, unit);
+  for (uint32_t i = head + middle; i < length && result == 0; ++i) {
+    result = LinkReadUnitDirect(start + i, 1, &value);
     buffer[i] = static_cast<uint8_t>(value);
   }
-  return LinkError;
+  return result;
 }
 
 int32_t ZvnSndBlock(uint32_t start, const uint8_t* data, uint32_t length, uint32_t unit) {

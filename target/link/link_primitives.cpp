@@ -322,11 +322,12 @@ int32_t LinkReadUnitFromCache(uint32_t address, uint32_t unit, uint32_t* value) 
     LinkReadCache.line_start = address & ~0xFu;
     LinkReadCache.line_end = address | 0xFu;
     LinkReadCache.valid = 1;
-    ZvnRcvBlock(LinkReadCache.line_start, LinkReadCache.data, kLinkCacheLineSize, 1);
+    const int32_t result =
+        ZvnRcvBlock(LinkReadCache.line_start, LinkReadCache.data, kLinkCacheLineSize, 1);
     EnableLinkReadCache(true);
-    if (LinkError != 0) {
+    if (result != 0) {
       LinkReadCache.valid = 0;
-      return LinkError;
+      return result;
     }
   }
   vsupport::ByteCursor line(LinkReadCache.data, kLinkCacheLineSize);

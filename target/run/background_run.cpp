@@ -12,12 +12,19 @@
 #include "engine/subsystem_hooks.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/go/go_commands.h"
+#include "target/link/driver_api.h"
+#include "target/link/link_primitives.h"
 #include "target/run/run_control.h"
 #include "target/access/target_environment.h"
 #include "target/target_state.h"
 #include "target/trace/trace_display.h"
 
 namespace {
+
+// How long a pause waits for the board's answer between two checks of its stop request: the
+// link's receive wait shared out over the checks, so that a target is reset only when it has
+// not stopped within that wait.
+constexpr uint32_t kPauseCheckWaitMs = kLinkByteTimeoutMs / kStopWaitResetChecks;
 
 // A stop found while PauseBackgroundRun waits for it: the window side is not told (the run goes
 // on right after the access).
@@ -110,7 +117,10 @@ void FinishBackgroundRun() {
   if (!StopEvaluated) EvaluateBreakpointHit();
   ClearTraceBrowserMarks();
   StopEvaluated = 0;
-  ShowStopPosition(0);
+  // A run the link lost has no stop position: the registers are those from before it ran. The
+  // link's error is its message.
+  if (!RunLostOnLink) ShowStopPosition(0);
+  RunLostOnLink = 0;
   ShowStopMessage(0);
   if (SavedCodeCursorMode) CodeCursorMode = SavedCodeCursorMode;
   SavedCodeCursorMode = 0;
@@ -127,8 +137,9 @@ void PauseBackgroundRun() {
   g_pausing = true;
   int sent = StopTarget();
   if (sent) RunStopAborted = 1;
-  while (!CheckBackgroundStop()) {
-  }
+  // Each check that finds the target still running waits for the board's answer first: a
+  // board on a socket needs a few milliseconds to send the break byte.
+  while (!CheckBackgroundStop()) WaitForLinkReply(kPauseCheckWaitMs);
   g_pausing = false;
   if (!sent) {
     // The target had stopped on its own (a breakpoint, an exception) before the pause asked

@@ -181,6 +181,7 @@ int RunUntilStop(int mode) {
 
 int32_t StartTarget(int mode) {
   TargetStarted = 1;
+  RunLostOnLink = 0;
   const bool syscall_restart = TargetRunMode == kRunModeSyscallRestart;
   if (syscall_restart) {
     WriteSyscallRegisters();
@@ -203,7 +204,11 @@ int32_t StartTarget(int mode) {
   } else if (result != 0) {
     CheckTvxResult(result);
   }
-  if (result != 0 && result != kTvxTextForceBreak) TreatAsStoppedAfterLinkFailure();
+  if (result != 0 && result != kTvxTextForceBreak) {
+    TreatAsStoppedAfterLinkFailure();
+    // A paused run that cannot go on has run before: its stop was never seen either.
+    if (mode & kRunResumeFlag) RunLostOnLink = 1;
+  }
   return result;
 }
 
@@ -214,6 +219,7 @@ int ReadStopCause() {
   if (result != 0) {
     CheckTvxResult(result);
     TreatAsStoppedAfterLinkFailure();
+    RunLostOnLink = 1;
     return 1;
   }
   if (state & kTvxInfoCpuHung) {
@@ -231,6 +237,7 @@ int ReadStopCause() {
   if (result != 0) {
     CheckTvxResult(result);
     TreatAsStoppedAfterLinkFailure();
+    RunLostOnLink = 1;
     return 1;
   }
   if (InSourceLineStep()) {

@@ -63,6 +63,9 @@ struct RunControlState {
   uint16_t PluginTargetBusy = 0;  // 1 from a start until its stop is read
   // The loader's address of main; all ones asks the next go to arm the hang check.
   uint32_t MainAddress = 0;
+  // The run ended because the link failed while the target ran (or while a paused run was
+  // resumed): where the target is, nobody knows, so its end shows no stop position.
+  uint16_t RunLostOnLink = 0;
 
   // Words of run_control.cpp alone.
   // The hang check watches this run (a step, a resume, a requested stop, or the first go after
@@ -94,6 +97,7 @@ inline uint32_t& SavedCodeCursorMode = RunControl.SavedCodeCursorMode;
 inline uint16_t& RunStatusShown = RunControl.RunStatusShown;
 inline uint16_t& PluginTargetBusy = RunControl.PluginTargetBusy;
 inline uint32_t& MainAddress = RunControl.MainAddress;
+inline uint16_t& RunLostOnLink = RunControl.RunLostOnLink;
 
 // Polls of a foreground run before the target-running text appears, polls of a background run
 // before it appears there, and failed checks after a stop request before the target is reset.

@@ -232,6 +232,11 @@ uint32_t FindFrameForFunction(uint32_t address) {
     if (!BacktraceStep(kStepFindFunction)) return 0;
     if (CurrentScope.function_start == wanted) {
       CurrentScope.frame_base = ArgumentBase;
+      // An address inside a nested block of the function chooses that block; the function's
+      // own outermost block (a function's name gives its start) is the block the frame stands
+      // in.
+      const uint32_t at_address = FindScopeAtAddress(address);
+      if (at_address != 0 && at_address - 1 != ScopeSearch.function) return at_address;
       return FindScopeAtAddress(pc);
     }
     if (BacktraceStop) return 0;

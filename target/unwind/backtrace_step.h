@@ -31,9 +31,10 @@ NameHandle LookupFunctionBounds(uint32_t address);
 // cannot go on.
 int BacktraceStep(int mode);
 // The scope record (1-based) of the function holding `address` when that function is on the
-// call chain: CurrentScope.frame_base is that frame's argument base and RegisterVariableTables
-// hold that frame's registers. 0 when it is not, when the unwinder is off, or when it is not
-// among the first 100 frames.
+// call chain: the nested block holding the address, or else the block of that frame's PC.
+// CurrentScope.frame_base is that frame's argument base and RegisterVariableTables hold that
+// frame's registers. 0 when it is not, when the unwinder is off, or when it is not among the
+// first 100 frames.
 uint32_t FindFrameForFunction(uint32_t address);
 // One quiet step from the current registers (the shared text buffers kept): 0 when no function
 // holds the PC; afterwards GetFramePc gives the return address of the current function.

@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -145,6 +147,64 @@ TEST_F(HostFilesTest, DiscardedReplacementLeavesTheOldFile) {
   EXPECT_EQ(Names(dir_ + "/Sub"), std::vector<std::string>{"Main.C"});
   // A name whose directory does not exist gets no replacement.
   EXPECT_EQ(vplatform::HostCreateReplacement(dir_ + "/none/x.dat"), -1);
+}
+
+// A save killed before its rename leaves its own file "<name>.<pid>.<serial>.tmp" behind: the
+// next replacement of that name, or the program's start, removes it. Another running program's
+// files, other names and names that only look alike stay.
+TEST_F(HostFilesTest, ReplacementFilesOfAKilledProcessAreRemoved) {
+  // A process that has ended: its id names no running process any more.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_NE(kill(child, 0), 0);
+  const std::string dead = std::to_string(child);
+  const std::string alive = std::to_string(getppid());
+  const std::string sub = dir_ + "/Sub";
+  const std::vector<std::string> stale = {"State.Dat." + dead + ".1.tmp",
+                                          "State.Dat." + dead + ".17.tmp"};
+  const std::vector<std::string> kept = {
+      "State.Dat." + alive + ".1.tmp",  // a running program's save
+      "Other.Dat." + dead + ".1.tmp",   // another file's
+      "State.Dat." + dead + ".tmp",     // no serial
+      "State.Dat.x" + dead + ".1.tmp",  // not a process id
+      "State.Dat." + dead + ".1.tmp.keep",
+  };
+  auto make = [&](const std::vector<std::string>& names) {
+    for (const std::string& n : names) std::ofstream(sub + "/" + n) << "partial";
+  };
+  std::vector<std::string> expected = {"Main.C", "State.Dat"};
+  expected.insert(expected.end(), kept.begin(), kept.end());
+  std::sort(expected.begin(), expected.end());
+
+  std::ofstream(sub + "/State.Dat") << "old contents";
+  make(stale);
+  make(kept);
+  EXPECT_EQ(vplatform::HostRemoveStaleReplacements(dir_ + "/SUB/STATE.DAT"), 2);
+  EXPECT_EQ(Names(sub), expected);
+  EXPECT_EQ(Contents(sub + "/State.Dat"), "old contents");
+
+  // The next replacement of the name does the same before it writes.
+  make(stale);
+  ASSERT_EQ(vplatform::HostWriteFileAtomically(dir_ + "/SUB/STATE.DAT", "new", 3), 0);
+  EXPECT_EQ(Names(sub), expected);
+  EXPECT_EQ(Contents(sub + "/State.Dat"), "new");
+}
+
+// A name that is not a regular file (here a pipe) is written as it is: a rename would put a
+// file in its place.
+TEST_F(HostFilesTest, ReplacementOfAPipeWritesThePipe) {
+  const std::string name = dir_ + "/pipe";
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  const int h = vplatform::HostCreateReplacement(name);
+  ASSERT_GE(h, 1);
+  EXPECT_EQ(vplatform::HostWriteFile(h, "abc", 3), 3);
+  EXPECT_EQ(vplatform::HostCloseFile(h), 0);
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(Names(dir_), (std::vector<std::string>{"Sub", "pipe"}));
 }
 
 }  // namespace

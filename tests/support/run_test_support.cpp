@@ -84,7 +84,7 @@ size_t Count(const std::vector<uint8_t>& bytes, uint8_t value) {
 
 void BoardTest::Prepare() {
   directory_.emplace(vtest::ScratchDirectory::kEnter, "vantrel_run");
-  setenv("ZVNDRV_COM1", "sim", 1);
+  setenv("ZVNDRV_COM1", board_setting_.c_str(), 1);
   vplatform::ResetBuiltInBoard();
   InstallDefaultServices();
   ResetModuleState();

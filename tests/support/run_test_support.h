@@ -51,6 +51,8 @@ class BoardTest : public ::testing::Test {
  protected:
   // The working directory of the test, made by Prepare and removed at the end of TearDown.
   std::optional<vtest::ScratchDirectory> directory_;
+  // The ZVNDRV_COM1 setting Prepare makes: the built-in board unless a test names another.
+  std::string board_setting_ = "sim";
 
  private:
   vplatform::VirtualClock clock_{1000};

@@ -58,6 +58,10 @@ TEST_F(SymbolTableTest, FindSymbolByNameFollowsItsRules) {
       {{"main"}, "Main", kFindDefault, 0, 0, "main"},
       {{"_main"}, "MAIN", kFindDefault, 0, 0, "_main"},
       {{"main"}, "MAIN", kFindExact, 0, 0, "main"},
+      // The fold covers 'a' to 'z' and nothing above them ('{' is no '[').
+      {{"zebra_a"}, "ZEBRA_A", kFindDefault, 0, 0, "zebra_a"},
+      {{"ZEBRA_A"}, "zebra_a", kFindDefault, 0, 0, "ZEBRA_A"},
+      {{"x{"}, "X[", kFindDefault, 0, 0, "(none)"},
   };
   for (const NameRuleCase& c : cases) {
     SCOPED_TRACE(std::string(c.searched) + " mode " + std::to_string(c.mode) + " case " +

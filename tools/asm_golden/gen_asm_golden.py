@@ -94,6 +94,18 @@ def cases():
     add("MULHI 7FFF,r8,r9", "mulhi 0x7fff, r8, r9")
     add("SATSUBI 7FFF,r10,r11", "satsubi 0x7fff, r10, r11")
     add("SATSUBI -8000,r12,r13", "satsubi -0x8000, r12, r13")
+    # The 16-bit field taken as a signed value or as a bit pattern, in every row.
+    add("MOVEA FFFF,r0,r5", "movea 0xffff, r0, r5")
+    add("MOVEA 8000,r1,r2", "movea 0x8000, r1, r2")
+    add("ADDI FFFF,r1,r2", "addi 0xffff, r1, r2")
+    add("MULHI 8000,r3,r6", "mulhi 0x8000, r3, r6")
+    add("MULHI FFFF,r7,r24", "mulhi 0xffff, r7, r24")
+    add("SATSUBI FFFF,r1,r2", "satsubi 0xffff, r1, r2")
+    add("ORI -1,r1,r2", "ori -1, r1, r2")
+    add("ORI -8000,r3,r4", "ori -0x8000, r3, r4")
+    add("ANDI -1,r5,r6", "andi -1, r5, r6")
+    add("XORI -7FFF,r7,r8", "xori -0x7fff, r7, r8")
+    add("MOVHI -1,r0,r9", "movhi -1, r0, r9")
     # Conditional branches: every name, and the ends of the displacement.
     offsets = [0x20, -0x100, 0xFE, 0, -2, 0x80, -0x80, 0x40, 0x10, -0x10]
     for i, name in enumerate(BRANCHES):

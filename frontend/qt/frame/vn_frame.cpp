@@ -26,11 +26,10 @@
 #include "frontend/qt/frame/frame_placement.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
-#include "platform/clock.h"
 #include "platform/text_encoding.h"
-#include "target/access/target_environment.h"
 
 uint16_t ChildWindowsCreated = 0;
+TargetConnection FrameTargetConnection;
 
 namespace {
 
@@ -41,7 +40,6 @@ constexpr unsigned kStringCloseQuestion = 1023;   // "ＶＡＴＮＲＥＬを�
 constexpr unsigned kStringSetupToolFailed = 2391; // "RIDAVOVU.EXEが実行できませんでした"
 constexpr int kRunLineLoad = 2;
 constexpr int kCloseKeyResumes = 10;
-constexpr uint32_t kBreakLimitMs = 10000;
 
 QString FromCp932(const std::string& text) {
   return QString::fromStdString(vplatform::Cp932ToUtf8(text));
@@ -172,7 +170,13 @@ void VN_Frame::ShowMessage(const char* title, const char* text, int style) {
   ShowMessageBoxEx(QString::fromLatin1(title), FromCp932(text), style);
 }
 
-int VN_Frame::OpenTarget() { return ::OpenTarget(); }
+int VN_Frame::OpenTarget() {
+  return FrameTargetConnection.open ? FrameTargetConnection.open() : 0;
+}
+
+static void CloseFrameTarget() {
+  if (FrameTargetConnection.close) FrameTargetConnection.close();
+}
 
 void VN_Frame::CloseTopInspector() { ::CloseTopInspector(); }
 
@@ -294,11 +298,13 @@ void VN_Frame::HandleFirstPaint() {
   if (first_paint_done_) return;
   first_paint_done_ = true;
   if (ChildWindowsCreated == 0 && ExitRequest == 0 && hooks.create_window) {
+    // The Code window is the current code window from its creation on: its size is the code
+    // pane's.
+    CurrentCodeWindowKind = window_kind::kCode;
     for (int kind : CreationOrder()) {
       QMdiSubWindow* window = hooks.create_window(kind, StringResource(kStringFirstTitle + kind));
       ChildWindowTable[kind] = window;
     }
-    CurrentCodeWindowKind = window_kind::kCode;
     SetHistoryFeatureOff();
     if (QMdiSubWindow* history = ChildWindowTable[window_kind::kHistory]) {
       history->showMinimized();
@@ -398,7 +404,7 @@ void VN_Frame::SaveSettings() {
     frame.bottom = outer.bottom() + 1;
   }
   SaveProjectSections(*this, kExitProjectSections);
-  CloseTarget();
+  CloseFrameTarget();
 }
 
 void VN_Frame::closeEvent(QCloseEvent* event) {
@@ -417,20 +423,8 @@ void VN_Frame::closeEvent(QCloseEvent* event) {
 }
 
 void VN_Frame::GiveEngineCloseKey() {
-  // A command that still runs is broken off first, as a window switch does: the engine takes
-  // the close key only at its command line.
-  vplatform::Clock& clock = vplatform::CurrentClock();
-  uint32_t start = clock.NowMs();
-  while (EngineCoroutineAlive() && (EngineWaitState & kEngineWaitBusyBit) != 0 &&
-         GuiRequest != kGuiEngineFinished) {
-    KeyEventRecord.Character = kEsc;
-    KeyEventRecord.KeyCode = 0;
-    KeyEventRecord.ShiftBits = 0;
-    if (CommandPhase == kCommandPhaseBackgroundGo) CommandPhase = kCommandPhaseBreakRequested;
-    GuiRequest = 0;
-    ResumeEngine();
-    if (static_cast<uint32_t>(clock.NowMs() - start) > kBreakLimitMs) break;
-  }
+  // A command that still runs takes the close key as the key that stops it; the next one
+  // reaches the command line, where the engine saves its state file and parks.
   for (int i = 0; i < kCloseKeyResumes && EngineCoroutineAlive() &&
                   GuiRequest != kGuiEngineFinished;
        ++i) {
@@ -459,7 +453,7 @@ void VN_Frame::HandleDestroy() {
   }
   if (engine_started_) DestroyEngineCoroutine();
   // A frame that closed without its question (a failed later read) still disconnects.
-  if (ExitRequest != 0 && engine_started_) CloseTarget();
+  if (ExitRequest != 0 && engine_started_) CloseFrameTarget();
   if (SetupOnExitOption && RunSetupAtExit && ExitRequest) {
     if (!RunSetupTool(false))
       ShowMessageBoxEx(kErrorTitle, StringResource(kStringSetupToolFailed), kBoxStopOk);

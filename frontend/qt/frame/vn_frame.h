@@ -44,6 +44,14 @@ inline constexpr char kSetupBoardSwitch[] = "/Z850UZO1C";
 
 extern uint16_t ChildWindowsCreated;  // 0 until the first paint has made the child windows
 
+// The target connection the frame opens while it reads "%SYS" and closes at the end; the
+// program's composition fills it (unset: there is nothing to connect, opening succeeds).
+struct TargetConnection {
+  int (*open)() = nullptr;  // 0 connected; nonzero failed (after its own error box)
+  void (*close)() = nullptr;
+};
+extern TargetConnection FrameTargetConnection;
+
 // What the frame needs of the window side around it.
 struct FrameHooks {
   // Makes the window of `kind` with its title (the MDI client adds it).

@@ -275,6 +275,21 @@ TEST_F(LineEditorTest, BackspaceRemovesBothBytesOfADoubleByteCharacter) {
   JapaneseMessages = 1;
 }
 
+// ESC 1 copies a double-byte character of the previous line whole, never its lead byte alone.
+TEST_F(LineEditorTest, Esc1CopiesADoubleByteCharacterWhole) {
+  keytest::ResetKeyWorld();
+  keytest::InstallRecordingHooks();
+  HeadlessHost host;
+  host.Start({}, keytest::EditorLoopEntry);
+  host.TypeText("\x82\xA0Z\r");
+  for (const Key& k : kOneChar) host.PressKey(k.code, k.shift, k.character);
+  host.TypeText("Q\r");
+  ASSERT_EQ(EditedLines.size(), 2u);
+  ASSERT_EQ(EditedLines[0], "\x82\xA0Z");
+  EXPECT_EQ(EditedLines[1], "\x82\xA0Q");
+  DestroyEngineCoroutine();
+}
+
 TEST_F(LineEditorTest, DoubleByteCharactersMoveAsOneWithLeftAndRight) {
   StartEditor();
   Press(text("\x82\xA0\x82\xA2") + kLeft + text("X") + kLineStart + kRight + text("Y") +

@@ -65,6 +65,12 @@ PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.c
 
   pid_ = fork();
   if (pid_ == 0) {
+    // The program meets the signals as a program started at a terminal does, whatever the test
+    // inherited (under nohup SIGHUP is ignored, and an ignored signal stays ignored across exec).
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
     dup2(options.input_is_terminal ? slave_ : pipe_fds[0], STDIN_FILENO);

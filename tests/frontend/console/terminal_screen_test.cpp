@@ -104,4 +104,16 @@ TEST_F(TerminalScreenTest, RowsAreCutAtTheTerminalsWidthWithoutSplittingACharact
   EXPECT_EQ(model_->Row(row + 1), "① ② =12") << model_->Dump();
 }
 
+// The status bar on the last row takes every column but the last (a character there would
+// scroll the terminal): a longer message is cut there, one of that length is shown whole.
+TEST_F(TerminalScreenTest, TheStatusBarFillsTheLastRowButItsLastColumn) {
+  Start(12, 40);
+  const std::string digits = "0123456789012345678901234567890123456789012345678901234567";
+  screen_.ShowStatus(digits);
+  EXPECT_EQ(model_->Row(11), digits.substr(0, 39)) << model_->Dump();
+  screen_.ShowStatus(digits.substr(10, 39));
+  EXPECT_EQ(model_->Row(11), digits.substr(10, 39)) << model_->Dump();
+  EXPECT_EQ(model_->FindRow(digits.substr(10, 39)), 11) << model_->Dump();
+}
+
 }  // namespace

@@ -3,6 +3,9 @@
 // commands.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +14,7 @@
 #include "system/system_initializer.h"
 #include "engine/coroutine.h"
 #include "engine/settings.h"
+#include "engine/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/console_project.h"
 #include "frontend/console/headless_host.h"
@@ -114,6 +118,51 @@ TEST_F(ConsoleProjectTest, BreakpointsAreSavedAtExitAndRestoredAtTheNextStart) {
   Run("BL\nBC 1\nBE *\n");
   EXPECT_EQ(SectionBytes(ReadBytes(kProjectFileName), kSectionBreakpoints),
             "%BRK\r\nE 0x100410,3,ECHO %END of it\r\n");
+}
+
+// A project file cut short before "%BRK" and "%END" (at the start of a layout section or in the
+// middle of one of its lines): the breakpoints saved at exit come back with BL at the next start.
+TEST_F(ConsoleProjectTest, BreakpointsOfAFileCutShortBeforeItsEndComeBack) {
+  const std::string image = DefaultProjectImage();
+  const size_t user3 = image.find("%USR3\r\n");
+  ASSERT_NE(user3, std::string::npos);
+  for (const size_t cut : {user3, user3 + 20}) {
+    SCOPED_TRACE(cut);
+    const std::string cut_image = image.substr(0, cut);
+    ASSERT_EQ(cut_image.find("%BRK"), std::string::npos);
+    ASSERT_EQ(cut_image.find("%END"), std::string::npos);
+    WriteBytes(kProjectFileName, cut_image);
+    std::string out = Run("BP 100400\n");
+    EXPECT_EQ(out.find("Can't"), std::string::npos) << out;
+    const std::string saved = ReadBytes(kProjectFileName);
+    EXPECT_EQ(saved.substr(0, cut), cut_image);  // what was there stays
+    EXPECT_EQ(SectionBytes(saved, kSectionBreakpoints), "%BRK\r\nE 0x100400,1\r\n");
+    out = Run("BL\n");
+    EXPECT_NE(out.find("\n 1  E  00100400"), std::string::npos) << out;
+    EXPECT_EQ(out.find("コマンド エラー"), std::string::npos) << out;
+  }
+}
+
+// The new file of a save that was killed before its rename is removed at the next start; one
+// of another file's name stays.
+TEST_F(ConsoleProjectTest, ATemporaryFileOfAKilledSaveIsRemovedAtTheStart) {
+  WriteDefaultProject();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  const std::string pid = std::to_string(child);
+  const std::string project_temp = std::string(kProjectFileName) + "." + pid + ".3.tmp";
+  const std::string state_temp = std::string(kStateFileName) + "." + pid + ".1.tmp";
+  const std::string other_temp = "OTHER.JPJ." + pid + ".3.tmp";
+  for (const std::string& name : {project_temp, state_temp, other_temp}) {
+    WriteBytes(name, "partial");
+    ASSERT_TRUE(std::filesystem::exists(name));
+  }
+  Run("VER\n");
+  EXPECT_FALSE(std::filesystem::exists(project_temp));
+  EXPECT_FALSE(std::filesystem::exists(state_temp));
+  EXPECT_TRUE(std::filesystem::exists(other_temp));
 }
 
 TEST_F(ConsoleProjectTest, OutputRedirectionWritesIntoTheProjectDirectory) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QTest>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,12 +14,20 @@
 #include "engine/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
+#include "engine/gui_request.h"
+#include "engine/screen.h"
+#include "engine/window_commands.h"
 #include "system/system_initializer.h"
+#include "target/access/target_environment.h"
+#include "target/registers/register_table.h"
 #include "frontend/project/project_file.h"
+#include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "platform/clock.h"
+#include "platform/text_encoding.h"
 #include "platform/driver/builtin_board.h"
 #include "engine/shared_buffers.h"
 #include "tests/support/scratch_directory.h"
@@ -29,6 +39,7 @@ class FrameEngineTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZVNDRV_COM1", "sim", 1);  // the built-in simulated board
     vplatform::ResetBuiltInBoard();
+    FrameTargetConnection = {OpenTarget, CloseTarget};
     TextExchangeBuffer[0] = '\0';
     InstallDefaultServices();
     ResetModuleState();
@@ -97,6 +108,44 @@ TEST_F(FrameEngineTest, AMissingProjectFileEndsTheProgramWithoutEngineWindowsOrS
   EXPECT_EQ(directory_.ReadFile(kProjectFileName), "");
 }
 
+// The start-up error box: Cancel lets the engine go on to its prompt, OK ends the program at the
+// first paint, before any window, without touching the state file.
+TEST_F(FrameEngineTest, CancelOnTheStartUpErrorBoxLetsTheEngineGoOn) {
+  auto frame = MakeFrame();
+  std::strcpy(TextExchangeBuffer, " -TAB 2 -BPS 4800 ");
+  answer_ = kBoxAnswerCancel;
+  frame->SetupWindow();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("VANTREL ERROR: "), std::string::npos);
+  EXPECT_NE(boxes_[0].find("-BPS 4800"), std::string::npos) << boxes_[0];
+  EXPECT_NE(boxes_[0].find("\nVANTRELを終了してもよいですか？"), std::string::npos) << boxes_[0];
+  EXPECT_EQ(ExitRequest, 0);
+  EXPECT_TRUE(frame->engine_reached_prompt());
+  frame->HandleFirstPaint();
+  EXPECT_EQ(ChildWindowsCreated, 1);
+}
+
+TEST_F(FrameEngineTest, OkOnTheStartUpErrorBoxEndsTheProgramWithoutWindowsOrStateFile) {
+  auto frame = MakeFrame();
+  std::strcpy(TextExchangeBuffer, " -TAB 2 -BPS 4800 ");
+  answer_ = kBoxAnswerOk;
+  frame->SetupWindow();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(ExitRequest, 1);
+  EXPECT_EQ(RunSetupAtExit, 1);
+  EXPECT_FALSE(frame->engine_reached_prompt());
+  frame->show();
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(ChildWindowsCreated, 0);
+  EXPECT_TRUE(frame->destroyed());
+  EXPECT_EQ(directory_.ReadFile("ZVNZ850UZO1C.DAT"), "");
+  EXPECT_EQ(directory_.ReadFile(kProjectFileName), shipped_project_);
+  // Without -Q the set-up tool is not started after a failed start.
+  EXPECT_EQ(boxes_.size(), 1u);
+  RunSetupAtExit = 0;
+}
+
 TEST_F(FrameEngineTest, TheFirstPaintCreatesEveryFixedWindowAndOkOnExitSavesBothFiles) {
   auto frame = MakeFrame();
   ASSERT_EQ(ExitRequest, 0);
@@ -153,6 +202,131 @@ TEST_F(FrameEngineTest, APendingErrorAtExitIsShownAndTheStateFileStillSaved) {
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[1].rfind("System Error: ", 0), 0u) << boxes_[1];
   EXPECT_EQ(PendingErrorId, 0);
+  EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
+}
+
+// The whole window side: the frame with the Qt window side installed, its real cell windows.
+class WindowSideTest : public FrameEngineTest {
+ protected:
+  void TearDown() override {
+    frame_.reset();
+    QtWindowSide::Get().Uninstall();
+    ReadTargetPcForStatus = nullptr;
+    FrameEngineTest::TearDown();
+  }
+  // The program's start up to its first paint, with the dump written to dump.txt.
+  void Start() {
+    auto* client = new TMDICltNEW;
+    frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
+    frame_->set_status_bar(new TVNStatusBar);
+    QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
+    ReadTargetPcForStatus = [](uint32_t* pc) {
+      *pc = RegisterValues[kRegisterSlotPc];
+      return true;
+    };
+    frame_->SetupWindow();
+    frame_->resize(1280, 984);
+    frame_->show();
+    QApplication::processEvents();
+  }
+  TVNWindow* Window(int kind) { return dynamic_cast<TVNWindow*>(ChildWindowTable[kind]); }
+  std::string Rows(int kind) {
+    std::string text;
+    for (const std::string& row : Window(kind)->DumpEntry("", false).rows) {
+      std::string line = vplatform::Cp932ToUtf8(row);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      text += line + "\n";
+    }
+    return text;
+  }
+  void Type(int kind, const char* text) {
+    QTest::keyClicks(Window(kind)->view(), text);
+    QTest::keyClick(Window(kind)->view(), Qt::Key_Return);
+  }
+  std::unique_ptr<VN_Frame> frame_;
+};
+
+TEST_F(WindowSideTest, TypedCommandsReachTheEngineAndTheCommandWindowShowsItsConsole) {
+  Start();
+  ASSERT_EQ(ChildWindowsCreated, 1);
+  ASSERT_NE(Window(window_kind::kCommand), nullptr);
+  EXPECT_NE(Rows(window_kind::kCommand).find("VANTREL"), std::string::npos)
+      << Rows(window_kind::kCommand);
+  Type(window_kind::kCommand, "junk");
+  std::string rows = Rows(window_kind::kCommand);
+  EXPECT_NE(rows.find(">junk\n コマンド エラー\n>"), std::string::npos) << rows;
+  // The heartbeat's dump lists every fixed window and the status fields.
+  QtWindowSide::Get().Tick();
+  std::string dump = directory_.ReadFile("dump.txt");
+  EXPECT_NE(dump.find("== 11 Command Window | コマンド | "), std::string::npos) << dump;
+  EXPECT_NE(dump.find("== 12 Code Window | コード | "), std::string::npos);
+  EXPECT_EQ(dump.find("== 9 "), std::string::npos);
+  // The PC field shows the register engine's PC.
+  char pc[16];
+  std::snprintf(pc, sizeof pc, "%08X", RegisterValues[kRegisterSlotPc]);
+  ASSERT_NE(RegisterValues[kRegisterSlotPc], 0u);
+  EXPECT_NE(dump.find(std::string("\n== status |  | ") + pc + "\n"), std::string::npos) << dump;
+}
+
+TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasReturned) {
+  Start();
+  answer_ = kBoxAnswerOk;
+  Type(window_kind::kCommand, "exit");
+  // The key loop has returned: the frame and its windows are still there, the close is queued.
+  EXPECT_TRUE(QtWindowSide::Get().close_pending());
+  EXPECT_FALSE(frame_->destroyed());
+  ASSERT_NE(Window(window_kind::kCommand), nullptr);
+  EXPECT_TRUE(boxes_.empty());
+  QApplication::processEvents();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "Exit VANTREL: ＶＡＴＮＲＥＬを終了します");
+  EXPECT_TRUE(frame_->destroyed());
+  EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
+  EXPECT_NE(directory_.ReadFile("dump.txt").find("== 12 Code Window"), std::string::npos);
+}
+
+TEST_F(WindowSideTest, AFailedLaterReadClosesFromTheEventLoopAndTheStateFileIsStillSaved) {
+  auto* client = new TMDICltNEW;
+  frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
+  QtWindowSide::Get().Install(frame_.get(), "");
+  frame_->SetupWindow();
+  ASSERT_TRUE(frame_->engine_reached_prompt());
+  std::remove(kProjectFileName);  // the first paint's sections can no longer be read
+  frame_->show();
+  QApplication::processEvents();
+  ASSERT_FALSE(boxes_.empty());
+  EXPECT_EQ(boxes_[0], "VANTREL ERROR: Can't Open ZVNZ850UZO1C.JPJ");
+  QApplication::processEvents();
+  EXPECT_TRUE(frame_->destroyed());
+  EXPECT_EQ(boxes_.size(), 1u);  // no close question
+  EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
+  EXPECT_EQ(directory_.ReadFile(kProjectFileName), "");
+}
+
+TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowCloses) {
+  Start();
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kCommand);
+  Window(window_kind::kCommand)->view()->setFocus();
+  QTest::keyClick(Window(window_kind::kCommand)->view(), Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(ActiveWindowIndex, window_kind::kCode);
+  size_t windows = ChildWindowClient->subWindowList().size();
+  QTest::keyClick(Window(window_kind::kCode)->view(), Qt::Key_W, Qt::ControlModifier);
+  QTest::keyClick(Window(window_kind::kCode)->view(), Qt::Key_F4, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
+  EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
+}
+
+TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {
+  Start();
+  Type(window_kind::kCommand, "pob fffff024,77,/c 3");  // repeats until a key
+  ASSERT_NE(EngineWaitState & kEngineWaitBusyBit, 0);
+  answer_ = kBoxAnswerOk;
+  EXPECT_TRUE(frame_->close());
+  EXPECT_TRUE(frame_->destroyed());
   EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
 }
 

@@ -1,11 +1,15 @@
 // The frame's first paint: the order it creates the fixed windows in, whatever the project file
-// gives.
+// gives; and how the frame starts the board set-up tool.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "engine/shared_buffers.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/qt/app/program_start.h"
 #include "frontend/qt/frame/vn_frame.h"
 
 namespace {
@@ -63,6 +67,22 @@ TEST_F(CreationOrderTest, ZOrdersOutOfRangeAndSharedOnesStillGiveEveryWindowOnce
   // The first record examined keeps position 13; the others take the free ones in index order.
   EXPECT_EQ(order.back(), 0);
   EXPECT_EQ(order.front(), 1);
+}
+
+// The board set-up tool: the program beside vantrel by its absolute path, an argument list (no
+// shell), the project file of the current directory.
+TEST(SetupTool, RunsFromTheProgramsDirectoryWithAnArgumentList) {
+  CopyText(ProgramDirectory, sizeof ProgramDirectory, "/opt/vantrel bin/");
+  std::string project = QDir::currentPath().toStdString() + "/ZVNZ850UZO1C.JPJ";
+  EXPECT_EQ(VN_Frame::SetupToolCommand(true),
+            (std::vector<std::string>{"/opt/vantrel bin/RIDAVOVU.EXE", "/Z850UZO1C", project}));
+  EXPECT_EQ(VN_Frame::SetupToolCommand(false),
+            (std::vector<std::string>{"/opt/vantrel bin/RIDAVOVU.EXE", project}));
+  // Absent there, its start fails (and the caller shows its box).
+  EXPECT_FALSE(VN_Frame::RunSetupTool(true));
+  // A program directory that is not absolute starts nothing through the search path.
+  CopyText(ProgramDirectory, sizeof ProgramDirectory, "");
+  EXPECT_FALSE(VN_Frame::RunSetupTool(false));
 }
 
 }  // namespace

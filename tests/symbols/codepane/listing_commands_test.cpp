@@ -262,6 +262,8 @@ std::string SourceFileLine(const std::string& path, int n) {
 TEST_F(ListingCommandsTest, UxShowsEachSourceLineAboveTheInstructionWhereGdbSaysItStarts) {
   const std::string programs = VANTREL_SOURCE_DIR "/tests/fixtures/programs/";
   CompilerKind = kToolChainGnu;
+  // The files are found through VNSRC, from the load on: it shows the first one.
+  setenv("VNSRC", (programs + "src/").c_str(), 1);
   ASSERT_NE(Run("L " + programs + "calls_O0.elf").find("\rComplete"), std::string::npos);
   const std::vector<GdbLine> gdb = ReadGdbLines(programs + "gdb/calls_O0.lines.txt");
   ASSERT_GT(gdb.size(), 100u);
@@ -269,8 +271,6 @@ TEST_F(ListingCommandsTest, UxShowsEachSourceLineAboveTheInstructionWhereGdbSays
   for (const GdbLine& l : gdb) ++starts[l.address];
   // The load made the modules of the program's source files.
   ASSERT_GE(ModuleCount, 4u);
-  // The files are found through VNSRC.
-  setenv("VNSRC", (programs + "src/").c_str(), 1);
 
   const uint32_t end = std::max_element(gdb.begin(), gdb.end(), [](auto& a, auto& b) {
                          return a.address < b.address;

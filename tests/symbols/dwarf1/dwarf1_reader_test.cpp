@@ -253,6 +253,27 @@ TEST_F(Dwarf1Test, FunctionsParametersBlocksAndModuleVariables) {
   EXPECT_EQ(CodeRangeSize, kUnitHigh - kUnitLow);
 }
 
+// Parameters without a location are the argument registers r6 to r9, the fourth in r9.
+TEST_F(Dwarf1Test, FourParametersWithoutALocationAreInR6ToR9) {
+  Symbol("four", 0x1010);
+  DebugBuilder d;
+  OpenUnit(d);
+  d.Open(kD1TagGlobalSubroutine,
+         {Name("four"), FundType(kFtInteger), LowPc(0x1010), HighPc(0x1040)});
+  for (const char* name : {"a", "b", "c", "d"})
+    d.Leaf(kD1TagFormalParameter, {Name(name), FundType(kFtInteger)});
+  d.EndChildren();
+  ASSERT_EQ(ReadDwarf1(d.Finish(), EmptyLines()), kLoadSuccess);
+  EXPECT_EQ(SymbolType("four"), "fn(4)->int");
+  EXPECT_EQ(Scopes(),
+            "1 1000 100 prog.c\n"
+            "2 1010 30 \n"
+            "5 6 0 a int\n"
+            "5 7 0 b int\n"
+            "5 8 0 c int\n"
+            "5 9 0 d int\n");
+}
+
 TEST_F(Dwarf1Test, FunctionOutsideItsUnitIsSkippedWithItsChildren) {
   Symbol("gone", 0x5000);
   Symbol("kept", 0x1010);

@@ -126,7 +126,7 @@ const VTypeCase kVTypeCases[] = {
     {"bit fields",
      [](VdebugBuilder& v) {
        const uint32_t s = v.Record(
-           kVdStructureBegin, {{kVdAtName, v.Name("bits")}, {kVdAtSizeA, 8}, {kVdAtRangeLow, 2}});
+           kVdStructureBegin, {{kVdAtName, v.Name("bits")}, {kVdAtSizeA, 8}, {kVdAtRangeLow, 3}});
        v.Record(kVdMember, {{kVdAtName, v.Name("lo")},
                             {kVdAtFundType, kFtUnsignedInteger},
                             {kVdAtLocationA, 2},
@@ -135,10 +135,15 @@ const VTypeCase kVTypeCases[] = {
                             {kVdAtFundType, kFtUnsignedInteger},
                             {kVdAtLocationA, 37},
                             {kVdAtRangeLowB, 3}});
+       // Bit 32 is the first bit of the second word.
+       v.Record(kVdMember, {{kVdAtName, v.Name("top")},
+                            {kVdAtFundType, kFtUnsignedInteger},
+                            {kVdAtLocationA, 32},
+                            {kVdAtRangeLowB, 4}});
        v.Record(kVdListEnd, {});
        return VAttr{kVdAtTypeRef, s};
      },
-     "struct bits(8){ lo:uint@0:5.2 hi:uint@4:3.5 }"},
+     "struct bits(8){ lo:uint@0:5.2 hi:uint@4:3.5 top:uint@4:4.0 }"},
     {"an array inside a member list",
      [](VdebugBuilder& v) {
        const uint32_t s = v.Record(

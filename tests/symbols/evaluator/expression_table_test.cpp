@@ -220,6 +220,31 @@ TEST_F(ExpressionTableTest, EveryCaseGivesItsValueTypeAndError) {
   }
 }
 
+// A pointer to char or to unsigned char is a string pointer (its value prints with the string),
+// in both of its forms: a pointer to a base type in the TypeIndex itself, or a pointer record.
+TEST_F(ExpressionTableTest, PointersToCharAndUnsignedCharAreStringPointers) {
+  constexpr TypeIndex kCharType = 0x80, kIntType = 0x82, kUcharType = 0x84;
+  const struct {
+    const char* what;
+    TypeIndex type;
+    bool string;
+  } cases[] = {
+      {"char * in the index", kCharType | kPointerBits, true},
+      {"unsigned char * in the index", kUcharType | kPointerBits, true},
+      {"int * in the index", kIntType | kPointerBits, false},
+      {"char * record", NewPointerType(kCharType, kPointerKindLong), true},
+      {"unsigned char * record", NewPointerType(kUcharType, kPointerKindLong), true},
+      {"int * record", NewPointerType(kIntType, kPointerKindLong), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.type, 0u);
+    const int type_class = TypeClass(c.type);
+    EXPECT_NE(type_class & kPointerBits, 0);
+    EXPECT_EQ((type_class & 0x100) != 0, c.string);
+  }
+}
+
 TEST_F(ExpressionTableTest, CommandArgumentsSeeTheLastErrorAndTheRunState) {
   uint32_t value = 0;
   LastCommandError = 1;

@@ -30,6 +30,7 @@
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
+#include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"
 #include "tests/symbols/load/load_test_support.h"
 
@@ -391,7 +392,7 @@ TEST_F(CoffReaderTest, FunctionsBlocksVariablesAndLines) {
       {kScopeBlock, kRam + 0x20, 0x10, ""},
       {kScopeChainEnd, 0, 0, "", false},  // a static after the functions closes their chain
       {kScopeStatic, 0x100204, 0, "count"},
-      {kScopeModule, 0, 0, "other.c"},
+      {kScopeModule, kRam + 0x30, 0x10, "other.c"},  // tail's code, without its lines
       {kScopeStatic, 0x100200, 0, "data"},
   };
   const std::vector<const ScopeRecord*> scopes = Scopes();
@@ -677,6 +678,66 @@ TEST_F(CoffLoadCommandTest, LLoadsACoffProgramAndReportsADamagedOne) {
   EXPECT_NE(out.find("\rError   "), std::string::npos) << out;
   EXPECT_EQ(SymbolCount, 0u);
   EXPECT_EQ(ScopeCount, 0u);
+}
+
+// The address objdump gives a symbol of the lines program.
+uint32_t ReferenceAddress(const std::string& name) {
+  for (const ReferenceSymbol& s : Symbols(Reference("lines")))
+    if (s.name == name) return s.value;
+  return 0;
+}
+
+// A static function (helper, of lines.c) is a global symbol like an external one: it is listed
+// by X and named from other.c's function tail.
+TEST_F(CoffLoadCommandTest, AStaticFunctionIsNamedFromAnotherModule) {
+  const uint32_t helper = ReferenceAddress("_helper");
+  ASSERT_EQ(helper, kRam + 0x20);
+  Write("lines.cof", Fixture("lines"));
+  CompilerKind = kToolChainGnu;
+  ASSERT_NE(Run("L lines.cof").find("\rComplete"), std::string::npos);
+  RegisterValues[kRegisterSlotPc] = ReferenceAddress("_tail");
+  ASSERT_EQ(RegisterValues[kRegisterSlotPc], kRam + 0x30);
+  EXPECT_NE(Run("X").find("00100020 _helper"), std::string::npos);
+  EXPECT_NE(Run("H helper").find("00100020"), std::string::npos);
+  const std::string set = Run("BP helper");
+  EXPECT_EQ(set.find("誤り"), std::string::npos) << set;
+  ASSERT_EQ(BreakpointCount, 1u);
+  EXPECT_EQ(BreakpointTable[0].address, helper);
+}
+
+// "?" finds the variables the reader recorded: the static count after lines.c's functions (the
+// chain closed by the static function helper), the block's frame and register locals t and r
+// at an address inside the block, and other.c's static data at tail, which has no lines.
+TEST_F(CoffLoadCommandTest, QueryFindsBlockLocalsAndStatics) {
+  Write("lines.cof", Fixture("lines"));
+  CompilerKind = kToolChainGnu;
+  ASSERT_NE(Run("L lines.cof").find("\rComplete"), std::string::npos);
+  ASSERT_EQ(RegisterValues[kRegisterSlotPc], kRam);
+  auto word = [this](uint32_t address) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | board().memory().Read8(address + static_cast<uint32_t>(i));
+    return v;
+  };
+  char text[64];
+  const struct {
+    const char* line;
+    uint32_t value;
+  } cases[] = {
+      {"? count", word(ReferenceAddress("_count"))},
+      {"? data,100030", word(ReferenceAddress("_data"))},
+      {"? r,10000a", RegisterValues[10]},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::snprintf(text, sizeof text, "(int ) %d (0x%X)", static_cast<int>(c.value), c.value);
+    EXPECT_NE(Run(c.line).find(text), std::string::npos) << Run(c.line);
+  }
+  // t lives in the frame: found, whatever the frame holds.
+  const std::string t = Run("? t,10000a");
+  EXPECT_NE(t.find("(int ) "), std::string::npos) << t;
+  // Outside the block t is not seen, nor data outside other.c.
+  EXPECT_NE(Run("? t,100004").find("Ｃの変数が見つかりません"), std::string::npos);
+  EXPECT_NE(Run("? data").find("Ｃの変数が見つかりません"), std::string::npos);
 }
 
 }  // namespace

@@ -339,6 +339,16 @@ TEST_F(ElfReaderTest, DamagedFilesAreBadFormatAndWriteNothing) {
          elftest::Put16(f, elftest::kShstrndxField,
                         static_cast<uint16_t>(layout.section_names + 5));
        }},
+      // Right behind the section table (the file's end) stands a copy of the name table's
+      // header, as if it were one more section: the index past the table must not reach it.
+      {"name table index one past the last section",
+       [&](auto& f) {
+         const uint16_t count =
+             static_cast<uint16_t>(f[elftest::kShnumField] | f[elftest::kShnumField + 1] << 8);
+         ASSERT_EQ(f.size(), shdr + 40u * count);
+         f.insert(f.end(), f.begin() + names_header, f.begin() + names_header + 40);
+         elftest::Put16(f, elftest::kShstrndxField, count);
+       }},
       {"section bytes beyond the file",
        [&](auto& f) { elftest::Put32(f, text_header + elftest::kShOffset, 0xFFFFFF00); }},
       {"section size beyond the file",

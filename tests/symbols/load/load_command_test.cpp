@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pane_services.h"
+#include "engine/screen.h"
 #include "engine/symbol_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
@@ -22,6 +24,7 @@
 #include "symbols/load_command.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/transfer_progress.h"
+#include "symbols/storage/modules_lines.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
@@ -30,6 +33,7 @@
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
 #include "symbols/project_directory.h"
+#include "tests/support/gdb_reference.h"
 #include "tests/support/quiet_regex.h"
 #include "tests/symbols/load/elf_image.h"
 #include "tests/symbols/load/load_test_support.h"
@@ -42,6 +46,7 @@ constexpr uint32_t kDemoMain = 0x00100044;
 constexpr uint32_t kDemoHanoi = 0x001006B4;
 constexpr uint32_t kGarbagePc = 0x00123456;
 constexpr uint8_t kUntouched = 0xEE;
+constexpr uint8_t kAttrPcLine = 0x60;  // the code pane's PC row
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -265,6 +270,53 @@ TEST_F(LoadCommandTest, MainAndTheSystemCallEntryComeFromTheProgram) {
   EXPECT_TRUE(TickUntilStopped(2000));
   EXPECT_TRUE(Contains(host().all_output(), "hanoi moves for 4 disks: 15")) << host().all_output();
   EXPECT_TRUE(Contains(host().all_output(), "done")) << host().all_output();
+}
+
+// A load whose reader opened source modules leaves the code pane in source mode: without V it
+// shows the first module, whose source is beside the program, and the first T goes to main and
+// stops on main's first line, marked in the pane.
+TEST_F(LoadCommandTest, ALoadWithLinesIsInSourceModeAndTheFirstStepStopsOnMainsFirstLine) {
+  Copy("run/demo/demo_main.c", "demo_main.c");
+  ASSERT_EQ(CodePane.SourceModeActive(), 0);
+  ASSERT_TRUE(Contains(Run("L demo.elf"), "Complete"));
+  EXPECT_EQ(CodePane.SourceModeActive(), 2);
+  EXPECT_TRUE(CodePane.InSourceView());
+  ASSERT_NE(CodePane.CurrentSourceFile(), nullptr);
+  EXPECT_STREQ(CodePane.CurrentSourceFile(), "DEMO_MAIN.C");
+  // The row of main's first line: the file was found in the program's directory.
+  auto main_row = [this] {
+    for (int row = 1; row < PaneSplitRow; ++row)
+      if (Contains(host().ScreenRowText(row), "0008|int main(void) {")) return row;
+    return 0;
+  };
+  ASSERT_NE(main_row(), 0);
+  EXPECT_NE(ScreenBuffer[main_row() * kScreenBufferColumns].attribute, kAttrPcLine);
+
+  Run("T");
+  EXPECT_EQ(RegisterValues[kRegisterSlotPc], kDemoMain);
+  uint32_t line = 0;
+  ASSERT_NE(AddressToSourceLine(kDemoMain, &line), nullptr);
+  EXPECT_EQ(line, 8u);
+  ASSERT_NE(main_row(), 0);
+  EXPECT_EQ(ScreenBuffer[main_row() * kScreenBufferColumns].attribute, kAttrPcLine);
+}
+
+// Right after the load a bare line number names a line of the first module (calls_main.c), as
+// GDB's "info line" gives its address, before any file was shown.
+TEST_F(LoadCommandTest, ALineNumberAloneNamesALineOfTheFirstModuleRightAfterTheLoad) {
+  const uint32_t line19 =
+      gdbref::HexAfter(gdbref::ReadText(gdbref::FixturePath("gdb/calls_O0.lines.txt")),
+                       "Line 19 of \"calls_main.c\" starts at address 0x");
+  ASSERT_NE(line19, 0u);
+  ASSERT_TRUE(Contains(Run("L calls.elf"), "Complete"));
+  const std::string hex = Run("H .19");
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%08X", line19);
+  EXPECT_TRUE(Contains(hex, expected)) << hex;
+  const std::string set = Run("BP .19");
+  EXPECT_FALSE(Contains(set, "誤り")) << set;
+  ASSERT_EQ(BreakpointCount, 1u);
+  EXPECT_EQ(BreakpointTable[0].address, line19);
 }
 
 TEST_F(LoadCommandTest, FailuresReportTheirErrorAndEmptyTheDatabase) {

@@ -215,6 +215,31 @@ TEST_F(LocalPlaceTest, FrameOffsetsAndRegisters) {
   EXPECT_EQ(LocalItemText(4), "e");
 }
 
+// The place column is formatted by the engine's own printf, whose hexadecimal digits are upper
+// case: main's frame offsets at its loop line hold letters (i at FP-000C).
+TEST_F(LocalPlaceTest, FrameOffsetsAreUpperCaseHexadecimal) {
+  Load("calls_O0");
+  RunTo(HexAfter(ReadText(FixturePath("gdb/calls_O0.lines.txt")),
+                 "Line 19 of \"calls_main.c\" starts at address 0x"));
+  LocalWindowOptions = kLocalShowPlace;
+  const std::vector<std::string> placed = LocalLinesNow();
+  ASSERT_FALSE(placed.empty());
+  int with_letters = 0;
+  for (const std::string& line : placed) {
+    SCOPED_TRACE(line);
+    ASSERT_EQ(line.substr(2, 3), "[FP");  // behind the blank and the expansion mark
+    const size_t end = line.find(']');
+    ASSERT_EQ(end, 10u);
+    const std::string digits = line.substr(6, 4);
+    ASSERT_EQ(digits.find_first_not_of("0123456789abcdefABCDEF"), std::string::npos);
+    char upper[8];
+    std::snprintf(upper, sizeof upper, "%04lX", std::stoul(digits, nullptr, 16));
+    EXPECT_EQ(digits, upper);
+    if (digits.find_first_of("abcdefABCDEF") != std::string::npos) ++with_letters;
+  }
+  EXPECT_GT(with_letters, 0) << "no offset shows a letter digit";
+}
+
 // The Local lines keep, for the last five functions left, what was expanded there and where the
 // window stood; a sixth function pushes the oldest out.
 class LocalHistoryTest : public DataWindowTest {

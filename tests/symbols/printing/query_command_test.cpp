@@ -122,6 +122,60 @@ class QueryCommandTest : public PrinterTest {
   TypeIndex point_ = 0;
 };
 
+// A type that refers to itself (records from a file may): the command that meets the cycle
+// reports it, and the error does not stay behind for the next command.
+TEST_F(QueryCommandTest, ATypeThatRefersToItselfIsReportedByItsOwnCommandOnly) {
+  using symtest::AliasBytes;
+  using symtest::ArrayBytes;
+  using symtest::StoreAt;
+  const NameHandle name = MakeNameHandle("self_t");
+  const struct {
+    const char* what;
+    void (*make)(NameHandle name, TypeIndex* type);
+  } cases[] = {
+      {"a typedef of itself",
+       [](NameHandle n, TypeIndex* t) {
+         *t = Store(AliasBytes(kInt, n));
+         StoreAt(*t, AliasBytes(*t, n));
+       }},
+      {"a cycle of two typedefs",
+       [](NameHandle n, TypeIndex* t) {
+         const TypeIndex t1 = Store(AliasBytes(kInt, n));
+         const TypeIndex t2 = Store(AliasBytes(t1, n));
+         StoreAt(t1, AliasBytes(t2, n));
+         *t = t1;
+       }},
+      {"a const (an unnamed alias) of itself",
+       [](NameHandle, TypeIndex* t) {
+         *t = Store(AliasBytes(kInt, 0));
+         StoreAt(*t, AliasBytes(*t, 0));
+       }},
+      {"an array of itself",
+       [](NameHandle, TypeIndex* t) {
+         *t = Store(ArrayBytes(4, kInt));
+         StoreAt(*t, ArrayBytes(4, *t));
+       }},
+  };
+  uint32_t address = kData + 0x80;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TypeIndex type = kNoType;
+    c.make(name, &type);
+    ASSERT_NE(type, kNoType);
+    ASSERT_EQ(AddSymbol("_gv", address, type), 0);
+    ASSERT_EQ(SortSymbolsByAddress(), 0);
+    PokeWord(address, 5);
+    const std::string met = Run("? gv");
+    EXPECT_TRUE(Contains(met, "ＶＡＮＴＲＥＬの内部エラー")) << met;
+    EXPECT_EQ(TypeRecordError, kTypeRecordOk);
+    const std::string next = Run("? 1+2");
+    EXPECT_TRUE(Contains(next, "\n(int ) 3 (0x3)")) << next;
+    EXPECT_FALSE(Contains(next, "エラー")) << next;
+    ResetSymbolTable();
+    address += 0x10;
+  }
+}
+
 TEST_F(QueryCommandTest, ValuesWithTheirTypes) {
   const struct {
     const char* line;
@@ -133,9 +187,15 @@ TEST_F(QueryCommandTest, ValuesWithTheirTypes) {
       {"? count", "\n(int ) 42 (0x2A)"},
       {"? file_static", "\n(int ) 99 (0x63)"},
       {"? name", "\n(char *) *00100130 \"hi\""},
+      // A pointer to unsigned char shows its string too.
+      {"? (unsigned char *)name", "\n(uchar *) *00100130 \"hi\""},
       {"? spot", "\n(struct point ) @00100110 {x=1,y=2}"},
       {"? spot.y", "\n(int ) 2 (0x2)"},
       {"? &spot", "\n(struct point *) *00100110"},
+      // A cast to a void pointer keeps the address and types it void (a short is another type).
+      {"? (void*)name", "\n(void *) *00100130"},
+      {"? (void *)&spot", "\n(void *) *00100110"},
+      {"? (short*)name", "\n(short *) *00100130"},
       {"? 2+3", "\n(int ) 5 (0x5)"},
       {"? sum*count", "\n(int ) 210 (0xD2)"},
       {"VAL sum", "\n(int ) 5 (0x5)"},

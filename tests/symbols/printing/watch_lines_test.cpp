@@ -15,7 +15,10 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "platform/text_encoding.h"
+#include "symbols/data_lines.h"
+#include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/symbol_table.h"
+#include "symbols/storage/type_records.h"
 #include "symbols/watch_list.h"
 #include "target/target_state.h"
 #include "tests/support/symbol_test_support.h"
@@ -248,6 +251,66 @@ TEST_F(WatchSessionTest, TheDeleteKeyALoadAndInitDeleteWatches) {
   ASSERT_EQ(WatchTable.count, 1);
   Run("INIT");
   EXPECT_EQ(WatchTable.count, 0);
+}
+
+// A watch whose value comes back with a type record equal to the one it was added with, under
+// another TypeIndex (as two modules' copies of one header's struct), shows its value; a type
+// that differs shows ????.
+TEST_F(WatchSessionTest, AnEqualTypeUnderAnotherIndexStillShowsTheValue) {
+  Load("types_O0");
+  RunTo(Stop("globals"));
+  ASSERT_EQ(Output("W ?g_point"), "");
+  ASSERT_EQ(WatchTable.count, 1);
+  const TypeIndex added = WatchTable.entries[0].format;
+  uint32_t length = 0;
+  const uint8_t* bytes = TypeRecordBytes(added, &length);
+  ASSERT_NE(bytes, nullptr);
+  const std::vector<uint8_t> record(bytes, bytes + length);
+  const TypeIndex copy = NewTypeRecord(record.data(), length);
+  ASSERT_NE(copy, 0u);
+  ASSERT_NE(copy, added);
+  const std::string shown = " 1|+(struct point )g_point = @" + At("g_point") + " {x=3,y=FFFFFFFC}";
+  ASSERT_EQ(WatchLinesNow()[0], shown);
+  WatchTable.entries[0].format = copy;
+  EXPECT_EQ(WatchLinesNow()[0], shown);
+  WatchTable.entries[0].format = kEvalTypeInt;
+  EXPECT_EQ(WatchLinesNow()[0], " 1| (int )g_point = ????");
+}
+
+// A circular list expands level after level (a node, then its members, then the node its next
+// points to, ...): the lines end at level 15, whose pointer does not expand although its text
+// is short enough to.
+TEST_F(WatchSessionTest, ExpansionStopsAtTheFifteenthLevel) {
+  Load("types_O0");
+  RunTo(Stop("globals"));
+  const uint32_t nodes = SymbolAddress("g_nodes");
+  ASSERT_NE(nodes, 0u);
+  Poke32(nodes + 2 * 8 + 4, nodes);  // g_nodes[2].next = &g_nodes[0]
+  ASSERT_EQ(Output("W ?g_list"), "");
+  // The mark of a line stands right before its type's parenthesis.
+  auto mark = [](const std::string& line) {
+    const size_t open = line.find('(');
+    return open == std::string::npos || open == 0 ? ' ' : line[open - 1];
+  };
+  // Expands the last line with a '+' until an expansion adds no lines.
+  std::vector<std::string> lines = WatchLinesNow();
+  int last = -1;
+  for (int step = 0; step < 40; ++step) {
+    last = -1;
+    for (size_t n = 0; n < lines.size(); ++n)
+      if (mark(lines[n]) == '+') last = static_cast<int>(n);
+    ASSERT_GE(last, 0);
+    const size_t before = lines.size();
+    SetWatchItemExpand(1, static_cast<uint32_t>(last));
+    lines = WatchLinesNow();
+    if (lines.size() == before) break;
+  }
+  // One line at each even level, two (value and next) at each odd level from 3: the last one,
+  // g_list's seventh next, is at level 15 and stays as it is.
+  ASSERT_EQ(lines.size(), 22u);
+  ASSERT_EQ(last, 21);
+  EXPECT_EQ(WatchItemText(21), "((((((g_list->next)->next)->next)->next)->next)->next)->next");
+  EXPECT_EQ(lines[21].find("(struct node *)"), 2 * (kMaxExpansionLevel - 1) + 1) << lines[21];
 }
 
 // Toggles on random lines of nested values (a linked list, arrays of structs, a 3-dimensional

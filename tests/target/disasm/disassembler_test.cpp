@@ -123,7 +123,9 @@ TEST_F(DisassemblerTest, EdgeCasesOfRowOrderAndLength) {
       {{0x17E1, 0x2242}, "MULU\t1,r2,r4", 2},
       {{0x17FF, 0x227C}, "MUL\t-1,r2,r4", 2},  // MUL imm9 is signed
       {{0x17EF, 0x2240}, "MUL\tF,r2,r4", 2},
-      {{0x16E1, 0xFFFF}, "MULHI\t-1,r1,r2", 2},  // a signed 16 x 16 multiply
+      {{0x16E1, 0xFFFF}, "MULHI\tFFFF,r1,r2", 2},  // MULHI shows its field zero-extended
+      {{0x36E3, 0x8000}, "MULHI\t8000,r3,r6", 2},
+      {{0x1601, 0xFFFF}, "ADDI\t-1,r1,r2", 2},  // ADDI and MOVEA sign-extend theirs
       {{0x1681, 0xFFFF}, "ORI\tFFFF,r1,r2", 2},  // logical immediates are bit patterns
       {{0x1641, 0xFFFF}, "MOVHI\tFFFF,r1,r2", 2},
       {{0x1661, 0x8000}, "SATSUBI\t-8000,r1,r2", 2},

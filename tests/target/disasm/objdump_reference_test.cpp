@@ -214,7 +214,12 @@ const KnownDifference kKnownDifferences[] = {
      [](const Words& w, const std::string&) {
        return w.count >= 2 && (w.hw[0] & 0xFFE0) == 0x06E0;
      },
-     [](const Words& w) { return Format("mulhi %d,r%d,r0", Signed16(w.hw[1]), Reg1(w)); }, 2},
+     [](const Words& w) { return Format("mulhi %d,r%d,r0", w.hw[1], Reg1(w)); }, 2},
+    {"MULHI shows its immediate as the unsigned 16-bit field (objdump: signed)",
+     [](const Words& w, const std::string&) {
+       return w.count == 2 && (w.hw[0] & 0x07E0) == 0x06E0 && Reg2(w) != 0 && (w.hw[1] & 0x8000);
+     },
+     [](const Words& w) { return Format("mulhi %d,r%d,r%d", w.hw[1], Reg1(w), Reg2(w)); }, 2},
     {"MOVHI shows its immediate as the unsigned upper half (objdump: signed)",
      [](const Words& w, const std::string&) {
        return w.count == 2 && (w.hw[0] & 0x07E0) == 0x0640 && Reg2(w) != 0 && (w.hw[1] & 0x8000);

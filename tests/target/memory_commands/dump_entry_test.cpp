@@ -206,7 +206,8 @@ TEST(DataListTest, QuotesSeparatorsAndTheEnd) {
 
 // The edges of ranges and steps: a dump prints every line that starts at or before its end
 // (a last line may start exactly there; a one-byte range is one line), a compare looks at the
-// last byte of its range (also across its 1024-byte pieces), and "-" in an interactive entry
+// last byte of its range (also across its 1024-byte pieces), a search finds a match ending on
+// the last byte of its range, and "-" in an interactive entry
 // steps back by one unit of the entry's size.
 TEST_F(DumpEntryTest, RangeEndsAndEntryStepsAsATable) {
   const std::string line0 =
@@ -234,6 +235,17 @@ TEST_F(DumpEntryTest, RangeEndsAndEntryStepsAsATable) {
       {"C 10400F,10400F,10500F", compare_start + "0010400F  0F  EE  0010500F " + compare_end},
       {"C 104000,10400E,105000", "\n Ｃｏｍｐａｒｅ 開始\n Ｃｏｍｐａｒｅ ＯＫ\n>"},
       {"C 110000,110400,120000", compare_start + "00110400  00  EE  00120400 " + compare_end},
+      // A search looks at every position where a whole unit lies in the range: a unit that
+      // ends on the range's last byte is found, one that would end past it is not (a list of
+      // values may go on past the end).
+      {"S 104000,10400F,0F", "\n0010400F \n>"},
+      {"S 104000,10400F,0E,0F", "\n0010400E \n>"},
+      {"S 104000,10400E,0E,0F", "\n0010400E \n>"},
+      {"SW 104000,10400F,0F0E", "\n0010400E \n>"},
+      {"SD 104000,10400F,0F0E0D0C", "\n0010400C \n>"},
+      {"S 104000,10400E,0F", "\n サーチ データは見つかりません\n>"},
+      {"SW 104000,10400E,0F0E", "\n サーチ データは見つかりません\n>"},
+      {"SD 104000,10400E,0F0E0D0C", "\n サーチ データは見つかりません\n>"},
   };
   for (const Case& c : cases) EXPECT_EQ(engine_.Run(c.line), c.line + c.output) << c.line;
 

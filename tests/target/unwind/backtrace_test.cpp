@@ -163,6 +163,20 @@ TEST_F(BacktraceTest, KPrintsTheFramesFromMainDownToTheCurrentFunction) {
   EXPECT_STREQ(line, "");
 }
 
+// A static function's scope record and a symbol at the same start: the scope record gives the
+// function's name and parameters.
+TEST_F(BacktraceTest, AtTheSameStartTheStaticFunctionRecordWinsOverTheSymbol) {
+  Program p = CallsProgram();
+  Load(p, {{"_f", 2}}, {}, {{"f_static", "_f", 1}});
+  StartAt(kMain);
+  RunTo(kGBody);
+  const std::vector<Frame> frames = Walk();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[1].function, "f_static");
+  EXPECT_EQ(frames[1].result, 2);  // one parameter, where the symbol's type has two
+  EXPECT_EQ(frames[1].caller_pc, kMainReturn);
+}
+
 TEST_F(BacktraceTest, AtAnEntryTheFunctionShowsItsArgumentsFromSpAndTheCallerFromLp) {
   Program p = CallsProgram();
   LoadCalls(p);

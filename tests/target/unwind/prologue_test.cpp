@@ -6,6 +6,7 @@
 // frame search records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ constexpr uint32_t kG = 0x100200;
 constexpr uint32_t kRoutine = 0x100300;
 constexpr uint32_t kCalltTable = 0x100400;
 constexpr uint32_t kFarF = 0x120000;  // more than 64 KB above the save routine
+constexpr uint32_t kMainFramePointer = kStackTop - 24;  // main's r29 after its prologue
 constexpr uint32_t kR6 = 6;
 constexpr uint32_t kR10 = 10;
 constexpr uint32_t kR28 = 28;
@@ -102,6 +104,37 @@ void GccInline(Program& p) {
   p.Emit(Addi(-24, kSp, kSp));
   p.Emit(MovReg(kSp, kR29));
   p.Emit(StoreWord(kR6, 0, kR29));
+  EmitBody(p);
+}
+
+// ADD imm5 at both ends of its range: -16 and +15 (with a last +1 the frame is 16 bytes, as
+// GCC's -16 alone would give). A stop after the +15 finds the caller 17 bytes up.
+void GccAddImm5Limits(Program& p) {
+  p.At(kF);
+  p.Label("f");
+  p.Emit(AddImm(-16, kSp));
+  p.Emit(AddImm(-16, kSp));
+  p.Emit(AddImm(15, kSp));
+  p.Label(".f_mid");
+  p.Emit(AddImm(1, kSp));
+  p.Emit(StoreWord(kLp, 12, kSp));
+  p.Emit(StoreWord(kR29, 8, kSp));
+  p.Emit(MovReg(kSp, kR29));
+  EmitBody(p);
+}
+
+// r29 stored twice: first main's value, then f's own frame pointer into f's frame. The first
+// save holds the caller's value.
+void GccSavedTwice(Program& p) {
+  p.At(kF);
+  p.Label("f");
+  p.Emit(AddImm(-8, kSp));
+  p.Emit(StoreWord(kLp, 4, kSp));
+  p.Emit(StoreWord(kR29, 0, kSp));
+  p.Label(".f_mid");
+  p.Emit(Addi(-24, kSp, kSp));
+  p.Emit(MovReg(kSp, kR29));
+  p.Emit(StoreWord(kR29, 4, kSp));
   EmitBody(p);
 }
 
@@ -222,6 +255,8 @@ void CwSaves(Program& p) {
 
 const Case kCases[] = {
     {"gcc -O0 inline", "-XG", GccInline, 0, 0, {kR29}, true},
+    {"gcc ADD imm5 -16 and +15", "-XG", GccAddImm5Limits, 0, 0, {kR29}, true},
+    {"gcc r29 saved twice", "-XG", GccSavedTwice, 0, 0, {kR29}, true},
     {"gcc PREPARE", "-XG", GccPrepare, 0, 0, {26, 27, kR28, kR29}, true},
     {"gcc save routine by JARL r10", "-XG", GccRoutine, 0, 0, {kR28, kR29}, true},
     {"gcc save routine by CALLT", "-XG", GccCallt, 0, 0, {kR29}, true},
@@ -320,6 +355,10 @@ void PrologueTest::Check(const Case& c) {
                 board().memory().Read32(RegisterVariableTables.saved_at[r]));
       EXPECT_GE(RegisterVariableTables.saved_at[r], entry_sp - 64);
       EXPECT_LT(RegisterVariableTables.saved_at[r], entry_sp);
+    }
+    // main's r29 is its frame pointer, which f saved: not the copies that f and g saved later.
+    if (std::find(c.saved.begin(), c.saved.end(), kR29) != c.saved.end()) {
+      EXPECT_EQ(RegisterVariableTables.values[kR29], kMainFramePointer);
     }
   }
 }

@@ -51,7 +51,8 @@ uint32_t UnwindTest::FunctionType(int parameters) {
 
 void UnwindTest::Load(const v850::Program& program,
                       const std::vector<std::pair<std::string, int>>& types,
-                      const std::vector<Local>& locals) {
+                      const std::vector<Local>& locals,
+                      const std::vector<StaticFunction>& statics) {
   ASSERT_TRUE(program.WriteTo(board()));
   for (const auto& [name, address] : program.labels()) {
     if (name.empty() || name[0] == '.') continue;
@@ -69,6 +70,11 @@ void UnwindTest::Load(const v850::Program& program,
   ASSERT_EQ(AddScopeRecord({kScopeModule, CodeRangeStart, 0, CodeRangeSize, 0,
                             MakeNameHandle("PROGRAM.C"), 0}),
             0);
+  for (const StaticFunction& f : statics) {
+    ASSERT_EQ(AddScopeRecord({kScopeStatic, program.Address(f.label), FunctionType(f.parameters),
+                              0, 0, MakeNameHandle(f.name.c_str()), 0}),
+              0);
+  }
   std::vector<std::pair<uint32_t, std::string>> starts;
   for (const auto& [name, address] : program.labels())
     if (!name.empty() && name[0] != '.') starts.push_back({address, name});

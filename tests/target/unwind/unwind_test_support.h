@@ -43,9 +43,17 @@ class UnwindTest : public runtest::EngineTest {
     std::string name;
     int32_t offset;
   };
+  // `statics` gives static functions' records of the module: {name, label of its start,
+  // parameters}.
+  struct StaticFunction {
+    std::string name;
+    std::string label;
+    int parameters;
+  };
   void Load(const v850::Program& program,
             const std::vector<std::pair<std::string, int>>& types = {},
-            const std::vector<Local>& locals = {});
+            const std::vector<Local>& locals = {},
+            const std::vector<StaticFunction>& statics = {});
   // A module of `file` with line records {line, address} (in address order).
   void AddLines(const std::string& file, const std::vector<std::pair<uint16_t, uint32_t>>& lines);
   // A function record of `parameters` int parameters returning int.

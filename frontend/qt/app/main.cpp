@@ -1,0 +1,23 @@
+// vantrel: the debugger's window program.
+#include "frontend/qt/app/tmdi_app.h"
+#include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/bridge/qt_window_side.h"
+#include "target/access/target_environment.h"
+#include "target/registers/register_table.h"
+
+// Under the leak checker of the sanitizer builds: the system's message-bus and font libraries
+// keep blocks for the process's life that the checker would report at every exit.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+}
+
+// The program's composition: the frame connects to the board through the target layer, and the
+// status bar's PC field shows the PC slot of the register engine's values.
+int main(int argc, char** argv) {
+  FrameTargetConnection = {OpenTarget, CloseTarget};
+  ReadTargetPcForStatus = [](uint32_t* pc) {
+    *pc = RegisterValues[kRegisterSlotPc];
+    return true;
+  };
+  return ProgramMain(argc, argv);
+}

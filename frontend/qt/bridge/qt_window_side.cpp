@@ -1,0 +1,367 @@
+// The window program's side of the engine.
+#include "frontend/qt/bridge/qt_window_side.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDialog>
+#include <QMessageBox>
+#include <algorithm>
+#include <cstring>
+
+#include "engine/line_editor.h"
+#include "engine/scrollback.h"
+#include "engine/window_side.h"
+#include "frontend/project/window_settings.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/status_bar.h"
+#include "frontend/qt/frame/vn_frame.h"
+#include "platform/text_encoding.h"
+
+bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
+
+namespace {
+
+constexpr int kHeartbeatMs = 55;
+constexpr int kStatusTicks = 50;
+constexpr int kRunLineRedrawCodePane = 11;
+constexpr unsigned kStringReinitQuestion = 802;
+
+int g_boxes_open = 0;
+std::function<int(const QString&, const QString&, int)> g_show_box;
+
+QString FromCp932(std::string_view text) {
+  return QString::fromStdString(vplatform::Cp932ToUtf8(text));
+}
+
+// MessageText without one leading line feed and the blanks behind it.
+std::string MessageBody() {
+  std::string text(MessageText, strnlen(MessageText, kMessageTextSize));
+  if (!text.empty() && text.front() == '\n') {
+    size_t start = 1;
+    while (start < text.size() && text[start] == ' ') ++start;
+    text.erase(0, start);
+  }
+  return text;
+}
+
+// Every box goes through here, so that a tick arriving while one is open does only its dump.
+int ShowBox(const QString& title, const QString& text, int style) {
+  ++g_boxes_open;
+  int answer = g_show_box ? g_show_box(title, text, style) : kBoxAnswerOk;
+  --g_boxes_open;
+  return answer;
+}
+
+TVNWindow* CellWindowOf(QMdiSubWindow* window) { return dynamic_cast<TVNWindow*>(window); }
+
+}  // namespace
+
+QtWindowSide& QtWindowSide::Get() {
+  static QtWindowSide side;
+  return side;
+}
+
+void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
+  frame_ = frame;
+  start_ms_ = QDateTime::currentMSecsSinceEpoch();
+  dump_ = std::make_unique<WindowDumpWriter>(dump_path);
+  close_pending_ = false;
+  ticks_ = 0;
+  status_countdown_ = 0;
+  // The boxes of the window side and of the engine go through the counting wrapper.
+  g_show_box = ShowMessageBoxEx;
+  ShowMessageBoxEx = ShowBox;
+  WindowSide.ShowMessageBox = [](const char* title, const char* text, int icon) {
+    int style = icon == 1 ? kBoxStopOk : icon == 2 ? 0x2040 : kBoxExclamationOk;
+    ShowMessageBoxEx(QString::fromLatin1(title), FromCp932(text), style);
+  };
+  WindowSide.Beep = [] { Beep(); };
+  WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
+
+  WindowManager.process_key = [] { QtWindowSide::Get().ProcessKey(); };
+  WindowManager.post_tick = [] {
+    QTimer::singleShot(0, [] { QtWindowSide::Get().Tick(); });
+  };
+  WindowManager.set_selection_idle = [](QMdiSubWindow* window) {
+    if (TVNWindow* cell = CellWindowOf(window)) cell->selection_state = kSelectionIdle;
+  };
+  WindowManager.apply_layout = [frame](int layout) {
+    ReadProjectSection(*frame, kProjectLayoutRequest + layout);
+  };
+
+  CellWindows.break_wait = [] { BreakWait(); };
+  CellWindows.close_top_inspector = [] { CloseTopInspector(); };
+  CellWindows.activate_child_window = [](int kind) { ActivateChildWindow(kind); };
+  CellWindows.note_activation = [](int kind, uint16_t hint) {
+    ActiveWindowIndex = static_cast<uint16_t>(kind);
+    HintCode = hint;
+  };
+  CellWindows.hot_key = [](int key, Qt::KeyboardModifiers modifiers) {
+    HotKey hot = ClassifyHotKey(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
+                                modifiers & Qt::AltModifier);
+    return RunHotKey(hot);
+  };
+  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(QtWindowSide::Get().ticks_); };
+  CellWindows.client_size = [] {
+    const WindowSettingsRecord& client = WindowSettings[kClientRecord];
+    return QSize(client.right - client.left, client.bottom - client.top);
+  };
+  CellWindows.pending_error_text = [] {
+    return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
+  };
+
+  frame->client()->forward_key = [](QMdiSubWindow* active, QKeyEvent* event) {
+    if (TVNWindow* cell = CellWindowOf(active))
+      cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+  };
+  frame->hooks.create_window = [frame](int kind, const QString& title) -> QMdiSubWindow* {
+    return CreateChildWindow(frame->client(), kind, title);
+  };
+  frame->hooks.start_heartbeat = [] { QtWindowSide::Get().StartHeartbeat(); };
+  frame->hooks.stop_heartbeat = [] {
+    QtWindowSide::Get().StopHeartbeat();
+    QtWindowSide::Get().FinishDump();
+  };
+  // Once every window exists, the engine's panes take the sizes of the Command window and of the
+  // current code window.
+  frame->hooks.windows_created = [] {
+    for (int kind : {window_kind::kCode, window_kind::kCommand}) {
+      if (auto* window = dynamic_cast<TEngineScreenWindow*>(ChildWindowTable[kind]))
+        window->TellEngineSize();
+    }
+    QtWindowSide::Get().PaintEngineWindows(true);
+  };
+}
+
+void QtWindowSide::Uninstall() {
+  StopHeartbeat();
+  if (g_show_box) ShowMessageBoxEx = g_show_box;
+  g_show_box = nullptr;
+  WindowSide.ShowMessageBox = kNoWindowSide.ShowMessageBox;
+  WindowSide.Beep = kNoWindowSide.Beep;
+  WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
+  WindowManager = {};
+  CellWindows = {};
+  frame_ = nullptr;
+  dump_.reset();
+}
+
+void QtWindowSide::StartHeartbeat() {
+  if (!timer_) {
+    timer_ = std::make_unique<QTimer>();
+    QObject::connect(timer_.get(), &QTimer::timeout, [] { QtWindowSide::Get().Tick(); });
+  }
+  timer_->start(kHeartbeatMs);
+}
+
+void QtWindowSide::StopHeartbeat() {
+  if (timer_) timer_->stop();
+}
+
+void QtWindowSide::TypeKey(int kind, const EngineKey& key) {
+  if (close_pending_) return;
+  KeyEventRecord.Character = key.character;
+  KeyEventRecord.KeyCode = key.key_code;
+  KeyEventRecord.ShiftBits = key.shift_bits;
+  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
+  ProcessKey();
+}
+
+void QtWindowSide::ProcessKey() {
+  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive()) return;
+  ++key_loop_depth_;
+  do {
+    ResumeEngine();
+    Serve();
+  } while (EngineCoroutineAlive() && !close_pending_ && PendingErrorId == 0 &&
+           (EngineWaitState & kEngineWaitKeyBit) == 0);
+  --key_loop_depth_;
+}
+
+void QtWindowSide::Serve() {
+  // The window program shows the screen, not the console's byte stream: it is taken and dropped.
+  TakeConsoleStream();
+  for (; BeepPending > 0; --BeepPending) Beep();
+  TakeStatusMessage();
+  PaintEngineWindows(false);
+  uint16_t request = GuiRequest;
+  if (request != 0) ServeRequest(request);
+}
+
+void QtWindowSide::ServeRequest(uint16_t request) {
+  switch (request) {
+    case kGuiErrorBox:
+      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
+      break;
+    case kGuiEngineFinished: QueueClose(); break;
+    case kGuiActivateWindow:
+      ActivateChildWindow(static_cast<int>(GuiRequestBlock[0]));
+      break;
+    case kGuiZoom: ToggleChildZoom(); break;
+    case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
+    case kGuiCopyText:
+      QGuiApplication::clipboard()->setText(
+          FromCp932(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize))));
+      break;
+    // Dialogs this program does not have yet: cancelled, as a side that cannot show them.
+    case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
+    case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
+    case kGuiListDialog: GuiRequestBlock[kGuiListDialogLineWord] = 0; break;
+    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
+    case kGuiHelp:
+      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
+      break;
+    // The engine screen windows are painted from the screen after every yield; the data
+    // windows whose kinds come later show nothing to refresh.
+    default: break;
+  }
+  GuiRequest = 0;
+}
+
+void QtWindowSide::QueueClose() {
+  close_pending_ = true;
+  if (VN_Frame* frame = frame_)
+    QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
+}
+
+void QtWindowSide::TakeStatusMessage() {
+  if (StatusMessageCode == 0 || !frame_ || !frame_->status_bar()) return;
+  DecodedStatusMessage message = DecodeStatusMessage(StatusMessageCode);
+  StatusMessageCode = 0;
+  frame_->status_bar()->SetStatusText(FromCp932(message.text),
+                                      message.alert ? TVNStatusBar::kAlert : TVNStatusBar::kMessage);
+  status_countdown_ = kStatusTicks;
+}
+
+void QtWindowSide::ShowPc() {
+  uint32_t pc = 0;
+  if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
+    return;
+  QString text = QString::asprintf("%08X", pc);
+  if (frame_->status_bar()->pc_text() != text) frame_->status_bar()->SetPcText(text);
+}
+
+void QtWindowSide::Tick() {
+  if (!frame_) return;
+  // Behind an open box or inside a key loop the tick only writes the dump.
+  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
+    UpdateDump();
+    return;
+  }
+  in_tick_ = true;
+  ++ticks_;
+  if (PendingErrorId != 0) {
+    uint16_t id = PendingErrorId;
+    PendingErrorId = 0;
+    std::string text = StringText(id & 0x7FFF);
+    if (id != 808 && id != 809) text += "\n" + StringText(kStringReinitQuestion);
+    ShowMessageBoxEx("System Error", FromCp932(text), kBoxExclamationOk);
+  }
+  if (EngineCoroutineAlive() && GuiRequest == 0) {
+    ResumeEngine();
+    Serve();
+  }
+  if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
+    frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
+  ShowPc();
+  in_tick_ = false;
+  UpdateDump();
+}
+
+void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
+  if (!ScreenBuffer) return;
+  // At most 78 rows and 200 columns of a window reach the engine.
+  rows = std::min(rows, 78);
+  if (kind == window_kind::kCommand) {
+    PaneHeights[1] = static_cast<uint16_t>(std::clamp(rows, 1, int{kMaxScreenRows}));
+    KeyEventRecord.CommandWindowColumns =
+        static_cast<uint16_t>(std::clamp(columns, 1, int{kScreenBufferColumns}));
+  } else if (kind == CurrentCodeWindowKind) {
+    PaneHeights[0] = static_cast<uint16_t>(
+        std::clamp(rows + kMinCodePaneRows, int{kMinCodePaneRows}, int{kMaxScreenRows}));
+    KeyEventRecord.CodeWindowColumns =
+        static_cast<uint16_t>(std::clamp(columns, 1, int{kScreenBufferColumns}));
+  } else {
+    return;
+  }
+  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
+  SetScreenLayout(static_cast<uint16_t>(kind));
+  // The panes' rows moved: both are drawn again where they now lie (the code pane through its
+  // line request, the console from its scroll-back), while the engine waits at its prompt.
+  if (EngineWaitState == kEngineWaitKey && key_loop_depth_ == 0) {
+    char saved[kTextExchangeBufferSize];
+    std::memcpy(saved, TextExchangeBuffer, sizeof saved);
+    RunLineRequest("", kRunLineRedrawCodePane);
+    std::memcpy(TextExchangeBuffer, saved, sizeof saved);
+    // The line being edited starts again where the console's cursor now is (its old row lies
+    // in the other pane now).
+    RunUnderWindowTrap([] {
+      RedrawConsolePane();
+      RestartEditorLineAtCursor();
+    });
+  }
+  PaintEngineWindows(true);
+}
+
+void QtWindowSide::PaintEngineWindows(bool all) {
+  // The engine's dirty marks do not cover every change of a pane (a scroll moves whole rows):
+  // both windows are drawn again from the screen after every yield.
+  bool console = true;
+  bool code = true;
+  PaneDirtyRects.bottoms[0] = PaneDirtyRects.bottoms[1] = 0;
+  if (console) {
+    if (TVNWindow* window = CellWindowOf(ChildWindowTable[window_kind::kCommand]))
+      window->RepaintClientArea();
+  }
+  if (code && CurrentCodeWindowKind >= 0) {
+    if (TVNWindow* window = CellWindowOf(ChildWindowTable[CurrentCodeWindowKind]))
+      window->RepaintClientArea();
+  }
+}
+
+WindowDump QtWindowSide::CollectDump() const {
+  WindowDump dump;
+  QMdiSubWindow* active = ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
+  for (int kind = 0; kind < window_kind::kCount; ++kind) {
+    if (kind == window_kind::kInspect) continue;
+    if (TVNWindow* window = CellWindowOf(ChildWindowTable[kind]))
+      dump.windows.push_back(
+          window->DumpEntry(std::string(ProjectLineKey(kind)), window == active));
+  }
+  for (QMdiSubWindow* inspector : InspectorList) {
+    if (TVNWindow* window = CellWindowOf(inspector))
+      dump.windows.push_back(window->DumpEntry(std::string(ProjectLineKey(window_kind::kInspect)),
+                                               window == active));
+  }
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* dialog = qobject_cast<QDialog*>(widget);
+    if (!dialog || !dialog->isVisible()) continue;
+    DumpDialog entry;
+    entry.object_name = dialog->objectName().toStdString();
+    entry.title = dialog->windowTitle().toStdString();
+    QRect g = dialog->geometry();
+    entry.x = g.x();
+    entry.y = g.y();
+    entry.width = g.width();
+    entry.height = g.height();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) entry.text = box->text().toStdString();
+    dump.dialogs.push_back(entry);
+  }
+  dump.beeps = BeepCount();
+  dump.time_ms = QDateTime::currentMSecsSinceEpoch() - start_ms_;
+  if (frame_ && frame_->status_bar()) {
+    dump.status_message = frame_->status_bar()->message_text().toStdString();
+    dump.status_pc = frame_->status_bar()->pc_text().toStdString();
+  }
+  return dump;
+}
+
+void QtWindowSide::UpdateDump() {
+  if (dump_ && dump_->enabled()) dump_->Update(CollectDump());
+}
+
+void QtWindowSide::FinishDump() {
+  if (dump_ && dump_->enabled()) dump_->Flush(CollectDump());
+}

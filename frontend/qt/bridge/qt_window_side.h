@@ -1,0 +1,73 @@
+// The window program's side of the engine: it hands typed keys to the engine and resumes it
+// until it waits again (ProcessKey), runs the 55 ms heartbeat, carries out the engine's requests
+// after each resume (the ones it has windows for; the others get the answers of a side that
+// cannot show them), shows the engine's boxes, status messages and beeps, keeps the engine
+// screen windows painted, and writes the window dump (VANTREL_WINDOW_DUMP).
+//
+// A request to close (the engine has finished) is carried out after the key loop that received
+// it has returned, from the event loop: the window whose loop runs must not be deleted under it.
+#pragma once
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frontend/qt/bridge/engine_windows.h"
+#include "frontend/qt/cells/window_dump.h"
+
+class VN_Frame;
+
+class QtWindowSide {
+ public:
+  static QtWindowSide& Get();
+
+  // Installs the engine's window services, the cell windows' and the window manager's hooks and
+  // the frame's; `dump_path` empty: no dump.
+  void Install(VN_Frame* frame, const std::string& dump_path);
+  // Back to nothing installed (the frame is gone).
+  void Uninstall();
+
+  // ProcessKey: one key for the engine from window `kind`.
+  void TypeKey(int kind, const EngineKey& key);
+  // Resumes the engine with KeyEventRecord as it stands until it waits again, serving its
+  // requests and painting after every yield. Nothing while an error or a request is pending.
+  void ProcessKey();
+  // One heartbeat tick.
+  void Tick();
+  void StartHeartbeat();
+  void StopHeartbeat();
+  uint32_t heartbeat_ticks() const { return ticks_; }
+
+  // An engine screen window has a new grid size: the engine's pane gets it.
+  void EngineWindowResized(int kind, int rows, int columns);
+  // Repaints the engine screen windows whose pane changed.
+  void PaintEngineWindows(bool all);
+
+  // The dump as it stands now, and its writing.
+  WindowDump CollectDump() const;
+  void UpdateDump();
+  void FinishDump();
+
+  bool close_pending() const { return close_pending_; }
+
+ private:
+  QtWindowSide() = default;
+  void Serve();
+  void ServeRequest(uint16_t request);
+  void TakeStatusMessage();
+  void ShowPc();
+  void QueueClose();
+
+  VN_Frame* frame_ = nullptr;
+  std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<WindowDumpWriter> dump_;
+  uint32_t ticks_ = 0;
+  int status_countdown_ = 0;
+  int key_loop_depth_ = 0;
+  bool close_pending_ = false;
+  bool in_tick_ = false;
+  int64_t start_ms_ = 0;
+};
+
+// The PC for the status bar's PC field; unset or false: the field stays as it is.
+extern bool (*ReadTargetPcForStatus)(uint32_t* pc);

@@ -1,0 +1,653 @@
+// The character-cell window base: settings, font, grid, placement, painting and the context
+// menu.
+#include "frontend/qt/cells/tvn_window.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "frontend/qt/cells/cell_text.h"
+
+SharedLineBuffersRecord SharedLineBuffers;
+CellWindowHooks CellWindows;
+
+namespace {
+
+constexpr uint8_t kFixedPitchBit = 0x01;  // the pitch field's fixed-pitch value
+constexpr int kDefaultPixelSize = 16;
+constexpr int kMenuTickGap = 3;  // a second menu within this many ticks is ignored
+
+int32_t Ticks() { return CellWindows.heartbeat_ticks ? CellWindows.heartbeat_ticks() : 0; }
+
+uint16_t ShiftWordOf(Qt::KeyboardModifiers modifiers) {
+  uint16_t word = 0;
+  if (modifiers & Qt::ShiftModifier) word |= 1;
+  if (modifiers & Qt::AltModifier) word |= 8;
+  if (modifiers & Qt::ControlModifier) word |= 16;
+  return word;
+}
+
+QString FaceNameOf(const WindowSettingsRecord& record) {
+  size_t length = strnlen(record.face_name, sizeof record.face_name);
+  return QString::fromStdString(CellTextToUtf8(std::string_view(record.face_name, length)));
+}
+
+bool FaceInstalled(const QString& face) {
+  if (face.isEmpty()) return false;
+  const QStringList families = QFontDatabase::families();
+  return std::any_of(families.begin(), families.end(), [&](const QString& family) {
+    return family.compare(face, Qt::CaseInsensitive) == 0;
+  });
+}
+
+QFont MakeFont(const QString& face, const WindowSettingsRecord& record) {
+  QFont font(face);
+  int height = record.font_height < 0 ? -record.font_height : record.font_height;
+  font.setPixelSize(height > 0 ? height : kDefaultPixelSize);
+  int weight = record.font_weight > 0 ? std::clamp(record.font_weight, 100, 900) : 400;
+  font.setWeight(static_cast<QFont::Weight>(weight));
+  font.setItalic(record.italic != 0);
+  font.setFixedPitch(true);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setKerning(false);
+  return font;
+}
+
+}  // namespace
+
+QColor CellColour(int32_t colour_ref) {
+  uint32_t c = static_cast<uint32_t>(colour_ref);
+  return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+bool HasFixedAdvances(const QFont& font) {
+  QFontMetrics metrics(font);
+  int advance = metrics.horizontalAdvance(QLatin1Char('M'));
+  if (advance <= 0) return false;
+  for (char16_t c = 0x21; c < 0x7F; ++c)
+    if (metrics.horizontalAdvance(QChar(c)) != advance) return false;
+  // A full-width character (the hiragana A) takes two cells.
+  return metrics.horizontalAdvance(QChar(char16_t{0x3042})) == 2 * advance;
+}
+
+QFont CellFontOf(const WindowSettingsRecord& record) {
+  QString face = FaceNameOf(record);
+  if (FaceInstalled(face)) {
+    QFont font = MakeFont(face, record);
+    if (HasFixedAdvances(font)) return font;
+  }
+  return MakeFont(QString::fromLatin1(kDefaultCellFace), record);
+}
+
+// ---- the client view ----
+
+TCellView::TCellView(TVNWindow* window) : QWidget(window), window_(window) {
+  setAttribute(Qt::WA_OpaquePaintEvent);  // the back buffer covers every pixel
+  setAttribute(Qt::WA_NoSystemBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setMouseTracking(false);
+}
+
+void TCellView::paintEvent(QPaintEvent* event) {
+  if (!window_) return;
+  QPainter painter(this);
+  const QImage& buffer = window_->back_buffer_;
+  QRect area = event->rect();
+  if (!buffer.isNull()) painter.drawImage(area.topLeft(), buffer, area);
+  // What lies beyond the buffer (the view grew and the window has not redrawn yet) shows the
+  // background colour.
+  QRegion rest = QRegion(area).subtracted(QRegion(buffer.rect()));
+  if (!rest.isEmpty()) {
+    QColor background = CellColour(window_->settings().colour_a);
+    for (const QRect& r : rest) painter.fillRect(r, background);
+  }
+}
+
+void TCellView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (window_) window_->ClientResized(size());
+}
+
+bool TCellView::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+      // The engine owns the keyboard: a key goes to the window rather than to a shortcut, but
+      // Alt with a letter (no Ctrl) stays the menu bar's, as system keys do.
+      auto* key = static_cast<QKeyEvent*>(event);
+      Qt::KeyboardModifiers mods = key->modifiers();
+      bool menu_key = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) &&
+                      key->key() != Qt::Key_F10 && key->key() != Qt::Key_F6;
+      if (!menu_key) {
+        event->accept();
+        return true;
+      }
+      break;
+    }
+    case QEvent::KeyPress: {
+      // Tab and Backtab are keys of the engine, not focus moves.
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+        keyPressEvent(key);
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+void TCellView::keyPressEvent(QKeyEvent* event) {
+  if (!window_) return;
+  window_->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+  // The character follows its key, as the typed character follows the key press.
+  if (window_ && window_->shift_word != kKeyConsumed && !event->text().isEmpty())
+    window_->HandleChar(event->text());
+}
+
+void TCellView::inputMethodEvent(QInputMethodEvent* event) {
+  if (window_ && !event->commitString().isEmpty()) window_->HandleChar(event->commitString());
+  event->accept();
+}
+
+void TCellView::mousePressEvent(QMouseEvent* event) {
+  if (CellWindows.download_active && CellWindows.download_active()) return;
+  if (event->button() == Qt::RightButton && window_) {
+    window_->HandleRightButton(event->position().toPoint(),
+                               (event->modifiers() & Qt::ControlModifier) != 0);
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void TCellView::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
+void TCellView::mouseReleaseEvent(QMouseEvent* event) { QWidget::mouseReleaseEvent(event); }
+void TCellView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+// ---- the window ----
+
+TVNWindow::TVNWindow(QWidget* client, const QString& title) : JMDIChild(nullptr) {
+  setWindowTitle(title);
+  view_ = new TCellView(this);
+  setWidget(view_);
+  // The size command of the system menu hands the size to the user: the whole rectangle is
+  // recorded from then on. (Its close shortcut, Ctrl+F4, never fires: the client view takes
+  // every key but the menu keys before a shortcut can.)
+  if (QMenu* menu = systemMenu())
+    for (QAction* action : menu->actions()) {
+      if (action->text().remove(QLatin1Char('&')) == QLatin1String("Size"))
+        connect(action, &QAction::triggered, this, [this] { NoteWindowSized(settings()); });
+    }
+  if (auto* area = qobject_cast<QMdiArea*>(client)) area->addSubWindow(this);
+  connect(this, &QMdiSubWindow::windowStateChanged, this,
+          [this](Qt::WindowStates before, Qt::WindowStates now) {
+            bool was = before.testFlag(Qt::WindowActive);
+            bool is = now.testFlag(Qt::WindowActive);
+            if (was != is) HandleActivate(is);
+          });
+}
+
+TVNWindow::~TVNWindow() {
+  // The library's destructors still deactivate and resize what is left of the window: none of
+  // that may reach this object any more.
+  disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+  view_->window_ = nullptr;
+  snapshot_characters.clear();
+  snapshot_attributes.clear();
+  if (kind != kInspectKind && CellWindows.fixed_window_destroyed)
+    CellWindows.fixed_window_destroyed();
+}
+
+WindowShow TVNWindow::show_state() const {
+  if (isMinimized()) return WindowShow::kMinimised;
+  if (isMaximized()) return WindowShow::kMaximised;
+  return WindowShow::kNormal;
+}
+
+void TVNWindow::BuildFont(const WindowSettingsRecord& record) {
+  cell_font_ = CellFontOf(record);
+  MeasureFont();
+}
+
+void TVNWindow::MeasureFont() {
+  QFontMetrics metrics(cell_font_);
+  cell_height = metrics.height();
+  cell_width = metrics.horizontalAdvance(QLatin1Char('M'));
+  FillCharWidths();
+}
+
+void TVNWindow::FillCharWidths() {
+  std::fill(char_widths.begin(), char_widths.end(), cell_width);
+}
+
+void TVNWindow::ApplyWindowSettings(int mode) {
+  WindowSettingsRecord& record = settings();
+  if (mode == 0) {
+    if (kind != kInspectKind) {
+      setGeometry(record.left, record.top, std::max(record.right - record.left, 0),
+                  std::max(record.bottom - record.top, 0));
+      if (record.show == kShowMinimised) setWindowState(windowState() | Qt::WindowMinimized);
+      else if (record.show == kShowMaximised) setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    if (kind >= 11 && kind <= 13) char_widths.assign(256, 0);
+  } else if (mode == 1) {
+    if (CellWindows.close_top_inspector) CellWindows.close_top_inspector();
+    if (QMdiArea* area = mdiArea())
+      if (QMdiSubWindow* active = area->activeSubWindow(); active && active->isMaximized())
+        active->showNormal();
+    if (record.show == kShowMinimised) {
+      if (!isMinimized()) showMinimized();
+    } else if (isMinimized()) {
+      showNormal();
+    }
+  }
+  if (mode == 0 || mode == 1) {
+    BuildFont(record);
+    return;
+  }
+  // Mode 2, in z-order after every window had mode 1.
+  if (!isMinimized()) raise();
+  if (record.show == kShowMaximised) {
+    showMaximized();
+  } else if (WindowResizeMode) {
+    HandleSize(kSizeRecompute, view_->size());
+    return;
+  } else {
+    setGeometry(record.left, record.top, std::max(record.right - record.left, 0),
+                std::max(record.bottom - record.top, 0));
+  }
+  HandleSize(kSizeRecompute, view_->size());
+  RepaintClientArea();
+}
+
+void TVNWindow::ChangeWindowFont(const QFont& chosen) {
+  QFont font = chosen;
+  font.setFixedPitch(true);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setKerning(false);
+  cell_font_ = font;
+  MeasureFont();
+  WindowSettingsRecord& record = settings();
+  std::string face = CellTextFromUtf8(font.family().toStdString());
+  // The face name is kept whole or not at all: a cut could split a double-byte character.
+  if (face.size() < sizeof record.face_name) {
+    std::memset(record.face_name, 0, sizeof record.face_name);
+    std::memcpy(record.face_name, face.data(), face.size());
+  }
+  int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+  record.font_height = -pixels;
+  record.font_width = cell_width;
+  record.font_weight = font.weight();
+  record.italic = font.italic() ? 1 : 0;
+  record.pitch_and_family = static_cast<uint8_t>(record.pitch_and_family | kFixedPitchBit);
+  int minimum = MinimumHeight();
+  if (view_->height() < minimum) {
+    // The window grows to its minimum client height, its top-left corner kept.
+    resize(width(), minimum + (height() - view_->height()));
+    RepaintClientArea();
+  } else {
+    HandleSize(kSizeRecompute, view_->size());
+    RepaintClientArea();
+  }
+}
+
+void TVNWindow::RecordWindowPlacement(uint8_t flag_before) {
+  if (recording_) return;
+  WindowSettingsRecord& record = settings();
+  if (flag_before != 0xFF) record.flag = flag_before;
+  iconic = isMinimized() ? 1 : 0;
+  PlacementInput in;
+  in.show = show_state();
+  QRect g = geometry();
+  in.rect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+  in.inspector = kind == kInspectKind;
+  QSize client = CellWindows.client_size ? CellWindows.client_size() : QSize();
+  if (client.isEmpty() && parentWidget()) client = parentWidget()->size();
+  in.client_width = client.width();
+  in.client_height = client.height();
+  in.resize_mode = WindowResizeMode;
+  std::optional<CellRect> move_to =
+      dragging_frame_ && flag_before == 0xFF && in.show == WindowShow::kNormal &&
+              record.show == kShowNormal && sizing_
+          ? RecordBorderDrag(record, in)
+          : RecordPlacement(record, in);
+  if (move_to) {
+    recording_ = true;
+    setGeometry(move_to->left, move_to->top, std::max(move_to->right - move_to->left, 0),
+                std::max(move_to->bottom - move_to->top, 0));
+    recording_ = false;
+    // The window now stands where the record says; record it as it is.
+    RecordPlacement(record, {show_state(), move_to.value(), in.inspector, in.client_width,
+                             in.client_height, in.resize_mode});
+  }
+}
+
+void TVNWindow::ResizeBackBuffer(QSize size) {
+  if (size.width() <= 0 || size.height() <= 0) {
+    back_buffer_ = QImage();
+    return;
+  }
+  if (back_buffer_.size() == size) return;
+  QImage buffer(size, QImage::Format_RGB32);
+  buffer.fill(CellColour(settings().colour_a));
+  if (!back_buffer_.isNull()) {
+    QPainter painter(&buffer);
+    painter.drawImage(0, 0, back_buffer_);
+  }
+  back_buffer_ = std::move(buffer);
+}
+
+void TVNWindow::ClientResized(QSize size) {
+  HandleSize(0, size);
+  RepaintClientArea();
+}
+
+void TVNWindow::HandleSize(int size_type, QSize client) {
+  RecordWindowPlacement();
+  if (isMinimized()) return;
+  int scroll_bar = style() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+  CellGrid grid = ComputeCellGrid(client.width(), client.height(), cell_width, cell_height, kind,
+                                  scroll_bar);
+  columns = static_cast<uint16_t>(grid.columns);
+  rows = static_cast<uint16_t>(grid.rows);
+  ResizeBackBuffer(client);
+  if (shown_columns_ != columns || shown_rows_ != rows) {
+    shown_columns_ = columns;
+    shown_rows_ = rows;
+    shown_characters_.assign(static_cast<size_t>(columns) * rows, ' ');
+    shown_attributes_.assign(static_cast<size_t>(columns) * rows, PlainAttribute());
+  }
+}
+
+void TVNWindow::RepaintClientArea() {
+  if (isMinimized()) return;
+  previous_hit_line = 0;
+  ResizeBackBuffer(view_->size());
+  if (back_buffer_.isNull()) return;
+  back_buffer_.fill(CellColour(settings().colour_a));
+  for (int row = 0; row < rows; ++row) {
+    std::memset(SharedLineBuffers.characters, ' ', kSharedLineSize);
+    std::memset(SharedLineBuffers.attributes, kAttributePlain, kSharedLineSize);
+    FormatLine(row);
+    DrawLine(row);
+  }
+  view_->update();
+}
+
+int TVNWindow::GetLineText(int row, int line, char* buffer, size_t size) {
+  if (size > 0) buffer[0] = '\0';
+  if (CellWindows.pending_error_text && size > 0) {
+    std::string text = CellWindows.pending_error_text();
+    size_t n = std::min(text.size(), std::min(size - 1, size_t{1024}));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return kAttributePlain;
+}
+
+void TVNWindow::Redraw() { RepaintClientArea(); }
+
+int TVNWindow::ScrollLineUp() {
+  if (rows > 2) {
+    for (int row : {1, 2}) {
+      if (row == 2 && !(header_rows > 0 && rows > 3)) break;
+      FormatLine(row);
+      DrawLine(row);
+    }
+  }
+  return 0;
+}
+
+int TVNWindow::ScrollLineDown() {
+  if (rows > 2) {
+    FormatLine(rows - 2);
+    DrawLine(rows - 2);
+  }
+  return 0;
+}
+
+int TVNWindow::FormatLine(int row) { return 0; }
+
+void TVNWindow::DrawLine(int row) {
+  int end = columns;
+  int start = end, stop = end;
+  if (!SelectedColumns(row, &start, &stop)) start = stop = end;
+  start = std::clamp(start, 0, end);
+  stop = std::clamp(stop, start, end);
+  if (start > 0) DrawCells(nullptr, nullptr, row, row + 1, 0, start, 0, false);
+  if (stop > start) DrawCells(nullptr, nullptr, row, row + 1, start, stop, 0, true);
+  if (end > stop) DrawCells(nullptr, nullptr, row, row + 1, stop, end, 0, false);
+}
+
+void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, int first_row,
+                          int end_row, int first_column, int end_column, int stride,
+                          bool selected) {
+  if (!characters || !attributes) {
+    characters = SharedLineBuffers.characters;
+    attributes = SharedLineBuffers.attributes;
+    end_row = std::min(end_row, first_row + 1);
+    stride = kSharedLineSize;
+  }
+  // A row array holds `stride` cells (a shared line buffer its 512): never read past it.
+  int row_cells = characters == SharedLineBuffers.characters ? kSharedLineSize : stride;
+  end_column = std::min(end_column, row_cells);
+  if (back_buffer_.isNull() || cell_width <= 0 || cell_height <= 0 || first_row >= end_row ||
+      first_column >= end_column || first_column < 0)
+    return;
+  const WindowSettingsRecord& record = settings();
+  QColor colour1 = CellColour(record.colour_a);
+  QColor colour2 = CellColour(record.colour_b);
+  QColor colour3 = CellColour(record.colour_c);
+  QColor inverse1 = CellColour(~record.colour_a & 0xFFFFFF);
+  QColor inverse2 = CellColour(~record.colour_b & 0xFFFFFF);
+  QPainter painter(&back_buffer_);
+  painter.setFont(cell_font_);
+  int ascent = QFontMetrics(cell_font_).ascent();
+  for (int row = first_row; row < end_row; ++row) {
+    const uint8_t* chars = characters + static_cast<ptrdiff_t>(row - first_row) * stride;
+    const uint8_t* attrs = attributes + static_cast<ptrdiff_t>(row - first_row) * stride;
+    int y = row * cell_height;
+    bool skip_trail = false;
+    int column = first_column;
+    while (column < end_column) {
+      uint8_t attribute = attrs[column];
+      int run_end = column + 1;
+      if (selected) run_end = end_column;
+      else
+        while (run_end < end_column && attrs[run_end] == attribute) ++run_end;
+      QColor background = colour1, text = colour2;
+      if (selected) {
+        background = colour2;
+        text = colour1;
+      } else if (attribute == kAttributeThird) {
+        text = colour3;
+      } else if (attribute == kAttributeMarked) {
+        background = colour3;
+        text = colour1;
+      } else if (attribute == kAttributeInverse || attribute == kAttributeInverse2) {
+        background = inverse1;
+        text = inverse2;
+      }
+      painter.fillRect(column * cell_width, y, (run_end - column) * cell_width, cell_height,
+                       background);
+      painter.setPen(text);
+      bool ended = false;  // the run's text ends at a NUL byte
+      for (int c = column; c < run_end; ++c) {
+        uint8_t byte = chars[c];
+        uint16_t shown_attribute = static_cast<uint16_t>(attribute | (selected ? kDumpSelectedBit : 0));
+        uint8_t shown = byte;
+        if (byte == 0) ended = true;
+        if (ended) shown = ' ';
+        if (row < shown_rows_ && c < shown_columns_) {
+          size_t at = static_cast<size_t>(row) * shown_columns_ + c;
+          shown_characters_[at] = shown;
+          shown_attributes_[at] = shown_attribute;
+        }
+        if (ended) continue;
+        if (skip_trail) {
+          skip_trail = false;
+          continue;
+        }
+        if (byte == ' ') continue;
+        bool pair = IsCellLeadByte(byte) && c + 1 < row_cells;
+        QString glyph = pair ? CellGlyph(byte, chars[c + 1]) : CellGlyph(byte);
+        if (pair) skip_trail = true;
+        painter.drawText(c * cell_width, y + ascent, glyph);
+      }
+      column = run_end;
+    }
+    if (!selected && kUnderlineMarkColumn < row_cells &&
+        attrs[kUnderlineMarkColumn] == kAttributeUnderline) {
+      painter.setPen(colour2);
+      int bottom = y + cell_height - 1;
+      painter.drawLine(first_column * cell_width, bottom, end_column * cell_width - 1, bottom);
+    }
+  }
+  painter.end();
+  view_->update(first_column * cell_width, first_row * cell_height,
+                (end_column - first_column) * cell_width, (end_row - first_row) * cell_height);
+}
+
+void TVNWindow::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) {
+  selection_state &= static_cast<uint16_t>(~kJustActivated);
+  shift_word = ShiftWordOf(modifiers);
+  if (CellWindows.hot_key && CellWindows.hot_key(qt_key, modifiers)) shift_word = kKeyConsumed;
+}
+
+void TVNWindow::HandleActivate(bool activated) {
+  if (CellWindows.break_wait) CellWindows.break_wait();
+  if (!activated) {
+    RepaintClientArea();
+    return;
+  }
+  if (kind != kInspectKind) {
+    RaiseZOrder(WindowSettings, kChildWindowKinds, kind);
+    if (CellWindows.close_top_inspector) CellWindows.close_top_inspector();
+  }
+  RepaintClientArea();
+  uint16_t hint = static_cast<uint16_t>(0x4000 | (kind > 10 ? 11 : kind));
+  if (CellWindows.note_activation) CellWindows.note_activation(kind, hint);
+  previous_hit_line = 0;
+  selection_state = kJustActivated;
+  activation_tick = Ticks();
+}
+
+void TVNWindow::HandleRightButton(QPoint client_point, bool ctrl, int key) {
+  QMdiArea* area = mdiArea();
+  if (area && area->activeSubWindow() != this) {
+    if (CellWindows.activate_child_window) CellWindows.activate_child_window(kind);
+    return;
+  }
+  int32_t now = Ticks();
+  if (now - menu_tick <= kMenuTickGap || selection_state != kSelectionIdle) return;
+  QPoint at = client_point;
+  if (key == kKeyboardMenuKey) at = QPoint((columns / 3 + 1) * cell_width, (rows / 2 + 1) * cell_height);
+  int index = 5;  // the window's own child menu
+  if (ctrl && (kind == 12 || kind == 13)) {
+    int row = cell_height > 0 ? at.y() / cell_height : 0;
+    if (CellWindows.code_cursor_to_row) CellWindows.code_cursor_to_row(row + 1);
+    index = 4;  // the Run menu
+  }
+  if (isMaximized()) ++index;
+  QMenu* menu = CellWindows.frame_popup ? CellWindows.frame_popup(index) : nullptr;
+  menu_tick = now;
+  if (menu) menu->exec(view_->mapToGlobal(at));
+}
+
+DumpWindow TVNWindow::DumpEntry(const std::string& key, bool active) const {
+  DumpWindow entry;
+  entry.kind = kind;
+  entry.key = key;
+  entry.caption = windowTitle().toStdString();
+  QRect g = geometry();
+  entry.x = g.x();
+  entry.y = g.y();
+  entry.width = g.width();
+  entry.height = g.height();
+  entry.state = isHidden()      ? DumpState::kHidden
+                : isMinimized() ? DumpState::kMinimised
+                : isMaximized() ? DumpState::kMaximised
+                                : DumpState::kNormal;
+  entry.active = active;
+  entry.plain_attribute = PlainAttribute();
+  for (int row = 0; row < shown_rows_; ++row) {
+    size_t at = static_cast<size_t>(row) * shown_columns_;
+    entry.rows.emplace_back(reinterpret_cast<const char*>(shown_characters_.data() + at),
+                            shown_columns_);
+    entry.attributes.emplace_back(shown_attributes_.begin() + at,
+                                  shown_attributes_.begin() + at + shown_columns_);
+  }
+  return entry;
+}
+
+// ---- system events ----
+
+bool TVNWindow::event(QEvent* event) {
+  if (CellWindows.download_active && CellWindows.download_active()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+        return true;  // no activation while a download runs, the click discarded
+      default:
+        break;
+    }
+  }
+  return JMDIChild::event(event);
+}
+
+void TVNWindow::closeEvent(QCloseEvent* event) {
+  if (kind == kInspectKind) {
+    JMDIChild::closeEvent(event);
+    return;
+  }
+  // A fixed window is never closed: it is minimised, after the close has returned.
+  event->ignore();
+  QMetaObject::invokeMethod(this, [this] { showMinimized(); }, Qt::QueuedConnection);
+}
+
+void TVNWindow::changeEvent(QEvent* event) {
+  JMDIChild::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    RecordWindowPlacement();
+    if (!isMinimized()) HandleSize(kSizeRecompute, view_->size());
+  }
+}
+
+void TVNWindow::moveEvent(QMoveEvent* event) {
+  JMDIChild::moveEvent(event);
+  if (recording_) return;
+  NoteWindowMoved(settings());
+  RecordWindowPlacement();
+}
+
+void TVNWindow::resizeEvent(QResizeEvent* event) {
+  sizing_ = dragging_frame_;
+  JMDIChild::resizeEvent(event);
+  if (!recording_) RecordWindowPlacement();
+  sizing_ = false;
+}
+
+void TVNWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) dragging_frame_ = true;
+  JMDIChild::mousePressEvent(event);
+}
+
+void TVNWindow::mouseReleaseEvent(QMouseEvent* event) {
+  JMDIChild::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton) dragging_frame_ = false;
+}

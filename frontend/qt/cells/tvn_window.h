@@ -1,0 +1,235 @@
+// The character-cell window: the base of every MDI child window.
+//
+// A TVNWindow shows a grid of fixed-size cells in its own font and the three colours of its
+// WindowSettingsRecord, and writes its placement back into that record as it is moved, sized,
+// minimised and restored. Rows are drawn into a back buffer (DrawCells) and painted from it in
+// paint events only. Closing a window of any kind but the inspector minimises it: the fixed
+// windows live as long as the frame.
+//
+// The window reaches the window manager and the frame only through CellWindowHooks, which the
+// frame installs; unset hooks do nothing.
+#pragma once
+#include <QFont>
+#include <QImage>
+#include <QMenu>
+#include <QSize>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/project/window_settings.h"
+#include "frontend/qt/app/wrappers.h"
+#include "frontend/qt/cells/cell_geometry.h"
+#include "frontend/qt/cells/window_dump.h"
+
+// One character row and one attribute row with which every window formats and draws a row.
+inline constexpr int kSharedLineSize = 512;
+struct SharedLineBuffersRecord {
+  uint8_t characters[kSharedLineSize];
+  uint8_t attributes[kSharedLineSize];
+};
+extern SharedLineBuffersRecord SharedLineBuffers;
+
+// The attributes DrawCells colours differently (anything else is plain: colour 1 behind
+// colour 2).
+inline constexpr uint8_t kAttributePlain = 0x07;
+inline constexpr uint8_t kAttributeThird = 0x03;     // colour 3 on colour 1
+inline constexpr uint8_t kAttributeMarked = 0x30;    // colour 1 on colour 3
+inline constexpr uint8_t kAttributeInverse = 0x60;   // and 0x70: inverted colours 1 and 2
+inline constexpr uint8_t kAttributeInverse2 = 0x70;
+inline constexpr uint8_t kAttributeUnderline = 0x0F; // at column 5: the row is underlined
+inline constexpr int kUnderlineMarkColumn = 5;
+
+// The selection state's values.
+inline constexpr uint16_t kSelectionIdle = 0;
+inline constexpr uint16_t kSelectionArmed = 1;
+inline constexpr uint16_t kSelecting = 2;
+inline constexpr uint16_t kSelectingBelow = 4;
+inline constexpr uint16_t kSelectingAbove = 8;
+inline constexpr uint16_t kSelectionFinishing = 10;
+inline constexpr uint16_t kJustActivated = 0x8000;
+inline constexpr uint16_t kPageCopy = 0x4002;
+
+// The size type of an internal HandleSize call: recompute the grid only.
+inline constexpr int kSizeRecompute = 0x9876;
+// The shift word after a hot key took the key.
+inline constexpr uint16_t kKeyConsumed = 0x18;
+// The key value of a context menu asked for from the keyboard.
+inline constexpr int kKeyboardMenuKey = 0xFFFF;
+inline constexpr int kInspectKind = 9;
+
+// The face every window falls back to: fixed pitch in its half-width (8) and full-width (16)
+// advances at 16 pixels, although the font database does not call it fixed.
+inline constexpr const char* kDefaultCellFace = "IPAGothic";
+
+// What the window base needs of the window manager and the frame.
+struct CellWindowHooks {
+  std::function<void()> break_wait;
+  std::function<void()> close_top_inspector;
+  std::function<void(int kind)> activate_child_window;
+  // The window has been activated: ActiveWindowIndex = kind, HintCode = hint.
+  std::function<void(int kind, uint16_t hint)> note_activation;
+  // The window hot keys (Ctrl+Alt+letter, Ctrl+Tab, Ctrl+0..3): true when the key was taken.
+  std::function<bool(int qt_key, Qt::KeyboardModifiers modifiers)> hot_key;
+  // The popup `index` (0-based) of the frame's menu bar, null when there is none.
+  std::function<QMenu*(int index)> frame_popup;
+  // Moves the current code window's cursor to a row (1-based; window command 0x8010 with the
+  // view's cursor column through its ProcessKey) before the Run menu opens over it.
+  std::function<void(int row)> code_cursor_to_row;
+  // HeartbeatTicks.
+  std::function<int32_t()> heartbeat_ticks;
+  // The frame's last recorded client size, against which restored rectangles are clamped.
+  std::function<QSize()> client_size;
+  // True while the download progress dialog is up: the windows' clicks are discarded (that the
+  // click activates no window is the dialog's modality).
+  std::function<bool()> download_active;
+  // The destruction of a fixed window: the heartbeat stops.
+  std::function<void()> fixed_window_destroyed;
+  // The text of the string PendingErrorId names (CP932), the base window's line text.
+  std::function<std::string()> pending_error_text;
+};
+extern CellWindowHooks CellWindows;
+
+class TVNWindow;
+
+// The client area of a TVNWindow: paints from the window's back buffer and hands its input and
+// size changes to the window.
+class TCellView : public QWidget {
+ public:
+  explicit TCellView(TVNWindow* window);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  friend class TVNWindow;
+  TVNWindow* window_;  // null once the window is being destroyed
+};
+
+class TVNWindow : public JMDIChild {
+ public:
+  TVNWindow(QWidget* client, const QString& title);
+  ~TVNWindow() override;
+
+  // Applies the window's settings record: 0 at construction, 1 and 2 when a saved layout is
+  // re-applied (1 for every window, then 2 for every window in z-order).
+  void ApplyWindowSettings(int mode);
+  // A font chosen by the user: kept in the settings record; the window grows to its minimum
+  // height when the client is now too low.
+  void ChangeWindowFont(const QFont& font);
+  // Writes the show state and rectangle into the settings record; moves a window just restored
+  // to its recorded rectangle.
+  void RecordWindowPlacement(uint8_t flag_before = 0xFF);
+  // Unless minimised: forget the previous hit line and redraw every row now.
+  void RepaintClientArea();
+  void FillCharWidths();
+
+  // Paints a rectangle of cells into the back buffer and marks it for the next paint event.
+  // Cell (row, column) is characters[(row - first_row) * stride + column]: the arrays begin at
+  // column 0 of the first row. Null characters and attributes mean SharedLineBuffers (one row).
+  void DrawCells(const uint8_t* characters, const uint8_t* attributes, int first_row,
+                 int end_row, int first_column, int end_column, int stride, bool selected);
+
+  // Virtual operations of the derived windows.
+  virtual int GetLineText(int row, int line, char* buffer, size_t size);
+  virtual void Redraw();
+  virtual int ScrollLineUp();
+  virtual int ScrollLineDown();
+  virtual void BeginSelection() {}
+  virtual void EndSelection() {}
+  virtual int FormatLine(int row);
+  virtual void DrawLine(int row);
+  virtual int MinimumHeight() const { return 0; }
+  virtual void HandleSize(int size_type, QSize client);
+  virtual void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat);
+  // The characters a key typed (the keyboard layout's and input method's Unicode text), after
+  // HandleKeyDown unless a hot key consumed the key; base: nothing.
+  virtual void HandleChar(const QString& text) {}
+  virtual void HandleActivate(bool activated);
+  // The attribute of the window's plain cells (the dump lists runs of any other).
+  virtual uint16_t PlainAttribute() const { return kAttributePlain; }
+  // The selected columns [start, end) of a row for DrawLine; false when the row has none.
+  virtual bool SelectedColumns(int row, int* start, int* end) const { return false; }
+
+  // The context menu at a pointer position in the client (kKeyboardMenuKey: from the keyboard,
+  // at a third of the columns and half the rows), with the Ctrl state of the click.
+  void HandleRightButton(QPoint client_point, bool ctrl, int key = 0);
+
+  // What the dump lists of this window: its kind, key, caption, placement, state and rows.
+  DumpWindow DumpEntry(const std::string& key, bool active) const;
+
+  // Fields.
+  int16_t kind = 0;
+  int32_t iconic = 0;
+  int32_t cell_height = 0;
+  int32_t cell_width = 0;
+  std::vector<int32_t> char_widths;  // 256 entries for kinds 11 to 13, else empty
+  int32_t activation_tick = 0;
+  uint16_t selection_state = kSelectionIdle;
+  int32_t anchor_column = 0, anchor_row = 0;
+  uint16_t columns = 1, rows = 1;
+  uint16_t header_rows = 0;
+  uint16_t shift_word = 0;
+  std::vector<uint8_t> snapshot_characters, snapshot_attributes;
+  uint16_t search_direction = 1;
+  int32_t previous_hit_line = 0, hit_line = 0;
+  uint16_t hit_column = 0, hit_length = 0;
+  int32_t menu_tick = -1000;  // the tick of the last context menu
+
+  WindowSettingsRecord& settings() const { return WindowSettings[kind]; }
+  const QFont& cell_font() const { return cell_font_; }
+  TCellView* view() const { return view_; }
+  const QImage& back_buffer() const { return back_buffer_; }
+  // The face the font was built from, after the fall-back.
+  QString face() const { return cell_font_.family(); }
+  WindowShow show_state() const;
+
+ protected:
+  bool event(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  friend class TCellView;
+  void BuildFont(const WindowSettingsRecord& record);
+  void MeasureFont();
+  void ResizeBackBuffer(QSize size);
+  void ClientResized(QSize size);
+
+  QFont cell_font_;
+  TCellView* view_ = nullptr;
+  QImage back_buffer_;
+  // What DrawCells last drew in each cell (the dump reads it): characters and attributes, the
+  // selected bit added.
+  std::vector<uint8_t> shown_characters_;
+  std::vector<uint16_t> shown_attributes_;
+  int shown_columns_ = 0;
+  int shown_rows_ = 0;
+  bool dragging_frame_ = false;  // a border drag or title drag is under way
+  bool recording_ = false;       // RecordWindowPlacement is moving the window
+  bool sizing_ = false;          // the resize under way comes from a border drag
+};
+
+// Builds the cell font of a settings record: its face when that is installed and of fixed pitch
+// by its measured advances, else IPAGothic, at the record's height (16 pixels when it gives none).
+QFont CellFontOf(const WindowSettingsRecord& record);
+// True when every printable ASCII character advances the same and a full-width character twice
+// as far.
+bool HasFixedAdvances(const QFont& font);
+// The colours of DrawCells: the record's COLORREF 0x00BBGGRR.
+QColor CellColour(int32_t colour_ref);

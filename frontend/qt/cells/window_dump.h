@@ -1,0 +1,94 @@
+// The window dump: a text file that tells tests what every child window shows, so that they read
+// rows, attributes, captions and placements instead of pixels.
+//
+// When VANTREL_WINDOW_DUMP names a file the frame gathers a WindowDump after every heartbeat tick
+// and hands it to a WindowDumpWriter, which replaces the file (a temporary file renamed over it)
+// whenever anything but the time changed, and once more before the program ends. The file is
+// UTF-8:
+//   == <kind> <key> | <caption> | <x>,<y>,<width>,<height> | <normal|minimised|maximised|hidden>[ | active]
+//   <the window's rows as shown, trailing blanks cut>
+//   <TAB>@ <row> <first column>-<last column>:<attribute in hexadecimal>   (one per run)
+//   == dialog <object name> | <title> | <x>,<y>,<width>,<height> | <its text>
+//   == beeps <count>
+//   == time <milliseconds>
+//   == status | <message field> | <PC field>
+// The windows come in kind order (inspectors are kind 9, in the order given); a run line is
+// written for every run of cells whose attribute differs from the window's plain one.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class DumpState { kNormal, kMinimised, kMaximised, kHidden };
+
+// One child window. Rows hold CP932 cells; attributes hold one entry per cell of the row (a
+// shorter attribute row means the plain attribute for the rest). Cells drawn as selected carry
+// kDumpSelectedBit in their attribute.
+inline constexpr uint16_t kDumpSelectedBit = 0x100;
+struct DumpWindow {
+  int kind = 0;
+  std::string key;      // the project-file key, "Watch Window" ...
+  std::string caption;  // UTF-8
+  int x = 0, y = 0, width = 0, height = 0;
+  DumpState state = DumpState::kNormal;
+  bool active = false;
+  uint16_t plain_attribute = 7;
+  std::vector<std::string> rows;                  // CP932
+  std::vector<std::vector<uint16_t>> attributes;  // per row, per cell
+};
+
+// An open dialog or message box; all texts UTF-8.
+struct DumpDialog {
+  std::string object_name;
+  std::string title;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::string text;
+};
+
+struct WindowDump {
+  std::vector<DumpWindow> windows;  // any order: the text sorts them by kind
+  std::vector<DumpDialog> dialogs;
+  uint64_t beeps = 0;
+  int64_t time_ms = 0;
+  std::string status_message;  // UTF-8
+  std::string status_pc;
+};
+
+// The dump's text. Line breaks or TABs inside captions, dialog texts and status fields become
+// blanks, so that every record stays one line.
+std::string FormatWindowDump(const WindowDump& dump);
+
+// Writes `text` to `path` through a temporary file in the same folder renamed over it; false
+// (and the old file kept) when it cannot be written.
+bool ReplaceFileAtomically(const std::string& path, const std::string& text);
+
+class WindowDumpWriter {
+ public:
+  // `path` empty: the writer writes nothing.
+  explicit WindowDumpWriter(std::string path);
+  // The path of VANTREL_WINDOW_DUMP, "" when it is not set.
+  static std::string PathFromEnvironment();
+
+  bool enabled() const { return !path_.empty(); }
+  // After a heartbeat tick: writes when anything but the time differs from the last file.
+  // Returns true when it wrote.
+  bool Update(const WindowDump& dump);
+  // Before the end: writes whatever changed.
+  bool Flush(const WindowDump& dump);
+  int writes() const { return writes_; }
+
+ private:
+  bool Write(const WindowDump& dump, bool always);
+
+  std::string path_;
+  std::string last_without_time_;
+  bool written_ = false;
+  int writes_ = 0;
+};
+
+// Every beep of the program goes through Beep, which counts it and then sounds it through the
+// installed sound (none: silent).
+void Beep();
+uint64_t BeepCount();
+void SetBeepSound(void (*sound)());
+void ResetBeepCount();  // tests

@@ -1,0 +1,231 @@
+"""A virtual X session for the window program's end-to-end tests and the README's screenshot.
+
+Starts Xvfb (1280x1024x24) on a display number it picks itself, openbox on it (focus follows
+clicks and window-manager keys as on a desktop), and the program in a copy of the run set-up;
+drives it with xdotool as a person would, reads the clipboard with xclip and what the windows
+show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read only by the grab tool, for
+colours at cell centres.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+SKIP = 77  # CTest's skip code (SKIP_RETURN_CODE)
+TOOLS = ("Xvfb", "openbox", "xdotool", "xclip")
+
+
+def missing_tools():
+    return [tool for tool in TOOLS if shutil.which(tool) is None]
+
+
+class Dump:
+    """The window dump, taken apart: windows by kind with their rows and runs, dialogs, the
+    beep count, the time and the status bar's fields."""
+
+    def __init__(self, text):
+        self.text = text
+        self.windows = []
+        self.dialogs = []
+        self.beeps = None
+        self.time = None
+        self.status = None
+        window = None
+        for line in text.split("\n"):
+            if line.startswith("== dialog "):
+                fields = line[len("== dialog "):].split(" | ")
+                self.dialogs.append({"name": fields[0], "title": fields[1],
+                                     "geometry": fields[2], "text": " | ".join(fields[3:])})
+                window = None
+            elif line.startswith("== beeps "):
+                self.beeps = int(line.split()[2])
+                window = None
+            elif line.startswith("== time "):
+                self.time = int(line.split()[2])
+            elif line.startswith("== status | "):
+                fields = line[len("== status | "):].split(" | ")
+                self.status = {"message": fields[0], "pc": fields[1] if len(fields) > 1 else ""}
+            elif line.startswith("== "):
+                head, *rest = line[3:].split(" | ")
+                kind, key = head.split(" ", 1)
+                x, y, w, h = (int(v) for v in rest[1].split(","))
+                window = {"kind": int(kind), "key": key, "caption": rest[0],
+                          "geometry": (x, y, w, h), "state": rest[2],
+                          "active": len(rest) > 3 and rest[3] == "active",
+                          "rows": [], "runs": []}
+                self.windows.append(window)
+            elif window is not None and line.startswith("\t@ "):
+                row, span = line[3:].split(" ")
+                columns, attribute = span.split(":")
+                first, last = columns.split("-")
+                window["runs"].append((int(row), int(first), int(last), int(attribute, 16)))
+            elif window is not None:
+                window["rows"].append(line)
+
+    def window(self, key):
+        for window in self.windows:
+            if window["key"] == key:
+                return window
+        return None
+
+    def complete(self):
+        return self.status is not None
+
+
+class XSession:
+    def __init__(self, workdir):
+        self.workdir = workdir
+        self.display = None
+        self.procs = []
+        self.program = None
+        self.dump_path = os.path.join(workdir, "window-dump.txt")
+
+    # -- the X server and the window manager --
+    def start(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise RuntimeError("Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env["XDG_RUNTIME_DIR"] = tempfile.mkdtemp(prefix="vantrel-xdg-", dir=self.workdir)
+        os.chmod(self.env["XDG_RUNTIME_DIR"], 0o700)
+        openbox = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(openbox)
+        # openbox takes the screen in a moment; a program mapped before it would keep no focus.
+        time.sleep(0.5)
+        if openbox.poll() is not None:
+            raise RuntimeError("openbox did not start")
+
+    def stop(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        for proc in reversed(self.procs):
+            if proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(5)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+
+    def __enter__(self):
+        self.start()
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+    # -- the program --
+    def launch(self, program, args=(), cwd=None, extra_env=None):
+        env = dict(self.env, VANTREL_WINDOW_DUMP=self.dump_path, ZVNDRV_COM1="sim")
+        if extra_env:
+            env.update(extra_env)
+        self.program_log = open(os.path.join(self.workdir, "program.log"), "wb")
+        self.program = subprocess.Popen([program, *args], cwd=cwd or self.workdir, env=env,
+                                        stdout=self.program_log, stderr=subprocess.STDOUT)
+        return self.program
+
+    def exit_code(self, timeout):
+        try:
+            return self.program.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def log(self):
+        try:
+            with open(os.path.join(self.workdir, "program.log"), "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        except OSError:
+            return ""
+
+    # -- reading --
+    def dump(self):
+        try:
+            with open(self.dump_path, "rb") as f:
+                return Dump(f.read().decode("utf-8"))
+        except (OSError, UnicodeDecodeError):
+            return None
+
+    def wait_dump(self, predicate, timeout, what):
+        """Waits until the dump satisfies `predicate`; the last dump on failure."""
+        found = []
+
+        def check():
+            dump = self.dump()
+            if dump is not None and dump.complete() and predicate(dump):
+                found.append(dump)
+                return True
+            if self.program is not None and self.program.poll() is not None:
+                raise RuntimeError("the program ended (%d) waiting for %s\n%s"
+                                   % (self.program.returncode, what, self.log()))
+            return False
+        self.wait(check, timeout, what)
+        return found[0]
+
+    def wait(self, condition, timeout, what):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if condition():
+                return
+            time.sleep(0.05)
+        dump = self.dump()
+        raise TimeoutError("no %s within %ss; last dump:\n%s" % (what, timeout,
+                                                                  dump.text if dump else "none"))
+
+    def clipboard(self):
+        return self.run_x(["xclip", "-selection", "clipboard", "-o"], check=False)
+
+    # -- driving --
+    def run_x(self, args, check=True):
+        result = subprocess.run(args, env=self.env, capture_output=True, timeout=30)
+        if check and result.returncode != 0:
+            raise RuntimeError("%s failed: %s" % (args[0], result.stderr.decode()))
+        return result.stdout.decode("utf-8", "replace")
+
+    def program_window(self):
+        """The X window of the program's frame (the largest visible window of its process)."""
+        ids = self.run_x(["xdotool", "search", "--onlyvisible", "--pid",
+                          str(self.program.pid), ""], check=False).split()
+        return ids[-1] if ids else None
+
+    def key(self, *keys):
+        # Keys go to the focused window as typed ones: a program ignores sent events.
+        self.run_x(["xdotool", "key", "--delay", "30", *keys])
+
+    def type_text(self, text):
+        self.run_x(["xdotool", "type", "--delay", "20", text])
+
+    def click(self, x, y, button=1):
+        """Clicks at screen position (x, y)."""
+        self.run_x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+
+    def active_window_name(self):
+        return self.run_x(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
+
+    def click_until_active(self, x, y, name, timeout=30):
+        """Clicks at (x, y) until the window manager has made the window called `name` the
+        active one (a click on a busy screen may come before the window manager takes it)."""
+        def active():
+            if self.active_window_name() == name:
+                return True
+            self.click(x, y)
+            time.sleep(0.2)
+            return self.active_window_name() == name
+        self.wait(active, timeout, "the window %r active" % name)

@@ -1,0 +1,172 @@
+// The window dump's text and the writer that replaces the file.
+#include "frontend/qt/cells/window_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+// Per-cell attributes of a row: `plain` everywhere but the given runs.
+std::vector<uint16_t> Attributes(size_t cells, uint16_t plain,
+                                 std::initializer_list<std::tuple<size_t, size_t, uint16_t>> runs) {
+  std::vector<uint16_t> row(cells, plain);
+  for (auto [first, last, attribute] : runs)
+    for (size_t c = first; c <= last; ++c) row[c] = attribute;
+  return row;
+}
+
+WindowDump FixedDump() {
+  WindowDump dump;
+  DumpWindow code;
+  code.kind = 12;
+  code.key = "Code Window";
+  code.caption = "コード - DEMO_MATH.C";
+  code.x = 0;
+  code.y = 0;
+  code.width = 640;
+  code.height = 400;
+  code.active = true;
+  // "ｺｰﾄﾞ" in half-width katakana, then a double-byte "表" (0x95 0x5C: its trail byte is '\\').
+  code.rows = {"   11  hanoi(4, 1, 3, 2);   ", "\xBA\xB0\xC4\xDE \x95\x5C  ", "          "};
+  code.attributes = {Attributes(28, 7, {{0, 27, 0x70}}),
+                     Attributes(10, 7, {{0, 3, 0x03}, {5, 6, 0x107}}), Attributes(10, 7, {})};
+  DumpWindow watch;
+  watch.kind = 0;
+  watch.key = "Watch Window";
+  watch.caption = "ウォッチ";
+  watch.x = 640;
+  watch.y = 0;
+  watch.width = 300;
+  watch.height = 200;
+  watch.state = DumpState::kMinimised;
+  DumpWindow inspect_a;
+  inspect_a.kind = 9;
+  inspect_a.key = "Inspect Window";
+  inspect_a.caption = "インスペクト a";
+  inspect_a.state = DumpState::kMaximised;
+  inspect_a.rows = {"a = 1\t"};  // a TAB cell is shown as a blank
+  inspect_a.attributes = {{0x30, 0x30, 7}};  // shorter than the row: the rest is plain
+  DumpWindow inspect_b = inspect_a;
+  inspect_b.caption = "インスペクト b";
+  inspect_b.state = DumpState::kHidden;
+  inspect_b.rows = {};
+  inspect_b.attributes = {};
+  // Out of kind order, the inspectors in their own order.
+  dump.windows = {code, inspect_a, watch, inspect_b};
+  DumpDialog exit_box;
+  exit_box.object_name = "ExitQuestion";
+  exit_box.title = "VANTREL";
+  exit_box.x = 440;
+  exit_box.y = 400;
+  exit_box.width = 400;
+  exit_box.height = 120;
+  exit_box.text = "Exit VANTREL\nOK?";
+  dump.dialogs = {exit_box};
+  dump.beeps = 3;
+  dump.time_ms = 1234;
+  dump.status_message = "ﾌﾞﾚｰｸ No.= 1";
+  dump.status_pc = "PC:001006B4";
+  return dump;
+}
+
+TEST(WindowDump, TextOfAFixedSetOfWindows) {
+  const char* golden =
+      "== 0 Watch Window | ウォッチ | 640,0,300,200 | minimised\n"
+      "== 9 Inspect Window | インスペクト a | 0,0,0,0 | maximised\n"
+      "a = 1\n"
+      "\t@ 0 0-1:30\n"
+      "== 9 Inspect Window | インスペクト b | 0,0,0,0 | hidden\n"
+      "== 12 Code Window | コード - DEMO_MATH.C | 0,0,640,400 | normal | active\n"
+      "   11  hanoi(4, 1, 3, 2);\n"
+      "ｺｰﾄﾞ 表\n"
+      "\n"
+      "\t@ 0 0-27:70\n"
+      "\t@ 1 0-3:03\n"
+      "\t@ 1 5-6:107\n"
+      "== dialog ExitQuestion | VANTREL | 440,400,400,120 | Exit VANTREL OK?\n"
+      "== beeps 3\n"
+      "== time 1234\n"
+      "== status | ﾌﾞﾚｰｸ No.= 1 | PC:001006B4\n";
+  EXPECT_EQ(FormatWindowDump(FixedDump()), golden);
+}
+
+TEST(WindowDump, EmptyDumpHasItsLastLines) {
+  EXPECT_EQ(FormatWindowDump(WindowDump{}), "== beeps 0\n== time 0\n== status |  | \n");
+}
+
+TEST(WindowDump, WriterReplacesTheFileOnlyWhenSomethingButTheTimeChanged) {
+  vtest::ScratchDirectory scratch;
+  std::string path = scratch.PathOf("dump.txt");
+  WindowDumpWriter writer(path);
+  ASSERT_TRUE(writer.enabled());
+  WindowDump dump = FixedDump();
+
+  EXPECT_TRUE(writer.Update(dump));
+  EXPECT_EQ(scratch.ReadFile("dump.txt"), FormatWindowDump(dump));
+  dump.time_ms = 2000;  // only the time: the file stays
+  EXPECT_FALSE(writer.Update(dump));
+  EXPECT_NE(scratch.ReadFile("dump.txt").find("== time 1234\n"), std::string::npos);
+
+  struct Change {
+    const char* name;
+    void (*apply)(WindowDump&);
+  } changes[] = {
+      {"a row", [](WindowDump& d) { d.windows[0].rows[2] = "x"; }},
+      {"a caption", [](WindowDump& d) { d.windows[0].caption = "コード-1"; }},
+      {"a placement", [](WindowDump& d) { d.windows[2].x = 1; }},
+      {"a state", [](WindowDump& d) { d.windows[2].state = DumpState::kNormal; }},
+      {"an attribute", [](WindowDump& d) { d.windows[0].attributes[2][0] = 0x30; }},
+      {"the active window", [](WindowDump& d) { d.windows[0].active = false; }},
+      {"a beep", [](WindowDump& d) { ++d.beeps; }},
+      {"the status", [](WindowDump& d) { d.status_pc = "PC:00100000"; }},
+  };
+  for (const Change& change : changes) {
+    change.apply(dump);
+    ++dump.time_ms;
+    EXPECT_TRUE(writer.Update(dump)) << change.name;
+    EXPECT_EQ(scratch.ReadFile("dump.txt"), FormatWindowDump(dump)) << change.name;
+  }
+  // Before the end the file is written whatever changed.
+  int writes = writer.writes();
+  ++dump.time_ms;
+  EXPECT_TRUE(writer.Flush(dump));
+  EXPECT_EQ(writer.writes(), writes + 1);
+  EXPECT_EQ(scratch.ReadFile("dump.txt"), FormatWindowDump(dump));
+  // Nothing but the file is left in the folder.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+    ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST(WindowDump, AFailedWriteLeavesWhatWasThere) {
+  vtest::ScratchDirectory scratch;
+  // The rename cannot replace a folder that holds a file: the folder stays, no temporary file
+  // is left beside it.
+  scratch.WriteFile("dump.txt/keep", "old\n");
+  EXPECT_FALSE(ReplaceFileAtomically(scratch.PathOf("dump.txt"), "new\n"));
+  EXPECT_EQ(scratch.ReadFile("dump.txt/keep"), "old\n");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(scratch.path()))
+    ++entries;
+  EXPECT_EQ(entries, 1u);
+  EXPECT_FALSE(ReplaceFileAtomically(scratch.PathOf("missing/dump.txt"), "new\n"));
+  EXPECT_FALSE(WindowDumpWriter("").Update(FixedDump()));
+}
+
+int sounds = 0;
+TEST(WindowDump, EveryBeepIsCounted) {
+  ResetBeepCount();
+  SetBeepSound([] { ++sounds; });
+  Beep();
+  Beep();
+  SetBeepSound(nullptr);
+  Beep();  // silent, still counted
+  EXPECT_EQ(BeepCount(), 3u);
+  EXPECT_EQ(sounds, 2);
+}
+
+}  // namespace
