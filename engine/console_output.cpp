@@ -11,6 +11,7 @@
 
 uint8_t ConsoleEcho = 1;
 uint8_t LastOutputChar = 0;
+uint8_t ConsoleListingsUnpaged = 0;
 LineCaptureType LineCapture = {nullptr, 0};
 void (*TraceCaptureSink)(uint8_t c) = nullptr;
 

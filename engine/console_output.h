@@ -11,6 +11,9 @@
 
 extern uint8_t ConsoleEcho;     // 1 shows console output
 extern uint8_t LastOutputChar;  // the last byte that reached the console
+// Set by a window side that shows the console as a stream without pages (a pipe): listings are
+// never paged, as in output redirected into a file, so that no paging prompt waits for a key.
+extern uint8_t ConsoleListingsUnpaged;
 
 // While `pointer` is set, console output is stored there instead of being shown: at most
 // ScreenColumns - 1 characters. The caller sets the pointer and a count of 0, adds the

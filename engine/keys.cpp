@@ -67,10 +67,13 @@ bool TakeTypeAhead(EngineKeyEventType* key) {
 }
 
 // Keeps `key` behind the others; when they fill the capacity only an ESC is kept, in place of
-// the oldest key.
+// the oldest key, and any other key is refused with a beep.
 void KeepTypeAhead(const EngineKeyEventType& key) {
   if (g_type_ahead_count == kTypeAheadKeyCapacity) {
-    if (key.character != kEsc) return;
+    if (key.character != kEsc) {
+      RingBell();
+      return;
+    }
     EngineKeyEventType dropped;
     TakeTypeAhead(&dropped);
   }
@@ -279,6 +282,16 @@ uint8_t PeekKey() {
   uint8_t c = EngineKeyEvent.character;
   EngineKeyEvent.character = 0;
   return c;
+}
+
+bool TakeEscapeTypedAhead() {
+  for (int i = 0; i < g_type_ahead_count; ++i) {
+    if (g_type_ahead[i].character != kEsc) continue;
+    --g_type_ahead_count;
+    for (int j = i; j < g_type_ahead_count; ++j) g_type_ahead[j] = g_type_ahead[j + 1];
+    return true;
+  }
+  return false;
 }
 
 bool EscapeTypedAhead() {

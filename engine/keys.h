@@ -99,8 +99,11 @@ uint8_t PeekKey();
 // Looks for ESC among the keys typed meanwhile without taking any: a key that has come is kept
 // for the next reader (PeekKey, ReadKey), so that a running program's get-character call and
 // the command line still get it. True when an ESC is among the kept keys. Beyond the capacity
-// only an ESC is kept, in place of the oldest key.
+// only an ESC is kept, in place of the oldest key; any other key is refused with a beep.
 bool EscapeTypedAhead();
+// Takes the first ESC out of the kept keys and leaves the others where they were; false when
+// none is kept.
+bool TakeEscapeTypedAhead();
 // 1 when ^C or ESC was typed or a break was requested (the request is then taken), else 0.
 int CheckBreakKey();
 // The next input character: from the '<' input file while one is open, else ReadKey.

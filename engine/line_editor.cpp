@@ -535,6 +535,17 @@ void ResumeEditorLineAfterRun() {
   g_ed.redraw = true;
 }
 
+void FollowEditorLineToConsoleCursor() {
+  if (!g_ed.active) return;
+  const ScreenRegion& console = ScreenRegionTable[kRegionConsole];
+  const bool current = CurrentRegion == kRegionConsole;
+  const uint16_t row = current ? CursorRow : console.cursor_row;
+  const uint16_t column = current ? CursorColumn : console.cursor_column;
+  const bool caret_on_line = EngineCaret.column != 0xFFFF && EngineCaret.row == g_ed.start_row;
+  g_ed.start_row = row;
+  if (caret_on_line) EngineCaret = {column, row};
+}
+
 void RestartEditorLineAtCursor() {
   if (!g_ed.active) return;
   g_ed.start_column = CursorColumn;

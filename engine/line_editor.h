@@ -42,6 +42,9 @@ void ResumeEditorLineAfterRun();
 // After a window command wrote over the console line and printed a new prompt: the line being
 // edited starts again at the console cursor and is drawn there at once.
 void RestartEditorLineAtCursor();
+// The console was drawn again with the line being edited on another row (a new layout): the
+// line goes on at the console cursor's row, and the caret moves there when it stood on the line.
+void FollowEditorLineToConsoleCursor();
 
 // Puts the editor's state back to its start (a new engine, tests).
 void ResetLineEditor();

@@ -869,8 +869,9 @@ uint32_t PageLines() {
 }  // namespace
 
 int NextListingLine() {
-  if (RedirectOutputFile) {
-    // Output into a file is never paged; a break key still ends it.
+  if (RedirectOutputFile || ConsoleListingsUnpaged) {
+    // Output into a file, or a console without pages, is never paged; a break key still ends
+    // it.
     if (CheckBreakKey()) return 1;
     ConsolePutChar('\n');
   } else if (ListingLineCount != 0 && ListingLineCount % PageLines() == 0) {

@@ -217,6 +217,7 @@ const std::array<uint8_t, 256> CharClassTable = BuildCharClassTable();
 
 ConsoleCell* ScreenBuffer = nullptr;
 ScreenStateType ScreenState;
+uint16_t CodePaneHidden = 0;
 
 // --- Life ---
 

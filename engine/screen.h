@@ -179,6 +179,10 @@ void InitScreen();
 // and the ring stay allocated.
 void ResetScreenState();
 
+// Set by a window side whose screen shows no code pane (a text console without one): every
+// stop at the start of a source line also prints that line on the console.
+extern uint16_t CodePaneHidden;
+
 // --- Layout ---
 
 // After the command window (kind 11) or a code window changed size: the pane heights in

@@ -250,6 +250,11 @@ void RedrawConsolePane() {
   SetConsoleCursor(CursorColumn, bottom_row);
 }
 
+void RedrawConsoleAfterLayout() {
+  RedrawConsolePane();
+  FollowEditorLineToConsoleCursor();
+}
+
 namespace {
 
 // The view moved to `view_line`: the page above the prompt row is drawn again (or the live

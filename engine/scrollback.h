@@ -74,6 +74,10 @@ void DrawScrollBackLines(int32_t first_line, uint16_t first_row, uint16_t count)
 // The live console: the ring lines before the last one fill the console rows, the last line
 // (with the prompt) goes to the bottom row, and the cursor is put back on it.
 void RedrawConsolePane();
+// After a new layout of the screen (SetScreenLayout, which leaves the console's rows as they
+// were): the console is drawn again as RedrawConsolePane draws it, and a line being edited goes
+// on on its bottom row, the caret with it. For the window side; nothing yields.
+void RedrawConsoleAfterLayout();
 
 // Text of ring line `line` (0 the oldest; line_count is the unfinished last line), without
 // its line feed, NUL-terminated and cut to the buffer. Returns the length, or -1 when there is

@@ -6,6 +6,7 @@
 char InputLineBuffer[kCommandLineBufferSize] = {};
 char CommandLineBuffer[kCommandLineBufferSize] = {};
 char TextExchangeBuffer[kTextExchangeBufferSize] = {};
+char ProgramDirectory[kProgramDirectorySize] = {};
 unsigned char FileIoBuffer[kFileIoBufferSize] = {};
 char PendingInputBuffer[kPendingInputBufferSize] = {};
 const char* PendingInput = nullptr;

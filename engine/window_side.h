@@ -25,10 +25,16 @@
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
 // What it shows: the engine screen (engine/screen.h: ScreenBuffer, the panes and their dirty
-//   rectangles; SetScreenLayout after it wrote PaneHeights for a new window size) with the text
+//   rectangles, CodePaneHidden when no code pane is shown; SetScreenLayout after it wrote
+//   PaneHeights for a new window size, then RedrawConsoleAfterLayout of engine/scrollback.h to
+//   fill the console's rows anew from the scroll-back ring, and RunLineRequest kind 11 to fill
+//   the code pane's) with the text
 //   caret at EngineCaret (engine/line_editor.h), or, for a text console, the console stream
-//   (engine/console_output.h: TakeConsoleStream); texts are CP932 (TextExchangeBuffer and
+//   (engine/console_output.h: TakeConsoleStream, with ConsoleListingsUnpaged set where the
+//   stream has no pages); texts are CP932 (TextExchangeBuffer and
 //   CopyText: shared_buffers.h).
+// Whether the target runs (target/target_state.h: TargetRunState bit 0, kRunStateRunning), for
+//   what the window side enables and shows while it runs.
 // While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
 //   keys: a window side keeps them until the replay has ended.
 // The code windows (symbols/codepane/code_pane.h, code_search.h): PendingCodeTitle (the title
@@ -58,6 +64,7 @@
 #include "engine/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
+#include "engine/scrollback.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "symbols/codepane/code_pane.h"
@@ -69,6 +76,7 @@
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/registers/register_window.h"
+#include "target/target_state.h"
 
 // Every code the engine raises in GuiRequest, in order. A window side answers each one: it does
 // what the request asks, or, when it has no window or dialog for it, gives the answer below

@@ -14,7 +14,6 @@
 #include "iowin/io_guard.h"
 #include "target/access/config_file.h"
 
-char ProgramDirectory[kProgramDirectorySize] = "";
 
 namespace {
 
@@ -62,6 +61,8 @@ uint16_t OpenUnguarded() {
   char path[kProgramDirectorySize + sizeof kIoDefinitionFileName];
   const int n = std::snprintf(path, sizeof path, "%s%s", ProgramDirectory, IoDefinitionFileName());
   std::vector<uint8_t> bytes;
+  // Wherever the program's folder is, a target program's file service may not touch the file.
+  if (n > 0 && static_cast<size_t>(n) < sizeof path) NoteOwnFile(path);
   const FileRead read = n > 0 && static_cast<size_t>(n) < sizeof path
                             ? ReadDefinitionFile(path, &bytes)
                             : FileRead::kCannotOpen;

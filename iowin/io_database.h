@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/shared_buffers.h"
 #include "iowin/defs/io_format.h"
 #include "iowin/defs/io_help.h"
 #include "iowin/defs/io_parser.h"
@@ -23,11 +24,8 @@
 #include "iowin/defs/io_tree.h"
 #include "iowin/io_register_access.h"
 
-// The program's directory with its trailing separator, set by the program's start: the
-// definition files are looked for there (empty: the working directory).
-constexpr size_t kProgramDirectorySize = 256;
-extern char ProgramDirectory[kProgramDirectorySize];
-
+// The definition file is looked for in ProgramDirectory (engine/shared_buffers.h; empty: the
+// working directory).
 inline constexpr char kIoDefinitionFileName[] = "ZVNZ850UZO1.IO";
 // Definition files larger than this are refused with kIoErrorNoMemory.
 constexpr uint32_t kIoDefinitionFileLimit = 4u << 20;

@@ -361,6 +361,15 @@ bool SameDirectory(const OwnFile& file, const struct stat& dir) {
 
 }  // namespace
 
+std::string RunningProgramDirectory() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "";
+  const std::string program(path, static_cast<size_t>(n));
+  const size_t slash = program.rfind('/');
+  return slash == std::string::npos ? "" : program.substr(0, slash + 1);
+}
+
 void HostNoteOwnFile(const std::string& name) {
   std::string path = ResolveHostPath(name, true);
   size_t slash = path.rfind('/');

@@ -69,6 +69,8 @@ int HostWriteFileAtomically(const std::string& name, const void* data, size_t si
 // directory and its last name component; the table holds the newest kMaxOwnFiles.
 constexpr int kMaxOwnFiles = 32;
 void HostNoteOwnFile(const std::string& name);
+// The folder of the running program file (/proc/self/exe) with its '/'; "" when unknown.
+std::string RunningProgramDirectory();
 // True when `component` in the directory open as `directory_fd` is a noted file, the names
 // compared with ASCII letters in either case.
 bool HostIsNotedOwnFile(int directory_fd, const std::string& component);

@@ -50,8 +50,43 @@ std::string Cp932ToUtf8(std::string_view cp932) {
   return Convert("UTF-8", "CP932", cp932, "\xEF\xBF\xBD", true);
 }
 
-std::string Utf8ToCp932(std::string_view utf8) {
-  return Convert("CP932", "UTF-8", utf8, "?", false);
+std::string Utf8ToCp932(std::string_view utf8, std::string_view replacement) {
+  return Convert("CP932", "UTF-8", utf8, replacement, false);
+}
+
+void Utf8Checker::Feed(std::string_view bytes) {
+  for (unsigned char b : bytes) {
+    if (!valid_) return;
+    if (pending_ > 0) {
+      // The second byte of E0, ED, F0 and F4 sequences is narrower: no overlong forms, no
+      // surrogates, nothing beyond U+10FFFF.
+      unsigned char low = 0x80, high = 0xBF;
+      if (lead_ == 0xE0) low = 0xA0;
+      if (lead_ == 0xED) high = 0x9F;
+      if (lead_ == 0xF0) low = 0x90;
+      if (lead_ == 0xF4) high = 0x8F;
+      lead_ = 0;
+      if (b < low || b > high) {
+        valid_ = false;
+        return;
+      }
+      --pending_;
+      continue;
+    }
+    if (b < 0x80) continue;
+    beyond_ascii_ = true;
+    if (b >= 0xC2 && b <= 0xDF) {
+      pending_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      pending_ = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      pending_ = 3;
+    } else {
+      valid_ = false;
+      return;
+    }
+    lead_ = b;
+  }
 }
 
 bool Utf8ToCp932Exact(std::string_view utf8, std::string* cp932) {

@@ -10,8 +10,8 @@
 namespace vplatform {
 
 std::string Cp932ToUtf8(std::string_view cp932);
-// Characters with no CP932 form become '?'.
-std::string Utf8ToCp932(std::string_view utf8);
+// Characters with no CP932 form (and malformed bytes) become `replacement`.
+std::string Utf8ToCp932(std::string_view utf8, std::string_view replacement = "?");
 // Converts without replacing anything: false, with `cp932` emptied, when the UTF-8 is malformed
 // or incomplete or a character has no CP932 form.
 bool Utf8ToCp932Exact(std::string_view utf8, std::string* cp932);
@@ -20,6 +20,20 @@ bool Utf8ToCp932Exact(std::string_view utf8, std::string* cp932);
 constexpr bool IsCp932LeadByte(unsigned char c) {
   return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
+
+// Tells whether a text that arrives in pieces is well-formed UTF-8 with at least one character
+// beyond ASCII (a text of ASCII alone reads the same in either encoding).
+class Utf8Checker {
+ public:
+  void Feed(std::string_view bytes);
+  bool WellFormedBeyondAscii() const { return valid_ && beyond_ascii_ && pending_ == 0; }
+
+ private:
+  bool valid_ = true;
+  bool beyond_ascii_ = false;
+  int pending_ = 0;       // continuation bytes still expected
+  unsigned char lead_ = 0;  // the lead byte of the sequence, while its second byte is due
+};
 
 // Two CP932 texts compared with ASCII letters in either case; double-byte characters (whose
 // trail byte may look like a letter or a '\\') must match exactly.

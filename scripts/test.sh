@@ -5,7 +5,7 @@
 # target (0 skips the fuzz stage).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh --tests
 # Quoted includes are named from the root (the largest ring is checked by CTest, link_ring_*).
 python3 scripts/include_cycles.py
 build=${BUILD_DIR:-build/asan}

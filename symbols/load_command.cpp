@@ -11,7 +11,9 @@
 #include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/keys.h"
+#include "engine/line_editor.h"
 #include "engine/messages.h"
+#include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "engine/code_pane_services.h"
 #include "engine/symbol_services.h"
@@ -132,15 +134,19 @@ void FinishLoad(const char* name) {
   RequestWindowRefresh();
 }
 
-// The reload question; true when the answer is Y.
+// The reload question: waits for the answer key and echoes it; true when it is Y.
 bool ConfirmReload() {
   ConsolePutChar(' ');
   ConsolePutChar(kHighlightOn);
   ConsolePutString(LoadNameBuffer);
   ConsolePutChar(kHighlightOff);
   ConsolePutString("\nSure ? (Y/N) ");
-  const uint8_t answer = ReadKey();
-  if (answer) ConsolePutChar(answer);
+  SetEngineCaret(CursorColumn, CursorRow);
+  uint8_t answer = 0;
+  do {
+    answer = ReadKey();
+  } while (!answer);
+  ConsolePutChar(answer);
   return answer == 'Y' || answer == 'y';
 }
 

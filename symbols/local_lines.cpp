@@ -63,6 +63,7 @@ std::string PlaceText(const ValueRecord& value) {
       EngineSprintf(place, "[%7s] ", name);
       break;
     }
+    case kValueUnavailable: EngineSprintf(place, "[%7s] ", "????"); break;  // no place here
     default: EngineSprintf(place, "[%04x   ] ", value.location); break;
   }
   return place;

@@ -15,11 +15,13 @@
 #include "engine/symbol_services.h"
 #include "engine/window_commands.h"
 #include "symbols/evaluator/evaluator.h"
+#include "symbols/evaluator/evaluator_internal.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
 #include "symbols/type_printing.h"
+#include "symbols/type_values.h"
 #include "symbols/value_lines.h"
 #include "symbols/value_printing.h"
 #include "symbols/wildcard_match.h"
@@ -32,12 +34,14 @@ void (*LocalWindowLine)(const ValueRecord& value, const char* name) = nullptr;
 
 namespace {
 
+// A variable the evaluator gives no value (a type without a size, or a base type without the
+// base types' mark, whose code would read one byte of it) is left out of the listings, as "?"
+// refuses its name.
+bool NoValue(TypeIndex type) { return TypeSize(type) == 0 || IsUnmarkedWideType(type); }
+
 constexpr uint8_t kQueryToken = 0xB9;  // ? and VAL
 constexpr size_t kQueryTextSize = 1024;
 constexpr size_t kVariableNameSize = 512;
-constexpr uint32_t kFirstParameterRegister = 6;
-constexpr uint32_t kRegisterParameters = 4;
-constexpr uint32_t kRegisterParameterSize = 4;
 
 uint32_t Pc() { return RegisterValues[kRegisterSlotPc]; }
 
@@ -47,27 +51,15 @@ bool EndsLevel(uint16_t kind) {
 bool IsVariable(uint16_t kind) { return kind >= kScopeStatic && kind <= kScopeAbsolute; }
 
 ValueRecord FromScopeRecord(const ScopeRecord& record) {
-  return {record.kind, record.location, record.type, 0, 0, 0, record.base_register};
-}
-
-// Where the frames that pass parameters in registers keep each variable, as the evaluator's
-// name lookup places them: the first four of at most four bytes in r6 to r9.
-struct RegisterPlacement {
-  uint32_t count = 0;
-};
-
-void PlaceParameter(ValueRecord* value, RegisterPlacement* place) {
-  const uint32_t size = TypeSize(value->type);
-  if (size > kRegisterParameterSize) return;
-  if (place->count < kRegisterParameters) {
-    value->kind = kValueRegister;
-    value->location = kFirstParameterRegister + place->count;
-  }
-  ++place->count;
+  const uint16_t kind = VariableAvailable(record) ? record.kind : kValueUnavailable;
+  return {kind, record.location, record.type, 0, 0, 0, record.base_register};
 }
 
 struct QueryState {
-  RegisterPlacement placement;  // across the levels of one listing
+  // The parameters' places at a function's first instruction, across the levels of one
+  // listing; started at the function's level.
+  EntryPlacement placement;
+  bool placing = false;
 };
 QueryState g_query;
 
@@ -88,8 +80,14 @@ int ListScopeLevel(uint32_t scope_index, const char* pattern, uint32_t limit = U
     if (records_left == 0) break;
     --records_left;
     ValueRecord value = FromScopeRecord(record);
-    if (registers) PlaceParameter(&value, &g_query.placement);
-    if (TypeSize(record.type) == 0) continue;
+    if (registers) {
+      if (!g_query.placing) {
+        g_query.placement = StartEntryPlacement(scope_index - 1);
+        g_query.placing = true;
+      }
+      PlaceParameterValue(&value, PlaceAtEntry(record, &g_query.placement));
+    }
+    if (NoValue(record.type)) continue;
     GetNameText(ScopeDisplayName(record), name, sizeof name);
     if (ListingStyle == kListingCompact && !first) ConsolePutChar(',');
     const int result = ListVariableLine(&value, pattern, name);
@@ -115,7 +113,7 @@ int ListModuleStatics(uint32_t pc, const char* pattern) {
       continue;
     }
     ++j;
-    if (record.kind != kScopeStatic || TypeSize(record.type) == 0) continue;
+    if (record.kind != kScopeStatic || NoValue(record.type)) continue;
     ValueRecord value = FromScopeRecord(record);
     GetNameText(ScopeDisplayName(record), name, sizeof name);
     if (ListVariableLine(&value, pattern, name) == kVariableStop) return 1;
@@ -128,7 +126,7 @@ int ListGlobals(const char* pattern) {
   for (uint32_t i = 0; i < SymbolCount; ++i) {
     const SymbolRecord* symbol = SymbolBySortedPosition(i);
     if (!symbol || symbol->address == kDeletedSymbolAddress) continue;
-    if (symbol->type == 0 || symbol->type == kNoTypeIndex || TypeSize(symbol->type) == 0) continue;
+    if (symbol->type == 0 || symbol->type == kNoTypeIndex || NoValue(symbol->type)) continue;
     const char* name = SymbolNameText(*symbol);
     if (!UnderscoreNames && *name) ++name;  // the compiler's underscore
     ValueRecord value = {kValueAbsolute, symbol->address, symbol->type, 0, 0, 0, 0};
@@ -223,7 +221,7 @@ int ListScopeVariables(uint32_t scope_index, const char* pattern) {
 
 uint32_t ListMatchingVariables(const char* pattern, uint32_t scope) {
   BeginListing();
-  g_query.placement = {};
+  g_query.placing = false;
   bool stopped = false;
   for (uint32_t level = FrameScopes.scope_at_pc(scope); level && !stopped;
        level = EnclosingScope(level))
@@ -269,6 +267,8 @@ void QuerySymbolCommand() {
     AbortOnTypeRecordError();
     if (error == -1) AbortWithError(kErrorTableFull);
     if (error == -2) AbortWithError(kErrorSideEffect);
+    // The expression names its variables, but an operator met an 8-byte integer.
+    if (error == kEvalErrorWideInteger) AbortWithError(kErrorExpression);
     CommandError = 0;  // no expression: the text is a pattern
   }
   if (ListMatchingVariables(argument.c_str(), scope) == 0) AbortWithError(kErrorNoSuchVariable);
@@ -282,7 +282,7 @@ namespace {
 bool PrintScopeParameters(uint32_t scope, uint16_t count) {
   const uint16_t style = ListingStyle;
   ListingStyle = kListingCompact;
-  g_query.placement = {};
+  g_query.placing = false;
   ListScopeLevel(scope, nullptr, count);
   ListingStyle = style;
   return true;

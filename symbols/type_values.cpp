@@ -23,6 +23,48 @@ uint32_t ValueAddress(const ValueRecord& value) {
   }
 }
 
+bool AggregateInRegisters(const ValueRecord& value) {
+  return (value.kind & kValueStorageMask) == kValueRegister && CompilerKind == kCompilerKindGnu;
+}
+
+void PlaceInRegisters(ValueRecord* item, uint32_t first_register, uint32_t offset, uint32_t size,
+                      uint32_t bit_field) {
+  item->kind = kValueRegister;
+  item->location = first_register + offset / 4;
+  const uint32_t shift = (offset % 4) * 8;
+  if (bit_field)
+    item->bit_field = bit_field + shift;
+  else if (shift || size < 4)
+    item->bit_field = (size >= 4 ? 32 - shift : size * 8) << 8 | shift;
+  else
+    item->bit_field = 0;
+}
+
+void PlaceParameterValue(ValueRecord* value, const LocalPlacementState& place) {
+  if (CompilerKind != kCompilerKindGnu) {
+    if (place.kind == kScopeRegister) {
+      value->kind = kValueRegister;
+      value->location = place.location;
+    }
+    return;
+  }
+  if (place.kind == kScopeRegister) {
+    value->kind = kValueRegister;
+    value->location = place.location;
+  } else {
+    value->kind = kValueFrame;
+    value->location = place.location;
+  }
+  value->base_register = 0;  // offsets from the frame base
+  if (place.indirect) {
+    const uint32_t address = value->kind == kValueRegister
+                                 ? FrameScopes.register_value(value->location)
+                                 : ReadTargetWord(ValueAddress(*value));
+    value->kind = kValueAbsolute;
+    value->location = address;
+  }
+}
+
 int SelectMember(ValueRecord* value, const char* name) {
   AggregateHeader header;
   if (!ReadAggregateHeader(value->type, &header) || header.count == 0) return 0;
@@ -33,6 +75,9 @@ int SelectMember(ValueRecord* value, const char* name) {
   if (member.is_static) {
     value->kind = kValueStatic;
     value->location = member.static_address;
+  } else if (AggregateInRegisters(*value)) {
+    PlaceInRegisters(value, value->location, member.offset, TypeSize(member.type),
+                     member.bit_field);
   } else {
     value->location += member.offset;
   }
@@ -47,7 +92,12 @@ int IndexValue(ValueRecord* value, int32_t i) {
     if (element == kNoType) return 0;
     // Still a located object: only the fetched-value bits go.
     value->kind &= kValueStorageMask;
-    value->location += static_cast<uint32_t>(i) * TypeSize(element);
+    const uint32_t element_size = TypeSize(element);
+    if (AggregateInRegisters(*value))
+      PlaceInRegisters(value, value->location, static_cast<uint32_t>(i) * element_size,
+                       element_size, 0);
+    else
+      value->location += static_cast<uint32_t>(i) * element_size;
     value->type = element;
     return 1;
   }

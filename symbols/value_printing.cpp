@@ -3,6 +3,7 @@
 // evaluator.
 #include "symbols/value_printing.h"
 
+#include <charconv>
 #include <cstring>
 #include <span>
 
@@ -97,9 +98,11 @@ bool InRegister(const ValueRecord& value) {
   return (value.kind & kValueStorageMask) == kValueRegister;
 }
 
-// The address of an object: a pure address value (no storage kind) is its immediate.
+// The address of an object: a pure address value (no storage kind) is its immediate, a
+// register variable the register's value.
 uint32_t ObjectAddress(const ValueRecord& value) {
   if ((value.kind & kValueStorageMask) == kValueNone) return value.immediate;
+  if (InRegister(value)) return RegisterCopy(value.location);
   return ValueAddress(value);
 }
 
@@ -138,6 +141,42 @@ uint32_t ReadWidth(const ValueRecord& value, uint32_t bytes) {
   if (bytes == 1) return ReadTargetByte(address);
   if (bytes == 2) return ReadTargetHalf(address);
   return ReadTargetWord(address);
+}
+
+// An 8-byte integer: the held value (widened by its signedness), the register pair (the
+// low-order word in the named register, the high-order word in the next) or two target words
+// (the low-order word at the lower address).
+uint64_t ReadWide(const ValueRecord& value, bool is_signed) {
+  if (value.kind & (kValueScalarHeld | kValueAddressHeld)) {
+    const uint32_t v = value.immediate;
+    return is_signed ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(v))) : v;
+  }
+  uint32_t low;
+  uint32_t high;
+  if (InRegister(value)) {
+    low = RegisterCopy(value.location);
+    high = RegisterCopy(value.location + 1);
+  } else {
+    const uint32_t address = ObjectAddress(value);
+    low = ReadTargetWord(address);
+    high = ReadTargetWord(address + 4);
+  }
+  return static_cast<uint64_t>(high) << 32 | low;
+}
+
+// The digits of a 64-bit number, as the engine's formatter writes 32-bit ones: decimal (signed
+// or not) or upper-case hexadecimal.
+void OutWide(uint64_t v, bool is_signed, int base) {
+  char text[24];
+  std::to_chars_result end;
+  if (is_signed && base == 10)
+    end = std::to_chars(text, text + sizeof text - 1, static_cast<int64_t>(v), base);
+  else
+    end = std::to_chars(text, text + sizeof text - 1, v, base);
+  *end.ptr = '\0';
+  for (char* c = text; *c; ++c)
+    if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
+  OutText(text);
 }
 
 // --- Characters and strings ---
@@ -260,7 +299,8 @@ void PrintScalar(const ValueRecord& value, int value_class, uint16_t mode, uint3
       uint32_t mask = 0xFFFFFFFFu;
       if (value_class == kClassShort) {
         mask = 0xFFFF;
-        if (!field) v = SignExtend(v & 0xFFFF, 16);
+        // A whole short (a field of 16 bits is one taken out of a register) has its sign.
+        if (!field || field_width == 16) v = SignExtend(v & 0xFFFF, 16);
       } else if (value_class == kClassInt) {
         mask = int_mask;
       }
@@ -297,7 +337,28 @@ void PrintScalar(const ValueRecord& value, int value_class, uint16_t mode, uint3
       return;
     }
     case kClassLong8:
-    case kClassUlong8:
+    case kClassUlong8: {
+      // The whole value; a bit field of such a type is read like one of int.
+      const bool is_signed = value_class == kClassLong8;
+      uint64_t v;
+      if (field) {
+        const uint32_t bits = ReadBitField(value);
+        v = is_signed ? static_cast<uint64_t>(static_cast<int64_t>(
+                            static_cast<int32_t>(SignExtend(bits, field_width))))
+                      : bits;
+      } else {
+        v = ReadWide(value, is_signed);
+      }
+      if (mode == kPrintCompact) {
+        OutWide(v, is_signed, DefaultRadix == 10 ? 10 : 16);
+        return;
+      }
+      OutWide(v, is_signed, 10);
+      OutText(" (0x");
+      OutWide(v, false, 16);
+      Out(')');
+      return;
+    }
     default: AbortInternalError();
   }
 }
@@ -419,14 +480,18 @@ void PrintArray(const ValueRecord& value, TypeIndex type) {
     if (i) Out(',');
     ValueRecord item = value;
     item.kind &= kValueStorageMask;
-    if (item.kind == kValueNone || item.kind == kValueRegister) {
-      item.kind = kValueAbsolute;
-      item.location = address;
-    }
-    item.location += i * element_size;
     item.type = element;
     item.bit_field = 0;
     item.immediate = 0;
+    if (AggregateInRegisters(value)) {
+      PlaceInRegisters(&item, value.location, i * element_size, element_size, 0);
+    } else {
+      if (item.kind == kValueNone || item.kind == kValueRegister) {
+        item.kind = kValueAbsolute;
+        item.location = address;
+      }
+      item.location += i * element_size;
+    }
     PrintCompact(&item);
   }
   if (PrintLineFull()) return;
@@ -441,15 +506,20 @@ ValueRecord MemberValue(const ValueRecord& aggregate, const MemberInfo& member) 
     item.kind = kValueStatic;
     item.location = member.static_address;
     item.base_register = 0;
+    item.type = member.type;
+    item.bit_field = member.bit_field;
+  } else if (AggregateInRegisters(aggregate)) {
+    item.type = member.type;
+    PlaceInRegisters(&item, aggregate.location, member.offset, TypeSize(member.type), member.bit_field);
   } else {
     if (item.kind == kValueNone || item.kind == kValueRegister) {
       item.kind = kValueAbsolute;
       item.location = ObjectAddress(aggregate);
     }
     item.location += member.offset;
+    item.type = member.type;
+    item.bit_field = member.bit_field;
   }
-  item.type = member.type;
-  item.bit_field = member.bit_field;
   item.immediate = 0;
   return item;
 }
@@ -520,6 +590,12 @@ void Print(ValueRecord* value, uint16_t mode) {
   if (g_print.depth > kMaxPrintDepth) return;
   ++g_print.depth;
   ValueRecord v = *value;
+  if ((v.kind & kValueStorageMask) == kValueUnavailable) {
+    // No value at this PC: shown as a watch out of scope is.
+    OutText("????");
+    --g_print.depth;
+    return;
+  }
   FollowReferences(&v);
   const int type_class = TypeClass(v.type);
   const TypeIndex type = ResolveTypeIndex(v.type);

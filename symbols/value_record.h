@@ -21,6 +21,9 @@ constexpr uint16_t kValueStatic = 3;
 constexpr uint16_t kValueFrame = 4;
 constexpr uint16_t kValueRegister = 5;
 constexpr uint16_t kValueAbsolute = 6;
+// A variable that has no value at the frame's PC (outside the range where the debugging
+// information places it): printed as "????", never read.
+constexpr uint16_t kValueUnavailable = 0x7F;
 constexpr uint16_t kValueStorageMask = 0x00FF;
 constexpr uint16_t kValueAddressHeld = 0x4000;  // an address value is in `immediate`
 constexpr uint16_t kValueScalarHeld = 0x8000;   // a scalar value is in `immediate`

@@ -6,19 +6,24 @@
 //   so that every control character reaches the engine as its Ctrl key, and the terminal's key
 //   sequences become the engine's key events (terminal_keys.h); every key goes to the engine at
 //   once, as typed. Piped input is typed line by line: its keys wait until the engine waits for
-//   a key, and a command that runs meanwhile sees only ESC and ^C. Input is UTF-8; the engine
+//   a key, and a command that runs meanwhile sees only ESC and ^C (a listing is not paged, so
+//   that no paging prompt takes a piped key). Keys typed at the terminal before its raw mode are
+//   kept, each line feed the terminal made of an Enter an Enter again. Input is UTF-8; the engine
 //   gets CP932, and a character without a CP932 form is refused with a beep. While a key
 //   replay (-KEY) runs, typed keys are kept until it has ended.
 // - Output: at a terminal the engine's console pane is painted as the engine keeps it, with its
 //   colours and caret, and a status bar on the last row (terminal_screen.h); the console follows
-//   the terminal's size. On a pipe the console text is written as a stream of lines, without
-//   colours (stream_writer.h), and status messages and error boxes go to standard error.
+//   the terminal's size (after a resize the console is drawn again from its scroll-back); a
+//   status message shown while the target runs stays while it runs. On a pipe the console text
+//   is written as a stream of lines, without colours (stream_writer.h), and status messages and
+//   error boxes go to standard error.
 // - The code pane: with the program's own option --code-pane (not passed to the engine) the code
 //   pane's rows are shown above the console as a code window shows them, so that the line at the
 //   PC is on the terminal after every stop: at a terminal they are painted in the top rows, with
 //   the code window's title below them; on a pipe they are written as a block of text rows
 //   (a gutter of "=>" on the PC row and "* " on a breakpoint row) whenever the engine waits for
-//   a line again after they changed.
+//   a line again after they changed. Without it the engine prints the source line of every stop
+//   at the start of one (CodePaneHidden).
 // The project file of the current directory, when there is one, gives extra engine options, the
 // breakpoint list (BL restores it) and the project directory; the breakpoints are saved into it
 // at exit (console_project.h).
@@ -26,6 +31,7 @@
 // line, or when the engine closes (EXIT); the engine then saves its state file. A failed save of
 // the project file ends it with status 1.
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +40,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -47,6 +54,7 @@
 #include "frontend/console/terminal_keys.h"
 #include "frontend/console/terminal_mode.h"
 #include "frontend/console/terminal_screen.h"
+#include "platform/host_files.h"
 
 namespace {
 
@@ -95,10 +103,14 @@ class ConsoleProgram {
   void Beep() { WriteAll(paint_ ? STDOUT_FILENO : STDERR_FILENO, "\a"); }
   void ReadTerminalSize();
   void FollowTerminalSize();
+  void RedrawCodePaneWhenWaiting();
+  void FollowRunState();
+  static bool TargetRuns() { return (TargetRunState & kRunStateRunning) != 0; }
   void Press(const TerminalKey& key);
   void TakeEvents();
   bool FeedPendingKey();
   void ReadInput(int timeout_ms);
+  void TakeKeysTypedBefore(const termios& mode);
 
   const bool keys_from_terminal_;
   const bool paint_;
@@ -112,6 +124,9 @@ class ConsoleProgram {
   std::deque<TerminalKey> pending_;
   bool input_ended_ = false;
   bool code_pane_ = false;
+  bool code_pane_redraw_pending_ = false;     // a new layout: the code pane is drawn again
+  bool target_ran_ = false;                   // the target ran when the loop looked last
+  bool status_while_running_ = false;         // the last status message came while it ran
   std::vector<std::string> code_rows_shown_;  // on a pipe: the code rows written last
 };
 
@@ -125,9 +140,38 @@ void ConsoleProgram::ReadTerminalSize() {
   SetTerminalLeaveBytes(STDOUT_FILENO, screen_.LeaveSequence());
 }
 
+// A new layout leaves the console's rows as they were in the old one: rows the code pane or a
+// taller console had are stale, and a shorter console has cut its newest rows. The console is
+// drawn again from the scroll-back ring at once (that needs no yield of the engine), the code
+// pane as soon as the engine waits at the command line, as a code window has it redrawn.
 void ConsoleProgram::FollowTerminalSize() {
   ReadTerminalSize();
   host_.SetConsoleSize(screen_.ConsoleRows(), screen_.Columns(), screen_.CodePaneRows());
+  RedrawConsoleAfterLayout();
+  code_pane_redraw_pending_ = code_pane_;
+  RedrawCodePaneWhenWaiting();
+  screen_.Refresh(0);
+}
+
+// The status bar tells the truth about a run: a message shown while the target runs (the
+// target-running text) stays while it runs, and goes when the run ends without a message of
+// its own (a stop message replaces it).
+void ConsoleProgram::FollowRunState() {
+  const bool runs = TargetRuns();
+  if (runs == target_ran_) return;
+  target_ran_ = runs;
+  screen_.HoldStatus(runs);
+  if (!runs && status_while_running_) screen_.ShowStatus("");
+  status_while_running_ = false;
+}
+
+void ConsoleProgram::RedrawCodePaneWhenWaiting() {
+  if (!code_pane_redraw_pending_ || !host_.AtCommandLine()) return;
+  code_pane_redraw_pending_ = false;
+  // The request's own text buffer is the exchange buffer's: it is kept as the frame keeps it.
+  std::string exchange(TextExchangeBuffer, sizeof TextExchangeBuffer);
+  RunLineRequest("", 11);
+  std::memcpy(TextExchangeBuffer, exchange.data(), sizeof TextExchangeBuffer);
   screen_.Refresh(0);
 }
 
@@ -187,6 +231,23 @@ bool ConsoleProgram::FeedPendingKey() {
   return false;
 }
 
+// Keys typed before the raw mode (while run.sh checked the build) went through the terminal's
+// own line discipline, which turned Enter into a line feed; they are waiting now. Each line
+// feed among them is taken as the Enter it was typed as, so that the lines stay lines.
+void ConsoleProgram::TakeKeysTypedBefore(const termios& mode) {
+  const bool enter_translated = (mode.c_iflag & ICRNL) != 0 && (mode.c_iflag & INLCR) == 0;
+  char buffer[512];
+  for (;;) {
+    pollfd pfd{STDIN_FILENO, POLLIN, 0};
+    if (poll(&pfd, 1, 0) <= 0 || (pfd.revents & POLLIN) == 0) break;
+    ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) break;
+    if (enter_translated) std::replace(buffer, buffer + n, '\n', '\r');
+    reader_.Feed(std::string_view(buffer, static_cast<size_t>(n)), &events_);
+  }
+  TakeEvents();
+}
+
 void ConsoleProgram::ReadInput(int timeout_ms) {
   pollfd pfd{STDIN_FILENO, POLLIN, 0};
   int ready = poll(input_ended_ ? nullptr : &pfd, input_ended_ ? 0 : 1, timeout_ms);
@@ -213,7 +274,11 @@ void ConsoleProgram::ReadInput(int timeout_ms) {
 
 int ConsoleProgram::Run(const std::string& command_tail) {
   if (keys_from_terminal_ || paint_) InstallTerminalGuards();
-  if (keys_from_terminal_) EnterTerminalRawMode(STDIN_FILENO);
+  if (keys_from_terminal_) {
+    termios before{};
+    const bool read_by_lines = tcgetattr(STDIN_FILENO, &before) == 0;
+    if (EnterTerminalRawMode(STDIN_FILENO) && read_by_lines) TakeKeysTypedBefore(before);
+  }
 
   if (!paint_) {
     host_.on_output = [this](const std::string& text) { stream_.Output(text); };
@@ -224,6 +289,7 @@ int ConsoleProgram::Run(const std::string& command_tail) {
   }
   host_.on_status = [this](const std::string& text) {
     if (paint_) screen_.ShowStatus(text);
+    status_while_running_ = TargetRuns();
     if (!paint_ || !stderr_is_terminal_) WriteMessage("[" + text + "]");
   };
   host_.on_error_box = [this](const std::string& text) {
@@ -249,6 +315,10 @@ int ConsoleProgram::Run(const std::string& command_tail) {
     RestoreTerminal();
     return 1;
   }
+  // Piped keys answer no paging prompt: a listing on a pipe is not paged. Without the code pane
+  // the console shows the source line of every stop.
+  ConsoleListingsUnpaged = keys_from_terminal_ ? 0 : 1;
+  CodePaneHidden = code_pane_ ? 0 : 1;
   HeadlessHost::StartOptions start;
   start.option_text_ready = true;
   start.open_target = true;  // the board named by ZVNDRV_COM1 (the run set-up: the simulated one)
@@ -263,6 +333,10 @@ int ConsoleProgram::Run(const std::string& command_tail) {
   int64_t next_tick = NowMs() + kHeartbeatMs;
   while (!host_.Finished()) {
     if (TakeTerminalResized() && paint_) FollowTerminalSize();
+    if (paint_) {
+      RedrawCodePaneWhenWaiting();
+      FollowRunState();
+    }
     if (TakeTerminalContinued() && paint_) {
       screen_.RepaintAll();
       screen_.Refresh(0);
@@ -296,19 +370,29 @@ int ConsoleProgram::Run(const std::string& command_tail) {
     if (!paced && !host_.AtCommandLine()) usleep(1000);
   }
   stream_.Finish();
+  // What the engine writes while it shuts down (the prompt of the command loop it leaves after
+  // EXIT) is no output of the session.
+  host_.on_output = nullptr;
   // The breakpoints go into the project file before the engine saves its state file and the
   // connection closes, as at the frame's close. A failed save ends the program with status 1.
   int status = ExitRequest != 0 ? 1 : 0;
   if (status == 0 && project.SaveAtExit() != 0) status = 1;
   host_.ShutDown();
   RestoreTerminal();
-  if (!paint_) WriteStream("\n");
+  if (!paint_ && !stream_.PartialLine().empty()) WriteStream("\n");
   return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The files that come with the program are looked for beside the program file.
+  const std::string directory = vplatform::RunningProgramDirectory();
+  if (directory.size() < sizeof ProgramDirectory)
+    CopyText(ProgramDirectory, sizeof ProgramDirectory, directory.c_str());
+  // A write past the file-size limit fails as the engine's file error instead of ending the
+  // program.
+  signal(SIGXFSZ, SIG_IGN);
   ConsoleProgram program;
   std::string tail;
   bool first = true;

@@ -57,13 +57,17 @@ void ConsoleStreamWriter::Output(const std::string& text) {
     }
   }
   write_(text);
-  // The line as the screen has it: a carriage return starts it again, a backspace takes the
-  // last character back, a tab goes on to the next multiple of 8.
+  // The line as the screen has it: a line feed starts it again, and so does the text behind a
+  // carriage return (a line that ends with one, as the function line does, still stands on the
+  // screen); a backspace takes the last character back, a tab goes on to the next multiple of 8.
   for (size_t i = 0; i < text.size();) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     size_t n = CodePointLength(c);
-    if (c == '\n' || c == '\r') {
+    if (c != '\n' && c != '\r' && returned_) line_.clear();
+    returned_ = c == '\r' || (returned_ && c == '\n');
+    if (c == '\n') {
       line_.clear();
+    } else if (c == '\r') {
     } else if (c == '\b') {
       size_t end = line_.size();
       while (end > 0 && (static_cast<unsigned char>(line_[end - 1]) & 0xC0) == 0x80) --end;

@@ -35,6 +35,7 @@ class ConsoleStreamWriter {
   const HeadlessHost& host_;
   Writer write_;
   std::string line_;       // the stream's text behind its last line feed, as the screen has it
+  bool returned_ = false;  // a carriage return came: the text behind it starts the line again
   int fresh_row_ = -1;     // the blank row the console's last scroll opened, or -1
   int in_place_row_ = -1;  // the console row being rewritten in place, or -1
 };

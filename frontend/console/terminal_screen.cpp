@@ -94,6 +94,10 @@ const char* TerminalScreen::StyleSequence(int style) {
     case 1: return "\x1b[0;36m";    // the highlight colour on the background
     case 2: return "\x1b[0;7;36m";  // the background colour on the highlight colour
     case 3: return "\x1b[0;7m";     // inverted
+    case kUnderlinedStyle: return "\x1b[0;4m";
+    case kUnderlinedStyle + 1: return "\x1b[0;4;36m";
+    case kUnderlinedStyle + 2: return "\x1b[0;4;7;36m";
+    case kUnderlinedStyle + 3: return "\x1b[0;4;7m";
     default: return "\x1b[0m";
   }
 }
@@ -127,10 +131,12 @@ void TerminalScreen::ShownCells(int screen_row, std::vector<Cell>* cells) const 
   cells->assign(static_cast<size_t>(columns_), Cell{' ', 0});
   if (ScreenBuffer == nullptr || screen_row < 0 || screen_row >= kScreenBufferRows) return;
   const ConsoleCell* row = ScreenBuffer + screen_row * kScreenBufferColumns;
+  const int marked = row[kMarkedRowColumn].attribute == kMarkedRowAttribute ? kUnderlinedStyle : 0;
   for (int c = 0; c < columns_ && c < ScreenColumns; ++c) {
     uint8_t ch = row[c].character;
-    (*cells)[static_cast<size_t>(c)] = Cell{ch == 0 ? static_cast<uint8_t>(' ') : ch,
-                                            static_cast<uint8_t>(AttributeStyle(row[c].attribute))};
+    (*cells)[static_cast<size_t>(c)] =
+        Cell{ch == 0 ? static_cast<uint8_t>(' ') : ch,
+             static_cast<uint8_t>(AttributeStyle(row[c].attribute) + marked)};
   }
 }
 
@@ -365,7 +371,7 @@ void TerminalScreen::ShowError(const std::string& text) {
 }
 
 void TerminalScreen::Tick() {
-  if (status_error_ || status_ticks_ == 0 || --status_ticks_ > 0) return;
+  if (status_error_ || status_held_ || status_ticks_ == 0 || --status_ticks_ > 0) return;
   status_.clear();
   status_dirty_ = true;
   PaintStatus();

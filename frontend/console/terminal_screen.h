@@ -48,16 +48,24 @@ class TerminalScreen {
   // message box (its whole text) until the next key.
   void ShowStatus(const std::string& text);
   void ShowError(const std::string& text);
-  void Tick();      // one heartbeat
+  void Tick();  // one heartbeat
+  // While held (the target runs), a status message stays on show; the heartbeats count again
+  // once it is let go.
+  void HoldStatus(bool held) { status_held_ = held; }
   void KeyTyped();  // a key was handed to the engine
 
   // The bytes that undo the painter's settings and leave the cursor on the bottom row.
   std::string LeaveSequence() const;
 
   // The style of an engine attribute: 0 normal, 1 highlighted (attribute 3), 2 on the highlight
-  // colour (0x20, 0x30), 3 inverted (0x60, 0x70); and its SGR sequence.
+  // colour (0x20, 0x30), 3 inverted (0x60, 0x70); and its SGR sequence. A row whose cell 5 has
+  // attribute 15 (the code pane's breakpoint row) is underlined as well, as the code window
+  // draws a line under it: its cells' styles get kUnderlinedStyle added.
   static int AttributeStyle(uint8_t attribute);
   static const char* StyleSequence(int style);
+  static constexpr int kUnderlinedStyle = 4;
+  static constexpr uint8_t kMarkedRowAttribute = 15;
+  static constexpr int kMarkedRowColumn = 5;
 
   static constexpr int kStatusTicks = 50;
 
@@ -94,6 +102,7 @@ class TerminalScreen {
   std::string status_;
   bool status_error_ = false;
   int status_ticks_ = 0;
+  bool status_held_ = false;
   bool status_dirty_ = true;
   std::unordered_map<uint16_t, std::pair<std::string, bool>> pair_texts_;
   // Where the terminal's cursor was left (-1: not known, as after painting), and whether it is

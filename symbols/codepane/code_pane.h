@@ -118,6 +118,21 @@ void ResetCodePaneForTables();
 // bare line number names a line of it before any file was shown).
 void TakeFirstModuleAsSourceFile(uint32_t module, const char* name);
 
+// The side frame of the text-mode layout (code_pane_frame.cpp).
+struct SideFrameState {
+  bool redraw_pending = true;   // the separator and the top row are drawn at the next call
+  bool second_view = false;     // the registers above, the chosen view below row 13
+  uint16_t selector = 0;        // 0 local, 1 memo, 2 back-trace, 3 stack, 4 and above registers
+  uint16_t drawn_columns = 0;   // TextColumns when the separator was drawn
+};
+extern SideFrameState SideFrame;
+// Draws the separator column (attribute 48) at the side view's left column, TextColumns, in
+// every row, with the side view's top row, when a redraw is pending or the text width changed
+// since; then the chosen view's title centred on row 0 (row 13 with the second view on).
+// Returns the selector, bit 0 set for the local and back-trace views when no symbols are
+// loaded or the tool chain is the assembler-level default.
+int DrawPaneSeparator();
+
 // --- Fills and views (code_pane_fill.cpp) ---
 
 // Fills the pane with disassembly from CodeViewAddress, the row above the first row carrying

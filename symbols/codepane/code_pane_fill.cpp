@@ -88,6 +88,7 @@ void FillDisassembly() {
 
 void ResetCodePane() {
   CodePaneView = CodePaneState{};
+  SideFrame = SideFrameState{};
   CodePaneView.module = kNoPaneModule;
   InitJumpHistory();
 }

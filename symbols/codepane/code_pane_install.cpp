@@ -58,6 +58,8 @@ void StepHistory(int forward) {
   if (!StepJumpHistory(forward != 0)) RingBell();
 }
 
+void DrawSideFrame() { DrawPaneSeparator(); }
+
 }  // namespace
 
 void InstallCodePane() {
@@ -99,6 +101,7 @@ void InstallCodePane() {
   CodePane.ToggleBreakpointAtCursor = ToggleBreakpointAtCursor;
   CodePane.StepCodeJumpHistory = StepHistory;
   CodePane.RunToCodeCursor = RunToCursor;
+  CodePane.DrawPaneSeparator = DrawSideFrame;
 
   CodePane.CurrentSourceFile = ShownSourceFile;
 

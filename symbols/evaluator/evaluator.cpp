@@ -94,10 +94,21 @@ void SetAddressValue(ValueRecord* value, uint32_t immediate, uint32_t type) {
   value->bit_field = 0;
 }
 
-bool HoldsScalar(const ValueRecord& value) { return value.kind & kValueScalarHeld; }
+// The operators ask for a held value before they compute: an 8-byte integer that has none is
+// noted, so that the failed evaluation reports its type instead of a syntax error.
+bool HoldsScalar(const ValueRecord& value) {
+  if (value.kind & kValueScalarHeld) return true;
+  if (IsWideInteger(value)) EvaluatorState.wide_operand = true;
+  return false;
+}
 bool HoldsAddress(const ValueRecord& value) { return value.kind & kValueAddressHeld; }
-bool HoldsValue(const ValueRecord& value) {
+bool HoldsValueBits(const ValueRecord& value) {
   return value.kind & (kValueScalarHeld | kValueAddressHeld);
+}
+bool HoldsValue(const ValueRecord& value) {
+  if (HoldsValueBits(value)) return true;
+  if (IsWideInteger(value)) EvaluatorState.wide_operand = true;
+  return false;
 }
 bool IsLocated(const ValueRecord& value) { return value.kind & kValueStorageMask; }
 
@@ -122,10 +133,12 @@ int EvaluateExpression(ValueRecord* value, uint32_t scope, const char* text, boo
   const std::string expression = substituted;
   {
     EvaluationScope evaluation(expression.c_str(), scope, assign ? kEvalAssign : kEvalReadOnly);
+    EvaluatorState.wide_operand = false;
     ParseExpression(value, 0);
     // The whole text is one expression.
     SkipEvalBlanks();
     if (!CommandError && *EvaluatorState.cursor) SyntaxError();
+    if (CommandError == 1 && EvaluatorState.wide_operand) CommandError = kEvalErrorWideInteger;
   }
   // C evaluations always end in command-argument mode.
   EvalMode = kEvalCommandArgument;

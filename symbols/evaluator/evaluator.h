@@ -11,8 +11,9 @@
 //
 // Errors are kept in CommandError and stop every later parse step at once: 1 syntax or
 // evaluation error, -1 the type table or the pool is full, -2 assignment in read-only mode, -3 a
-// name without a size (a function). A type record with an unknown tag, and an 8-byte integer
-// value, end the command with the internal error.
+// name without a size (a function), -4 an operator on an 8-byte integer, whose value the
+// evaluator shows but does not compute with. A type record with an unknown tag ends the command
+// with the internal error.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,9 @@ extern uint16_t EvalMode;
 // differences, 'L' literals) and uint (registers, SIZEOF).
 constexpr uint32_t kEvalTypeInt = 2;
 constexpr uint32_t kEvalTypeUint = 6;
+
+// CommandError of an evaluation that failed at an operator on an 8-byte integer.
+constexpr int16_t kEvalErrorWideInteger = -4;
 
 // The longest text the evaluator works on (a command line), and the most characters the
 // #define substitution may produce.

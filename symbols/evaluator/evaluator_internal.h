@@ -20,6 +20,7 @@ struct EvaluatorStateRecord {
   uint32_t scope_address;  // the PC whose locals are visible
   int depth;               // ParseExpression nesting
   ValueRecord last_value;  // the last value EvaluateExpression gave (FormatValueLocation)
+  bool wide_operand;       // an operator met an 8-byte integer it cannot compute with
   bool have_last_value;
   char substituted[kEvalBufferSize];  // SubstituteDefines' result
 };
@@ -46,6 +47,12 @@ bool IsLocated(const ValueRecord& value);
 void UseScopeRange(uint32_t start, uint32_t size);
 // Where the last evaluated value lives (the Symbols slot LastValueInRegister).
 bool LastValueLocation(int* register_number, uint32_t* address);
+
+// A located 8-byte integer (long long, unsigned long long) whose value is not held: the
+// evaluator prints, sizes, addresses and casts it but cannot compute with its 64 bits.
+bool IsWideInteger(const ValueRecord& value);
+// Whether the record holds its value (a scalar or an address), without noting a wide operand.
+bool HoldsValueBits(const ValueRecord& value);
 
 // The base type the debugging-information reader gives an unsigned 8-byte integer: a base code
 // without the mark (bit 7) that every other base type carries, and no pointer bits. Its code

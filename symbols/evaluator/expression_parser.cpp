@@ -38,7 +38,8 @@ void PrefixNot(ValueRecord* value) {
 void PrefixAddressOf(ValueRecord* value) {
   if (!ParsePrefixOperand(value)) return;
   const uint16_t storage = value->kind & kValueStorageMask;
-  if (storage == kValueNone || storage == kValueRegister) return SyntaxError();
+  if (storage == kValueNone || storage == kValueRegister || storage == kValueUnavailable)
+    return SyntaxError();
   const TypeIndex pointer = NewPointerType(value->type, kPointerKindLong);
   if (!pointer) {
     CommandError = -1;

@@ -103,9 +103,12 @@ uint32_t ReadInteger(const ValueRecord& value, uint32_t width) {
 }
 
 void FetchScalar(ValueRecord* value, uint32_t code) {
-  if (code == kCodeLongLong || code == kCodeUlongLong || (code >= 10 && code <= 13))
-    AbortInternalError();  // no 8-byte integers, no value class
-  if (code == kCodeFloat || code == kCodeDouble || code == kCodeVoid) return;
+  if (code >= 10 && code <= 13) AbortInternalError();  // no value class
+  // Floating values and 8-byte integers are not held in a record's 32 bits: the object stays
+  // located, so that it can be printed, sized, addressed and cast, but not computed with.
+  if (code == kCodeFloat || code == kCodeDouble || code == kCodeVoid || code == kCodeLongLong ||
+      code == kCodeUlongLong)
+    return;
   const uint32_t width = IntegerWidth(code);
   uint32_t v;
   if (value->bit_field) {
@@ -328,6 +331,13 @@ int TypeClass(uint32_t type) {
   AbortInternalError();
 }
 
+bool IsWideInteger(const ValueRecord& value) {
+  if (!IsLocated(value) || HoldsValueBits(value) || value.kind == kValueUnavailable) return false;
+  const TypeIndex t = ResolveTypeIndex(value.type);
+  return t < 256 && (t & kBaseTypeMark) && !(t & kPointerBits) &&
+         ((t & 0x0F) == kCodeLongLong || (t & 0x0F) == kCodeUlongLong);
+}
+
 bool IsUnmarkedWideType(uint32_t type) {
   const TypeIndex t = ResolveTypeIndex(type);
   return t != 0 && t < 256 && !(t & kBaseTypeMark) && !(t & kPointerBits);
@@ -348,7 +358,7 @@ bool LastValueLocation(int* register_number, uint32_t* address) {
 
 void FetchValue(ValueRecord* value) {
   value->kind &= ~(kValueAddressHeld | kValueScalarHeld);
-  if (!IsLocated(*value)) return;
+  if (!IsLocated(*value) || value->kind == kValueUnavailable) return;
   // Reads made for a value leave no access error behind.
   const uint16_t saved_error = TargetAccessError;
   Fetch(value);
@@ -356,7 +366,7 @@ void FetchValue(ValueRecord* value) {
 }
 
 int StoreValue(ValueRecord* lvalue, const ValueRecord& rvalue) {
-  if (!IsLocated(*lvalue)) return 1;
+  if (!IsLocated(*lvalue) || (lvalue->kind & kValueStorageMask) == kValueUnavailable) return 1;
   const int type_class = TypeClass(lvalue->type);
   const uint32_t v = rvalue.immediate;
   if (IsPointerClass(type_class)) return lvalue->bit_field ? 1 : WriteInteger(*lvalue, 4, v);

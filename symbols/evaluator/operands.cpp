@@ -189,7 +189,7 @@ void FrameWordOperand(ValueRecord* value) {
 // The value of a variable found in a scope record: kind, location, type and base register only,
 // so that the record's range size never becomes a bit-field descriptor.
 void FromScopeRecord(ValueRecord* value, const ScopeRecord& record) {
-  value->kind = record.kind;
+  value->kind = VariableAvailable(record) ? record.kind : kValueUnavailable;
   value->location = record.location;
   value->type = record.type;
   value->base_register = record.base_register;
@@ -202,11 +202,7 @@ bool FindScopedName(ValueRecord* value, const char* name, uint32_t scope) {
   if (uint32_t found = FindLocalByName(name, scope)) {
     FromScopeRecord(value, *ScopeRecordByIndex(found - 1));
     UseScopeRange(ScopeSearch.range_start, ScopeSearch.range_size);
-    if (FrameScopes.register_parameters()) {
-      // The frame passes parameters in registers: the place the walk gave the variable.
-      if (LocalPlacement.kind == kScopeRegister && CompilerKind == 3) value->kind = kValueRegister;
-      if (value->kind == kValueRegister) value->location = LocalPlacement.location;
-    }
+    if (FrameScopes.register_parameters()) PlaceParameterValue(value, LocalPlacement);
     return true;
   }
   if (uint32_t self = FindLocalByName("this", scope)) {

@@ -149,6 +149,7 @@ bool ReadUnit(ByteCursor unit, DwarfEntry& entry) {
   reader.function_type = 0;
   reader.unit_line_offset = kNoLineOffset;
   reader.unit_scope = kNoScope;
+  reader.unit_base = 0;
   reader.scope_chain_open = false;
   ResetTypeBuilder();
   TypeMapUnitOffset = reader.sections->info.file_offset + reader.unit_start;
@@ -206,6 +207,7 @@ int ReadDwarf2Info(const DwarfSections& sections, const DwarfReadOptions& option
   reader.sections = &sections;
   reader.options = options;
   reader.unit_scope = kNoScope;
+  reader.unit_base = 0;
   ClearCompilationDirectories();
   if (!sections.info.present()) return kLoadSuccess;
   ReleaseAbbreviations();
@@ -236,6 +238,7 @@ int ReadDwarf2Info(const DwarfSections& sections, const DwarfReadOptions& option
 void ResetDwarfReaders() {
   Dwarf2Reader = {};
   Dwarf2Reader.unit_scope = kNoScope;
+  Dwarf2Reader.unit_base = 0;
   ReleaseAbbreviations();
   ReleaseTypeBuilder();
   ClearCompilationDirectories();

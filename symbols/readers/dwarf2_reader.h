@@ -32,6 +32,7 @@ struct Dwarf2ReaderState {
   uint32_t unit_end;
   uint32_t unit_line_offset;
   uint32_t unit_scope;
+  uint32_t unit_base;  // the unit's low PC: the base address of its location lists
   // The tags of the open entries that have children; entries below the skip depth (0 none) are
   // passed over.
   uint8_t nesting[kMaxNestingDepth];

@@ -87,23 +87,33 @@ void ApplyString(uint32_t attribute, std::string_view text, DwarfEntry& entry) {
   }
 }
 
-// A location list: the first entry's expression is evaluated, the rest of the list is not read.
-// Base-address entries before it are passed over; an empty list gives no location.
+// A location list: the first entry's expression is evaluated, the rest of the list is not read;
+// the addresses that entry covers (offsets from the unit's base address, or from the base a
+// base-address entry before it selects) are where the location holds. An empty list gives no
+// location.
 bool ApplyLocationList(uint32_t offset, DwarfEntry& entry) {
   const auto& loc = Dwarf2Reader.sections->loc.bytes;
   if (offset >= loc.size()) return Bad();
   ByteCursor list(loc);
   list.Seek(offset);
   constexpr uint32_t kBaseAddressEntry = 0xFFFFFFFF;
+  uint32_t base = Dwarf2Reader.unit_base;
   for (;;) {
     const uint32_t begin = list.U32();
     const uint32_t end = list.U32();
     if (!list.Ok()) return Bad();
     if (begin == 0 && end == 0) return true;
-    if (begin == kBaseAddressEntry) continue;
+    if (begin == kBaseAddressEntry) {
+      base = end;
+      continue;
+    }
     const uint16_t length = list.U16();
     std::span<const uint8_t> expression = list.Bytes(length);
     if (!list.Ok()) return Bad();
+    if (end > begin) {
+      entry.live_start = base + begin;
+      entry.live_end = base + end;
+    }
     return EvaluateLocation(expression, entry);
   }
 }
@@ -134,6 +144,8 @@ void ResetDwarfEntry(DwarfEntry& entry) {
   entry.size_bound = kUnset;
   entry.inline_value = 0;
   entry.location_seen = false;
+  entry.live_start = 0;
+  entry.live_end = 0;
 }
 
 uint32_t ReadUleb128(ByteCursor& cursor) { return static_cast<uint32_t>(cursor.Uleb128()); }

@@ -113,6 +113,10 @@ struct DwarfEntry {
   uint32_t size_bound;
   uint32_t inline_value;
   bool location_seen;
+  // The addresses [live_start, live_end) where a location list's first entry holds; live_end 0
+  // when the location holds everywhere.
+  uint32_t live_start;
+  uint32_t live_end;
 };
 
 // Back to the state before an entry's attributes (the fields kept between entries stay).

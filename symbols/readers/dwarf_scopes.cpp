@@ -81,6 +81,7 @@ bool HandleCompileUnit(const DwarfEntry& entry) {
   if (AddScopeRecord(record)) return Full();
   reader.scope_chain_open = false;
   reader.unit_scope = has_range ? kNoScope : index;
+  reader.unit_base = has_range ? entry.low_pc : 0;
   if (has_range) WidenCodeRange(entry.low_pc, entry.low_pc + record.size);
   if (reader.options.compiler_kind == kToolChainGnu && reader.options.module_directories &&
       entry.has_comp_dir)
@@ -186,6 +187,12 @@ bool HandleVariable(const DwarfEntry& entry, TypeRecordWriter& out) {
   const NameHandle handle = NameOf(name, &ok);
   if (!ok) return false;
   ScopeRecord record = {entry.kind, entry.location, entry.type, 0, 0, handle, entry.base_register};
+  if (entry.live_end > entry.live_start && entry.kind != kScopeStatic) {
+    // Where a location list's first entry holds: the start in the link field, the size in the
+    // range field (both 0 for a variable whose location holds everywhere).
+    record.link = entry.live_start;
+    record.size = entry.live_end - entry.live_start;
+  }
   if (entry.kind == kScopeStatic && reader.depth == 1 && reader.scope_chain_open) {
     // A module-level static behind functions: the chain of kind-2 records ends at a 255 record.
     const uint32_t end = ScopeCount;

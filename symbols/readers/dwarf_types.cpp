@@ -15,8 +15,13 @@ constexpr uint32_t kBuiltRecordBytes = kPoolItemDataLimit;
 static_assert(kBuiltRecordBytes <= kBuildAreaBytes && kMemberCutOff < kBuiltRecordBytes);
 
 // Base type codes of the encodings.
-constexpr TypeIndex kTypeAddressLike = 0;  // address, complex float, long long
-constexpr TypeIndex kTypeUnsignedWide = 4;
+constexpr TypeIndex kTypeAddressLike = 0;  // address, complex float
+// 8-byte integers: the base codes of 8 bytes, marked like every other base type, so that they
+// keep their size and signedness (long long, unsigned long long).
+constexpr TypeIndex kTypeLongLong = 0x83;
+constexpr TypeIndex kTypeUnsignedLongLong = 0x87;
+// Unsigned integers of other sizes.
+constexpr TypeIndex kTypeUnsignedOther = 4;
 constexpr TypeIndex kTypeUnsignedShort = 0x85;
 constexpr TypeIndex kTypeFloat = 0x88;
 constexpr TypeIndex kTypeDouble = 0x89;
@@ -266,13 +271,17 @@ bool BaseTypeIndex(uint32_t encoding, uint32_t byte_size, TypeIndex* type) {
     case 2: *type = kTypeBool; return true;
     case 4: *type = byte_size == 4 ? kTypeFloat : kTypeDouble; return true;
     case 5:
-      *type = byte_size == 2 ? kBaseShort : byte_size == 4 ? kBaseInt : kTypeAddressLike;
+      *type = byte_size == 2   ? kBaseShort
+              : byte_size == 4 ? kBaseInt
+              : byte_size == 8 ? kTypeLongLong
+                               : kTypeAddressLike;
       return true;
     case 6: *type = kBaseChar; return true;
     case 7:
       *type = byte_size == 2   ? kTypeUnsignedShort
               : byte_size == 4 ? kBaseUnsignedInt
-                               : kTypeUnsignedWide;
+              : byte_size == 8 ? kTypeUnsignedLongLong
+                               : kTypeUnsignedOther;
       return true;
     case 8: *type = kTypeUnsignedChar; return true;
     default: return false;

@@ -94,6 +94,9 @@ struct SourceReaderState {
   uint32_t buffered = 0;       // bytes in the buffer
   int32_t buffer_offset = 0;   // file offset of the buffer's first byte
   uint32_t input_end = 0;      // the byte input met the end of the file
+  // The open file is UTF-8 (what today's tools write), not CP932: each line is converted to
+  // CP932 as it is read, a character without a CP932 form becoming the geta mark.
+  uint16_t utf8_text = 0;
 };
 extern SourceReaderState SourceReader;
 inline uint16_t& SourceLineMode = SourceReader.SourceLineMode;

@@ -6,6 +6,8 @@
 // bytes. A file that cannot be found delivers empty lines up to its module's line limit + 9.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
@@ -14,6 +16,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/text_routines.h"
+#include "platform/text_encoding.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
@@ -25,6 +28,12 @@ namespace {
 
 constexpr uint8_t kEndOfFileByte = 0x1A;
 constexpr size_t kMaxLineCharacters = kSourceLineTextSize - 1;
+
+constexpr char kNoCp932Form[] = "\x81\xAC";  // the geta mark, for a character CP932 lacks
+// Raw bytes a line keeps before its conversion and TAB expansion: a UTF-8 line of 1023 CP932
+// characters takes at most three bytes for each.
+constexpr size_t kRawLineBytes = 3 * kMaxLineCharacters;
+char g_raw_line[kRawLineBytes];
 
 // The seek index of the module being read: a file offset for every 20 lines. Found again by
 // the module number at every use (a load may add modules, never moves them).
@@ -145,13 +154,29 @@ bool PositionAt(uint16_t e) {
   return true;
 }
 
-// The text of the line at the file position: up to a CR or LF, TABs expanded, at most 1023
-// characters kept. `ended` tells that 0x1A ended it; false when nothing at all was left.
+// Whether the file just opened is UTF-8: well-formed UTF-8 with characters beyond ASCII (a
+// CP932 text with Japanese in it practically never is). It is read once through FileIoBuffer,
+// up to its end or its 0x1A, and then stands at its start again.
+bool FileIsUtf8(int32_t handle) {
+  vplatform::Utf8Checker checker;
+  for (;;) {
+    int32_t n = ReadFileBytes(handle, FileIoBuffer, kFileIoBufferSize);
+    if (n <= 0) break;
+    std::string_view bytes(reinterpret_cast<const char*>(FileIoBuffer), static_cast<size_t>(n));
+    size_t end = bytes.find(static_cast<char>(kEndOfFileByte));
+    checker.Feed(bytes.substr(0, end));
+    if (end != std::string_view::npos || static_cast<uint32_t>(n) < kFileIoBufferSize) break;
+  }
+  return SeekFile(handle, 0, 0) >= 0 && checker.WellFormedBeyondAscii();
+}
+
+// The text of the line at the file position: up to a CR or LF, converted to CP932 when the
+// file is UTF-8, TABs expanded, at most 1023 characters kept. `ended` tells that 0x1A ended
+// it; false when nothing at all was left.
 bool ReadLineText(char* text, bool* ended) {
-  size_t length = 0;
+  size_t raw_length = 0;
   bool any = false;
   *ended = false;
-  const uint16_t tab = std::min<uint16_t>(TabSize, 16);
   for (;;) {
     uint8_t c = ReadSourceByte();
     if (c == kEndOfFileByte) {
@@ -167,12 +192,35 @@ bool ReadLineText(char* text, bool* ended) {
       if (c == kEndOfFileByte) *ended = true;
       break;
     }
+    if (raw_length < kRawLineBytes) g_raw_line[raw_length++] = static_cast<char>(c);
+  }
+  std::string_view raw(g_raw_line, raw_length);
+  std::string converted;
+  if (SourceReader.utf8_text) {
+    // A character cut by the raw limit is dropped rather than marked.
+    size_t whole = raw.size();
+    if (whole == kRawLineBytes) {
+      size_t start = whole;
+      while (start > 0 && (static_cast<uint8_t>(raw[start - 1]) & 0xC0) == 0x80) --start;
+      if (start > 0) {
+        const uint8_t lead = static_cast<uint8_t>(raw[start - 1]);
+        const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (whole - (start - 1) < need) whole = start - 1;
+      }
+    }
+    converted = vplatform::Utf8ToCp932(raw.substr(0, whole), kNoCp932Form);
+    raw = converted;
+  }
+  size_t length = 0;
+  const uint16_t tab = std::min<uint16_t>(TabSize, 16);
+  for (char c : raw) {
+    if (length >= kMaxLineCharacters) break;
     if (c == '\t') {
       size_t stop = tab == 0 ? length + 1 : (length / tab + 1) * tab;
       while (length < stop && length < kMaxLineCharacters) text[length++] = ' ';
       continue;
     }
-    if (length < kMaxLineCharacters) text[length++] = static_cast<char>(c);
+    text[length++] = c;
   }
   // A double-byte character cut by the limit is not kept half.
   if (length == kMaxLineCharacters) {
@@ -274,6 +322,7 @@ int GetSourceLine(const char* file, uint32_t n) {
       } else {
         r.SourceFileHandle = handle;
         r.file_not_found = 0;
+        r.utf8_text = FileIsUtf8(handle) ? 1 : 0;
         ResetByteInput();
         r.buffer_offset = 0;
         r.current_line = 0;

@@ -4,18 +4,24 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sanitizer/asan_interface.h>
+
 #include "engine/host_os_services.h"
 
 PoolCapacityTable PoolCapacity = ComputePoolCapacity(kMinimumPoolPageLimit);
 
 namespace {
 
+// Pages past page_count up to kept_count were emptied by EmptyPoolPages and are all zeros: the
+// next pages opened are those, as a fresh page from the host would be.
 struct PagePoolState {
   uint8_t* pages[kMaxPoolPages];
+  uint32_t used[kMaxPoolPages];  // bytes carved from each open page before the next was opened
   uint32_t page_count;
+  uint32_t kept_count;
   uint32_t fill;  // bytes used of the current page
 };
-PagePoolState g_pool = {{}, 0, kPoolPageBytes};
+PagePoolState g_pool = {{}, {}, 0, 0, kPoolPageBytes};
 
 uint32_t Bounded(uint64_t blocks, uint32_t limit) {
   return static_cast<uint32_t>(std::min<uint64_t>(blocks, limit));
@@ -45,10 +51,26 @@ void InitPagePool(uint32_t page_limit) {
 }
 
 void FreePoolPages() {
-  for (uint32_t i = 0; i < g_pool.page_count; ++i) {
+  const uint32_t held = std::max(g_pool.page_count, g_pool.kept_count);
+  for (uint32_t i = 0; i < held; ++i) {
+    ASAN_UNPOISON_MEMORY_REGION(g_pool.pages[i], kPoolPageBytes);
     FreeHostMemory(g_pool.pages[i]);
     g_pool.pages[i] = nullptr;
   }
+  g_pool.page_count = 0;
+  g_pool.kept_count = 0;
+  g_pool.fill = kPoolPageBytes;
+}
+
+void EmptyPoolPages() {
+  if (g_pool.page_count > 0) g_pool.used[g_pool.page_count - 1] = g_pool.fill;
+  for (uint32_t i = 0; i < g_pool.page_count; ++i) {
+    std::memset(g_pool.pages[i], 0, g_pool.used[i]);
+    // Under the address sanitizer a kept page is out of bounds until it is opened again, so a
+    // table that still used its old blocks is caught as if the page had been freed.
+    ASAN_POISON_MEMORY_REGION(g_pool.pages[i], kPoolPageBytes);
+  }
+  g_pool.kept_count = std::max(g_pool.page_count, g_pool.kept_count);
   g_pool.page_count = 0;
   g_pool.fill = kPoolPageBytes;
 }
@@ -60,7 +82,12 @@ uint8_t* AllocPageSpace(uint32_t bytes) {
   if (g_pool.fill + bytes > kPoolPageBytes) {
     if (g_pool.page_count > PoolCapacity.page_limit || g_pool.page_count >= kMaxPoolPages)
       return nullptr;
-    g_pool.pages[g_pool.page_count++] = static_cast<uint8_t*>(AllocHostMemory(kPoolPageBytes));
+    if (g_pool.page_count > 0) g_pool.used[g_pool.page_count - 1] = g_pool.fill;
+    if (g_pool.page_count >= g_pool.kept_count)
+      g_pool.pages[g_pool.page_count] = static_cast<uint8_t*>(AllocHostMemory(kPoolPageBytes));
+    else
+      ASAN_UNPOISON_MEMORY_REGION(g_pool.pages[g_pool.page_count], kPoolPageBytes);
+    ++g_pool.page_count;
     g_pool.fill = 0;
   }
   uint8_t* space = g_pool.pages[g_pool.page_count - 1] + g_pool.fill;

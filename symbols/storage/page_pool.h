@@ -1,7 +1,8 @@
 // The memory of the symbol database: host pages of 1 MB, carved front to back into pool blocks
 // of 32 KB (the unit of every table) and line blocks of 4 KB. Nothing is given back except by
-// FreePoolPages, which the table reset runs before each full program load, so every block stays
-// where it is for the life of the loaded program.
+// EmptyPoolPages, which the table reset runs before each full program load, so every block stays
+// where it is for the life of the loaded program. The emptied pages are kept, zeroed where they
+// were used, and opened again before any new page is taken from the host.
 //
 // The page limit P comes from the -B start-up option (SymbolAreaSize after start-up); the
 // capacity table below derives every table's most blocks from it.
@@ -40,8 +41,11 @@ PoolCapacityTable ComputePoolCapacity(uint32_t page_limit);
 
 // Sets P and the capacity table, and frees every page. Used once at start-up.
 void InitPagePool(uint32_t page_limit);
-// Frees every page; the next request opens a new first page.
+// Frees every page, kept ones too; the next request opens a new first page.
 void FreePoolPages();
+// Closes every page and keeps it, zeroed, for the next requests (which find all zeros, as in a
+// page new from the host).
+void EmptyPoolPages();
 uint32_t PoolPageCount();
 
 // `bytes` from the current page, or from a newly opened one when they do not fit in the rest

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/settings.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/type_records.h"
@@ -12,7 +13,7 @@ uint32_t ScopeCount = 0;
 uint32_t CodeRangeStart = 0;
 uint32_t CodeRangeSize = 0;
 ScopeSearchState ScopeSearch = {kNoScope, 0, 0, 0};
-LocalPlacementState LocalPlacement = {0, 0};
+LocalPlacementState LocalPlacement = {0, 0, false};
 
 namespace {
 
@@ -33,6 +34,10 @@ uint32_t NoFrameBase() { return 0; }
 uint32_t NoFunctionAtPc() { return 0; }
 uint32_t NoRegister(uint32_t) { return 0; }
 bool NoRegisterParameters() { return false; }
+uint32_t NoFramePc(bool* innermost) {
+  *innermost = true;
+  return kNoFramePc;
+}
 
 bool ReadRange(PoolHandle handle, RangeRecord* range, uint8_t** data) {
   uint32_t length = 0;
@@ -115,7 +120,8 @@ uint32_t ModuleScopeAt(uint32_t pc) {
 // The defaults from the start, not only once the tables are set up: command arguments reach
 // the frame services ("?n") before any table exists.
 FrameScopeServices FrameScopes = {FindScopeAtAddress, NoRegisterParameters, NoFrameBase, NoRegister,
-                                  NoRegister,         NoFunctionAtPc,       NoRegister};
+                                  NoRegister,         NoFunctionAtPc,       NoRegister,
+                                  NoFramePc};
 
 void ResetFrameScopeServices() {
   FrameScopes.scope_at_pc = FindScopeAtAddress;
@@ -125,6 +131,20 @@ void ResetFrameScopeServices() {
   FrameScopes.register_save_address = NoRegister;
   FrameScopes.step_to_caller = NoFunctionAtPc;
   FrameScopes.read_frame_word = NoRegister;
+  FrameScopes.frame_pc = NoFramePc;
+}
+
+bool VariableAvailable(const ScopeRecord& record) {
+  // Only the DWARF 2 reader gives a variable a start (its code never starts at address 0).
+  if (record.size == 0 || record.link == 0 || record.kind < kScopeStatic ||
+      record.kind > kScopeAbsolute)
+    return true;
+  bool innermost = true;
+  const uint32_t pc = FrameScopes.frame_pc(&innermost);
+  if (pc == kNoFramePc) return true;
+  const uint32_t start = record.link;
+  if (pc - start < record.size) return true;
+  return !innermost && pc != start && pc - 1 - start < record.size;
 }
 
 void ResetScopeTable() {
@@ -134,7 +154,7 @@ void ResetScopeTable() {
   g_scopes.last_block = kNoScope;
   ScopeCount = 0;
   ScopeSearch = {kNoScope, 0, 0, 0};
-  LocalPlacement = {0, 0};
+  LocalPlacement = {0, 0, false};
   if (!FrameScopes.scope_at_pc) ResetFrameScopeServices();
 }
 
@@ -302,12 +322,62 @@ uint32_t EnclosingScope(uint32_t index) {
   return 0;
 }
 
+EntryPlacement StartEntryPlacement(uint32_t function) {
+  EntryPlacement state;
+  const ScopeRecord* record = ScopeRecordByIndex(function);
+  if (CompilerKind == kCompilerKindGnu && record && record->kind == kScopeBlock) {
+    // The kind-2 record's type is the function's result.
+    const TypeIndex result = ResolveTypeIndex(record->type);
+    uint8_t tag = 0;
+    uint32_t length = 0;
+    if (const uint8_t* bytes = TypeRecordBytes(result, &length); bytes && length) tag = bytes[0];
+    if ((tag == kTagStruct || tag == kTagClass || tag == kTagArray) && TypeSize(result) > 8)
+      state.word = 1;  // r6: where the result goes
+  }
+  return state;
+}
+
+LocalPlacementState PlaceAtEntry(const ScopeRecord& record, EntryPlacement* state) {
+  constexpr uint32_t kFirstArgumentRegister = 6;
+  constexpr uint32_t kArgumentWords = 4;
+  const uint32_t size = TypeSize(record.type);
+  LocalPlacementState place = {kScopeFrame, 0, false};
+  if (CompilerKind != kCompilerKindGnu) {
+    if (size >= 5) {
+      place.location = state->frame_offset;
+      state->frame_offset += size;
+    } else if (state->position <= 3) {
+      place = {kScopeRegister, kFirstArgumentRegister + state->position, false};
+    } else {
+      place.location = state->frame_offset;
+      state->frame_offset += 4;
+    }
+    ++state->position;
+    return place;
+  }
+  const bool by_reference = size > 8;
+  const uint32_t words = by_reference ? 1 : size == 0 ? 1 : (size + 3) / 4;
+  if (!state->on_stack && state->word + words <= kArgumentWords) {
+    place = {kScopeRegister, kFirstArgumentRegister + state->word, by_reference};
+    state->word += words;
+  } else {
+    state->on_stack = true;
+    place = {kScopeFrame, state->frame_offset, by_reference};
+    state->frame_offset += words * 4;
+  }
+  // The debugging information's own register is where the parameter is, where it says so
+  // for this PC.
+  if (record.kind == kScopeRegister && !by_reference && VariableAvailable(record))
+    place = {kScopeRegister, record.location, false};
+  ++state->position;
+  return place;
+}
+
 uint32_t FindLocalByName(const char* name, uint32_t pc) {
   if (ScopeCount == 0) return 0;
   uint32_t level = FrameScopes.scope_at_pc(pc);
   const bool registers = FrameScopes.register_parameters();
-  uint32_t count = 0;
-  uint32_t offset = 0;
+  EntryPlacement placement = StartEntryPlacement(level ? level - 1 : 0);
   for (; level; level = EnclosingScope(level)) {
     uint32_t last = kNoScope;
     for (uint32_t j = level; j < ScopeCount; ++j) {
@@ -315,18 +385,7 @@ uint32_t FindLocalByName(const char* name, uint32_t pc) {
       if (EndsLevel(record->kind)) break;
       if (!IsVariable(record->kind)) continue;
       if (registers) {
-        uint32_t size = TypeSize(record->type);
-        LocalPlacementState place;
-        if (size >= 5) {
-          place = {kScopeFrame, offset};
-          offset += size;
-        } else if (count <= 3) {
-          place = {kScopeRegister, 6 + count};
-        } else {
-          place = {kScopeFrame, offset};
-          offset += 4;
-        }
-        ++count;
+        const LocalPlacementState place = PlaceAtEntry(*record, &placement);
         if (NameIs(*record, name)) {
           LocalPlacement = place;
           return j + 1;
@@ -337,7 +396,7 @@ uint32_t FindLocalByName(const char* name, uint32_t pc) {
     }
     if (last != kNoScope) {
       const ScopeRecord* record = ScopeRecordByIndex(last);
-      LocalPlacement = {record->kind, record->location};
+      LocalPlacement = {record->kind, record->location, false};
       return last + 1;
     }
   }
@@ -351,7 +410,7 @@ uint32_t FindStaticByName(const char* name, uint32_t pc) {
     const ScopeRecord* record = ScopeRecordByIndex(j);
     if (record->kind == kScopeModule) return 0;
     if (record->kind == kScopeStatic && NameIs(*record, name)) {
-      LocalPlacement = {record->kind, record->location};
+      LocalPlacement = {record->kind, record->location, false};
       return j + 1;
     }
     j = NextModuleLevelRecord(j);

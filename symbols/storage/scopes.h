@@ -18,7 +18,10 @@ struct ScopeRecord {
   uint16_t kind;
   uint32_t location;  // start address (1, 2, 3, 6), frame offset (4), register number (5)
   uint32_t type;      // TypeIndex
-  uint32_t size;      // range size (1, 2); the first RangeRecord when location is all ones
+  // Range size (1, 2); the first RangeRecord when location is all ones. Variables (3 to 6)
+  // whose location holds only over a range of addresses: its size, with its start in `link`
+  // (a start of 0: everywhere).
+  uint32_t size;
   uint32_t link;
   NameHandle name;
   uint32_t base_register;  // frame variables of ELF programs: 1 + the register of the offset
@@ -69,8 +72,27 @@ extern ScopeSearchState ScopeSearch;
 struct LocalPlacementState {
   uint16_t kind;
   uint32_t location;
+  bool indirect;  // the place holds the object's address (an aggregate passed by reference)
 };
 extern LocalPlacementState LocalPlacement;
+
+// The places of a function's parameters at its first instruction, where the caller put them,
+// assigned in the order of the function's variables. GCC's programs: each parameter takes its
+// words (an aggregate of more than 8 bytes one word, its address) from r6 to r9, after a word
+// for the address of a returned aggregate of more than 8 bytes; from the first that does not
+// fit, the parameters take the words of the caller's frame from the frame base, and a parameter
+// whose register the debugging information names is in that register. Other tool chains: one
+// of at most 4 bytes takes r6 + its position while that is at most r9, a larger one (or a later
+// one) the next frame-base offset.
+struct EntryPlacement {
+  uint32_t position = 0;      // the parameters placed
+  uint32_t word = 0;          // GCC: the argument words taken in r6 to r9
+  uint32_t frame_offset = 0;  // the next offset from the frame base
+  bool on_stack = false;      // GCC: a parameter did not fit in the registers
+};
+// The first placement of a function whose scope record (0-based) is `function`.
+EntryPlacement StartEntryPlacement(uint32_t function);
+LocalPlacementState PlaceAtEntry(const ScopeRecord& record, EntryPlacement* state);
 
 // What the scope searches and the evaluator need of the stack unwinder, which knows the
 // frames. The defaults serve the innermost frame without an unwinder: the scope at the pc
@@ -88,7 +110,11 @@ struct FrameScopeServices {
   // frame the step reached.
   uint32_t (*step_to_caller)();
   uint32_t (*read_frame_word)(uint32_t index);
+  // The PC of the selected frame, and whether it is the innermost frame's (a caller's PC is
+  // its return address); kNoFramePc without a frame.
+  uint32_t (*frame_pc)(bool* innermost);
 };
+constexpr uint32_t kNoFramePc = 0xFFFFFFFF;
 extern FrameScopeServices FrameScopes;
 void ResetFrameScopeServices();
 
@@ -118,6 +144,11 @@ uint32_t ScanScopeRange(uint32_t start, int kind, uint32_t address);
 uint32_t FindScopeAtAddress(uint32_t address);
 // The scope around a scope of the last FindScopeAtAddress (1-based); 0 for the function itself.
 uint32_t EnclosingScope(uint32_t index);
+
+// Whether a variable's location holds at the selected frame's PC (always without a frame, and
+// for a variable whose location holds everywhere). A caller's PC is its return address, which
+// may lie just behind the range of the call.
+bool VariableAvailable(const ScopeRecord& record);
 
 // The scope record (1-based) of a variable visible at pc: the innermost local of that name, or
 // a module-level static. 0 when none.

@@ -30,7 +30,7 @@ bool SymbolTablesReady() { return g_ready; }
 void ResetSymbolTables() {
   CodeRangeStart = 0;
   CodeRangeSize = 0;
-  FreePoolPages();
+  EmptyPoolPages();
   ResetSymbolTable();
   ResetModuleTables();
   ResetTypeTable();

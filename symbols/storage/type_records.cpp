@@ -22,9 +22,9 @@ constexpr uint32_t kMaxEncodedBitSizeBytes = 0x1FFFFFFF;
 constexpr uint32_t kMaxMemberWalkEntries = 1u << 16;
 constexpr uint32_t kMaxTypesEqualSteps = 1u << 20;
 
-const char* const kBaseTypeNames[16] = {"char", "short", "int",   "",       "uchar", "ushort",
-                                        "uint", "",      "float", "double", "",      "",
-                                        "",     "",      "bool",  "void"};
+const char* const kBaseTypeNames[16] = {
+    "char", "short", "int",   "long long", "uchar", "ushort", "uint", "unsigned long long",
+    "float", "double", "", "", "", "", "bool", "void"};
 const uint8_t kBaseTypeSizes[16] = {1, 2, 4, 8, 1, 2, 4, 8, 4, 8, 0, 0, 0, 0, 1, 0};
 
 struct PointerTypeCacheEntry {

@@ -14,6 +14,8 @@
 #include "engine/interpreter.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
+#include "engine/screen.h"
+#include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -259,6 +261,7 @@ void RepeatStep(int count, int mode, int quiet) {
       if (PcAtLineStart()) {
         CodeViewAddress = Pc() & ~1u;
         CodePane.ShowCodeAtPc(0);
+        PrintStopSourceLine();
       } else {
         ShowStopPosition(0);
         break;
@@ -277,14 +280,42 @@ void ShowStopPosition(int flags) {
   uint32_t pc = Pc();
   CodeViewAddress = pc & ~1u;
   CodePane.ShowCodeAtPc((flags & kStopAfterStep) ? 0 : kShowCodeRecentre);
-  if (flags & kStopQuiet) return;
+  if (flags & kStopQuiet) {
+    PrintStopSourceLine();
+    return;
+  }
   RegisterOp(0, 0, kRegisterPrint, kRegisterAllRows);
   // At a function's entry the current function line: its name and arguments.
-  if (!UnwinderOff() && StepFromCurrentRegisters()) return;
+  if (!UnwinderOff() && StepFromCurrentRegisters()) {
+    PrintStopSourceLine();
+    return;
+  }
   if (!PrintAddressLabelLine(pc, true)) ConsolePutChar('\n');
   char text[kDisassemblyTextSize];
   DisassembleInstructionText(pc, text, sizeof text);
   ConsolePutChar('\t');
+  ConsolePutString(text);
+  PrintStopSourceLine();
+}
+
+void PrintStopSourceLine() {
+  if (!CodePaneHidden) return;
+  uint16_t module = 0;
+  uint16_t line = 0;
+  const char* file = nullptr;
+  if (!Symbols.SourceLineAt(Pc(), &module, &file, &line) || file == nullptr) return;
+  char name[256];
+  CopyText(name, sizeof name, file);  // the lookup's text lasts only until the next one
+  char text[1024];
+  if (!Symbols.SourceLineText(name, line, text, sizeof text)) text[0] = '\0';
+  // As the source listings print a line: the file highlighted, the number, the text.
+  if (LastOutputChar != '\n') ConsolePutChar('\n');
+  ConsolePutChar(kEscapeByte);
+  ConsolePutString(name);
+  ConsolePutChar(kResetByte);
+  ConsolePutChar(':');
+  ConsolePrintf("%04d", uint32_t{line});
+  ConsolePutChar(':');
   ConsolePutString(text);
 }
 

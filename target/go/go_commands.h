@@ -54,6 +54,9 @@ int SourceLineStep(int over);
 // The return address of the current function (the unwinder's caller PC); false when none.
 bool CurrentReturnAddress(uint32_t* address);
 void ShowStopPosition(int flags);
+// While the window side shows no code pane (CodePaneHidden): a stop at the start of a source
+// line prints that line with its file and number.
+void PrintStopSourceLine();
 
 // Commands G, T and P.
 void GoCommand();

@@ -343,14 +343,11 @@ int CheckRunAbortKey() {
   if (EngineActive && EscapeTypedAhead()) StopRequest = 1;
   if (!StopRequest) return 0;
   StopRequest = 0;
-  // A stop was asked for: the keys typed meanwhile are dropped, up to an ESC.
-  for (int i = 0; i < 256 && EngineActive; ++i) {
-    uint8_t k = PeekKey();
-    if (k == 0) break;
-    if (k == kEsc) {
-      CommandPhase = kCommandPhaseBreakRequested;
-      break;
-    }
+  // A stop was asked for: the ESC that asked is taken. The other keys typed meanwhile stay for
+  // the command line (dropping them would lose the lines typed while the target ran).
+  if (EngineActive) {
+    EscapeTypedAhead();  // a key that came just now is kept first
+    if (TakeEscapeTypedAhead()) CommandPhase = kCommandPhaseBreakRequested;
   }
   return 1;
 }

@@ -58,11 +58,12 @@ int32_t TakeSlot(int fd) {
 bool TableFull() { return TargetFileCount >= kTargetFileSlots; }
 
 // The files the debugger keeps in its working folder under fixed names: the board
-// configuration, the state file, the front end's project file, the memo, the link logs and the
-// start-up macro file.
+// configuration, the state file, the front end's project file, the memo, the link logs, the
+// start-up macro file and the I/O register definitions (read from the program's folder, which
+// the run set-up may share).
 const char* const kDebuggerFileNames[] = {
     kConfigFileName, kStateFileName, "ZVNZ850UZO1C.JPJ", kMemoFileName,
-    kLinkLogName,    kErrorLogName,  "init.mcr",
+    kLinkLogName,    kErrorLogName,  "init.mcr",         "ZVNZ850UZO1.IO",
 };
 
 // The file service never opens (nor creates) one of the debugger's own files: a target program

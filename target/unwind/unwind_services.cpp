@@ -51,6 +51,14 @@ uint32_t SelectedFrameSaveAddress(uint32_t register_number) {
 
 uint32_t QuietStepToCaller() { return static_cast<uint32_t>(StepToCaller()); }
 
+// The frame the last search or back-trace step reached; the live PC without a frame search.
+uint32_t SelectedFramePc(bool* innermost) {
+  const uint32_t live = RegisterValues[kRegisterSlotPc];
+  const uint32_t pc = UnwinderOff() ? live : FramePc;
+  *innermost = pc == live;
+  return pc;
+}
+
 }  // namespace
 
 void InstallUnwinder() {
@@ -62,4 +70,5 @@ void InstallUnwinder() {
   FrameScopes.register_save_address = SelectedFrameSaveAddress;
   FrameScopes.step_to_caller = QuietStepToCaller;
   FrameScopes.read_frame_word = ReadFrameWord;
+  FrameScopes.frame_pc = SelectedFramePc;
 }

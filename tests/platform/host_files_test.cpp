@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -208,3 +209,17 @@ TEST_F(HostFilesTest, ReplacementOfAPipeWritesThePipe) {
 }
 
 }  // namespace
+
+// The running program's folder is where its file lies, whatever the working directory: this
+// test program's own file is found there.
+TEST(RunningProgramDirectoryTest, IsTheFolderOfTheProgramFileNotTheWorkingDirectory) {
+  vtest::ScratchDirectory elsewhere(vtest::ScratchDirectory::kEnter);
+  const std::string directory = vplatform::RunningProgramDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_EQ(directory.front(), '/');
+  EXPECT_EQ(directory.back(), '/');
+  EXPECT_NE(directory, elsewhere.path() + "/");
+  struct stat self {};
+  EXPECT_EQ(stat((directory + program_invocation_short_name).c_str(), &self), 0)
+      << directory << program_invocation_short_name;
+}

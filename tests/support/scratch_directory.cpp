@@ -55,4 +55,9 @@ void ScratchDirectory::CopyRunConfiguration() const {
   WriteFile("ZVNZ850UZO1C.CFG", std::string((std::istreambuf_iterator<char>(in)), {}));
 }
 
+void ScratchDirectory::CopyRunDemo() const {
+  std::filesystem::copy(VANTREL_SOURCE_DIR "/run/demo", PathOf("demo"),
+                        std::filesystem::copy_options::recursive);
+}
+
 }  // namespace vtest

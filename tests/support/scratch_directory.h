@@ -28,6 +28,8 @@ class ScratchDirectory {
   std::string ReadFile(const std::string& name) const;
   // Copies the run set-up's board configuration file ("ZVNZ850UZO1C.CFG") there.
   void CopyRunConfiguration() const;
+  // Copies the run set-up's demo program with its sources (run/demo) there, as "demo/".
+  void CopyRunDemo() const;
 
  private:
   std::string path_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,6 +149,34 @@ TEST_F(NamePoolTest, StoreTextInPoolKeepsALongTextWhole) {
   char small[8];
   EXPECT_EQ(CopyPoolString(handle, small, sizeof small), 7u);
   EXPECT_STREQ(small, "line 0\r");
+}
+
+// A reset keeps the pages it empties and opens them again, in their order, before it takes new
+// ones from the host; what the last load wrote in them reads as zeros, as in a new page.
+TEST_F(NamePoolTest, AResetOpensTheEmptiedPagesAgainAndTheyReadAsZeros) {
+  std::vector<uint8_t*> first;
+  for (int i = 0; i < 40; ++i) {  // into the second page
+    uint8_t* block = AllocPoolBlock();
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0xA5, kPoolBlockBytes);
+    first.push_back(block);
+  }
+  ASSERT_EQ(PoolPageCount(), 2u);
+  ResetSymbolTables();
+  for (uint8_t* expected : first) {
+    uint8_t* block = AllocPoolBlock();
+    ASSERT_NE(block, nullptr);
+    if (block != expected) continue;  // the reset's own first blocks took this one's place
+    for (uint32_t i = 0; i < kPoolBlockBytes; ++i) ASSERT_EQ(block[i], 0) << i;
+  }
+  // Both pages came back: the blocks lie where the first load had them.
+  EXPECT_EQ(PoolPageCount(), 2u);
+  std::vector<uint8_t*> again;
+  ResetSymbolTables();
+  while (uint8_t* block = AllocPoolBlock()) again.push_back(block);
+  size_t same = 0;
+  for (uint8_t* b : first) same += std::find(again.begin(), again.end(), b) != again.end();
+  EXPECT_EQ(same, first.size());
 }
 
 TEST_F(NamePoolTest, PagesOpenWhileNoMoreThanTheLimitAreOpen) {

@@ -83,6 +83,10 @@ def structs_program():
       struct point origin;                    at 0x100200
       struct node *list;                      at 0x100208
       union value v;                          at 0x10020C
+      struct halves { unsigned lo:16; unsigned hi:16;      (lo and hi fill the first word
+                      unsigned wide:20; unsigned cross:13; };  exactly; cross does not fit
+                                              behind wide and takes the third: 12 bytes)
+      struct halves h;                        at 0x100210
     """
     c = CoffFile()
     c.add_section(".data", DATA, code(0x20, 4))
@@ -109,6 +113,13 @@ def structs_program():
     c.add("_origin", DATA, 1, T_STRUCT, C_EXT, [aux_tag(tagndx=point, size=8)])
     c.add("_list", DATA + 8, 1, derived(T_STRUCT, DT_PTR), C_EXT, [aux_tag(tagndx=node)])
     c.add("_v", DATA + 12, 1, T_UNION, C_EXT, [aux_tag(tagndx=value, size=4)])
+    halves = c.add("halves", 0, -2, T_STRUCT, C_STRTAG, [aux_tag(size=12)])
+    c.add("lo", 0, -2, T_UINT, C_FIELD, [aux_tag(size=16)])
+    c.add("hi", 16, -2, T_UINT, C_FIELD, [aux_tag(size=16)])
+    c.add("wide", 32, -2, T_UINT, C_FIELD, [aux_tag(size=20)])
+    c.add("cross", 64, -2, T_UINT, C_FIELD, [aux_tag(size=13)])
+    c.add(".eos", 12, -2, T_NULL, C_EOS, [aux_tag(tagndx=halves, size=12)])
+    c.add("_h", DATA + 16, 1, T_STRUCT, C_EXT, [aux_tag(tagndx=halves, size=12)])
     link_files(c, [f])
     return c.build()
 
@@ -164,7 +175,9 @@ def lines_program():
           }
         }                                     .ef at 0x10001F
         static int helper(void)               at 0x100020, size 0x10, first line 20,
-                                              line 21 at 0x100024; .ef at 0x10002F
+                                              a line entry 27 at its start (the function's
+                                              first line stays 21 there), line 21 at
+                                              0x100024; .ef at 0x10002F
         static int count;                     at 0x100204, after the functions
       other.c:
         static int data;                      at 0x100200
@@ -192,7 +205,7 @@ def lines_program():
     bf = c.add(".bf", TEXT + 0x20, 1, T_NULL, C_FCN, [aux_tag(lnno=20)])
     c.add(".ef", TEXT + 0x2F, 1, T_NULL, C_FCN, [aux_tag(lnno=22)])
     c.set_end_index(bf, c.next_index())
-    c.add_lines(1, helper, [(TEXT + 0x24, 2)])
+    c.add_lines(1, helper, [(TEXT + 0x20, 7), (TEXT + 0x24, 2)])
     c.add("_count", DATA + 4, 2, T_INT, C_STAT)
     f2 = file_entry(c, "empty.c")
     f3 = file_entry(c, "other.c")

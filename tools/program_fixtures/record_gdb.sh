@@ -6,6 +6,8 @@
 #
 #   tools/program_fixtures/record_gdb.sh [OUTDIR]
 #
+# With ARGS_ONLY set only the arguments at each function's first call are recorded.
+#
 # The tools are taken from PATH, or from V850_BIN when set. GDB runs inside the program's
 # directory on relative names, so no output names the place of the tree; each command's output
 # is preceded by a line ">>> command".
@@ -108,6 +110,25 @@ record() {
   local cmds=() f n g expr
   echo "recording $name"
   functions "$dir" "$elf" > "$WORK/functions"
+
+  # Arguments at each function's first call: a temporary breakpoint on the function (after its
+  # prologue), the function's name and "info args" there.
+  {
+    while read -r f; do
+      echo "tbreak $f"
+      echo "commands"
+      echo "silent"
+      echo "echo == args $f\\n"
+      echo "info args"
+      echo "continue"
+      echo "end"
+    done < "$WORK/functions"
+    echo "run"
+  } > "$WORK/args.gdb"
+  (cd "$dir" && v850-elf-gdb -nx -batch -ex 'set width 0' -ex 'set height 0' \
+    -ex 'target sim' -ex load -x "$WORK/args.gdb" "$elf" 2>&1 || true) | normalise |
+    sed -n '/^== args /,$p' | grep -v -e '^Temporary breakpoint' -e 'exited' > "$OUT/$name.args.txt"
+  [ -z "${ARGS_ONLY:-}" ] || return 0
 
   # Globals: type, size, address and value at a stop where all of them are set.
   cmds=("break $global_stop" run)

@@ -13,8 +13,6 @@
 
 #include "engine/shared_buffers.h"
 
-char ProgramDirectory[256] = {};
-
 std::string DirectoryOfProgram(std::string_view path) {
   size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return {};

@@ -1,6 +1,7 @@
 // The application object and the program's main function.
 #include "frontend/qt/app/tmdi_app.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <string>
@@ -37,6 +38,9 @@ void TMDIApp::InitMainWindow() {
 int ProgramMain(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   SetProgramDirectoryFromExecutable();
+  // A write past the file-size limit fails as the engine's file error instead of ending the
+  // program.
+  signal(SIGXFSZ, SIG_IGN);
   TMDIApp app(argc, argv);
   SingleInstanceLock lock;
   if (!lock.Acquire()) {

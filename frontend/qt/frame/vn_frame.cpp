@@ -20,6 +20,7 @@
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
+#include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "frontend/qt/app/program_start.h"
 #include "frontend/qt/frame/child_window_table.h"

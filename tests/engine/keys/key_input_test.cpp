@@ -372,7 +372,7 @@ TEST_F(KeyInputTest, ReplayWaitClosesTheSourceReaderFilesEveryFiftyTicks) {
 
 // A running command looks for ESC among the keys typed meanwhile without taking them: they come
 // to the next reader in the order typed. Beyond the capacity only an ESC is still kept, in place
-// of the oldest key.
+// of the oldest key; any other key is refused with a beep.
 void LookForEscapeEntry() {
   for (;;) {
     DelayMs(150);  // the key poll is due at every look
@@ -385,19 +385,23 @@ TEST_F(KeyInputTest, KeysTypedWhileACommandLooksForEscStayForTheNextReader) {
   struct Case {
     std::string typed;  // before the ESC
     std::string read;   // what the reads after the command get
+    int refused;        // beeps
   };
   const std::string many = "ABCDEFGHIJKLMNOPQRST";  // more than the capacity
   ASSERT_GT(many.size(), static_cast<size_t>(kTypeAheadKeyCapacity));
   const Case cases[] = {
-      {"abc", "abc\x1b"},
-      {many, many.substr(1, kTypeAheadKeyCapacity - 1) + "\x1b"},
+      {"abc", "abc\x1b", 0},
+      {many, many.substr(1, kTypeAheadKeyCapacity - 1) + "\x1b",
+       static_cast<int>(many.size()) - kTypeAheadKeyCapacity},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     ReadKeys.clear();
     host_.Start({}, LookForEscapeEntry);
+    const int beeps = host_.beeps();
     for (char k : c.typed) host_.Type(static_cast<uint8_t>(k));
     EXPECT_TRUE(ReadKeys.empty());  // nothing read while the command looked
+    EXPECT_EQ(host_.beeps() - beeps, c.refused);
     host_.Type(27);
     for (int i = 0; i < 5; ++i) Tick();
     std::string read;

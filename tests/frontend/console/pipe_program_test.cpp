@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct PipedRun {
   std::string out;   // standard output
   std::string err;   // standard error
   std::string file;  // the file named by `keep`, as the program left it
+  std::string both;  // standard output and error in one file (RunDemoPiped)
   int status = -1;
 };
 
@@ -37,6 +40,31 @@ PipedRun RunPiped(const std::string& input, const std::string& arguments = "",
   run.err = dir.ReadFile("stderr.log");
   if (!keep.empty()) run.file = dir.ReadFile(keep);
   return run;
+}
+
+// Runs the program as run.sh starts it (with the tool-chain option -XG of programs built by
+// GCC) with the run set-up's demo beside it ("demo/", as in run/), twice: with its standard
+// output and error apart, and with both in one file (as 2>&1 has them).
+PipedRun RunDemoPiped(const std::string& input) {
+  vtest::ScratchDirectory dir(vtest::ScratchDirectory::kStayHere, "vantrel_pipe");
+  dir.CopyRunConfiguration();
+  dir.CopyRunDemo();
+  dir.WriteFile("input.txt", input);
+  const std::string start =
+      "cd '" + dir.path() + "' && ZVNDRV_COM1=sim " VANTREL_CONSOLE_PATH " -XG";
+  PipedRun run;
+  run.status = std::system((start + " < input.txt > stdout.log 2> stderr.log").c_str());
+  run.out = dir.ReadFile("stdout.log");
+  run.err = dir.ReadFile("stderr.log");
+  if (std::system((start + " < input.txt > both.log 2>&1").c_str()) != 0) run.status = -1;
+  run.both = dir.ReadFile("both.log");
+  return run;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 TEST(ConsoleOnAPipeTest, JapaneseTextIsCp932InsideAndUtf8Outside) {
@@ -130,6 +158,122 @@ TEST(ConsoleOnAPipeTest, TheCodePaneFollowsThePcOnlyWhenAskedFor) {
   EXPECT_NE(plain.out.find("PC:00400004"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.out.find("---- code ----"), std::string::npos) << plain.out;
   EXPECT_EQ(plain.out.find("=>"), std::string::npos) << plain.out;
+}
+
+// The run set-up's project file gives the engine a symbol area for programs of 60 modules and
+// 2,400 functions with their debugging information: LS of one loads it whole, where the engine's
+// default area (without the project file) is full.
+TEST(ConsoleOnAPipeTest, TheRunSetUpHoldsTheSymbolsOfALargeProgram) {
+  std::ifstream project(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.JPJ", std::ios::binary);
+  const std::string project_file((std::istreambuf_iterator<char>(project)), {});
+  ASSERT_NE(project_file.find("%OPT\r\n-B "), std::string::npos);
+  const std::string input =
+      "LS " VANTREL_SOURCE_DIR "/tests/fixtures/programs/large/large.elf\nX _m59_f39\n";
+  constexpr const char* kAreaFull = "デバッグ情報領域がいっぱいです";
+  PipedRun run = RunPiped(input, "", {{"ZVNZ850UZO1C.JPJ", project_file}});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.find(kAreaFull), std::string::npos) << run.out.substr(0, 2000);
+  EXPECT_NE(run.out.find("\rComplete"), std::string::npos) << run.out.substr(0, 2000);
+  // The last module's last function (its address as the linker gave it).
+  EXPECT_NE(run.out.find("\n0017EB20 _m59_f39"), std::string::npos) << run.out.substr(0, 2000);
+  run = RunPiped(input);
+  EXPECT_NE(run.out.find(kAreaFull), std::string::npos) << run.out.substr(0, 2000);
+}
+
+// The session's output ends with EXIT's line: no prompt follows it. Without EXIT the last
+// prompt ends the output, with its line ended.
+TEST(ConsoleOnAPipeTest, NoPromptAfterExit) {
+  PipedRun run = RunPiped("VER\nEXIT\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_NE(run.out.find(">VER\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 6), ">EXIT\n") << run.out;
+  run = RunPiped("VER\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), ">\n") << run.out;
+}
+
+// A write past the file-size limit fails as a file error (WR says so), and the program goes on
+// to its end instead of being killed by SIGXFSZ.
+TEST(ConsoleOnAPipeTest, AWritePastTheFileSizeLimitFailsWithoutEndingTheProgram) {
+  vtest::ScratchDirectory dir(vtest::ScratchDirectory::kStayHere, "vantrel_fsize");
+  dir.CopyRunConfiguration();
+  dir.WriteFile("input.txt", "WR big.bin,100000,10FFFF\nPRINTF 'still here\\n'\n");
+  // ulimit -f counts 512-byte blocks in the shell std::system runs: 8 KB.
+  const std::string command = "cd '" + dir.path() + "' && ulimit -f 16 && ZVNDRV_COM1=sim " +
+                              VANTREL_CONSOLE_PATH " < input.txt > stdout.log 2> stderr.log";
+  const int status = std::system(command.c_str());
+  const std::string out = dir.ReadFile("stdout.log");
+  ASSERT_TRUE(WIFEXITED(status)) << status << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_EQ(out.find("Complete"), std::string::npos) << out;
+  EXPECT_NE(out.find("still here"), std::string::npos) << out;
+}
+
+// The README's first session piped whole: every line is typed at the prompt, none is eaten by
+// a paging prompt (the listing of X is not paged on a pipe), so the breakpoint on hanoi stops
+// the first G, K shows the stop, and the second G runs the demo to its end.
+TEST(ConsoleOnAPipeTest, TheReadmeSessionPipedWholeStopsInHanoi) {
+  PipedRun run = RunDemoPiped("L demo/demo.elf\nX\nBP hanoi\nG\nK\nBC *\nG\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.find("中断"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n00100000 _start\n0010003C _program_end\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n001F0000 _stack_top\n>BP hanoi\n>G\n"), std::string::npos) << run.out;
+  const size_t stop = run.out.find("\n    PC:001006B4\nhanoi(disks=4,from=1,to=3,via=2)\r\n");
+  ASSERT_NE(stop, std::string::npos) << run.out;
+  EXPECT_LT(run.out.find("factorial(6) = 720"), stop) << run.out;
+  EXPECT_NE(run.out.find(">K\n DEMO_MAIN.C :  14 : 001000EA _main+A6()\n"
+                         " DEMO_MATH.C :  11 : 001006B4 _hanoi(disks=4,from=1,to=3,via=2)\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n>BC *\n>G\nhanoi moves for 4 disks: 15\r\ndone\r\n"), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("\n    PC:0010003C\nprogram_end()\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("[ﾌﾞﾚｰｸ No.= 1]"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("[エクセプション・トラップ発生 code=0000005F]"), std::string::npos)
+      << run.err;
+}
+
+// A status message goes between the lines on its own line: no line of the console is written
+// twice around it, on standard output alone or with standard error in the same file.
+TEST(ConsoleOnAPipeTest, EachLineIsWrittenOnceAroundAStatusMessage) {
+  PipedRun run = RunDemoPiped("L demo/demo.elf\nBP hanoi\nG\nBC *\nG\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const std::string* text : {&run.out, &run.both}) {
+    EXPECT_EQ(Occurrences(*text, "hanoi(disks=4,from=1,to=3,via=2)"), 1u) << *text;
+    EXPECT_EQ(Occurrences(*text, "program_end()"), 1u) << *text;
+    EXPECT_NE(text->find("\nprogram_end()\r\n"), std::string::npos) << *text;
+  }
+  EXPECT_EQ(Occurrences(run.both, "\n[ﾌﾞﾚｰｸ No.= 1]\n"), 1u) << run.both;
+  EXPECT_EQ(Occurrences(run.both, "\n[エクセプション・トラップ発生 code=0000005F]\n"), 1u)
+      << run.both;
+}
+
+// Without the code pane each stop at a source line also prints that line, with its file and
+// number.
+TEST(ConsoleOnAPipeTest, WithoutTheCodePaneAStopPrintsItsSourceLine) {
+  PipedRun run = RunDemoPiped("L demo/demo.elf\nBP hanoi\nG\nV\nT\n");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("hanoi(disks=4,from=1,to=3,via=2)\r\n"
+                         "DEMO_MATH.C:0011:int hanoi(int disks, int from, int to, int via) {\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(">T\nDEMO_MATH.C:0012:  if (disks == 0) return 0;\n>"), std::string::npos)
+      << run.out;
+}
+
+// ESC stops a foreground go: the stop position (registers and the line at the PC) is shown
+// twice, once by the go's pass-count loop, which shows it when a break key ended the run, and
+// once more by the G command after its run, as both ask for it.
+TEST(ConsoleOnAPipeTest, AGoStoppedByEscShowsTheStopPositionTwice) {
+  PipedRun run = RunDemoPiped("L demo/demo.elf\nA 100044\nBR 100044\n\nG\n\x1b");
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const size_t go = run.out.find("\n>G\n");
+  ASSERT_NE(go, std::string::npos) << run.out;
+  ASSERT_NE(run.err.find("[強制ブレーク]"), std::string::npos) << run.err;
+  const std::string after = run.out.substr(go);
+  EXPECT_EQ(Occurrences(after, "\n       R0 / R8  R1 / R9"), 2u) << after;
+  EXPECT_EQ(Occurrences(after, "\n    PC:"), 2u) << after;
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ std::string ModeText(const termios& mode) {
 
 PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.columns) {
   directory_.CopyRunConfiguration();
+  if (options.demo) directory_.CopyRunDemo();
   for (const auto& [name, bytes] : options.files) directory_.WriteFile(name, bytes);
 
   winsize size{};
@@ -41,6 +42,7 @@ PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.c
   size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
   tcgetattr(slave_, &original_);
+  Type(options.typed_before_start);
   int pipe_fds[2] = {-1, -1};
   if (!options.input_is_terminal && pipe(pipe_fds) != 0) std::abort();
 

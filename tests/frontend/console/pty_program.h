@@ -24,8 +24,13 @@ class PtyProgram {
     int rows = 24;
     int columns = 80;
     bool input_is_terminal = true;  // false: standard input is a pipe fed by TypeIntoPipe
+    // The run set-up's demo program copied into the scratch directory as "demo/" first.
+    bool demo = false;
     // Files written into the scratch directory before the start (name, bytes).
     std::vector<std::pair<std::string, std::string>> files;
+    // Typed at the terminal before the program starts, while the terminal is still in the
+    // mode the test set up (its own line discipline reads them).
+    std::string typed_before_start;
   };
   explicit PtyProgram(const Options& options);
   ~PtyProgram();

@@ -82,7 +82,8 @@ int TerminalModel::FindRow(std::string_view text) const {
 void TerminalModel::ClearRow(int r, int from, int to) {
   if (r < 0 || r >= rows_) return;
   for (int c = std::max(from, 0); c < std::min(to, columns_); ++c)
-    cells_[static_cast<size_t>(r)][static_cast<size_t>(c)] = CellType{" ", reverse_, foreground_};
+    cells_[static_cast<size_t>(r)][static_cast<size_t>(c)] =
+        CellType{" ", reverse_, foreground_, underline_};
 }
 
 void TerminalModel::LineFeed() {
@@ -116,8 +117,9 @@ void TerminalModel::Put(const std::string& character, int width) {
     LineFeed();
   }
   auto& row = cells_[static_cast<size_t>(row_)];
-  row[static_cast<size_t>(column_)] = CellType{character, reverse_, foreground_};
-  if (width == 2) row[static_cast<size_t>(column_ + 1)] = CellType{"", reverse_, foreground_};
+  row[static_cast<size_t>(column_)] = CellType{character, reverse_, foreground_, underline_};
+  if (width == 2)
+    row[static_cast<size_t>(column_ + 1)] = CellType{"", reverse_, foreground_, underline_};
   column_ += width;
   if (column_ >= columns_) {
     column_ = columns_ - 1;
@@ -157,6 +159,11 @@ void TerminalModel::ControlSequence(std::string_view parameters, char final_byte
         if (v == 0) {
           reverse_ = false;
           foreground_ = 39;
+          underline_ = false;
+        } else if (v == 4) {
+          underline_ = true;
+        } else if (v == 24) {
+          underline_ = false;
         } else if (v == 7) {
           reverse_ = true;
         } else if (v == 27) {

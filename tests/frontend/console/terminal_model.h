@@ -3,8 +3,9 @@
 //
 // It knows what the console program's painter uses, as xterm does it: printable UTF-8 (East
 // Asian wide characters take two columns), CR, LF, BS, BEL, ESC D and ESC M, and the CSI
-// sequences H (position), K (erase in line), J (erase in display), m (reverse video and the
-// foreground colour), r (scroll region) and ?25h/?25l (cursor shown). Anything else is skipped.
+// sequences H (position), K (erase in line), J (erase in display), m (reverse video, underline
+// and the foreground colour), r (scroll region) and ?25h/?25l (cursor shown). Anything else is
+// skipped.
 #pragma once
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ class TerminalModel {
 
   // The cell at (r, c): reverse video and foreground colour (30-37, or 39 for the default).
   bool ReverseAt(int r, int c) const { return Cell(r, c).reverse; }
+  bool UnderlineAt(int r, int c) const { return Cell(r, c).underline; }
   int ForegroundAt(int r, int c) const { return Cell(r, c).foreground; }
 
   int rows() const { return rows_; }
@@ -43,6 +45,7 @@ class TerminalModel {
     std::string text;  // one character, or empty for the right half of a wide one
     bool reverse = false;
     int foreground = 39;
+    bool underline = false;
   };
   const CellType& Cell(int r, int c) const;
   void Put(const std::string& character, int width);
@@ -61,6 +64,7 @@ class TerminalModel {
   int bottom_;  // inclusive
   bool reverse_ = false;
   int foreground_ = 39;
+  bool underline_ = false;
   bool cursor_visible_ = true;
   int bells_ = 0;
   std::string pending_;  // an unfinished sequence or character from the last Feed

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/frontend/console/pty_program.h"
@@ -308,6 +311,244 @@ TEST(ConsoleAtATerminalTest, TheCodePaneIsPaintedAboveTheConsoleWhenAskedFor) {
   program.Type("\x1b[B");
   ASSERT_TRUE(program.WaitUntil([&] { return s.cursor_row() == code_row + 1; }))
       << s.Dump() << s.cursor_row();
+}
+
+// The rows of the screen that hold `text`.
+int RowsHolding(const TerminalModel& screen, std::string_view text) {
+  int count = 0;
+  for (int row = 0; row < screen.rows(); ++row)
+    count += screen.Row(row).find(text) != std::string::npos;
+  return count;
+}
+
+std::string StatusBar(const TerminalModel& screen) { return screen.Row(screen.rows() - 1); }
+
+// Loads the demo and makes its main an endless loop: G then runs in the foreground (the
+// program's system calls are served meanwhile) until ESC stops it.
+void LoadTheDemoWithAnEndlessMain(PtyProgram& program) {
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("L demo/demo.elf\r");
+  ASSERT_TRUE(program.WaitForText("Complete")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("A 100044\rBR 100044\r\r");
+  ASSERT_TRUE(program.WaitForText("00100044 0585                   BR 100044"))
+      << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+}
+
+// The console shows only what the engine wrote into it: at the start no row of the engine's
+// first layout (whose code pane held the disassembly at the PC) shows through, with or without
+// the code pane above the console.
+TEST(ConsoleAtATerminalTest, TheFirstScreenShowsNoCodeRowsInTheConsole) {
+  struct Case {
+    bool code_pane;
+    int console_top;
+  };
+  for (const Case& c : {Case{false, 0}, Case{true, 8}}) {
+    PtyProgram::Options options;
+    if (c.code_pane) options.arguments = {"--code-pane"};
+    PtyProgram program(options);
+    ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+    const TerminalModel& s = program.screen();
+    ASSERT_EQ(s.scroll_top(), c.console_top) << s.Dump();
+    ASSERT_GT(s.FindRow("VANTREL V850E/MA1 Debugger"), c.console_top) << s.Dump();
+    for (int row = c.console_top; row < s.rows(); ++row)
+      EXPECT_EQ(s.Row(row).find("NOP"), std::string::npos) << row << "\n" << s.Dump();
+    if (c.code_pane) {
+      EXPECT_EQ(s.Row(0), "00400000 0000        NOP") << s.Dump();
+    }
+  }
+}
+
+// L alone asks before it loads the same file again, and waits for the answer while heartbeats
+// come and go; the answer is echoed, and only Y loads.
+TEST(ConsoleAtATerminalTest, LAloneWaitsForTheAnswerToItsQuestion) {
+  PtyProgram::Options options;
+  options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  // By its full name: without a project file a name relative to the current directory would be
+  // looked for in the program's directory at the reload.
+  program.Type("L " + program.directory() + "/demo/demo.elf\r");
+  ASSERT_TRUE(program.WaitForText("Complete")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  const TerminalModel& s = program.screen();
+  auto asking = [&] {
+    return s.cursor_visible() && s.Row(s.cursor_row()) == "Sure ? (Y/N)" && s.cursor_column() == 13;
+  };
+  struct Case {
+    char answer;
+    int loads;  // "Complete" rows afterwards
+  };
+  for (const Case& c : {Case{'n', 1}, Case{'y', 2}}) {
+    program.Type("L\r");
+    ASSERT_TRUE(program.WaitUntil(asking)) << c.answer << "\n" << s.Dump();
+    program.Drain(1000);  // some 18 heartbeats
+    ASSERT_TRUE(asking()) << c.answer << "\n" << s.Dump();
+    program.Type(std::string(1, c.answer));
+    ASSERT_TRUE(program.WaitForPrompt()) << c.answer << "\n" << s.Dump();
+    EXPECT_EQ(RowsHolding(s, std::string("Sure ? (Y/N) ") + c.answer), 1) << s.Dump();
+    EXPECT_EQ(RowsHolding(s, "Complete"), c.loads) << c.answer << "\n" << s.Dump();
+  }
+}
+
+// The code pane's breakpoint row is underlined, as the code window draws a line under it; the
+// rows around it are not, and the PC row stays inverted.
+TEST(ConsoleAtATerminalTest, ABreakpointRowOfTheCodePaneIsUnderlined) {
+  PtyProgram::Options options;
+  options.arguments = {"--code-pane"};
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  const TerminalModel& s = program.screen();
+  const int marked = s.FindRow("00400004 0000        NOP");
+  ASSERT_TRUE(marked >= 0 && marked < 7) << s.Dump();
+  ASSERT_FALSE(s.UnderlineAt(marked, 0)) << s.Dump();
+  program.Type("BP 400004\r");
+  ASSERT_TRUE(program.WaitUntil([&] { return s.UnderlineAt(marked, 0); })) << s.Dump();
+  EXPECT_TRUE(s.UnderlineAt(marked, 20)) << s.Dump();
+  EXPECT_TRUE(s.UnderlineAt(marked, 79)) << s.Dump();  // the line goes under the whole row
+  EXPECT_FALSE(s.UnderlineAt(marked - 1, 0)) << s.Dump();
+  EXPECT_FALSE(s.UnderlineAt(marked + 1, 0)) << s.Dump();
+  const int pc = s.FindRow("00400000 0000        NOP");
+  EXPECT_TRUE(s.ReverseAt(pc, 0)) << s.Dump();
+  EXPECT_FALSE(s.UnderlineAt(pc, 0)) << s.Dump();
+}
+
+// After a resize the whole screen is painted again from the engine's screen at the new size:
+// the code pane has its new height and only code in it, and the console's rows are the end of
+// the scroll-back, from the dump down to the step's lines and the prompt on the last row,
+// shrinking and growing alike.
+TEST(ConsoleAtATerminalTest, AResizeRepaintsEveryRowAndKeepsTheScrollBack) {
+  PtyProgram::Options options;
+  options.arguments = {"--code-pane"};
+  options.rows = 40;
+  options.columns = 120;
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("D 0,1FF\r");
+  ASSERT_TRUE(program.WaitForText("000001F0  00")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("T\r");
+  ASSERT_TRUE(program.WaitForText("PC:00400002")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+
+  const TerminalModel& s = program.screen();
+  // A layout of `code_rows` code rows, the title row, and the console down to `prompt_row`.
+  auto laid_out = [&](int code_rows, int prompt_row) {
+    return s.ReverseAt(code_rows, 0) && s.scroll_top() == code_rows + 1 &&
+           s.Row(prompt_row) == ">" && s.cursor_row() == prompt_row;
+  };
+  auto expect_rows = [&](int code_rows, int prompt_row) {
+    for (int row = 0; row < code_rows; ++row)
+      EXPECT_NE(s.Row(row).find(" 0000        NOP"), std::string::npos) << row << "\n" << s.Dump();
+    EXPECT_EQ(s.Row(prompt_row - 1), "        NOP") << s.Dump();
+    EXPECT_EQ(s.Row(prompt_row - 2), "    PC:00400002") << s.Dump();
+    EXPECT_EQ(s.Row(prompt_row - 3).rfind("R24-31:", 0), 0u) << s.Dump();
+    EXPECT_EQ(s.Row(prompt_row - 8).rfind("       R0 / R8", 0), 0u) << s.Dump();
+    EXPECT_EQ(s.Row(prompt_row - 9), ">T") << s.Dump();
+    int address = 0x1F0;
+    for (int row = prompt_row - 10; row > code_rows; --row, address -= 0x10) {
+      char line[16];
+      std::snprintf(line, sizeof line, "%08X  00", address);
+      EXPECT_EQ(s.Row(row).rfind(line, 0), 0u) << row << "\n" << s.Dump();
+    }
+  };
+  // 120x40: 13 code rows, the console on rows 14 to 38. 80x24: 7 code rows, the console on
+  // rows 8 to 22.
+  ASSERT_TRUE(laid_out(13, 38)) << s.Dump();
+  program.Resize(24, 80);
+  ASSERT_TRUE(program.WaitUntil([&] { return laid_out(7, 22); })) << s.Dump();
+  program.Drain(200);
+  expect_rows(7, 22);
+  program.Resize(40, 120);
+  ASSERT_TRUE(program.WaitUntil([&] { return laid_out(13, 38); })) << s.Dump();
+  program.Drain(200);
+  expect_rows(13, 38);
+}
+
+// ^C does not stop a running target (ESC does): while the target runs the status bar keeps
+// saying so, longer than a status message shows, and a line typed meanwhile runs once ESC has
+// stopped the target.
+TEST(ConsoleAtATerminalTest, CtrlCDuringARunKeepsTheStatusTrueAndTheTypedLines) {
+  PtyProgram::Options options;
+  options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
+  PtyProgram program(options);
+  LoadTheDemoWithAnEndlessMain(program);
+  const TerminalModel& s = program.screen();
+  program.Type("G\r");
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return StatusBar(s).find("ターゲット実行中") != std::string::npos;
+  })) << s.Dump();
+  program.Type("\x03");
+  program.Drain(50 * 55 + 1000);  // beyond the 50 heartbeats a status message shows for
+  EXPECT_NE(StatusBar(s).find("ターゲット実行中"), std::string::npos) << s.Dump();
+  program.Type("PRMPT $\r");
+  program.Drain(300);
+  EXPECT_NE(StatusBar(s).find("ターゲット実行中"), std::string::npos) << s.Dump();
+  program.Type("\x1b");
+  ASSERT_TRUE(program.WaitUntil([&] {
+    return StatusBar(s).find("強制ブレーク") != std::string::npos;
+  })) << s.Dump();
+  EXPECT_TRUE(program.WaitForPrompt("$")) << s.Dump();
+}
+
+// Keys typed before the program put the terminal into its raw mode (while run.sh checks the
+// build) went through the terminal's line discipline, which made each Enter a line feed; they
+// reach the engine as typed, line by line.
+TEST(ConsoleAtATerminalTest, KeysTypedBeforeTheRawModeAreKeptAsTyped) {
+  PtyProgram::Options options;
+  options.typed_before_start = "PRMPT $\rVER\r";
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForText("$VER")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt("$")) << program.screen().Dump();
+  // The terminal's line discipline read them: it echoed them before the first paint.
+  const std::string& out = program.output();
+  ASSERT_LT(out.find("PRMPT $\r\nVER\r\n"), out.find("\x1b[")) << out;
+  EXPECT_GE(program.screen().FindRow(">PRMPT $"), 0) << program.screen().Dump();
+}
+
+// A source file in UTF-8 is shown in its characters, a character without a CP932 form as the
+// geta mark.
+TEST(ConsoleAtATerminalTest, AUtf8SourceFileIsShownInItsCharacters) {
+  std::ifstream original(VANTREL_SOURCE_DIR "/run/demo/demo_math.c", std::ios::binary);
+  std::string source((std::istreambuf_iterator<char>(original)), {});
+  ASSERT_EQ(source.rfind("/*", 0), 0u) << source;
+  source.replace(0, source.find('\n'), "/* 再帰の例: factorial と hanoi (한) */");
+  PtyProgram::Options options;
+  options.arguments = {"--code-pane"};
+  options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
+  options.files = {{"demo/demo_math.c", source}};
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("L demo/demo.elf\r");
+  ASSERT_TRUE(program.WaitForText("Complete")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("V .DEMO_MATH.C:1\r");
+  ASSERT_TRUE(program.WaitForText("0002|#include \"demo.h\"")) << program.screen().Dump();
+  EXPECT_EQ(program.screen().Row(0), "0001|/* 再帰の例: factorial と hanoi (〓) */")
+      << program.screen().Dump();
+}
+
+// Without the code pane each stop at a source line prints that line: the breakpoint's stop and
+// a source-line step.
+TEST(ConsoleAtATerminalTest, WithoutTheCodePaneAStopPrintsItsSourceLine) {
+  PtyProgram::Options options;
+  options.demo = true;
+  options.arguments.push_back("-XG");  // as run.sh starts it: a program built by GCC
+  PtyProgram program(options);
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  program.Type("L demo/demo.elf\rBP hanoi\rG\r");
+  ASSERT_TRUE(program.WaitForText("hanoi(disks=4,from=1,to=3,via=2)")) << program.screen().Dump();
+  ASSERT_TRUE(program.WaitForPrompt()) << program.screen().Dump();
+  const TerminalModel& s = program.screen();
+  const int stop = s.FindRow("DEMO_MATH.C:0011:int hanoi(int disks, int from, int to, int via) {");
+  ASSERT_GE(stop, 0) << s.Dump();
+  EXPECT_EQ(s.Row(stop - 1), "hanoi(disks=4,from=1,to=3,via=2)") << s.Dump();
+  program.Type("V\rT\r");  // source mode, then a source-line step
+  ASSERT_TRUE(program.WaitForText("DEMO_MATH.C:0012:  if (disks == 0) return 0;")) << s.Dump();
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
+#include "engine/messages.h"
 #include "engine/screen.h"
+#include "engine/settings.h"
 #include "engine/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/storage/modules_lines.h"
+#include "symbols/storage/symbol_database.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"
 #include "tests/symbols/codepane/code_pane_fixture.h"
@@ -243,6 +247,121 @@ TEST_F(CodePaneTest, ASavedDisassemblyViewComesBackAtItsFullAddress) {
   ASSERT_EQ(RunLineRequest("", 11), 0);
   EXPECT_EQ(CodeRowEntries[PaneFirstRow()], kNop);
   EXPECT_EQ(Row(2), "00100014 0000        NOP");
+}
+
+// The side frame of the text-mode layout: the separator column (blank cells of attribute 48) at
+// the side view's left column, TextColumns, in every row, the top row from there to the
+// screen's edge, and the chosen view's title centred on it; with the second side view also
+// row 13, the registers' title on row 0 and the view's title on row 13. A double-byte
+// character cut by the column is blanked. The separator is drawn again only when a redraw is
+// pending or the width changed; the title every time.
+class SideFrameTest : public CodePaneTest {
+ protected:
+  // The text-mode layout: 80 text columns, the side view beside them.
+  void SetUp() override {
+    CodePaneTest::SetUp();
+    saved_columns_ = TextColumns;
+    TextColumns = 80;
+  }
+  void TearDown() override {
+    TextColumns = saved_columns_;
+    CodePaneTest::TearDown();
+  }
+  uint16_t saved_columns_ = 0;
+  static ConsoleCell& Cell(uint16_t column, uint16_t row) {
+    return ScreenBuffer[row * kScreenBufferColumns + column];
+  }
+  // The characters of a row from `column` to the screen's edge, trailing blanks dropped.
+  static std::string Text(uint16_t column, uint16_t row) {
+    std::string text;
+    for (uint16_t c = column; c < ScreenColumns; ++c) text += static_cast<char>(Cell(c, row).character);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  static bool AllFrame(uint16_t from, uint16_t row) {
+    for (uint16_t c = from; c < ScreenColumns; ++c)
+      if (Cell(c, row).attribute != kCursor) return false;
+    return true;
+  }
+  // The title as it stands centred in the side area (from the separator column on), trailing
+  // blanks dropped.
+  static std::string Centred(unsigned id) {
+    const std::string title = StringText(id);
+    const size_t width = ScreenColumns - TextColumns;
+    const std::string text = std::string((width - title.size()) / 2, ' ') + title;
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST_F(SideFrameTest, SeparatorTopRowAndTitleOfEachView) {
+  ASSERT_EQ(TextColumns, 80);
+  ASSERT_GT(ScreenRows, 13);
+  ASSERT_EQ(StringText(84), "   \x83\x8D\x81\x5B\x83\x4A\x83\x8B   ");  // "   ローカル   "
+  struct Case {
+    bool symbols;
+    bool second_view;
+    uint16_t selector;
+    int returned;
+    unsigned title;
+  };
+  const Case cases[] = {
+      {true, false, 0, 0, 84},   {true, false, 1, 1, 85},  {true, false, 2, 2, 86},
+      {true, false, 3, 3, 87},   {true, false, 4, 4, 80},  {false, false, 0, 1, 85},
+      {false, false, 2, 3, 87},  {false, true, 4, 4, 80},  {true, true, 2, 2, 86},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.selector) + (c.symbols ? " symbols" : "") +
+                 (c.second_view ? " second view" : ""));
+    ResetSymbolTables();
+    if (c.symbols) LoadProgram();
+    CompilerKind = 4;
+    for (uint16_t row = 0; row < ScreenRows; ++row) ClearScreenRow(row);
+    SideFrame = SideFrameState{};
+    SideFrame.second_view = c.second_view;
+    SideFrame.selector = c.selector;
+    EXPECT_EQ(DrawPaneSeparator(), c.returned);
+    for (uint16_t row = 0; row < ScreenRows; ++row) {
+      EXPECT_EQ(Cell(80, row).attribute, kCursor) << row;
+      EXPECT_EQ(Cell(80, row).character, ' ') << row;
+      EXPECT_EQ(Cell(79, row).attribute, kAttrNormal) << row;
+    }
+    EXPECT_TRUE(AllFrame(80, 0));
+    EXPECT_EQ(AllFrame(80, 13), c.second_view);
+    EXPECT_FALSE(AllFrame(80, 12));
+    const uint16_t title_row = c.second_view ? 13 : 0;
+    EXPECT_EQ(Text(80, title_row), Centred(c.title));
+    if (c.second_view) {
+      EXPECT_EQ(Text(80, 0), Centred(80));
+    }
+  }
+}
+
+TEST_F(SideFrameTest, AssemblerLevelShowsTheMemoAndACutCharacterIsBlanked) {
+  LoadProgram();
+  CompilerKind = 16;
+  // A double-byte character in columns 79 and 80: the separator takes its trail byte.
+  Cell(79, 5) = {0x83, kAttrNormal};
+  Cell(80, 5) = {0x8D, kAttrNormal};
+  Cell(77, 6) = {0x83, kAttrNormal};  // one whose both bytes stay left of it is kept
+  Cell(78, 6) = {0x8D, kAttrNormal};
+  SideFrame = SideFrameState{};
+  EXPECT_EQ(DrawPaneSeparator(), 1);
+  EXPECT_EQ(Text(80, 0), Centred(85));
+  EXPECT_EQ(Cell(79, 5).character, ' ');
+  EXPECT_EQ(Cell(80, 5).character, ' ');
+  EXPECT_EQ(Cell(77, 6).character, 0x83);
+  EXPECT_EQ(Cell(78, 6).character, 0x8D);
+}
+
+TEST_F(SideFrameTest, TheSeparatorIsRedrawnOnlyWhenPendingOrTheWidthChanged) {
+  SideFrame = SideFrameState{};
+  CodePane.DrawPaneSeparator();  // the slot the keys and the word selection call
+  ASSERT_EQ(Cell(80, 5).attribute, kCursor);
+  Cell(80, 5) = {'x', kAttrNormal};
+  DrawPaneSeparator();
+  EXPECT_EQ(Cell(80, 5).character, 'x') << "nothing pending";
+  TextColumns = 100;
+  DrawPaneSeparator();
+  EXPECT_EQ(Cell(100, 5).attribute, kCursor) << "the width changed";
 }
 
 }  // namespace

@@ -48,9 +48,9 @@ TEST_F(DwarfTablesTest, BaseTypesMapByEncodingAndSize) {
       {2, 1, 0x8E},                                      // boolean
       {3, 8, 0},                                         // complex float
       {4, 4, 0x88}, {4, 8, 0x89},                        // float, double (long double too)
-      {5, 2, 0x81}, {5, 4, 0x82}, {5, 8, 0}, {5, 1, 0},  // signed: long long is 0
-      {6, 1, 0x80},                                      // signed char
-      {7, 2, 0x85}, {7, 4, 0x86}, {7, 8, 4},             // unsigned: unsigned long long is 4
+      {5, 2, 0x81}, {5, 4, 0x82}, {5, 8, 0x83}, {5, 1, 0},  // signed: long long is code 3
+      {6, 1, 0x80},                                         // signed char
+      {7, 2, 0x85}, {7, 4, 0x86}, {7, 8, 0x87}, {7, 1, 4},  // unsigned long long is code 7
       {8, 1, 0x84},                                      // unsigned char
   };
   for (const Case& c : cases) {

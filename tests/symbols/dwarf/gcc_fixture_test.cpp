@@ -45,10 +45,7 @@ struct Rewrite {
 
 // Applied in order to GDB's ptype text.
 const Rewrite kDifferences[] = {
-    {"a signed base type of 8 bytes (long long) reads as TypeIndex 0, shown as char of size 0",
-     R"(\bunsigned long long\b)", "unsigned char"},
-    {"an unsigned base type of 8 bytes reads as TypeIndex 4 (unsigned char)", R"(\blong long\b)",
-     "char"},
+    {"(long long is kept through the rules for long)", R"(\blong long\b)", "long_long"},
     {"long double (8 bytes) is a double", R"(\blong double\b)", "double"},
     {"long is the 4-byte int", R"(\bunsigned long\b)", "unsigned int"},
     {"long is the 4-byte int", R"(\blong\b)", "int"},
@@ -60,19 +57,13 @@ const Rewrite kDifferences[] = {
     {"a pointer without a target type points to int", R"(\bvoid \*)", "int *"},
     {"a structure that is only declared reads as unsigned int",
      R"(struct \w+ \{\n\s*<incomplete type>\n\})", "unsigned int"},
+    {"(long long is kept through the rules for long)", R"(\blong_long\b)", "long long"},
 };
 
 std::string Normalised(std::string gdb) {
   for (const Rewrite& r : kDifferences)
     gdb = std::regex_replace(gdb, std::regex(r.pattern), r.replacement);
   return gdb;
-}
-
-// Sizes that differ for the same two base types.
-uint32_t ExpectedSize(const std::string& gdb_type, uint32_t gdb_size) {
-  if (gdb_type == "long long") return 0;
-  if (gdb_type == "unsigned long long") return 1;
-  return gdb_size;
 }
 
 // --- GDB's reference text ------------------------------------------------------------------
@@ -250,9 +241,11 @@ std::string BaseName(TypeIndex t) {
     case 0x80: return "char";
     case 0x81: return "short";
     case 0x82: return "int";
+    case 0x83: return "long long";
     case 0x84: return "unsigned char";
     case 0x85: return "unsigned short";
     case 0x86: return "unsigned int";
+    case 0x87: return "unsigned long long";
     case 0x88: return "float";
     case 0x89: return "double";
     case 0x8E: return "_Bool";
@@ -427,7 +420,7 @@ TEST_P(GccGlobalsTest, TypesSizesAndAddressesOfVariablesAgreeWithGdb) {
     if (ours != theirs)
       mismatches.push_back(g.expression + ": type\n" + ours + "\nGDB (rewritten)\n" + theirs);
     const uint32_t size = TypeSize(v.type);
-    const uint32_t expected = ExpectedSize(g.ptype, g.size);
+    const uint32_t expected = g.size;
     if (size != expected)
       mismatches.push_back(g.expression + ": size " + std::to_string(size) + ", expected " +
                            std::to_string(expected));
@@ -549,11 +542,7 @@ std::vector<std::string> GdbScope(const std::vector<std::string>& output) {
 
 std::string OurVariable(const ScopeRecord& r) {
   const std::string name = NameOfHandle(ScopeDisplayName(r));
-  const TypeIndex type = ResolveTypeIndex(r.type);
-  uint32_t length = TypeSize(r.type);
-  // Deliberate: long long has size 0, unsigned long long 1 (their base types); shown with
-  // GDB's 8 here so that their locations are still compared.
-  if (type == 0 || type == 4) length = 8;
+  const uint32_t length = TypeSize(r.type);
   std::string where;
   const uint16_t kind = r.kind;
   const int32_t location = static_cast<int32_t>(r.location);

@@ -37,14 +37,13 @@ struct Rewrite {
 const Rewrite kDifferences[] = {
     {"a pointer without a target type: the DWARF 2 reader points it at int, DWARF 1 names void",
      R"(\*void\b)", "*int"},
-    {"an unsigned base type of 8 bytes: DWARF 2 gives TypeIndex 4, DWARF 1 has no such "
-     "fundamental type (t0)",
-     R"(\bt4\b)", "t0"},
+    {"an 8-byte integer: DWARF 2 gives it its base type, DWARF 1 has no such fundamental type "
+     "(t0)",
+     R"(\b(unsigned )?long long\b)", "t0"},
     {"a frame variable addressed from a register: DWARF 2 keeps the register (b), DWARF 1's "
      "location atoms keep only the offset",
      R"( b\d+\n)", "\n"},
-    {"a long long: DWARF 2 types the symbol with an alias of TypeIndex 0, DWARF 1 with TypeIndex 0 "
-     "itself (no type either way)",
+    {"a long long global: DWARF 1 types the symbol with TypeIndex 0 (no type)",
      R"([^\n]*: t0\n)", ""},
     {"a definition through DW_AT_specification is a \"%%S\" static of its module in DWARF 2; "
      "DWARF 1 has no such reference and types the global symbol only",

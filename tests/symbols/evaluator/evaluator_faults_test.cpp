@@ -74,19 +74,39 @@ TEST_F(EvaluatorFaultTest, ADoubleInR31NeverWritesThePcSlot) {
   EXPECT_EQ(RegisterValues[kRegisterSlotPc], pc);
 }
 
-TEST_F(EvaluatorFaultTest, EightByteIntegersOfEitherSignednessAreTheInternalError) {
-  // ubig holds 0x1000000FF: read as one unsigned byte it would give 0xFF.
+TEST_F(EvaluatorFaultTest, EightByteIntegersAreNamedButNotComputedWith) {
+  // The set-up: ubig holds 0x1000000FF, whose first byte alone would read 0xFF.
   ASSERT_EQ(program_.Word(kUbig), 0xFFu);
-  EXPECT_EQ(EngineErrorOf("big"), kErrorInternal);
-  EXPECT_EQ(EngineErrorOf("ubig"), kErrorInternal);
-  EXPECT_EQ(EngineErrorOf("ubig+1"), kErrorInternal);
-  EXPECT_EQ(EngineErrorOf("count"), -1);
-  // After the abort the evaluator is back in command-argument mode.
-  EXPECT_EQ(EvalMode, kEvalCommandArgument);
-  // SIZEOF reads its operand, so it cannot size them either; a type name can.
-  EXPECT_EQ(EngineErrorOf("sizeof(big)"), kErrorInternal);
+  ASSERT_EQ(program_.Word(kUbig + 4), 1u);
+  // A name of either signedness is the located object, its value not held in 32 bits.
+  for (const char* name : {"big", "ubig"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(EngineErrorOf(name), -1);
+    ValueRecord value{};
+    ASSERT_EQ(EvaluateC(name, &value), 0);
+    const uint16_t kind = value.kind;  // the record is packed: no references into it
+    const uint32_t location = value.location;
+    EXPECT_EQ(kind, kValueAbsolute);
+    EXPECT_EQ(location, std::string(name) == "big" ? kBig : kUbig);
+  }
+  // Its size and its address; a cast reads its first word.
   ValueRecord value{};
-  ASSERT_EQ(EvaluateC("sizeof(point)", &value), 0);
+  const struct {
+    const char* text;
+    uint32_t immediate;
+  } values[] = {{"sizeof(ubig)", 8}, {"&ubig", kUbig}, {"(int)ubig", 0xFF}};
+  for (const auto& v : values) {
+    ASSERT_EQ(EvaluateC(v.text, &value), 0) << v.text;
+    const uint32_t immediate = value.immediate;
+    EXPECT_EQ(immediate, v.immediate) << v.text;
+  }
+  // An operator that computes with it says so with its own error, not a syntax error.
+  for (const char* text : {"ubig+1", "1+big", "-big", "!big", "big==1", "big ?1:2", "big=1"}) {
+    EXPECT_EQ(EvaluateC(text, &value, true), kEvalErrorWideInteger) << text;
+  }
+  // Other syntax errors stay syntax errors.
+  EXPECT_EQ(EvaluateC("count+", &value), 1);
+  EXPECT_EQ(EvalMode, kEvalCommandArgument);
 }
 
 TEST_F(EvaluatorFaultTest, EightByteIntegersTypedByTheDebuggingInformationHaveNoValue) {

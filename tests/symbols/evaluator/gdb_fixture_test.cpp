@@ -133,20 +133,12 @@ const Difference kDifferences[] = {
     {"types_O0", "g_variant.as_int", "a member of an anonymous union"},
     {"types_O0", "g_variant.hi", "a member of an anonymous struct"},
     {"types_O0", "*g_fn", "a function's value is not fetched (GDB shows its address)"},
-    // Every name of an 8-byte integer is read, and reading one is the internal error; so are
-    // its address and its size.
+    // An 8-byte integer's value is not held in the evaluator's 32 bits (the printer shows it);
+    // its address and its size are.
     {"types_O0", "g_llong", "8-byte integer"},
-    {"types_O0", "&g_llong", "8-byte integer"},
-    {"types_O0", "sizeof(g_llong)", "8-byte integer"},
     {"types_O0", "g_llong_big", "8-byte integer"},
-    {"types_O0", "&g_llong_big", "8-byte integer"},
-    {"types_O0", "sizeof(g_llong_big)", "8-byte integer"},
     {"types_O0", "g_ullong", "8-byte integer"},
-    {"types_O0", "&g_ullong", "8-byte integer"},
-    {"types_O0", "sizeof(g_ullong)", "8-byte integer"},
     {"types_O0", "b_llong", "8-byte integer"},
-    {"types_O0", "&b_llong", "8-byte integer"},
-    {"types_O0", "sizeof(b_llong)", "8-byte integer"},
     {"types_O0", "b_double", "floating values are not fetched (GDB prints 0.0 as 0)"},
     {"calls_O0", "wide", "8-byte integer"},
     {"calls_O0", "w", "8-byte integer"},
@@ -495,8 +487,8 @@ TEST_F(GdbFixtureTest, TypesProgramGlobalsOfSimpleTypes) {
     if (!qualified && types.globals.count(g.name) == 0) continue;
     for (const GdbValue& value : g.values) Compare(value, &tally);
   }
-  EXPECT_EQ(tally.compared, 140);
-  EXPECT_EQ(tally.listed, 13 + 9);
+  EXPECT_EQ(tally.compared, 148);
+  EXPECT_EQ(tally.listed, 5 + 9);
 }
 
 TEST_F(GdbFixtureTest, CallsProgramParametersOnTheStack) {
@@ -582,8 +574,8 @@ TEST_F(GdbFixtureTest, GlobalsTypedByTheLoadedDebuggingInformation) {
   Tally tally;
   for (const GdbGlobal& g : GlobalValues(globals))
     for (const GdbValue& value : g.values) Compare(value, &tally);
-  EXPECT_EQ(tally.compared, 164);
-  EXPECT_EQ(tally.listed, 22);
+  EXPECT_EQ(tally.compared, 172);
+  EXPECT_EQ(tally.listed, 14);
 }
 
 }  // namespace

@@ -273,6 +273,32 @@ TEST_F(CoffReaderTest, StructuresUnionsAndTypedefsFromTheirTags) {
   EXPECT_FALSE(RecordPrintsAsUnion(header));
 }
 
+// Bit fields that fill their 32-bit unit exactly stay in it; one that does not fit behind the
+// fields before it begins the next unit.
+TEST_F(CoffReaderTest, BitFieldsFillTheirUnitExactlyOrBeginTheNext) {
+  ASSERT_EQ(LoadCoff(Fixture("structs")), kLoadSuccess);
+  const TypeIndex halves = FindStructByTag("halves");
+  ASSERT_NE(halves, 0u);
+  EXPECT_EQ(TypeOf("_h"), halves);
+  EXPECT_EQ(TypeSize(halves), 12u);
+  struct Member {
+    const char* name;
+    uint32_t offset;
+    uint32_t bit_field;  // width << 8 | bit position
+  };
+  const Member members[] = {{"lo", 0, 16 << 8 | 0},
+                            {"hi", 0, 16 << 8 | 16},
+                            {"wide", 4, 20 << 8 | 0},
+                            {"cross", 8, 13 << 8 | 0}};
+  for (uint32_t i = 0; i < 4; ++i) {
+    MemberInfo m;
+    ASSERT_TRUE(WalkToMember(halves, i, &m)) << i;
+    EXPECT_EQ(MemberName(m), members[i].name);
+    EXPECT_EQ(m.offset, members[i].offset) << members[i].name;
+    EXPECT_EQ(m.bit_field, members[i].bit_field) << members[i].name;
+  }
+}
+
 // "T_int" stands at symbol index 2, the tag "point" at index 3: a type map of one entry per
 // two symbols gives both the same entry, and one record is stored over the other.
 TEST_F(CoffReaderTest, ATypedefBeforeATagKeepsBothRecords) {
@@ -442,6 +468,11 @@ TEST_F(CoffReaderTest, FunctionsBlocksVariablesAndLines) {
   }
   uint32_t address = 0;
   EXPECT_EQ(FindLineAddress("LINES.C", 12, &address), 13) << "line 12 has no record";
+  // The entry of line 26 at helper's start gives way to the function's first line there.
+  EXPECT_EQ(FindLineAddress("LINES.C", 26, &address), kNoLine) << "line 26 has no record";
+  uint32_t at_start = 0;
+  ASSERT_NE(AddressToSourceLine(kRam + 0x20, &at_start), nullptr);
+  EXPECT_EQ(at_start, 20u);
   EXPECT_EQ(FindLineAddress("OTHER.C", 1, &address), -1) << "tail has no lines";
   EXPECT_TRUE(LoadEntry.source_mode);
   EXPECT_TRUE(LoadEntry.found);
@@ -463,7 +494,7 @@ TEST_F(CoffReaderTest, TheLinesAgreeWithObjdump) {
     if (line.rfind("   ", 0) == 0 && (f >> n >> colon >> address) && colon == ":")
       entries.push_back({n, static_cast<uint32_t>(std::stoul(address, nullptr, 16))});
   }
-  ASSERT_EQ(entries.size(), 5u);
+  ASSERT_EQ(entries.size(), 6u);
   ASSERT_EQ(LoadCoff(Fixture("lines")), kLoadSuccess);
   // add's first line is 10, helper's 20 (their .bf entries): line = first - 1 + n.
   for (const auto& [n, address] : entries) {
@@ -471,6 +502,7 @@ TEST_F(CoffReaderTest, TheLinesAgreeWithObjdump) {
     uint32_t line_number = 0;
     const char* file = AddressToSourceLine(address, &line_number);
     if (address == kRam + 8 && n == 3) continue;  // the earlier of two entries at one address
+    if (address == kRam + 0x20 && n == 7) continue;  // at helper's start its first line stands
     ASSERT_NE(file, nullptr) << std::hex << address;
     EXPECT_EQ(line_number, first - 1 + n) << std::hex << address;
   }

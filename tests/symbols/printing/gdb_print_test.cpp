@@ -15,9 +15,8 @@
 // GDB's octal escapes and "\000" the escapes "\x01" and "\0"; enums by name (an unnamed value
 // by its number), floating values as numbers.
 //
-// Deliberate differences (kDifferences, kDwarfDifferences): 8-byte integers are the internal
-// error (the DWARF reader gives them types of no size, so "?" finds no such variable); floating
-// members inside a one-line aggregate print with the fixed 6 or 15 significant digits; a char
+// Deliberate differences (kDifferences, kDwarfDifferences): floating members inside a one-line
+// aggregate print with the fixed 6 or 15 significant digits; a char
 // array shows every byte (GDB leaves out the last zero byte, which the comparison allows for)
 // and a double quote inside it as it is; anonymous struct and union members are left out; GDB's
 // qualified names and output formats have no counterpart.
@@ -75,11 +74,7 @@ struct Difference {
   const char* reason;
 };
 const Difference kDifferences[] = {
-    {"b_llong", "8-byte integer: the internal error"},
-    {"g_llong", "8-byte integer: the internal error"},
-    {"g_llong_big", "8-byte integer: the internal error"},
-    {"g_ullong", "8-byte integer: the internal error"},
-    {"g_mixed", "an 8-byte integer member: the internal error"},
+    {"g_mixed", "a double member prints with 15 significant digits"},
     {"g_number", "a float member prints with 6 significant digits"},
     {"b_number", "a float member prints with 6 significant digits"},
     {"g_variant", "anonymous struct and union members are left out"},
@@ -324,8 +319,8 @@ TEST_F(GdbPrintTest, EveryGlobalOfTheTypesProgramAgreesWithGdb) {
     EXPECT_TRUE(agrees) << "ours: " << ours << "\nGDB:  " << gdb;
     ++compared;
   }
-  EXPECT_EQ(compared, 65);
-  EXPECT_EQ(listed, 9);
+  EXPECT_EQ(compared, 69);
+  EXPECT_EQ(listed, 5);
 }
 
 struct DwarfDifference {
@@ -334,18 +329,13 @@ struct DwarfDifference {
   const char* reason;
 };
 const DwarfDifference kDwarfDifferences[] = {
-    {"types_O0", "b_llong", "8-byte integers are read as types of no size"},
-    {"types_O0", "g_llong", "8-byte integers are read as types of no size"},
-    {"types_O0", "g_llong_big", "8-byte integers are read as types of no size"},
-    {"types_O0", "g_ullong", "8-byte integers are read as types of no size"},
-    {"types_O0", "g_mixed", "an 8-byte integer member"},
+    {"types_O0", "g_mixed", "a double member prints with 15 significant digits"},
     {"types_O0", "g_number", "a float member prints with 6 significant digits"},
     {"types_O0", "b_number", "a float member prints with 6 significant digits"},
     {"types_O0", "g_variant", "anonymous struct and union members are left out"},
     {"types_O0", "g_variant.as_int", "a member of an anonymous union"},
     {"types_O0", "g_variant.hi", "a member of an anonymous struct"},
     {"types_O0", "g_escapes", "a double quote inside a char array prints as it is"},
-    {"calls_O0", "wide", "8-byte integers are read as types of no size"},
 };
 const char* ListedDwarfDifference(const std::string& program, const std::string& expression) {
   // GDB's qualified names: a static local through its function, the file statics of one name.
@@ -404,8 +394,38 @@ TEST_F(GdbDwarfPrintTest, EveryGlobalOfTheTypesProgram) {
     if (value.empty()) continue;
     Compare("types_O0", g.name, value, &tally);
   }
-  EXPECT_EQ(tally.compared, 66);
-  EXPECT_EQ(tally.listed, 9);
+  EXPECT_EQ(tally.compared, 70);
+  EXPECT_EQ(tally.listed, 5);
+}
+
+// 8-byte integers as the DWARF reader types them: their type texts, their whole values (GDB
+// prints -2, 18446744073709551615, 1099511627776 for the member), and an operator that would
+// compute with one says it cannot instead of looking the text up as a pattern.
+TEST_F(GdbDwarfPrintTest, EightByteIntegersShowTheirTypesAndWholeValues) {
+  const std::string text = ReadText(FixturePath("gdb/types_O0.globals.txt"));
+  LoadAndRun("types_O0", HexAfter(text, "Breakpoint 1 at 0x"));
+  const struct {
+    const char* line;
+    const char* output;
+  } cases[] = {
+      {"? g_llong", "\n(long long ) -2 (0xFFFFFFFFFFFFFFFE)"},
+      {"? g_ullong", "\n(unsigned long long ) 18446744073709551615 (0xFFFFFFFFFFFFFFFF)"},
+      {"? g_mixed.ll", "\n(long long ) 1099511627776 (0x10000000000)"},
+      {"? sizeof(g_llong)", "\n(uint ) 8 (0x8)"},
+      {"? g_llong+1", "\n Ｃの式計算エラー"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(Output(c.line), c.output);
+  }
+  for (const GdbGlobal& g : GlobalValues(text)) {
+    if (g.name == "g_llong") {
+      EXPECT_EQ(PrintedValue(g), "-2");
+    }
+    if (g.name == "g_ullong") {
+      EXPECT_EQ(PrintedValue(g), "18446744073709551615");
+    }
+  }
 }
 
 struct Stop {
@@ -429,7 +449,7 @@ TEST_P(GdbStopPrintTest, LocalsMembersAndPointersAgreeWithGdb) {
 INSTANTIATE_TEST_SUITE_P(Stops, GdbStopPrintTest,
                          ::testing::Values(Stop{"types_O0", "types_main.c:51", 36, 3},
                                            Stop{"calls_O0", "calls_math.c:28", 12, 0},
-                                           Stop{"calls_O0", "calls_main.c:40", 13, 3}));
+                                           Stop{"calls_O0", "calls_main.c:40", 15, 1}));
 
 }  // namespace
 }  // namespace printtest

@@ -3,9 +3,7 @@
 // lines of expanded locals against GDB's prints of the same expressions, the variables' places,
 // and the Local lines' history across six functions of the calls program.
 //
-// Deliberate differences: 8-byte integers (long long) have types of no size in the symbol
-// tables, so the Local lines leave them out and a watch on one is refused; the print forms are
-// compared in one form (gdb_reference.h).
+// Deliberate differences: the print forms are compared in one form (gdb_reference.h).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -33,15 +31,6 @@ using gdbref::ReadText;
 using gdbref::SameFloating;
 using gdbref::Section;
 using gdbref::StopValues;
-
-constexpr const char* kBadValue = "データ指定が誤りです";
-const char* const kEightByteVariables[] = {"w", "result", "wide"};
-
-bool IsEightByte(const std::string& name) {
-  for (const char* n : kEightByteVariables)
-    if (name == n) return true;
-  return false;
-}
 
 bool Agrees(const std::string& ours, const std::string& gdb) {
   const std::string a = OurForm(ours);
@@ -98,10 +87,6 @@ TEST_P(GdbLocalLinesTest, LocalAndWatchLinesAgreeWithGdb) {
   size_t compared = 0;
   for (const auto& [name, value] : gdb) {
     const auto found = ours.find(name);
-    if (IsEightByte(name)) {
-      EXPECT_EQ(found, ours.end()) << name;
-      continue;
-    }
     ASSERT_NE(found, ours.end()) << name << " is not a Local line";
     const std::string line_value = NameAndValue(lines[found->second], 2).second;
     EXPECT_TRUE(Agrees(line_value, value))
@@ -114,10 +99,6 @@ TEST_P(GdbLocalLinesTest, LocalAndWatchLinesAgreeWithGdb) {
   int watched = 0;
   for (const auto& [name, value] : gdb) {
     const std::string out = Output("W ?" + name);
-    if (IsEightByte(name)) {
-      EXPECT_NE(out.find(kBadValue), std::string::npos) << name;
-      continue;
-    }
     ASSERT_EQ(out, "") << name;
     ++watched;
   }
@@ -126,7 +107,6 @@ TEST_P(GdbLocalLinesTest, LocalAndWatchLinesAgreeWithGdb) {
   ASSERT_EQ(watch_lines.size(), static_cast<size_t>(watched));
   int n = 0;
   for (const auto& [name, value] : gdb) {
-    if (IsEightByte(name)) continue;
     const auto [expression, line_value] = ChildExpressionAndValue(watch_lines[n++]);
     EXPECT_EQ(expression, name);
     EXPECT_TRUE(Agrees(line_value, value))
@@ -252,7 +232,7 @@ class LocalHistoryTest : public DataWindowTest {
     LocalLinesNow();
     ASSERT_EQ(LocalItemText(2), "t");
     ASSERT_EQ(SetLocalItemExpand(1, 2), 1);
-    ASSERT_EQ(LocalLinesNow().size(), 8u);  // i, total, t with its four members, p
+    ASSERT_EQ(LocalLinesNow().size(), 9u);  // i, total, t with its four members, p, wide
   }
   // Stops in each function in turn; each is new to the window, which gets the view 0, 0.
   void Visit(const std::vector<const char*>& functions) {
@@ -279,7 +259,7 @@ TEST_F(LocalHistoryTest, MainComesBackAfterFourOtherFunctions) {
   RunTo(LineAddress("40"));
   uint32_t top = 1;
   uint32_t cursor = 1;
-  ASSERT_EQ(RefreshLocalLines(&top, &cursor), 8u);
+  ASSERT_EQ(RefreshLocalLines(&top, &cursor), 9u);
   EXPECT_EQ(top, 3u);
   EXPECT_EQ(cursor, 2u);
   char line[kDataLineSize];
@@ -295,7 +275,7 @@ TEST_F(LocalHistoryTest, AFifthOtherFunctionPushesMainOut) {
   RunTo(LineAddress("40"));
   uint32_t top = 1;
   uint32_t cursor = 1;
-  ASSERT_EQ(RefreshLocalLines(&top, &cursor), 4u);  // t collapsed again
+  ASSERT_EQ(RefreshLocalLines(&top, &cursor), 5u);  // t collapsed again
   EXPECT_EQ(top, 0u);
   EXPECT_EQ(cursor, 0u);
   char line[kDataLineSize];

@@ -206,6 +206,22 @@ TEST_F(QueryCommandTest, ValuesWithTheirTypes) {
   }
 }
 
+// A variable of a base type without the base types' mark (TypeIndex 4: what the debugging
+// information's reader gives an unsigned integer of a size no base type has) has no value for
+// the evaluator, which refuses its name; the listing agrees and leaves it out, instead of
+// showing one byte of it as a uchar.
+TEST_F(QueryCommandTest, AnUnmarkedBaseTypeHasNoValueForTheEvaluatorNorTheListing) {
+  ASSERT_EQ(AddSymbol("_uwide", kData + 0x48, 4), 0);
+  ASSERT_EQ(AddSymbol("_uwidf", kData + 0x4C, kInt), 0);  // listed: the pattern matches
+  ASSERT_EQ(SortSymbolsByAddress(), 0);
+  ASSERT_EQ(TypeSize(4), 1u);
+  const std::string named = Output("? uwide");
+  EXPECT_FALSE(Contains(named, "(uchar )")) << named;
+  const std::string listed = Output("? uwid*");
+  EXPECT_TRUE(Contains(listed, "uwidf = ")) << listed;
+  EXPECT_FALSE(Contains(listed, "uwide")) << listed;
+}
+
 TEST_F(QueryCommandTest, ValAssignsAndRefreshesTheWindowsWhileQueryRefuses) {
   const size_t before = host().requests().size();
   EXPECT_EQ(Output("VAL sum=7"), "\n(int ) 7 (0x7)");

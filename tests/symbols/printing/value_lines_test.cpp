@@ -36,6 +36,10 @@ class ValueLinesTest : public PrinterTest {
     pointer_ = Store(PointerBytes(kPointerKindLong, kInt));
     ASSERT_EQ(AddSymbol("_count", kData + 0x40, kInt), 0);
     ASSERT_EQ(AddSymbol("_big", kData + 0x48, kLongLong), 0);
+    // A struct whose member's type record has an unknown tag: reading it is the internal error.
+    const TypeIndex unknown = Store({'q', 0});
+    holder_ = Store(AggregateBytes(kTagStruct, 4, "holder", {Field(unknown, "m", 0)}, true));
+    ASSERT_EQ(AddSymbol("_bad", kData + 0x50, holder_), 0);
     ASSERT_EQ(SortSymbolsByAddress(), 0);
     PokeWord(kData, 10);
     PokeWord(kData + 4, 20);
@@ -46,6 +50,7 @@ class ValueLinesTest : public PrinterTest {
   TypeIndex point_ = 0;
   TypeIndex array_ = 0;
   TypeIndex pointer_ = 0;
+  TypeIndex holder_ = 0;
 };
 
 TEST_F(ValueLinesTest, ValueLinesEvaluatedOrGiven) {
@@ -79,13 +84,13 @@ TEST_F(ValueLinesTest, AnErrorEndsOnlyItsLine) {
   PendingErrorId = 0;
   EXPECT_EQ(FormatValueLine(0, &value, line, sizeof line, "nosuch+"), 0);
   EXPECT_STREQ(line, "");
-  // An internal error while the expression is evaluated (its 8-byte value is read), and while
-  // a given value prints: the line keeps what was captured before the error.
-  EXPECT_EQ(FormatValueLine(0, &value, line, sizeof line, "big"), 0);
+  // An internal error while the expression is evaluated (its member's record is read), and
+  // while a given value prints: the line keeps what was captured before the error.
+  EXPECT_EQ(FormatValueLine(0, &value, line, sizeof line, "bad.m"), 0);
   EXPECT_STREQ(line, "");
-  ValueRecord big = At(kData + 0x48, kLongLong);
-  EXPECT_EQ(FormatValueLine(kLineValueGiven, &big, line, sizeof line, "big"), 0);
-  EXPECT_STREQ(line, " ( )big = ");
+  ValueRecord bad = At(kData + 0x50, holder_);
+  EXPECT_EQ(FormatValueLine(kLineValueGiven, &bad, line, sizeof line, "bad"), 0);
+  EXPECT_STREQ(line, " (struct holder )bad = @00100150 {m=");
   EXPECT_EQ(PendingErrorId, 0);
   EXPECT_EQ(LineCapture.pointer, nullptr);
   EXPECT_EQ(CommandError, 0);

@@ -347,18 +347,81 @@ TEST_F(ValuePrintingTest, AnElementSizeOfZeroGivesNoElements) {
   EXPECT_EQ(PendingErrorId, 0);
 }
 
-TEST_F(ValuePrintingTest, EightByteIntegersAreTheInternalError) {
-  PendingErrorId = 0;
-  ValueRecord value = At(kData, kLongLong);
-  CaptureLine line;
-  RunUnderWindowTrap([&] {
-    BeginOutputCapture(line);
-    PrintValue(&value, kPrintListing);
-  });
-  EXPECT_EQ(PendingErrorId, kErrorInternal + 1);
-  // The abort ended the capture.
-  EXPECT_EQ(LineCapture.pointer, nullptr);
-  PendingErrorId = 0;
+// An 8-byte integer prints whole: both words (the low-order one at the lower address, or in the
+// named register with the high-order one in the next), signed or unsigned by its code.
+TEST_F(ValuePrintingTest, EightByteIntegersPrintTheirWholeValue) {
+  constexpr TypeIndex kUlongLong = 0x87;
+  struct Case {
+    const char* what;
+    TypeIndex type;
+    uint32_t low;
+    uint32_t high;
+    uint16_t mode;
+    uint16_t radix;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"minus two", kLongLong, 0xFFFFFFFE, 0xFFFFFFFF, kPrintListing, 16,
+       "-2 (0xFFFFFFFFFFFFFFFE)"},
+      {"a high word only", kLongLong, 0, 0x100, kPrintListing, 16,
+       "1099511627776 (0x10000000000)"},
+      {"the largest signed", kLongLong, 0xFFFFFFFF, 0x7FFFFFFF, kPrintListing, 16,
+       "9223372036854775807 (0x7FFFFFFFFFFFFFFF)"},
+      {"all ones unsigned", kUlongLong, 0xFFFFFFFF, 0xFFFFFFFF, kPrintListing, 16,
+       "18446744073709551615 (0xFFFFFFFFFFFFFFFF)"},
+      {"compact in radix 10", kLongLong, 0xFFFFFFFE, 0xFFFFFFFF, kPrintCompact, 10, "-2"},
+      {"compact in radix 16", kLongLong, 0xFFFFFFFE, 0xFFFFFFFF, kPrintCompact, 16,
+       "FFFFFFFFFFFFFFFE"},
+      {"compact unsigned", kUlongLong, 0, 1, kPrintCompact, 10, "4294967296"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PokeWord(kData, c.low);
+    PokeWord(kData + 4, c.high);
+    DefaultRadix = c.radix;
+    EXPECT_EQ(Printed(At(kData, c.type), c.mode), c.printed);
+  }
+  DefaultRadix = 16;
+  // In a register pair: r20 the low-order word, r21 the high-order one.
+  FrameScopes.register_value = [](uint32_t n) { return n == 20 ? 0xFFFFFFFDu : n == 21 ? ~0u : 0u; };
+  ValueRecord pair = {kValueRegister, 20, kLongLong, 0, 0, 0, 0};
+  EXPECT_EQ(Printed(pair, kPrintListing), "-3 (0xFFFFFFFFFFFFFFFD)");
+  // A member, after an int.
+  PokeWord(kData, 7);
+  PokeWord(kData + 8, 0);
+  PokeWord(kData + 12, 0x100);
+  const TypeIndex wide = Store(AggregateBytes(
+      kTagStruct, 16, "wide", {Field(kInt, "i", 0), Field(kLongLong, "ll", 8)}, true));
+  DefaultRadix = 10;
+  EXPECT_EQ(Printed(At(kData, wide), kPrintListing), "@00100100 {i=7,ll=1099511627776}");
+  DefaultRadix = 16;
+  EXPECT_EQ(PendingErrorId, 0);
+}
+
+// GCC's debugging information puts a small struct into registers by its words: its members are
+// read from the register named and the ones after it, sub-word members from their bytes there.
+// The '@' part shows the register's value, not its number.
+TEST_F(ValuePrintingTest, AnAggregateInRegistersShowsTheirContents) {
+  const uint16_t compiler = CompilerKind;
+  CompilerKind = kCompilerKindGnu;
+  ObjectFormatKind = kObjectFormatElf;
+  FrameScopes.register_value = [](uint32_t n) {
+    return n == 26 ? 0x1Eu : n == 27 ? 0x28u : n == 28 ? 0xFFFE0041u : 0u;
+  };
+  const TypeIndex point = Store(
+      AggregateBytes(kTagStruct, 8, "point", {Field(kInt, "x", 0), Field(kInt, "y", 4)}, true));
+  const TypeIndex bytes = Store(AggregateBytes(
+      kTagStruct, 4, "bytes", {Field(kChar, "c", 0), Field(kUchar, "d", 1), Field(kShort, "h", 2)},
+      true));
+  const TypeIndex pair = Store(ArrayBytes(2, kInt));
+  DefaultRadix = 10;
+  EXPECT_EQ(Printed({kValueRegister, 26, point, 0, 0, 0, 0}, kPrintListing),
+            "@0000001E {x=30,y=40}");
+  EXPECT_EQ(Printed({kValueRegister, 28, bytes, 0, 0, 0, 0}, kPrintListing),
+            "@FFFE0041 {c=65,d=0,h=-2}");
+  EXPECT_EQ(Printed({kValueRegister, 26, pair, 0, 0, 0, 0}, kPrintListing), "@0000001E {30,40}");
+  DefaultRadix = 16;
+  CompilerKind = compiler;
 }
 
 TEST_F(ValuePrintingTest, ReadsForPrintingLeaveNoAccessError) {

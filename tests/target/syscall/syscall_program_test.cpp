@@ -366,7 +366,7 @@ TEST_F(FileServiceTest, DebuggersOwnFilesAreRefused) {
       {"ZVNZ850UZO1C.JPJ", false}, {"Memo.VN", true},           {"MEMO.VN", false},
       {"ZvnMon.log", true},        {"zvnmon.ERR", false},       {"init.mcr", true},
       {"INIT.MCR", false},         {"keys.rec", true},          {"Keys.Rec", false},
-      {"sub/MINE.MCR", false},
+      {"sub/MINE.MCR", false},     {"ZVNZ850UZO1.IO", true},    {"zvnz850uzo1.io", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
