@@ -35,17 +35,6 @@ QString FromCp932(std::string_view text) {
   return QString::fromStdString(vplatform::Cp932ToUtf8(text));
 }
 
-// MessageText without one leading line feed and the blanks behind it.
-std::string MessageBody() {
-  std::string text(MessageText, strnlen(MessageText, kMessageTextSize));
-  if (!text.empty() && text.front() == '\n') {
-    size_t start = 1;
-    while (start < text.size() && text[start] == ' ') ++start;
-    text.erase(0, start);
-  }
-  return text;
-}
-
 // Every box goes through here, so that a tick arriving while one is open does only its dump.
 int ShowBox(const QString& title, const QString& text, int style) {
   ++g_boxes_open;

@@ -61,17 +61,6 @@ QString StringResource(unsigned id) {
   }
 }
 
-// MessageText without one leading line feed and the blanks behind it.
-std::string MessageBody() {
-  std::string text(MessageText, strnlen(MessageText, kMessageTextSize));
-  if (!text.empty() && text.front() == '\n') {
-    size_t start = 1;
-    while (start < text.size() && text[start] == ' ') ++start;
-    text.erase(0, start);
-  }
-  return text;
-}
-
 // The shipped layout's window lines: the record of a window that neither the project file nor
 // the Watch window's record gives.
 constexpr const char* kShippedWindowLines[kChildWindowKinds] = {
@@ -110,6 +99,17 @@ QMessageBox::Icon IconOf(int style) {
 }
 
 }  // namespace
+
+// MessageText without one leading line feed and the blanks behind it.
+std::string MessageBody() {
+  std::string text(MessageText, strnlen(MessageText, kMessageTextSize));
+  if (!text.empty() && text.front() == '\n') {
+    size_t start = 1;
+    while (start < text.size() && text[start] == ' ') ++start;
+    text.erase(0, start);
+  }
+  return text;
+}
 
 int ShowLibraryMessageBox(const QString& title, const QString& text, int style) {
   QMessageBox box(IconOf(style), title, text, QMessageBox::NoButton,

@@ -33,6 +33,9 @@ inline constexpr int kBoxAnswerCancel = 2;
 // Every box of the window side (UTF-8 texts); answers kBoxAnswerOk or kBoxAnswerCancel. Tests
 // replace it to answer the boxes themselves.
 extern std::function<int(const QString& title, const QString& text, int style)> ShowMessageBoxEx;
+// The engine's MessageText (CP932) without one leading line feed and the blanks behind it: the
+// text of an error box.
+std::string MessageBody();
 // The widget library's box, named after its title; it stays listed among the open dialogs.
 int ShowLibraryMessageBox(const QString& title, const QString& text, int style);
 
