@@ -43,7 +43,6 @@
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
 
-char LoadedProgramDirectory[kLoadNameBufferSize] = "";
 uint16_t LoadedWithSource = 0;
 uint16_t LoadFailed = 0;
 

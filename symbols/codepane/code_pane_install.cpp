@@ -16,7 +16,6 @@
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/symbol_database.h"
 
-const char* ShownSourceFile() { return CurrentSourceFileName[0] ? CurrentSourceFileName : nullptr; }
 bool InSourceView() { return CodeViewMode == kCodeViewSource; }
 
 void LeaveSourceMode() {
