@@ -190,6 +190,11 @@ bool HandleVariable(const DwarfEntry& entry, TypeRecordWriter& out) {
     record.link = entry.live_start;
     record.size = entry.live_end - entry.live_start;
   }
+  if (entry.kind == kScopeRegister) record.base_register = entry.second_register;
+  if (entry.pieces_apart) {
+    record.link = kScopeNeverLive;
+    record.size = 0;
+  }
   if (entry.kind == kScopeStatic && reader.depth == 1 && reader.scope_chain_open) {
     // A module-level static behind functions: the chain of kind-2 records ends at a 255 record.
     const uint32_t end = ScopeCount;
