@@ -238,6 +238,8 @@ void TMainWindow::TypeBytes(const std::string& bytes, int unconvertible) {
 }
 
 void TMainWindow::TypeByte(uint8_t byte) {
+  // The shift bits of the keys held go with every record.
+  KeyEventRecord.ShiftBits = tracked_shift_;
   KeyEventRecord.Character = static_cast<uint16_t>(static_cast<int16_t>(static_cast<int8_t>(byte)));
   ProcessKey();
 }

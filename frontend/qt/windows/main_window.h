@@ -105,13 +105,14 @@ class TMainWindow : public TVNWindow {
   bool caret_shown() const { return caret_shown_ != 0; }
   QWidget* caret_widget() const { return caret_; }
 
+  // The colours of the engine's attributes.
+  void AttributeColours(uint8_t attribute, QColor* background, QColor* text) const override;
+
   // The shift word tracked from the key events (1 Shift, 8 Alt, 16 Ctrl).
   uint16_t tracked_shift() const { return tracked_shift_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // The colours of DrawEngineRun.
-  void AttributeColours(uint8_t attribute, QColor* background, QColor* text) const override;
   // Hands one character byte to the engine (widened as a signed byte).
   void TypeByte(uint8_t byte);
   // The characters a key press types, after its key went to the engine.
