@@ -187,6 +187,12 @@ void RunBreakpointCommandLine(const char* text) {
   BreakpointCommand();
 }
 
+void ClearAllBreakpoints() {
+  UnplantBreakpoints();
+  ForgetAllBreakpoints();
+  RefreshBreakWindow(0);
+}
+
 void BreakpointListCommand() {
   AbortWhileRunning();
   // The keyword is BE, BD, BS, BL or BC: its last letter stands right before the cursor.
@@ -207,14 +213,14 @@ void BreakpointListCommand() {
   // The list is read before the driver is touched, so a bad list leaves everything as it was.
   int count = ParseBreakpointNumbers(numbers, kMaxBreakpointNumbers);
   if (count < 0) return;
+  if (count == 0 && letter == 'C') {
+    ClearAllBreakpoints();
+    return;
+  }
   UnplantBreakpoints();
   if (count == 0) {
-    if (letter == 'C') {
-      ForgetAllBreakpoints();
-    } else {
-      for (int i = 0; i < BreakpointCount; ++i)
-        BreakpointTable[i].enabled = letter == 'E' ? kBreakpointEnabled : kBreakpointDisabled;
-    }
+    for (int i = 0; i < BreakpointCount; ++i)
+      BreakpointTable[i].enabled = letter == 'E' ? kBreakpointEnabled : kBreakpointDisabled;
   } else {
     uint8_t flag = letter == 'E'   ? kBreakpointEnabled
                    : letter == 'D' ? kBreakpointDisabled
