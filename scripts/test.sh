@@ -21,7 +21,8 @@ fuzz_seconds=${FUZZ_SECONDS:-25}
 if [ "$fuzz_seconds" -eq 0 ]; then exit 0; fi
 fuzz_build=${FUZZ_BUILD_DIR:-build/fuzz}
 cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_BENCH=OFF
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_BENCH=OFF \
+  -DVANTREL_WERROR=ON
 # name:target:binary (relative to the build directory)
 fuzzers=(
   state_file:state_file_fuzzer:tests/fuzz/state_file_fuzzer
