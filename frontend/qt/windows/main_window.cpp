@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/keys.h"
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "platform/text_encoding.h"
@@ -180,7 +179,7 @@ void TMainWindow::ProcessKey() {
   if (EngineWindows.resume_until_wait) EngineWindows.resume_until_wait();
   if (ExitRequest != 0 || (EngineWaitState & 4) != 0) return;
   PlaceCaret();
-  if (PendingCodeTitle && EngineWindows.update_code_title) EngineWindows.update_code_title();
+  if (EngineWindows.update_code_title) EngineWindows.update_code_title();
 }
 
 bool TMainWindow::restricted() const {

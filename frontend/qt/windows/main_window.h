@@ -23,7 +23,8 @@ struct EngineWindowHooks {
   // An engine screen window has a new grid: the engine's pane takes it (rows and columns are
   // already within the engine's caps).
   std::function<void(int kind, int rows, int columns)> pane_resized;
-  // The current code window's title from PendingCodeTitle (set by the code windows).
+  // The current code window takes the engine's pending title, if there is one (the code
+  // windows set it).
   std::function<void()> update_code_title;
 };
 extern EngineWindowHooks EngineWindows;
