@@ -6,6 +6,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/screen.h"
+#include "engine/window_side.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 
@@ -91,6 +92,10 @@ int TEngineScreenWindow::FormatLine(int row) {
     SharedLineBuffers.attributes[c] = cells[c].attribute ? cells[c].attribute : kAttributePlain;
   }
   return n;
+}
+
+int TEngineScreenWindow::GetLineText(int row, int line, char* buffer, size_t size) {
+  return GetCodeLineText(buffer, size, static_cast<uint32_t>(line)) == kNoSuchLine ? kNoSuchLine : 0;
 }
 
 void TEngineScreenWindow::HandleSize(int size_type, QSize client) {

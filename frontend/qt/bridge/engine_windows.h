@@ -24,6 +24,8 @@ class TEngineScreenWindow : public TVNWindow {
   TEngineScreenWindow(QWidget* client, const QString& title, int window_kind);
 
   int FormatLine(int row) override;
+  // The search's lines: the code pane's or the console's (0, or 0xFFFF past the last).
+  int GetLineText(int row, int line, char* buffer, size_t size) override;
   void HandleSize(int size_type, QSize client) override;
   void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) override;
   // The engine's pane takes this window's grid size.
