@@ -1,7 +1,6 @@
 // The requests the dialogs and the search answer.
 #include "frontend/qt/bridge/dialog_requests.h"
 
-#include <QGuiApplication>
 #include <cstring>
 #include <vector>
 
@@ -37,12 +36,7 @@ std::optional<uint16_t> ChooseModuleWithDialog(QWidget* frame, const ChooseModul
 std::optional<std::string> ChooseFromListWithDialog(QWidget* frame, ListDialogRequest& request) {
   if (request.line_buffer == nullptr) return std::nullopt;
   CollectListDialogEntries(request);
-  std::optional<std::string> chosen = RunHistSymExtDialog(frame, request.history, request.entries);
-  Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-  KeyEventRecord.ShiftBits = static_cast<uint16_t>((held & Qt::ShiftModifier ? kShiftBit : 0) |
-                                                   (held & Qt::AltModifier ? kAltBit : 0) |
-                                                   (held & Qt::ControlModifier ? kCtrlBit : 0));
-  return chosen;
+  return RunHistSymExtDialog(frame, request.history, request.entries);
 }
 
 TextSearchAnswer SearchWindowForRequest(TVNWindow* window, const TextSearchRequest& request) {

@@ -14,7 +14,7 @@ class TVNWindow;
 // selected): the chosen position, or nothing.
 std::optional<uint16_t> ChooseModuleWithDialog(QWidget* frame, const ChooseModuleRequest& request);
 // Takes the entries from the engine, then the history or symbol dialog: the chosen entry, or
-// nothing. Afterwards the engine sees the shift keys as they are held now.
+// nothing (the Command window's ShowHistoryDialog runs it for request 12).
 std::optional<std::string> ChooseFromListWithDialog(QWidget* frame, ListDialogRequest& request);
 // The search of the request through `window`'s lines (none: not found). The request's
 // direction preselects the find dialog and goes on in a repeat; its start column is where a

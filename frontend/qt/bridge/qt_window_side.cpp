@@ -20,6 +20,8 @@
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
 
 bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
@@ -109,6 +111,15 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
   CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
   CellWindows.count_tick = [] { ++QtWindowSide::Get().ticks_; };
+  HistoryListDialog = [frame] {
+    ListDialogRequest list = DecodeListDialog();
+    AnswerListDialog(list, ChooseFromListWithDialog(frame, list));
+  };
+
+  EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
+  EngineWindows.pane_resized = [](int kind, int rows, int columns) {
+    QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
+  };
 
   frame->client()->forward_key = [](QMdiSubWindow* active, QKeyEvent* event) {
     if (TVNWindow* cell = CellWindowOf(active))
@@ -126,7 +137,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   // current code window.
   frame->hooks.windows_created = [] {
     for (int kind : {window_kind::kCode, window_kind::kCommand}) {
-      if (auto* window = dynamic_cast<TEngineScreenWindow*>(ChildWindowTable[kind]))
+      if (auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]))
         window->TellEngineSize();
     }
     QtWindowSide::Get().PaintEngineWindows(true);
@@ -142,6 +153,8 @@ void QtWindowSide::Uninstall() {
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowManager = {};
   CellWindows = {};
+  EngineWindows = {};
+  HistoryListDialog = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -156,15 +169,6 @@ void QtWindowSide::StartHeartbeat() {
 
 void QtWindowSide::StopHeartbeat() {
   if (timer_) timer_->stop();
-}
-
-void QtWindowSide::TypeKey(int kind, const EngineKey& key) {
-  if (close_pending_) return;
-  KeyEventRecord.Character = key.character;
-  KeyEventRecord.KeyCode = key.key_code;
-  KeyEventRecord.ShiftBits = key.shift_bits;
-  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
-  ProcessKey();
 }
 
 void QtWindowSide::ProcessKey() {
@@ -202,19 +206,24 @@ void QtWindowSide::ServeRequest(uint16_t request) {
     case kGuiZoom: ToggleChildZoom(); break;
     case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
     case kGuiCopyText:
-      QGuiApplication::clipboard()->setText(
-          FromCp932(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize))));
+      PutCellTextOnClipboard(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize)));
       break;
-    // Dialogs this program does not have yet: cancelled, as a side that cannot show them.
-    case kGuiChooseModule: AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule())); break;
+    case kGuiChooseModule:
+      AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule()));
+      break;
     case kGuiTextSearch:
       AnswerTextSearch(SearchWindowForRequest(TextSearchWindow(), DecodeTextSearch()));
       break;
-    case kGuiListDialog: {
-      ListDialogRequest list = DecodeListDialog();
-      AnswerListDialog(list, ChooseFromListWithDialog(frame_, list));
+    case kGuiListDialog:
+      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+        command->ShowHistoryDialog();
+      else
+        GuiRequestBlock[kGuiListDialogLineWord] = 0;
       break;
-    }
+    case kGuiPaste:
+      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+        command->CmPaste();
+      break;
     case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
     case kGuiHelp:
       ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
@@ -274,6 +283,7 @@ void QtWindowSide::Tick() {
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
   ShowPc();
+  FreeTypedPasteBlock();
   in_tick_ = false;
   UpdateDump();
 }
