@@ -52,8 +52,7 @@ double RunProcess(const std::vector<std::string>& args, const fs::path& director
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input_path.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
-                                   output_path ? output_path : "/dev/null",
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path ? output_path : "/dev/null",
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   // The working directory is the child's own (posix_spawn has no portable way to set it).
@@ -171,8 +170,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("%s: %.1f ms (goal: at most 100 ms), best of %d\n", sessions[0].name,
-              best[0] * 1e3, rounds);
+  std::printf("%s: %.1f ms (goal: at most 100 ms), best of %d\n", sessions[0].name, best[0] * 1e3,
+              rounds);
   std::printf("%s: %.1f ms, best of %d\n", sessions[1].name, best[1] * 1e3, rounds);
   if (!have_gdb) {
     std::printf("gdb: not found (%s); no ratio\n", gdb.c_str());

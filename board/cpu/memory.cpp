@@ -5,13 +5,35 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace vboard {
 
+template <typename Visit>
+void BoardMemory::ForEachWholePage(int region_index, Visit visit) const {
+  const MemoryRegion& region = kDefaultRegions[region_index];
+  if ((region.start & kPageMask) != 0 || (region.size & kPageMask) != 0) {
+    if ((region.start >> kPageShift) == ((region.start + (region.size - 1)) >> kPageShift))
+      return;  // a small region in a shared page: never on the fast path
+  }
+  const uint64_t end = uint64_t{region.start} + region.size;
+  for (uint64_t page = (uint64_t{region.start} + kPageMask) >> kPageShift;
+       ((page + 1) << kPageShift) <= end; ++page) {
+    visit(page, storage_[region_index] + ((page << kPageShift) - region.start));
+  }
+}
+
+template <typename T>
+BoardMemory::Zeroed<T> BoardMemory::AllocateZeroed(size_t count) {
+  void* p = std::calloc(count, sizeof(T));
+  if (!p) throw std::bad_alloc();
+  return Zeroed<T>(static_cast<T*>(p));
+}
+
 BoardMemory::BoardMemory()
-    : read_pages_(std::make_unique<uint8_t*[]>(kPageCount)),
-      write_pages_(std::make_unique<uint8_t*[]>(kPageCount)) {
+    : read_pages_(AllocateZeroed<uint8_t*>(kPageCount)),
+      write_pages_(AllocateZeroed<uint8_t*>(kPageCount)) {
   // The page-sized buffers of pages that small regions share, by page number.
   std::vector<std::pair<uint32_t, uint8_t*>> shared_pages;
   for (int i = 0; i < kRegionCount; ++i) {
@@ -27,7 +49,7 @@ BoardMemory::BoardMemory()
       for (const auto& [number, buffer] : shared_pages)
         if (number == first_page) page = buffer;
       if (!page) {
-        owned_.push_back(std::make_unique<uint8_t[]>(kPageSize));
+        owned_.push_back(AllocateZeroed<uint8_t>(kPageSize));
         page = owned_.back().get();
         std::memset(page, 0xFF, kPageSize);
         shared_pages.emplace_back(first_page, page);
@@ -37,16 +59,11 @@ BoardMemory::BoardMemory()
       std::memset(storage_[i], 0, region.size);
       continue;
     }
-    owned_.push_back(std::make_unique<uint8_t[]>(region.size));
+    owned_.push_back(AllocateZeroed<uint8_t>(region.size));
     storage_[i] = owned_.back().get();
-    // Only pages that the region covers completely go on the fast path.
-    const uint64_t end = uint64_t{region.start} + region.size;
-    for (uint64_t page = (uint64_t{region.start} + kPageMask) >> kPageShift;
-         ((page + 1) << kPageShift) <= end; ++page) {
-      uint8_t* base = storage_[i] + ((page << kPageShift) - region.start);
-      read_pages_[page] = base;
-      if (region.writable) write_pages_[page] = base;
-    }
+    // Only pages that the region covers completely go on the fast path (for writes, from the
+    // first write on).
+    ForEachWholePage(i, [&](uint64_t page, uint8_t* base) { read_pages_[page] = base; });
   }
   // The peripheral registers have behaviour: every read of their page takes the slow path.
   read_pages_[kIoStart >> kPageShift] = nullptr;
@@ -82,13 +99,23 @@ uint8_t BoardMemory::SlowRead8(uint32_t address) const {
   return p ? *p : 0xFF;
 }
 
+void BoardMemory::FirstWrite() {
+  untouched_ = false;
+  for (int i = 0; i < kRegionCount; ++i) {
+    if (!kDefaultRegions[i].writable) continue;
+    ForEachWholePage(i, [&](uint64_t page, uint8_t* base) { write_pages_[page] = base; });
+  }
+}
+
 void BoardMemory::SlowWrite8(uint32_t address, uint8_t value) {
   if (const uint32_t io = IoOffset(address); io < kIoSize) return peripherals_->Write8(io, value);
   if (!IsWritable(address)) return;
+  if (untouched_) FirstWrite();
   *Locate(address) = value;
 }
 
 void BoardMemory::LoadImage(uint32_t address, const uint8_t* data, size_t size) {
+  if (untouched_) FirstWrite();
   // Region by region, so a large image is a few copies rather than a byte loop.
   size_t done = 0;
   while (done < size) {
@@ -110,7 +137,13 @@ void BoardMemory::LoadImage(uint32_t address, const uint8_t* data, size_t size) 
 
 void BoardMemory::ClearRam() {
   for (int i = 0; i < kRegionCount; ++i) {
-    if (kDefaultRegions[i].writable) std::memset(storage_[i], 0, kDefaultRegions[i].size);
+    if (!kDefaultRegions[i].writable) continue;
+    // A region of whole pages that nothing has written since the construction is still the
+    // system's zero-filled memory: it is left untouched.
+    bool whole_pages = false;
+    ForEachWholePage(i, [&](uint64_t, uint8_t*) { whole_pages = true; });
+    if (untouched_ && whole_pages) continue;
+    std::memset(storage_[i], 0, kDefaultRegions[i].size);
   }
   peripherals_->Reset();
 }

@@ -19,6 +19,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -153,12 +154,31 @@ class BoardMemory {
   }
   uint8_t SlowRead8(uint32_t address) const;
   void SlowWrite8(uint32_t address, uint8_t value);
+  // Before the first write the external RAM is known to be zero: its pages are the system's
+  // fresh zero-filled ones, which nothing has touched, so ClearRam leaves them so. Until then
+  // those pages are off the write fast path; the first write (or image) puts them on it.
+  void FirstWrite();
+  // Calls visit(page number, storage of that page) for every page that region `region_index`
+  // covers completely (none for a small region sharing its page).
+  template <typename Visit>
+  void ForEachWholePage(int region_index, Visit visit) const;
 
-  uint8_t* storage_[kRegionCount] = {};            // each region's bytes, inside owned_
-  std::vector<std::unique_ptr<uint8_t[]>> owned_;  // one per large region or shared page
-  std::unique_ptr<uint8_t*[]> read_pages_;         // kPageCount entries; nullptr: slow path
-  std::unique_ptr<uint8_t*[]> write_pages_;        // kPageCount entries; nullptr: slow path
-  std::unique_ptr<PeripheralArea> peripherals_;    // over the I/O region's storage
+  struct FreeBytes {
+    void operator()(void* p) const { std::free(p); }
+  };
+  template <typename T>
+  using Zeroed = std::unique_ptr<T[], FreeBytes>;
+  // `count` zero elements from calloc: large blocks come straight from the system as pages
+  // that cost nothing until they are touched.
+  template <typename T>
+  static Zeroed<T> AllocateZeroed(size_t count);
+
+  uint8_t* storage_[kRegionCount] = {};          // each region's bytes, inside owned_
+  std::vector<Zeroed<uint8_t>> owned_;           // one per large region or shared page
+  Zeroed<uint8_t*> read_pages_;                  // kPageCount entries; nullptr: slow path
+  Zeroed<uint8_t*> write_pages_;                 // kPageCount entries; nullptr: slow path
+  bool untouched_ = true;                        // no byte of RAM written since the construction
+  std::unique_ptr<PeripheralArea> peripherals_;  // over the I/O region's storage
 };
 
 }  // namespace vboard

@@ -26,6 +26,9 @@ constexpr uint32_t kElfKeyDivisor = 10;
 // Blocks come from the page pool; the pointers are dropped at every load's start, before the
 // pool can be emptied under them.
 std::vector<uint32_t*> g_type_map;
+// Per block: true once TypeMapSlot has handed out one of its entries, so that the next unit's
+// PrepareTypeMap empties only the blocks that can hold something.
+std::vector<bool> g_type_map_used;
 
 struct CodeRangeState {
   bool known = false;
@@ -60,17 +63,23 @@ SymbolRecord* SymbolsAt(uint32_t address, const char* name, SymbolRecord** last_
 
 void ResetTypeMap() {
   g_type_map.clear();
+  g_type_map_used.clear();
   TypeMapUnitOffset = 0;
 }
 
 int32_t PrepareTypeMap(uint32_t entries) {
   const uint32_t blocks = (entries + kTypeMapEntryMask) / kTypeMapEntriesPerBlock;
-  for (uint32_t* block : g_type_map) std::memset(block, 0, kPoolBlockBytes);
+  for (size_t i = 0; i < g_type_map.size(); ++i) {
+    if (!g_type_map_used[i]) continue;
+    std::memset(g_type_map[i], 0, kPoolBlockBytes);
+    g_type_map_used[i] = false;
+  }
   while (g_type_map.size() < blocks) {
     if (g_type_map.size() >= PoolCapacity.type_map_blocks) return kLoadTableFull;
     uint8_t* block = AllocZeroedPoolBlock();
     if (!block) return kLoadTableFull;
     g_type_map.push_back(reinterpret_cast<uint32_t*>(block));
+    g_type_map_used.push_back(false);
   }
   return kLoadSuccess;
 }
@@ -79,6 +88,7 @@ uint32_t* TypeMapSlot(uint32_t key) {
   const uint32_t reduced = ReduceTypeKey(key);
   const uint32_t block = reduced >> kTypeMapBlockShift;
   if (block >= g_type_map.size()) return nullptr;
+  g_type_map_used[block] = true;
   return g_type_map[block] + (reduced & kTypeMapEntryMask);
 }
 

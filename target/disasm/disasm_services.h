@@ -2,8 +2,8 @@
 // access layer and the register engine are their owners; the slots stay so that the
 // disassembler's tests can put a fake target behind them (test seam). A null slot means the
 // service is absent: memory then reads as unreadable, and no register-based annotation is made.
-// InstallDefaultServices (system/system_initializer.h) puts the owners back. The symbol lookups of the
-// annotations come from the symbol side's table (engine/symbol_services.h).
+// InstallDefaultServices (system/system_initializer.h) puts the owners back. The symbol lookups of
+// the annotations come from the symbol side's table (engine/symbol_services.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -37,22 +37,12 @@ void FormatHexValue(uint32_t value, TextCursor& output) {
   CursorAppendLength(output, digits + 8 - count, count);
 }
 
-void FormatRegisterNumber(TextCursor& output, uint32_t number) {
-  // The 32 general registers' names, each padded with NULs to four bytes.
-  static constexpr char kNames[32][4] = {
-      "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10",
-      "r11", "r12", "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21",
-      "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31"};
+void FormatRegisterNumberSlowly(TextCursor& output, uint32_t number) {
   char name[3] = {'r'};
   size_t length = 2;
   if (number < 32) {
     length = number < 10 ? 2 : 3;
-    if (output.length + 4 <= output.size) {  // the name with its NUL padding fits
-      std::memcpy(output.text + output.length, kNames[number], 4);
-      output.length += length;
-      return;
-    }
-    std::memcpy(name, kNames[number], length);
+    std::memcpy(name, kRegisterNames[number], length);
   } else {
     name[1] = static_cast<char>('0' + number / 10 % 10);
     name[2] = static_cast<char>('0' + number % 10);

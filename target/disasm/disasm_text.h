@@ -78,8 +78,22 @@ inline void FormatHex16(TextCursor& output, uint16_t value) {
   output.length += 4;
   output.text[output.length] = '\0';
 }
+// The 32 general registers' names, each padded with NULs to four bytes.
+inline constexpr char kRegisterNames[32][4] = {
+    "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10",
+    "r11", "r12", "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21",
+    "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31"};
+// FormatRegisterNumber where the name with its padding does not fit, or beyond r31.
+void FormatRegisterNumberSlowly(TextCursor& output, uint32_t number);
 // "r" and the decimal register number without a leading zero.
-void FormatRegisterNumber(TextCursor& output, uint32_t number);
+inline void FormatRegisterNumber(TextCursor& output, uint32_t number) {
+  if (number < 32 && output.length + 4 <= output.size) {  // the padded name fits
+    std::memcpy(output.text + output.length, kRegisterNames[number], 4);
+    output.length += number < 10 ? 2 : 3;
+    return;
+  }
+  FormatRegisterNumberSlowly(output, number);
+}
 
 struct DisasmSymbol;
 // FormatAddressLabel through the symbol tables, or without them the plain form: the name, then

@@ -106,8 +106,7 @@ void PrepareFirstRows(RowIndexTable& index, int mode, uint16_t field) {
     // The bits outside the field: 15-11 and 4-0.
     const uint16_t hw1 = static_cast<uint16_t>((other >> 5) << 11 | field << 5 | (other & 0x1F));
     int i = 0;
-    while (i < bucket.count &&
-           (hw1 & bucket.rows[i].first_mask) != bucket.rows[i].first_value) {
+    while (i < bucket.count && (hw1 & bucket.rows[i].first_mask) != bucket.rows[i].first_value) {
       ++i;
     }
     index.first[mode][hw1] = static_cast<uint8_t>(i);
@@ -409,7 +408,102 @@ const std::array<uint8_t, kOperandTemplateCount>& TemplateLengths() {
   return lengths;
 }
 
+// The gp-relative annotation behind a closing bracket: a gp-relative access names the variable
+// it reaches.
+void AnnotateGpAccess(TextCursor& out, int last_register, int displacement) {
+  if (last_register == 4 && displacement >= 0 && DisasmServices.register_value) {
+    uint32_t gp = DisasmServices.register_value(kRegisterSlotGp);
+    AnnotateAddress(out,
+                    gp + static_cast<uint32_t>(
+                             SignExtend16(static_cast<uint32_t>(OperandValues[displacement]))),
+                    true);
+  }
+}
+
+// The most frequent templates laid out in straight lines, each exactly as the general loop
+// below lays out its codes (written beside it: the codes the layout stands for).
+struct StraightLayout {
+  uint8_t codes[kOperandTemplateLength];
+  void (*lay_out)(TextCursor& out);
+};
+constexpr uint8_t R = kOperandGeneralRegister, V = kOperandSignedValue, C = kOperandComma,
+                  O = kOperandOpenBracket, E = kOperandCloseBracket;
+constexpr StraightLayout kStraightLayouts[] = {
+    {{V}, [](TextCursor& out) { AppendSignedValue(out, OperandValues[0]); }},
+    {{R}, [](TextCursor& out) { AppendRegisterOperand(out, OperandValues[0]); }},
+    {{R, C, R},
+     [](TextCursor& out) {
+       AppendRegisterOperand(out, OperandValues[0]);
+       CursorAppendChar(out, ',');
+       AppendRegisterOperand(out, OperandValues[1]);
+     }},
+    {{V, C, R},
+     [](TextCursor& out) {
+       AppendSignedValue(out, OperandValues[0]);
+       CursorAppendChar(out, ',');
+       AppendRegisterOperand(out, OperandValues[1]);
+     }},
+    {{R, C, R, C, R},
+     [](TextCursor& out) {
+       AppendRegisterOperand(out, OperandValues[0]);
+       CursorAppendChar(out, ',');
+       AppendRegisterOperand(out, OperandValues[1]);
+       CursorAppendChar(out, ',');
+       AppendRegisterOperand(out, OperandValues[2]);
+     }},
+    {{V, C, R, C, R},
+     [](TextCursor& out) {
+       AppendSignedValue(out, OperandValues[0]);
+       CursorAppendChar(out, ',');
+       AppendRegisterOperand(out, OperandValues[1]);
+       CursorAppendChar(out, ',');
+       AppendRegisterOperand(out, OperandValues[2]);
+     }},
+    {{V, O, R, E, C, R},
+     [](TextCursor& out) {
+       AppendSignedValue(out, OperandValues[0]);
+       CursorAppendChar(out, '[');
+       const int last_register = OperandValues[1];
+       AppendRegisterOperand(out, OperandValues[1]);
+       CursorAppendChar(out, ']');
+       AnnotateGpAccess(out, last_register, 0);
+       CursorAppendChar(out, ',');
+       AppendRegisterOperand(out, OperandValues[2]);
+     }},
+    {{R, C, V, O, R, E},
+     [](TextCursor& out) {
+       AppendRegisterOperand(out, OperandValues[0]);
+       CursorAppendChar(out, ',');
+       AppendSignedValue(out, OperandValues[1]);
+       CursorAppendChar(out, '[');
+       const int last_register = OperandValues[2];
+       AppendRegisterOperand(out, OperandValues[2]);
+       CursorAppendChar(out, ']');
+       AnnotateGpAccess(out, last_register, 1);
+     }},
+};
+
+// For each template: its straight layout when the table's codes are exactly those of one, else
+// null (the general loop).
+const std::array<void (*)(TextCursor&), kOperandTemplateCount>& TemplateLayouts() {
+  static const std::array<void (*)(TextCursor&), kOperandTemplateCount> layouts = [] {
+    std::array<void (*)(TextCursor&), kOperandTemplateCount> found{};
+    for (int t = 0; t < kOperandTemplateCount; ++t) {
+      for (const StraightLayout& layout : kStraightLayouts) {
+        if (std::memcmp(layout.codes, OperandTemplateTable[t], kOperandTemplateLength) == 0)
+          found[t] = layout.lay_out;
+      }
+    }
+    return found;
+  }();
+  return layouts;
+}
+
 void AppendOperandText(TextCursor& out) {
+  if (auto lay_out = TemplateLayouts()[CurrentTemplateNumber]) {
+    lay_out(out);
+    return;
+  }
   const uint8_t* codes = OperandTemplateTable[CurrentTemplateNumber];
   const int length = TemplateLengths()[CurrentTemplateNumber];
   int operand = 0;
@@ -435,14 +529,7 @@ void AppendOperandText(TextCursor& out) {
         break;
       case kOperandCloseBracket:
         CursorAppendChar(out, ']');
-        // A gp-relative access names the variable it reaches.
-        if (last_register == 4 && displacement >= 0 && DisasmServices.register_value) {
-          uint32_t gp = DisasmServices.register_value(kRegisterSlotGp);
-          AnnotateAddress(out,
-                          gp + static_cast<uint32_t>(SignExtend16(
-                                   static_cast<uint32_t>(OperandValues[displacement]))),
-                          true);
-        }
+        AnnotateGpAccess(out, last_register, displacement);
         break;
       case kOperandSignedValue: AppendSignedValue(out, OperandValues[operand++]); break;
       case kOperandUnsignedValue:

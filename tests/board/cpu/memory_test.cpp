@@ -106,5 +106,24 @@ TEST(BoardMemoryTest, ClearRamZeroesEveryRamAndKeepsTheRom) {
   EXPECT_EQ(memory.Read8(0x3FFFF), 0x7E);
 }
 
+TEST(BoardMemoryTest, AFreshMemoryIsZeroAndItsFirstStoresAreClearedLikeAnyOther) {
+  // A fresh memory's RAM reads 0; the first stores into it, of every width, land and are
+  // cleared by ClearRam as later ones are, whichever kind of store comes first.
+  const uint32_t addresses[] = {0x00100000u, 0x0017FFF0u, 0x001FFFFCu, 0x00400000u, 0x004FFFFCu};
+  for (int first = 0; first < 3; ++first) {
+    BoardMemory memory;
+    for (uint32_t address : addresses) EXPECT_EQ(memory.Read32(address), 0u) << std::hex << address;
+    memory.ClearRam();
+    for (uint32_t address : addresses) {
+      if (first == 0) memory.Write8(address, 0x5A);
+      if (first == 1) memory.Write16(address, 0x5A5A);
+      if (first == 2) memory.Write32(address, 0x5A5A5A5A);
+      EXPECT_EQ(memory.Read8(address), 0x5A) << std::hex << address;
+    }
+    memory.ClearRam();
+    for (uint32_t address : addresses) EXPECT_EQ(memory.Read32(address), 0u) << std::hex << address;
+  }
+}
+
 }  // namespace
 }  // namespace vboard
