@@ -2,7 +2,9 @@
 // beside GDB reading the same file with -readnow when the toolchain is installed (printed as a
 // ratio; the goal is at most half of GDB's time), and the download (L) into the simulated
 // board, in the same process and over a Unix socket to the board program, in bytes per second,
-// with the memory writes the wire carried.
+// with the memory writes the wire carried. Before LS is timed, what it stored (the symbols, the
+// line records, the number of scope records) is checked against what it stored before the load
+// was tuned for speed.
 //
 // Usage: load_bench [path to v850-elf-gdb]
 // The board program is the one built beside this benchmark (VANTREL_BOARD_PATH).
@@ -155,6 +157,34 @@ uint32_t LineRecordTotal() {
   return total;
 }
 
+// FNV-1a over what LS of the large program stores: every symbol's name, address and type, and
+// every module's line records.
+uint64_t LoadedHash() {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  auto mix = [&hash](uint32_t value) {
+    for (int i = 0; i < 4; ++i) hash = (hash ^ ((value >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+  };
+  for (uint32_t i = 0; i < SymbolCount; ++i) {
+    const SymbolRecord* symbol = SymbolByIndex(i);
+    for (const char* c = SymbolNameText(*symbol); *c; ++c) mix(static_cast<uint8_t>(*c));
+    mix(symbol->address);
+    mix(symbol->type);
+  }
+  for (uint32_t m = 0; m < ModuleCount; ++m) {
+    ModuleRecord* module = ModuleRecordByIndex(m);
+    for (int32_t n = 0; n < module->line_count; ++n) {
+      const LineRecord* line = LineRecordOf(module, static_cast<uint32_t>(n));
+      mix(line->line);
+      mix(line->address);
+    }
+  }
+  mix(ScopeCount);
+  return hash;
+}
+
+// The hash of LoadedHash as LS stored the large program before the load was tuned for speed.
+constexpr uint64_t kLoadedHash = 0x860E4F789B610326ull;
+
 void StartHost(HeadlessHost& host) {
   HeadlessHost::StartOptions options;
   // 16 symbol pages: the large program's scope records (with its DWARF information) need more
@@ -185,6 +215,16 @@ int main(int argc, char** argv) {
     HeadlessHost host;
     StartHost(host);
     host.TakeOutput();
+    Timed(host, std::string("LS ") + kProgram);
+    const uint64_t loaded = LoadedHash();
+    if (loaded != kLoadedHash) {
+      std::printf("symbol load: what LS stored changed (hash %016llx, was %016llx); no timing\n",
+                  static_cast<unsigned long long>(loaded),
+                  static_cast<unsigned long long>(kLoadedHash));
+      host.ShutDown();
+      std::system(("rm -rf '" + dir + "'").c_str());
+      return 1;
+    }
     ls = Best(host, std::string("LS ") + kProgram);
     std::printf(
         "symbol load: LS of %s (%u symbols, %u scope records, %u modules with %u line records) "
