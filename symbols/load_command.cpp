@@ -49,7 +49,6 @@ namespace {
 constexpr uint8_t kLoadToken = 0xAF;
 constexpr uint8_t kHighlightOn = 0xFF;
 constexpr uint8_t kHighlightOff = 0xFE;
-constexpr int kPluginProgramLoaded = 80;
 constexpr size_t kCommandWork = 64;
 
 // The last LoadProgramCommand loaded its program (no failure, no cancel).
@@ -178,7 +177,7 @@ void LoadObjectFile(const char* name, int) {
   Symbols.CloseSourceReaderFile();
   ClearSyscallEntry();
   if (LoadVariant & kLoadCodeOnly) {
-    WindowSide.NotifyPluginStatus(kPluginProgramLoaded);
+    WindowSide.NotifyPluginStatus(static_cast<int>(PluginStatus::kProgramLoaded));
     const int32_t result = RunReader(name, 0);
     if (result != kLoadSuccess) ReportFailure(result);
     if (LoadFailed) return;
