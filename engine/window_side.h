@@ -109,6 +109,8 @@ void GetBacktraceLine(char* buffer, size_t size, int n);
 // --- The Break window and the breakpoint text (target/breakpoints/breakpoints.h) ---
 int BreakpointLineCount();
 void FormatBreakpointLine(char* buffer, size_t size, int n);
+// Nonzero while a saved breakpoint text is kept (what the Break window's load restores).
+extern uint32_t SavedBreakpointText;
 // The project file's breakpoint section: kept for BL (0 refused), and the text to save.
 int KeepSavedBreakpointText(std::string_view text);
 const char* BreakpointSectionForSave();

@@ -8,6 +8,10 @@
 #include "engine/screen.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/backtrace_window.h"
+#include "frontend/qt/windows/break_window.h"
+#include "frontend/qt/windows/register_window.h"
+#include "frontend/qt/windows/stack_window.h"
 
 EngineKey TranslateKey(int qt_key, Qt::KeyboardModifiers modifiers) {
   EngineKey key;
@@ -121,6 +125,14 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
   TVNWindow* window;
   if (kind == window_kind::kCommand || kind == window_kind::kCode || kind == window_kind::kCode1) {
     window = new TEngineScreenWindow(client, title, kind);
+  } else if (kind == window_kind::kRegister) {
+    window = new TRegWindow(client, title);
+  } else if (kind == window_kind::kStack) {
+    window = new TStackWindow(client, title);
+  } else if (kind == window_kind::kBacktrace) {
+    window = new TBtraceWindow(client, title);
+  } else if (kind == window_kind::kBreak) {
+    window = new TBreakWindow(client, title);
   } else {
     window = new TPlainCellWindow(client, title, kind);
   }

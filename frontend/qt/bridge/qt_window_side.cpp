@@ -17,6 +17,8 @@
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/break_window.h"
+#include "frontend/qt/windows/sub_window.h"
 #include "platform/text_encoding.h"
 
 bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
@@ -68,6 +70,11 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   };
   WindowSide.Beep = [] { Beep(); };
   WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
+
+  // What a list window's own engine call asked for is served at once.
+  ListWindowServeRequests = [] {
+    if (GuiRequest != 0) QtWindowSide::Get().ServeRequest(GuiRequest);
+  };
 
   WindowManager.process_key = [] { QtWindowSide::Get().ProcessKey(); };
   WindowManager.post_tick = [] {
@@ -133,6 +140,7 @@ void QtWindowSide::Uninstall() {
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowManager = {};
   CellWindows = {};
+  ListWindowServeRequests = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -202,6 +210,8 @@ void QtWindowSide::ServeRequest(uint16_t request) {
     case kGuiHelp:
       ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
       break;
+    case kGuiRefreshDataWindows: RefreshListWindows(); break;
+    case kGuiRefreshBreakWindow: RefreshBreakWindow((GuiRequestBlock[0] & 1) != 0); break;
     // The engine screen windows are painted from the screen after every yield; the data
     // windows whose kinds come later show nothing to refresh.
     default: break;

@@ -481,6 +481,9 @@ void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, 
       } else if (attribute == kAttributeInverse || attribute == kAttributeInverse2) {
         background = inverse1;
         text = inverse2;
+      } else if (attribute == kAttributeFound) {
+        background = inverse2;
+        text = inverse1;
       }
       painter.fillRect(column * cell_width, y, (run_end - column) * cell_width, cell_height,
                        background);
