@@ -104,7 +104,8 @@ void TBreakWindow::BeforeMenuShows() {
 
 void TBreakWindow::SelectLine(QPoint point, int key) {
   TSubWindow::SelectLine(point, key);
-  if (cursor_row != 0) RunCommand(462);
+  // With only the header the action answers with its beep.
+  if (cursor_row != 0 || line_count <= 1) RunCommand(462);
 }
 
 void TBreakWindow::BreakpointAction(uint32_t code) {

@@ -16,14 +16,24 @@ std::function<bool()> ListWindowHasFindText;
 std::function<void()> ListWindowServeRequests;
 
 void RunEngineForWindow(TSubWindow* window, const std::function<void()>& work) {
+  // A request being served (the refresh that runs this) is not the work's own.
+  // What the work asks for while an earlier work's request is served is not served again: a
+  // refresh that asked for a refresh would never end.
+  static int serving_depth = 0;
+  const uint16_t serving = GuiRequest;
+  GuiRequest = 0;
   RunUnderWindowTrap(work);
-  if (GuiRequest == 0) return;
-  if (ListWindowServeRequests) {
-    ListWindowServeRequests();
-  } else {
-    GuiRequest = 0;
-    if (window) window->Refresh(1);
+  if (GuiRequest != 0 && serving_depth == 0) {
+    ++serving_depth;
+    if (ListWindowServeRequests) {
+      ListWindowServeRequests();
+    } else if (window) {
+      GuiRequest = 0;
+      window->Refresh(1);
+    }
+    --serving_depth;
   }
+  GuiRequest = serving;
 }
 
 namespace {
