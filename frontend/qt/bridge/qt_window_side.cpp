@@ -16,6 +16,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
+#include "frontend/qt/dialogs/option_dialog.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/sub_window.h"
@@ -71,6 +72,8 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   WindowSide.Beep = [] { Beep(); };
   WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
 
+  InstallRegisterDialog();
+  OptionDialogParent = frame;
   // What a list window's own engine call asked for is served at once.
   ListWindowServeRequests = [] {
     if (GuiRequest != 0) QtWindowSide::Get().ServeRequest(GuiRequest);
@@ -141,6 +144,7 @@ void QtWindowSide::Uninstall() {
   WindowManager = {};
   CellWindows = {};
   ListWindowServeRequests = nullptr;
+  OptionDialogParent = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -244,8 +248,10 @@ void QtWindowSide::ShowPc() {
 
 void QtWindowSide::Tick() {
   if (!frame_) return;
-  // Behind an open box or inside a key loop the tick only writes the dump.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
+  // Behind an open box or dialog or inside a key loop the tick only writes the dump: a dialog
+  // may be running engine code of its own.
+  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ ||
+      QApplication::activeModalWidget() != nullptr) {
     UpdateDump();
     return;
   }
