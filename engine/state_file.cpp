@@ -11,6 +11,7 @@
 #include "engine/messages.h"
 #include "platform/host_files.h"
 #include "support/byte_cursor.h"
+#include "support/byte_writer.h"
 #include "symbols/define_macros.h"
 
 namespace {
@@ -19,6 +20,7 @@ constexpr size_t kFirstBlock = 706;   // three words and ring bytes 0..699
 constexpr size_t kSecondBlock = 700;  // ring bytes 700..1399
 constexpr size_t kHeaderBytes = kFirstBlock + kSecondBlock;
 constexpr size_t kMinimumFileBytes = 1400;
+static_assert(kHeaderBytes == 3 * 2 + kCommandHistorySize);
 
 // The ring is usable when its positions lie inside it and every stored line is terminated.
 bool HistoryImageSound(uint16_t write, uint16_t oldest, uint16_t filled, const uint8_t* ring) {
@@ -30,24 +32,28 @@ bool HistoryImageSound(uint16_t write, uint16_t oldest, uint16_t filled, const u
 }  // namespace
 
 std::string BuildStateFileImage() {
-  std::string out;
-  vsupport::AppendLittleEndian(out, CommandHistory.write_position, 2);
-  vsupport::AppendLittleEndian(out, CommandHistory.oldest_position, 2);
-  vsupport::AppendLittleEndian(out, CommandHistory.filled, 2);
-  out.append(reinterpret_cast<const char*>(CommandHistoryRing()), kCommandHistorySize);
-  std::string texts;
-  auto add = [&texts](const char* text) {
-    size_t length = std::strlen(text);
-    // A text that no longer fits is left out (an empty string keeps its slot).
-    if (texts.size() + length + 1 > kStateTextSectionSize) length = 0;
-    if (texts.size() + length + 1 > kStateTextSectionSize) return;
-    texts.append(text, length);
-    texts += '\0';
+  // The file is at most the three words, the ring and a full text section.
+  std::string image(kHeaderBytes + kStateTextSectionSize, '\0');
+  vsupport::ByteWriter out(image.data(), image.size());
+  out.U16(CommandHistory.write_position);
+  out.U16(CommandHistory.oldest_position);
+  out.U16(CommandHistory.filled);
+  out.Append(CommandHistoryRing(), kCommandHistorySize);
+  // Every slot keeps at least its NUL, so that the section always holds all of its strings (a
+  // load that meets a string running past the data read drops the function-key texts): a text
+  // that does not fit beside the NULs of the slots after it is left out, its slot kept empty.
+  size_t later = 10 + kDefineMacroCount;
+  auto add = [&out, &later](const char* text) {
+    --later;
+    const size_t length = std::strlen(text);
+    out.Append(text, out.Fits(length + 1 + later) ? length : 0);
+    out.U8(0);
   };
   for (int i = 0; i < 10; ++i) add(FunctionKeyText(i));
   for (int i = 0; i < kDefineMacroCount; ++i)
     add(i < DefineMacroCount() ? DefineMacroText(i).c_str() : "");
-  return out + texts;
+  image.resize(out.Size());
+  return image;
 }
 
 void ApplyStateFileImage(const std::string& image) {

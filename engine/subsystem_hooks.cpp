@@ -1,5 +1,5 @@
 // The engine's slots into the target layer: test seams filled with their owners, and the
-// defaults of the target components still to come.
+// defaults of the trace display's slots and of those with no owner in this build.
 #include "engine/subsystem_hooks.h"
 
 #include "engine/keys.h"

@@ -3,9 +3,10 @@
 //
 // A slot exists here for one of two reasons. Most are test seams: the owner exists and the slot
 // holds the owner's own function, so that a test can watch the call (the hang check, the
-// background run's pauses, the run keys, the Break window's actions). The others belong to
-// target components still to come (the trace display, the memory window's entry, the report of
-// a pending access error); their defaults do what the engine sees without them. Everything else
+// background run's pauses, the run keys, the Break window's actions). The trace display fills
+// two more (its switch and its stop status), which the engine must not know. The memory window's
+// entry and the report of a pending access error have no owner in this build: their defaults do
+// what the engine sees without them. Everything else
 // calls its owner directly. InstallDefaultServices (system/system_initializer.h) puts every
 // slot back.
 #pragma once
@@ -40,7 +41,7 @@ struct EngineHooks {
   void (*DeleteBreakpoint)(int number);  // test seam: unplants, then the entry goes
   void (*RemoveAllBreakpoints)();        // test seam: RemoveAllBreakpoints
 
-  // --- Target components still to come ---
+  // --- The trace display, and the slots with no owner in this build ---
   // The memory commands' report of a TargetAccessError still pending at the key wait.
   void (*ReportTargetAccessError)();
   // Run-line kind 5: the Memory window's entry of `text` in `radix` for its window record;
@@ -55,6 +56,6 @@ struct EngineHooks {
 
 extern EngineHooks Hooks;
 
-// The table with every seam holding its owner and the components to come absent
-// (InstallDefaultServices assigns it).
+// The table with every seam holding its owner, and the trace display's and the unowned slots at
+// their defaults (InstallDefaultServices assigns it).
 extern const EngineHooks kDefaultEngineHooks;

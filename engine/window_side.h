@@ -31,13 +31,12 @@
 //   rectangles, CodePaneHidden when no code pane is shown; SetScreenLayout after it wrote
 //   PaneHeights for a new window size, then RedrawConsoleAfterLayout of engine/scrollback.h to
 //   fill the console's rows anew from the scroll-back ring, and RunLineRequest kind 11 to fill
-//   the code pane's) with the text
-//   caret at EngineCaret (engine/line_editor.h), or, for a text console, the console stream
-//   (engine/console_output.h: TakeConsoleStream, with ConsoleListingsUnpaged set where the
-//   stream has no pages); texts are CP932 (TextExchangeBuffer and
-//   CopyText: shared_buffers.h).
-// Whether the target runs (target/target_state.h: TargetRunState bit 0, kRunStateRunning), for
-//   what the window side enables and shows while it runs.
+//   the code pane's) with the text caret at EngineCaret (engine/line_editor.h), or, for a text
+//   console, the console stream (engine/console_output.h: TakeConsoleStream, with
+//   ConsoleListingsUnpaged set where the stream has no pages); texts are CP932
+//   (TextExchangeBuffer and CopyText: shared_buffers.h).
+// Whether the target runs (TargetRunState bit 0, kRunStateRunning: below), for what the window
+//   side enables and shows while it runs.
 // While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
 //   keys: a window side keeps them until the replay has ended.
 // The list windows' lines: the providers below, asked again at every paint (the window keeps
@@ -79,6 +78,11 @@ void CloseTarget();
 // Bit 0 (kRunStateRunning, engine/window_records.h) while it runs in the background; the other
 // bits belong to the target layer.
 extern uint16_t TargetRunState;
+
+// --- The engine's input cursor (engine/keys.h) ---
+// Moves the input cursor between the command line and the code pane: the key function a window
+// runs (under RunUnderWindowTrap) when it gets the focus with the cursor in the other pane.
+void ToggleCodeCursor();
 
 // --- The code windows (symbols/codepane/code_pane.h, code_search.h) ---
 // Each code window keeps a CodeViewState of the pane and swaps it in when it becomes current.

@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 # Quoted includes are named from the root (the largest ring is checked by CTest, link_ring_*).
 python3 scripts/include_cycles.py
 build=${BUILD_DIR:-build/asan}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON
+# A warning fails the build, as it does in CI.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANITIZE=ON \
+  -DVANTREL_WERROR=ON
 cmake --build "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -19,7 +21,8 @@ fuzz_seconds=${FUZZ_SECONDS:-25}
 if [ "$fuzz_seconds" -eq 0 ]; then exit 0; fi
 fuzz_build=${FUZZ_BUILD_DIR:-build/fuzz}
 cmake -S . -B "$fuzz_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_BENCH=OFF
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_FUZZ=ON -DVANTREL_BENCH=OFF \
+  -DVANTREL_WERROR=ON
 # name:target:binary (relative to the build directory)
 fuzzers=(
   state_file:state_file_fuzzer:tests/fuzz/state_file_fuzzer

@@ -115,7 +115,7 @@ bool ShowDefinitionLine(const char* text) {
     CopyText(file, sizeof file, LineReferenceFile);
     char source[kSourceLineTextSize];
     for (uint32_t n = 0; n <= kDefinitionLinesAbove && line > n; ++n) {
-      if (!Symbols.SourceLineText(file, line - n, source, sizeof source)) continue;
+      if (!SourceLineText(file, line - n, source, sizeof source)) continue;
       if (!IsDefinitionLine(source, text)) continue;
       shown = ShowSourceFile(file, line - n) == 0;
       return;
@@ -191,16 +191,16 @@ void InspectTextAtPc(const char* text) {
   Inspect(kInspectOpenWindow, kInspectScopeAtPc, Origin::kWindowCommand);
 }
 
-// The word selection's inspector (or its inspect line): 0 when it was inspected.
+
+void InspectAtCodeCursor(int mode) { InspectWordAtCursor(mode); }
+
+}  // namespace
+
 int InspectSelection(const char* text, int print_line) {
   if (text != TextExchangeBuffer) CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text);
   const int mode = kInspectTextGiven | (print_line ? kInspectPrintLine : kInspectOpenWindow);
   return InspectWordAtCursor(mode) ? 0 : 1;
 }
-
-void InspectAtCodeCursor(int mode) { InspectWordAtCursor(mode); }
-
-}  // namespace
 
 int InspectWordAtCursor(int mode) {
   const uint32_t scope = CursorScope();

@@ -29,6 +29,9 @@ constexpr uint32_t kDefinitionLinesAbove = 19;
 // inspection that changed DefaultRadix has it put back, the data windows refreshed and the
 // input-mode hint posted again.
 int InspectWordAtCursor(int mode);
+// The code pane's word selection: an inspector on `text`, or with `print_line` its inspect line
+// on the console. 0 when it was inspected.
+int InspectSelection(const char* text, int print_line);
 // The text in TextExchangeBuffer evaluated read-only with the locals visible at `scope`
 // (InspectScope becomes it; kInspectScopeAtPc: the PC). An expression that names a variable
 // of known scope is shown as `mode` says; any other text is taken as a line reference, and a

@@ -18,6 +18,7 @@
 #include "engine/code_pane_services.h"
 #include "engine/symbol_services.h"
 #include "engine/window_commands.h"
+#include "symbols/codepane/code_pane.h"
 #include "symbols/download_progress.h"
 #include "symbols/load_file_name.h"
 #include "symbols/load_services.h"
@@ -31,7 +32,9 @@
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/symbol_database.h"
+#include "symbols/source/source_files.h"
 #include "symbols/storage/symbol_table.h"
+#include "symbols/watch_list.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"
@@ -40,7 +43,6 @@
 #include "target/syscall/system_call.h"
 #include "target/target_state.h"
 
-char LoadedProgramDirectory[kLoadNameBufferSize] = "";
 uint16_t LoadedWithSource = 0;
 uint16_t LoadFailed = 0;
 
@@ -49,7 +51,6 @@ namespace {
 constexpr uint8_t kLoadToken = 0xAF;
 constexpr uint8_t kHighlightOn = 0xFF;
 constexpr uint8_t kHighlightOff = 0xFE;
-constexpr size_t kCommandWork = 64;
 
 // The last LoadProgramCommand loaded its program (no failure, no cancel).
 bool g_loaded = false;
@@ -63,31 +64,18 @@ uint16_t VariantOfKeyword(char last_letter) {
   }
 }
 
-// Runs a command handler as if "keyword argument" had been typed (the handlers find their
-// keyword's last letter right before the cursor).
-void RunCommandWith(CommandHandler handler, const char* keyword, const char* argument) {
-  char line[kCommandWork];
-  CopyText(line, sizeof line, keyword);
-  const size_t at = std::strlen(line);
-  CopyText(line + at, sizeof line - at, argument);
-  const char* saved = CommandCursor;
-  CommandCursor = line + at;
-  handler();
-  CommandCursor = saved;
-}
-
 // No system-call entry is kept across a load: its address means nothing in another program.
-void ClearSyscallEntry() { RunCommandWith(SyscallCommand, "SYSC", " OFF"); }
+void ClearSyscallEntry() { SwitchSyscallEntryOff(); }
 
-void DeleteAllWatches() { Symbols.DeleteWatches("*"); }
+void DeleteAllWatches() { DeleteWatchesWith("*"); }
 
 uint32_t& Pc() { return RegisterValues[kRegisterSlotPc]; }
 
 // The code pane leaves source mode and shows the PC.
 void ShowPcInCodePane() {
   CodeViewAddress = Pc();
-  CodePane.LeaveSourceMode();
-  CodePane.ShowCodeAtPc(0);
+  LeaveSourceMode();
+  ShowCodeAtCurrentPc(0);
 }
 
 int32_t RunReader(const char* name, uint16_t flags) {
@@ -135,9 +123,9 @@ void FinishLoad(const char* name) {
   MainAddress = MainSymbolAddress();
   // The source mode a line reader (or LP of a program with source modules) asked for, once the
   // program's directory is known: the source files are looked for there.
-  if (LoadEntry.source_mode) CodePane.SwitchCodeView(1);
-  if (CodePane.InSourceView() && LoadedWithSource) {
-    CodePane.RedrawCodePane();
+  if (LoadEntry.source_mode) SwitchToView(1);
+  if (InSourceView() && LoadedWithSource) {
+    RedrawCodePane();
   } else {
     ShowPcInCodePane();
   }
@@ -174,7 +162,7 @@ bool TakeTypedName() {
 }  // namespace
 
 void LoadObjectFile(const char* name, int) {
-  Symbols.CloseSourceReaderFile();
+  CloseReaderFiles();
   ClearSyscallEntry();
   if (LoadVariant & kLoadCodeOnly) {
     WindowSide.NotifyPluginStatus(static_cast<int>(PluginStatus::kProgramLoaded));
@@ -189,7 +177,7 @@ void LoadObjectFile(const char* name, int) {
     const int32_t result = RunReader(name, kReadSymbols);
     if (result != kLoadSuccess) ReportFailure(result);
     if (!LoadFailed) TakeEntry();
-    RunCommandWith(BreakpointListCommand, "BC", "*");
+    ClearAllBreakpoints();
     ClearSyscallEntry();
     StatusMessageCode = 0;
     if (LoadFailed || DownloadCancelled) return;

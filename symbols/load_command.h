@@ -11,8 +11,6 @@
 
 #include "engine/settings.h"
 
-// The directory of the loaded program's file with its separator ("" when the name has none).
-extern char LoadedProgramDirectory[kLoadNameBufferSize];
 // 1 when the last full load produced source modules.
 extern uint16_t LoadedWithSource;
 

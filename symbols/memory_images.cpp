@@ -20,6 +20,7 @@
 #include "symbols/project_directory.h"
 #include "symbols/readers/srecords.h"
 #include "symbols/readers/transfer_progress.h"
+#include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "support/byte_writer.h"
 #include "target/access/target_access.h"
@@ -315,7 +316,7 @@ bool ReadImageFileName(char* buffer, size_t size, size_t* extension) {
 
 void ReadImageCommand() {
   CloseImageFile();
-  Symbols.CloseSourceReaderFile();
+  CloseReaderFiles();
   CommandError = 0;
   bool srecords = false;
   const std::string path = ImageFilePath(kErrorNoSuchFile, &srecords);

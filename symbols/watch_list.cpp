@@ -90,7 +90,8 @@ void WatchCommand() {
   // A watch added from the command line is shown at once.
 }
 
-// Y on a given argument: the window's delete key, the load and INIT ("*").
+}  // namespace
+
 void DeleteWatchesWith(const char* argument) {
   const char* saved = CommandCursor;
   CommandCursor = argument;
@@ -99,8 +100,6 @@ void DeleteWatchesWith(const char* argument) {
 }
 
 int AddWatchText(const char* text) { return AddWatch(kWatchText, text); }
-
-}  // namespace
 
 int AddWatch(int mode, const char* text) {
   if (TargetRuns()) return Refuse(mode, kErrorTargetRuns);

@@ -52,6 +52,10 @@ int AddWatch(int mode, const char* text);
 void AddWatchAtCursor();
 // Y: "*" or a list of watch numbers at CommandCursor.
 void DeleteWatchEntries();
+// Y on a given argument ("*" or watch numbers): the Watch window's delete key, the load, INIT.
+void DeleteWatchesWith(const char* argument);
+// A watch on a C expression from a window or the code pane's word selection: 0 added.
+int AddWatchText(const char* text);
 
 // Watch n (0-based) into `buffer`: " n|" and the content, the mark column blank. 1 when it
 // shows a value. `request` receives what its value is (for the expansion).

@@ -18,6 +18,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "symbols/codepane/code_pane.h"
+#include "symbols/ins_command.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 #include "target/breakpoints/breakpoints.h"
@@ -340,7 +341,7 @@ void MouseUpAt(uint16_t column, uint16_t row) {
     PostStatusMessage(kStatusCannotInspect, kStatusKindText);
     return;
   }
-  CodePane.InspectWordAtCursor(0);
+  InspectWordAtCursor(0);
 }
 
 void MarkCodeLine(int mark) {

@@ -151,6 +151,13 @@ int ShowSourceLines(const char* file, uint32_t line);
 int ShowSourceFile(const char* file, uint32_t line);
 void SetCodeViewMode(int16_t mode);
 void SwitchCodeView(int16_t mode, bool at_cursor);
+// The view in the form the other components ask for it: the file the source view shows (null
+// before any was shown), whether the source view is shown, source mode left (disassembly
+// shown), and the view switched with the cursor kept (1 source, 0 disassembly).
+const char* ShownSourceFile();
+bool InSourceView();
+void LeaveSourceMode();
+void SwitchToView(int source);
 void RedrawCodePane();
 void RequestCodePaneRedraw();
 // Formats one row of the current view at screen row `row`.

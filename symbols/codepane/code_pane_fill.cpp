@@ -22,8 +22,6 @@
 #include "target/disasm/disasm_listing.h"
 #include "target/registers/register_table.h"
 
-CodePaneState CodePaneView;
-
 namespace {
 
 constexpr uint16_t kNoPaneModule = 0xFFFF;

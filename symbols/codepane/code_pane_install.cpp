@@ -16,18 +16,7 @@
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/symbol_database.h"
 
-namespace {
-
-int ActiveSourceMode() { return SourceModeActive; }
-// The file the source view shows; null before any was shown.
-const char* ShownSourceFile() { return CurrentSourceFileName[0] ? CurrentSourceFileName : nullptr; }
 bool InSourceView() { return CodeViewMode == kCodeViewSource; }
-
-// The first fill at engine start: disassembly from CodeViewAddress.
-void ShowStartDisassembly() {
-  SetCodeViewMode(kCodeViewDisassembly);
-  ShowDisassembly(0);
-}
 
 void LeaveSourceMode() {
   if (CodeViewMode == kCodeViewSource) SwitchCodeView(kCodeViewDisassembly, false);
@@ -36,6 +25,16 @@ void LeaveSourceMode() {
 
 void SwitchToView(int source) {
   SwitchCodeView(source ? kCodeViewSource : kCodeViewDisassembly, true);
+}
+
+namespace {
+
+int ActiveSourceMode() { return SourceModeActive; }
+
+// The first fill at engine start: disassembly from CodeViewAddress.
+void ShowStartDisassembly() {
+  SetCodeViewMode(kCodeViewDisassembly);
+  ShowDisassembly(0);
 }
 
 // The view key: source and disassembly in turn (the source view only with source modules).

@@ -14,7 +14,9 @@
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "symbols/codepane/code_pane.h"
+#include "symbols/ins_command.h"
 #include "symbols/source/source_files.h"
+#include "symbols/watch_list.h"
 #include "target/disasm/disasm_listing.h"
 
 namespace {
@@ -201,7 +203,7 @@ int InteractiveSelection(const char* text, size_t i, char* output, size_t size) 
         CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, selected);
         CommandError = 0;
         const bool print_line = c == 22 || c == 'V';
-        if (Symbols.InspectSelectedText(TextExchangeBuffer, print_line) == 0 && !CommandError) {
+        if (InspectSelection(TextExchangeBuffer, print_line) == 0 && !CommandError) {
           CopyText(g_selection.last, sizeof g_selection.last, selected);
           done = true;
         }
@@ -210,7 +212,7 @@ int InteractiveSelection(const char* text, size_t i, char* output, size_t size) 
       }
       case 23:  // Ctrl+W
       case 'W':
-        if (Symbols.AddWatchText(selected) == 0) {
+        if (AddWatchText(selected) == 0) {
           CopyText(g_selection.last, sizeof g_selection.last, selected);
           done = true;
         } else {

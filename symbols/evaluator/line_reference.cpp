@@ -6,8 +6,10 @@
 #include "engine/code_pane_services.h"
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
+#include "symbols/codepane/code_pane.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/evaluator/evaluator_internal.h"
+#include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 #include "symbols/storage/symbol_table.h"
@@ -43,7 +45,7 @@ bool FindDefinitionLine(const char* name, uint32_t* line) {
   char text[kSourceLineSize];
   const uint32_t from = next->line;
   for (uint32_t n = 0; n < kDefinitionSearchLines && from > n; ++n) {
-    if (!Symbols.SourceLineText(file, from - n, text, sizeof text)) continue;
+    if (!SourceLineText(file, from - n, text, sizeof text)) continue;
     if (IsDefinitionLine(text, name)) {
       CopyText(LineReferenceFile, sizeof LineReferenceFile, file);
       *line = from - n;
@@ -106,7 +108,7 @@ int ParseLineReference(const char** cursor, uint32_t* line) {
   if (IsDigit(part[0])) {
     const char* digits = part;
     const uint32_t number = DecimalAt(digits);
-    const char* file = CodePane.CurrentSourceFile();
+    const char* file = ShownSourceFile();
     if (*digits || !file) return 1;
     CopyText(LineReferenceFile, sizeof LineReferenceFile, file);
     *line = number;

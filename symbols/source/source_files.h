@@ -52,6 +52,10 @@ struct SourceFileCacheEntry {
   uint32_t not_found;  // 1: looked for and not found
 };
 
+// The directory of the loaded program's file with its separator ("" when the name has none):
+// the load command sets it, the search looks there first.
+extern char LoadedProgramDirectory[kLoadNameBufferSize];
+
 // The search: the located-file table, the loaded program's directory, the name itself, then
 // the search path. A file handle, or -1. Closes the reader's files first.
 int32_t OpenSourceFile(const char* name);

@@ -17,6 +17,8 @@
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
 
+char LoadedProgramDirectory[kLoadNameBufferSize] = "";
+
 namespace {
 
 constexpr int16_t kEntryFree = -1;

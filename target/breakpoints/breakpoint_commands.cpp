@@ -17,6 +17,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "engine/window_commands.h"
+#include "support/byte_writer.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
@@ -67,6 +68,19 @@ std::string SavedLine(const BreakpointRecord& record) {
   }
   line += "\r\n";
   return line;
+}
+
+// The saved lines of the breakpoints appended to `out`, only whole ones: the first that does
+// not fit leaves the writer in its error, which refuses the rest. True when all of them went in.
+bool WriteSavedLines(vsupport::ByteWriter& out) {
+  for (int i = 0; i < BreakpointCount; ++i)
+    if (!out.Append(SavedLine(BreakpointTable[i]))) break;
+  return out.Ok();
+}
+
+// A writer into the saved text, with room left for its NUL.
+vsupport::ByteWriter SavedTextWriter() {
+  return vsupport::ByteWriter(g_saved_text, sizeof g_saved_text - 1);
 }
 
 }  // namespace
@@ -187,6 +201,12 @@ void RunBreakpointCommandLine(const char* text) {
   BreakpointCommand();
 }
 
+void ClearAllBreakpoints() {
+  UnplantBreakpoints();
+  ForgetAllBreakpoints();
+  RefreshBreakWindow(0);
+}
+
 void BreakpointListCommand() {
   AbortWhileRunning();
   // The keyword is BE, BD, BS, BL or BC: its last letter stands right before the cursor.
@@ -207,14 +227,14 @@ void BreakpointListCommand() {
   // The list is read before the driver is touched, so a bad list leaves everything as it was.
   int count = ParseBreakpointNumbers(numbers, kMaxBreakpointNumbers);
   if (count < 0) return;
+  if (count == 0 && letter == 'C') {
+    ClearAllBreakpoints();
+    return;
+  }
   UnplantBreakpoints();
   if (count == 0) {
-    if (letter == 'C') {
-      ForgetAllBreakpoints();
-    } else {
-      for (int i = 0; i < BreakpointCount; ++i)
-        BreakpointTable[i].enabled = letter == 'E' ? kBreakpointEnabled : kBreakpointDisabled;
-    }
+    for (int i = 0; i < BreakpointCount; ++i)
+      BreakpointTable[i].enabled = letter == 'E' ? kBreakpointEnabled : kBreakpointDisabled;
   } else {
     uint8_t flag = letter == 'E'   ? kBreakpointEnabled
                    : letter == 'D' ? kBreakpointDisabled
@@ -236,17 +256,11 @@ void BreakpointListCommand() {
 }
 
 std::string BuildSavedBreakpointText(bool* complete) {
-  std::string text;
-  if (complete) *complete = true;
-  for (int i = 0; i < BreakpointCount; ++i) {
-    std::string line = SavedLine(BreakpointTable[i]);
-    if (text.size() + line.size() + 1 > kSavedBreakpointTextSize) {
-      // Only whole lines are kept; the rest does not fit the saved text.
-      if (complete) *complete = false;
-      break;
-    }
-    text += line;
-  }
+  std::string text(kSavedBreakpointTextSize - 1, '\0');
+  vsupport::ByteWriter out(text.data(), text.size());
+  const bool all = WriteSavedLines(out);
+  if (complete) *complete = all;
+  text.resize(out.Size());
   return text;
 }
 
@@ -258,19 +272,20 @@ void SaveBreakpoints(int quiet) {
     return;
   }
   if (!quiet) ConsolePrintf("\nSave Break Point");
-  bool complete = true;
-  std::string text = BuildSavedBreakpointText(&complete);
-  std::memcpy(g_saved_text, text.c_str(), text.size() + 1);
+  vsupport::ByteWriter out = SavedTextWriter();
+  const bool complete = WriteSavedLines(out);
+  g_saved_text[out.Size()] = '\0';
   SavedBreakpointText = 1;
   if (!complete && !quiet) PrintErrorMessage(kErrorTableFull);
 }
 
 int KeepSavedBreakpointText(std::string_view text) {
   if (text.empty()) return 0;
-  if (text.size() >= kSavedBreakpointTextSize || text.find('\0') != std::string_view::npos)
-    return 1;
-  std::memcpy(g_saved_text, text.data(), text.size());
-  g_saved_text[text.size()] = '\0';
+  if (text.find('\0') != std::string_view::npos) return 1;
+  // A text longer than the saved text holds is refused whole: the writer appends nothing then.
+  vsupport::ByteWriter out = SavedTextWriter();
+  if (!out.Append(text)) return 1;
+  g_saved_text[out.Size()] = '\0';
   SavedBreakpointText = 1;
   return 0;
 }

@@ -102,6 +102,8 @@ void CancelBreakpointCommand();
 
 void BreakpointCommand();      // BP
 void BreakpointListCommand();  // BE, BD, BS, BL, BC (token 0xCD; the last letter decides)
+// BC *: every breakpoint unplanted and forgotten, the Break window refreshed.
+void ClearAllBreakpoints();
 // BS: engine error 34 without breakpoints (unless quiet).
 void SaveBreakpoints(int quiet);
 // The saved text of the breakpoints as they are now (at most kSavedBreakpointTextSize - 1

@@ -141,6 +141,11 @@ int CheckSyscallEntryBeforeRun() {
   return 1;
 }
 
+void SwitchSyscallEntryOff() {
+  RemoveEntry();
+  TargetRunMode = kRunModeIdle;
+}
+
 void SyscallCommand() {
   AbortWhileRunning();
   SkipBlanks();
@@ -152,8 +157,7 @@ void SyscallCommand() {
   if (MatchKeyword("OFF") == 0) {
     SkipBlanks();
     if (*CommandCursor == '\0') {
-      RemoveEntry();
-      TargetRunMode = kRunModeIdle;
+      SwitchSyscallEntryOff();
       return;
     }
     CommandCursor = start;

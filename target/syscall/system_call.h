@@ -75,6 +75,8 @@ int CheckSyscallEntryBeforeRun();
 
 // SYSC [address | OFF].
 void SyscallCommand();
+// SYSC OFF: no system-call entry any more (its breakpoint removed), the run mode idle.
+void SwitchSyscallEntryOff();
 // Installs SYSC in the interpreter's table.
 void InstallSyscallCommands();
 

@@ -393,6 +393,50 @@ TEST_F(StateFileTest, EmptyStateIs1448BytesAndLoadSaveIsIdentical) {
   EXPECT_STREQ(FunctionKeyText(2), "G main");
 }
 
+// The text section is written within its size and always holds all 42 of its strings: a text
+// that does not fit beside the empty slots after it is left out (its slot kept empty), a
+// shorter one after it still goes in, and a load of what was saved gives back what fitted.
+TEST_F(StateFileTest, TextsThatDoNotFitTheSectionAreLeftOutAndTheRestComesBack) {
+  const std::string full(kFunctionKeyTextSize - 1, 'k');  // 1024 bytes with its NUL
+  // After three full texts 1024 bytes are left, 38 of them for the slots after F4's.
+  const std::string fits(1024 - 38 - 1, 's');
+  const std::string too_long(fits.size() + 1, 'l');
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // F1, F2, ...
+    size_t section;                 // the text section's size
+    std::vector<std::string> kept;  // F1, F2, ... as a load of the image gives them back
+    std::string macro;              // the first macro given back ("" none)
+  };
+  const Case cases[] = {
+      {"aTextFillsTheSection", {full, full, full, fits}, kStateTextSectionSize,
+       {full, full, full, fits, "", "", "", "", "", ""}, ""},
+      {"aLongerOneIsLeftOut", {full, full, full, too_long, "G main"}, 3072 + 1 + 7 + 5 + 10 + 31,
+       {full, full, full, "", "G main", "", "", "", "", ""}, "ANSWER 42"},
+      {"fourFullTextsDoNotAllFit", {full, full, full, full, "G main"}, 3072 + 1 + 7 + 5 + 10 + 31,
+       {full, full, full, "", "G main", "", "", "", "", ""}, "ANSWER 42"},
+  };
+  for (const Case& c : cases) {
+    ResetHistory();
+    ClearFunctionKeyTexts();
+    ClearDefineMacros();
+    for (size_t i = 0; i < c.keys.size(); ++i)
+      SetFunctionKeyText(static_cast<int>(i), c.keys[i].c_str());
+    ASSERT_EQ(FunctionKeyText(static_cast<int>(c.keys.size()) - 1), c.keys.back()) << c.name;
+    ASSERT_TRUE(AddDefineMacroText("ANSWER 42")) << c.name;
+    const std::string image = BuildStateFileImage();
+    ASSERT_EQ(image.size(), 1406 + c.section) << c.name;
+    EXPECT_EQ(std::count(image.begin() + 1406, image.end(), '\0'), 42) << c.name;
+
+    ClearFunctionKeyTexts();
+    ClearDefineMacros();
+    ApplyStateFileImage(image);
+    for (size_t i = 0; i < c.kept.size(); ++i)
+      EXPECT_EQ(FunctionKeyText(static_cast<int>(i)), c.kept[i]) << c.name << " F" << i + 1;
+    EXPECT_EQ(DefineMacroCount() > 0 ? DefineMacroText(0) : "", c.macro) << c.name;
+  }
+}
+
 TEST_F(StateFileTest, DamagedFilesLoseOnlyTheDamagedPart) {
   AddHistory("KEEP ME");
   SetFunctionKeyText(0, "F1 TEXT");

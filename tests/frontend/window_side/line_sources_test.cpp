@@ -49,7 +49,9 @@ TEST_F(LineSourcesTest, EverySourceEndsAtItsLineCount) {
       EXPECT_EQ(source->GetLineText(line, text, sizeof text), kNoLine) << line;
       EXPECT_STREQ(text, "") << line;
     }
-    if (count > 0) EXPECT_NE(source->GetLineText(count - 1, text, sizeof text), kNoLine);
+    if (count > 0) {
+      EXPECT_NE(source->GetLineText(count - 1, text, sizeof text), kNoLine);
+    }
   }
   // The windows that always have lines here have them.
   EXPECT_GT(registers_.Recount(), 0);

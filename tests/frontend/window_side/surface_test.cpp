@@ -20,6 +20,7 @@
 #include "target/registers/register_engine.h"
 #include "target/registers/register_table.h"
 #include "target/registers/register_window.h"
+#include "target/target_state.h"
 #include "target/trace/trace_history.h"
 #include "target/trace/trace_switch.h"
 #include "target/unwind/backtrace_list.h"
@@ -60,6 +61,7 @@ static_assert(std::is_same_v<decltype(MemoryViewState), DumpViewState>);
 static_assert(std::is_same_v<decltype(RegisterDialog), RegisterDialogAccess>);
 static_assert(std::is_same_v<decltype(Progress), ProgressState>);
 static_assert(std::is_same_v<decltype(DownloadCancelled), uint16_t>);
+static_assert(std::is_same_v<decltype(TargetRunState), uint16_t>);
 static_assert(sizeof ProjectDirectory == kProjectDirectorySize);
 static_assert(sizeof BacktraceLineBuffer[0] == kBacktraceLineSize);
 

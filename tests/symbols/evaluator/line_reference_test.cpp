@@ -2,43 +2,43 @@
 // line distance from it, the definition line of a function no line starts at.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
-#include "engine/code_pane_services.h"
 #include "engine/shared_buffers.h"
-#include "engine/symbol_services.h"
+#include "symbols/codepane/code_pane.h"
 #include "symbols/evaluator/evaluator.h"
+#include "symbols/source/source_files.h"
 #include "tests/symbols/evaluator/evaluator_program.h"
 
 namespace evaltest {
 namespace {
 
-const char* PaneFile() { return "main.c"; }
-
-// main.c as the source reader would read it; helper is defined on line 18, above the first
-// line of code it has (20).
-bool SourceText(const char* file, uint32_t line, char* text, size_t size) {
-  if (std::string(file) != "MAIN.C") return false;
-  std::string content;
-  switch (line) {
-    case 16: content = "int helper_count(void);"; break;
-    case 17: content = "static int *helper_ptr = 0;  /* helper ( */"; break;
-    case 18: content = "void ** helper (void)"; break;
-    case 19: content = "{"; break;
-    case 20: content = "  count++;"; break;
-    default: content = "";
-  }
-  CopyText(text, size, content.c_str());
-  return true;
+// The program's main.c in the working directory, where the source reader finds the module
+// "MAIN.C": helper is defined on line 18, above the first line of code it has (20).
+void WriteMainSource() {
+  std::ofstream file("main.c", std::ios::binary);
+  for (int line = 1; line < 16; ++line) file << "\n";
+  file << "int helper_count(void);\n"
+          "static int *helper_ptr = 0;  /* helper ( */\n"
+          "void ** helper (void)\n"
+          "{\n"
+          "  count++;\n"
+          "}\n";
 }
 
 class LineReferenceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program_.Build();
-    CodePane.CurrentSourceFile = PaneFile;
-    Symbols.SourceLineText = SourceText;
+    WriteMainSource();
+    char text[kSourceLineTextSize];
+    ASSERT_TRUE(SourceLineText("MAIN.C", 18, text, sizeof text));
+    ASSERT_STREQ(text, "void ** helper (void)");
+    // The code pane shows a file of another spelling than the module's.
+    CopyText(CurrentSourceFileName, sizeof CurrentSourceFileName, "main.c");
   }
   // The line and file of a reference and what the cursor was left on; -1 for an error.
   int Reference(const char* text, std::string* rest = nullptr) {
@@ -71,7 +71,7 @@ TEST_F(LineReferenceTest, FilesLinesFunctionsAndDistances) {
   EXPECT_EQ(Reference("main*2"), -1);
   EXPECT_EQ(Reference("main+"), -1);
   EXPECT_EQ(Reference("12x"), -1);
-  CodePane.CurrentSourceFile = [] { return static_cast<const char*>(nullptr); };
+  CurrentSourceFileName[0] = '\0';
   EXPECT_EQ(Reference("12"), -1) << "no file in the code pane";
 }
 
@@ -85,7 +85,9 @@ TEST_F(LineReferenceTest, AFunctionWithoutALineAtItsStartIsFoundAtItsDefinition)
   ASSERT_EQ(EvaluateArgument(".helper", &value), 0);
   EXPECT_EQ(value, kHelper + 4);
   // Without the source text there is nothing to find.
-  Symbols.SourceLineText = [](const char*, uint32_t, char*, size_t) { return false; };
+  CloseReaderFiles();
+  ResetSourceFileCache();
+  ASSERT_EQ(std::remove("main.c"), 0);
   EXPECT_EQ(Reference("helper"), -1);
 }
 

@@ -24,10 +24,12 @@
 #include "symbols/load_command.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/readers/transfer_progress.h"
+#include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
+#include "symbols/watch_list.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
@@ -52,8 +54,6 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-int g_watch_deletes = 0;
-
 class LoadCommandTest : public runtest::EngineTest {
  protected:
   void SetUp() override {
@@ -62,8 +62,6 @@ class LoadCommandTest : public runtest::EngineTest {
     UseScratchAsProjectDirectory();
     Copy(loadtest::ProgramPath("demo"), "demo.elf");
     Copy(loadtest::ProgramPath("calls_O0"), "calls.elf");
-    g_watch_deletes = 0;
-    Symbols.DeleteWatches = [](const char*) { ++g_watch_deletes; };
   }
   void UseScratchAsProjectDirectory() {
     CopyText(ProjectDirectory, sizeof ProjectDirectory, directory().c_str());
@@ -197,8 +195,9 @@ TEST_F(LoadCommandTest, WhatEachLoadVariantLeavesBehind) {
     ASSERT_TRUE(Contains(Run("L demo.elf"), "Complete")) << c.command;
     Run("BP " + runtest::Hex(kDemoHanoi));
     ASSERT_EQ(BreakpointCount, 1);
+    Run("W " + runtest::Hex(kRam));  // a memory watch, which means the same in either program
+    ASSERT_EQ(WatchTable.count, 1) << c.command;
     RegisterValues[kRegisterSlotPc] = kGarbagePc;
-    g_watch_deletes = 0;
     const size_t requests = host().requests().size();
 
     std::string out;
@@ -215,7 +214,7 @@ TEST_F(LoadCommandTest, WhatEachLoadVariantLeavesBehind) {
     EXPECT_EQ(HasSymbol("_hanoi"), c.keeps_old_symbols) << c.command;
     EXPECT_EQ(HasSymbol("_level1"), c.reads_new_symbols) << c.command;
     EXPECT_EQ(BreakpointCount == 0, c.clears_breakpoints) << c.command;
-    EXPECT_EQ(g_watch_deletes > 0, c.deletes_watches) << c.command;
+    EXPECT_EQ(WatchTable.count == 0, c.deletes_watches) << c.command;
     bool reset_requested = false;
     for (size_t i = requests; i < host().requests().size(); ++i)
       reset_requested |= host().requests()[i] == kGuiLoaded;
@@ -233,6 +232,7 @@ TEST_F(LoadCommandTest, WhatEachLoadVariantLeavesBehind) {
       EXPECT_TRUE(Contains(SavedBreakpointTextData(), "hanoi")) << SavedBreakpointTextData();
     }
     Run("BC *");
+    Run("Y *");
   }
 }
 

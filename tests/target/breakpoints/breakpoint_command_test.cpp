@@ -168,6 +168,42 @@ TEST_F(BreakpointTest, RestoreReportsALineThatNoLongerEvaluatesAndGoesOn) {
   EXPECT_TRUE(Contains(out, " 2  E  00100420")) << out;
 }
 
+// The saved text holds kSavedBreakpointTextSize - 1 bytes and its NUL: lines that reach that
+// size exactly are all kept; one byte more and the last line is left out whole, BS says the
+// table is full, and BL restores the lines that were kept.
+TEST_F(BreakpointTest, ASaveThatPassesTheSavedTextsSizeKeepsTheWholeLinesBeforeIt) {
+  constexpr size_t kLineOverCommand = 15;  // "E 0x100400,1," and CR LF
+  constexpr size_t kFirstCommands = 700 + 700;
+  const size_t exact = kSavedBreakpointTextSize - 1 - 3 * kLineOverCommand - kFirstCommands;
+  struct Case {
+    size_t last_command;  // the third breakpoint's command length
+    int kept;             // lines saved and restored
+  };
+  const Case cases[] = {{exact, 3}, {exact + 1, 2}};
+  for (const Case& c : cases) {
+    const size_t commands[] = {700, 700, c.last_command};
+    std::string expected;
+    for (int i = 0; i < 3; ++i) {
+      const std::string address = Hex(0x100400 + 0x10 * i);
+      const std::string command(commands[i], static_cast<char>('a' + i));
+      Run("BP " + address + ",," + command);
+      ASSERT_STREQ(BreakpointCommandText(BreakpointTable[i].command), command.c_str()) << i;
+      if (i < c.kept) expected += "E " + address + ",1," + command + "\r\n";
+    }
+    ASSERT_EQ(BreakpointCount, 3);
+    const std::string out = Run("BS");
+    EXPECT_EQ(Contains(out, "デバッグ情報領域がいっぱいです"), c.kept < 3) << c.last_command;
+    EXPECT_EQ(SavedBreakpointTextData(), expected) << c.last_command;
+    EXPECT_LE(expected.size(), kSavedBreakpointTextSize - 1);
+    // The project file's section is built the same way.
+    EXPECT_EQ(Hooks.BreakpointListText(), expected) << c.last_command;
+    Run("BC *");
+    Run("BL");
+    EXPECT_EQ(BreakpointCount, c.kept) << c.last_command;
+    Run("BC *");
+  }
+}
+
 TEST_F(BreakpointTest, SaveWithoutBreakpointsAndRestoreWithoutTextAreRefused) {
   EXPECT_TRUE(Contains(Run("BS"), "コマンド エラー"));
   EXPECT_TRUE(Contains(Run("BL"), "コマンド エラー"));
