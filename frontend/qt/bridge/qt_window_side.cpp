@@ -175,38 +175,28 @@ void QtWindowSide::Serve() {
   for (; BeepPending > 0; --BeepPending) Beep();
   TakeStatusMessage();
   PaintEngineWindows(false);
-  uint16_t request = GuiRequest;
-  if (request != 0) ServeRequest(request);
+  ServeGuiRequest(*this);
 }
 
-void QtWindowSide::ServeRequest(uint16_t request) {
-  switch (request) {
-    case kGuiErrorBox:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
-      break;
-    case kGuiEngineFinished: QueueClose(); break;
-    case kGuiActivateWindow:
-      ActivateChildWindow(static_cast<int>(GuiRequestBlock[0]));
-      break;
-    case kGuiZoom: ToggleChildZoom(); break;
-    case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
-    case kGuiCopyText:
-      QGuiApplication::clipboard()->setText(
-          FromCp932(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize))));
-      break;
-    // Dialogs this program does not have yet: cancelled, as a side that cannot show them.
-    case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
-    case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
-    case kGuiListDialog: GuiRequestBlock[kGuiListDialogLineWord] = 0; break;
-    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
-    case kGuiHelp:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
-      break;
-    // The engine screen windows are painted from the screen after every yield; the data
-    // windows whose kinds come later show nothing to refresh.
-    default: break;
-  }
-  GuiRequest = 0;
+void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
+  ShowMessageBoxEx(kErrorTitle, FromCp932(request.text), kBoxStopOk);
+}
+
+void QtWindowSide::EngineFinished() { QueueClose(); }
+
+void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
+  if (request.known_kind) ActivateChildWindow(static_cast<int>(request.kind));
+}
+
+void QtWindowSide::ToggleZoom() { ToggleChildZoom(); }
+
+void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
+  CycleChildWindow(request.previous ? 1 : 0);
+}
+
+void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
+  QGuiApplication::clipboard()->setText(
+      FromCp932(std::string_view(request.text, strnlen(request.text, kMessageTextSize))));
 }
 
 void QtWindowSide::QueueClose() {
@@ -224,7 +214,7 @@ void QtWindowSide::TakeStatusMessage() {
   status_countdown_ = kStatusTicks;
 }
 
-void QtWindowSide::ShowPc() {
+void QtWindowSide::UpdatePcField() {
   uint32_t pc = 0;
   if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
     return;
@@ -254,7 +244,7 @@ void QtWindowSide::Tick() {
   }
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
-  ShowPc();
+  UpdatePcField();
   in_tick_ = false;
   UpdateDump();
 }
