@@ -17,6 +17,8 @@
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
 
 bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
@@ -101,6 +103,11 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
   };
 
+  EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
+  EngineWindows.pane_resized = [](int kind, int rows, int columns) {
+    QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
+  };
+
   frame->client()->forward_key = [](QMdiSubWindow* active, QKeyEvent* event) {
     if (TVNWindow* cell = CellWindowOf(active))
       cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
@@ -117,7 +124,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   // current code window.
   frame->hooks.windows_created = [] {
     for (int kind : {window_kind::kCode, window_kind::kCommand}) {
-      if (auto* window = dynamic_cast<TEngineScreenWindow*>(ChildWindowTable[kind]))
+      if (auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]))
         window->TellEngineSize();
     }
     QtWindowSide::Get().PaintEngineWindows(true);
@@ -133,6 +140,7 @@ void QtWindowSide::Uninstall() {
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowManager = {};
   CellWindows = {};
+  EngineWindows = {};
   frame_ = nullptr;
   dump_.reset();
 }
@@ -147,15 +155,6 @@ void QtWindowSide::StartHeartbeat() {
 
 void QtWindowSide::StopHeartbeat() {
   if (timer_) timer_->stop();
-}
-
-void QtWindowSide::TypeKey(int kind, const EngineKey& key) {
-  if (close_pending_) return;
-  KeyEventRecord.Character = key.character;
-  KeyEventRecord.KeyCode = key.key_code;
-  KeyEventRecord.ShiftBits = key.shift_bits;
-  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
-  ProcessKey();
 }
 
 void QtWindowSide::ProcessKey() {
@@ -197,6 +196,17 @@ void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
 void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
   QGuiApplication::clipboard()->setText(
       FromCp932(std::string_view(request.text, strnlen(request.text, kMessageTextSize))));
+}
+
+std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    return command->ShowHistoryDialog(request);
+  return std::nullopt;
+}
+
+void QtWindowSide::PasteClipboard() {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    command->CmPaste();
 }
 
 void QtWindowSide::QueueClose() {
@@ -245,6 +255,7 @@ void QtWindowSide::Tick() {
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
   UpdatePcField();
+  FreeTypedPasteBlock();
   in_tick_ = false;
   UpdateDump();
 }

@@ -29,8 +29,6 @@ class QtWindowSide : public WindowSideHost {
   // Back to nothing installed (the frame is gone).
   void Uninstall();
 
-  // ProcessKey: one key for the engine from window `kind`.
-  void TypeKey(int kind, const EngineKey& key);
   // Resumes the engine with KeyEventRecord as it stands until it waits again, serving its
   // requests and painting after every yield. Nothing while an error or a request is pending.
   void ProcessKey();
@@ -69,6 +67,9 @@ class QtWindowSide : public WindowSideHost {
   void ToggleZoom() override;
   void CycleWindow(const CycleWindowRequest& request) override;
   void CopyToClipboard(const CopyTextRequest& request) override;
+  // The history and symbol-extension lists and the paste go to the Command window.
+  std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
+  void PasteClipboard() override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
