@@ -2,7 +2,6 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
 #include <QMessageBox>
@@ -12,6 +11,9 @@
 #include "engine/line_editor.h"
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
+#include "frontend/qt/bridge/dialog_requests.h"
+#include "frontend/qt/cells/search.h"
+#include "frontend/qt/cells/selection.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
@@ -102,6 +104,15 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.pending_error_text = [] {
     return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
   };
+  CellWindows.show_warning = [](const QString& title, const QString& text) {
+    ShowMessageBoxEx(title, text, kBoxExclamationOk);
+  };
+  CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
+  CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
+  CellWindows.count_tick = [] { ++QtWindowSide::Get().ticks_; };
+  HistoryListDialog = [frame](ListDialogRequest& list) {
+    return ChooseFromListWithDialog(frame, list);
+  };
 
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
@@ -141,6 +152,7 @@ void QtWindowSide::Uninstall() {
   WindowManager = {};
   CellWindows = {};
   EngineWindows = {};
+  HistoryListDialog = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -158,7 +170,9 @@ void QtWindowSide::StopHeartbeat() {
 }
 
 void QtWindowSide::ProcessKey() {
-  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive()) return;
+  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive() ||
+      SearchRunning())
+    return;
   ++key_loop_depth_;
   do {
     ResumeEngine();
@@ -194,8 +208,15 @@ void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
 }
 
 void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
-  QGuiApplication::clipboard()->setText(
-      FromCp932(std::string_view(request.text, strnlen(request.text, kMessageTextSize))));
+  PutCellTextOnClipboard(std::string_view(request.text, strnlen(request.text, kMessageTextSize)));
+}
+
+std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& request) {
+  return ChooseModuleWithDialog(frame_, request);
+}
+
+TextSearchAnswer QtWindowSide::SearchText(const TextSearchRequest& request) {
+  return SearchWindowForRequest(TextSearchWindow(), request);
 }
 
 std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
@@ -235,7 +256,7 @@ void QtWindowSide::UpdatePcField() {
 void QtWindowSide::Tick() {
   if (!frame_) return;
   // Behind an open box or inside a key loop the tick only writes the dump.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
+  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;
   }
@@ -252,6 +273,8 @@ void QtWindowSide::Tick() {
     ResumeEngine();
     Serve();
   }
+  // A drag outside its window keeps extending the selection.
+  if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
   UpdatePcField();

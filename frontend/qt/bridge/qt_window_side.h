@@ -67,6 +67,9 @@ class QtWindowSide : public WindowSideHost {
   void ToggleZoom() override;
   void CycleWindow(const CycleWindowRequest& request) override;
   void CopyToClipboard(const CopyTextRequest& request) override;
+  // The module dialog, and the text search in the Command window or the current code window.
+  std::optional<uint16_t> ChooseModule(const ChooseModuleRequest& request) override;
+  TextSearchAnswer SearchText(const TextSearchRequest& request) override;
   // The history and symbol-extension lists and the paste go to the Command window.
   std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
   void PasteClipboard() override;

@@ -336,9 +336,11 @@ TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {
 
 // The requests go through the window side's one dispatch: the dialogs this program does not have
 // yet are answered as by a side that cannot show them, each request is taken off, and the block
-// keeps every word its answer does not write.
+// keeps every word its answer does not write. (The module dialog and the text search have their
+// own tests; a list request without a line buffer is cancelled before its dialog.)
 TEST_F(WindowSideTest, EveryRequestIsTakenOffAndTheDialogsItLacksAreCancelled) {
   Start();
+  QGuiApplication::clipboard()->clear();  // the paste finds no text
   constexpr uintptr_t kUntouched = 0x5A00;
   struct Case {
     uint16_t code;
@@ -346,16 +348,15 @@ TEST_F(WindowSideTest, EveryRequestIsTakenOffAndTheDialogsItLacksAreCancelled) {
     uintptr_t value;
   };
   const Case kCases[] = {
-      {kGuiChooseModule, 0, ~uintptr_t{0}},
-      {kGuiTextSearch, kGuiSearchFoundWord, 0},
       {kGuiListDialog, kGuiListDialogLineWord, 0},
       {kGuiCodeWindowChoose, kGuiReplyWord, kGuiStayInCodeWindow},
   };
   for (uint16_t code : kGuiRequestCodes) {
     SCOPED_TRACE(code);
-    // The error box, the help and the end are checked below; the paste and the copy of a page
-    // have nothing to do yet.
-    if (code == kGuiErrorBox || code == kGuiHelp || code == kGuiEngineFinished) continue;
+    // The error box, the help and the end are checked below.
+    if (code == kGuiErrorBox || code == kGuiHelp || code == kGuiEngineFinished ||
+        code == kGuiChooseModule || code == kGuiTextSearch)
+      continue;
     Case expected{code, -1, 0};
     for (const Case& c : kCases)
       if (c.code == code) expected = c;
@@ -377,6 +378,7 @@ TEST_F(WindowSideTest, EveryRequestIsTakenOffAndTheDialogsItLacksAreCancelled) {
     }
   }
   EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(PendingInput, nullptr);
   EXPECT_FALSE(QtWindowSide::Get().close_pending());
 }
 
