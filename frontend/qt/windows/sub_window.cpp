@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/window_side.h"
+#include "frontend/qt/cells/selection.h"
 #include "frontend/qt/frame/child_window_table.h"
 
 ListSearchFunction ListWindowSearch;
@@ -436,7 +437,11 @@ void TSubWindow::GoToHitLine() {
 
 void TSubWindow::Find(int again, bool require_stopped) {
   if (require_stopped && RequireTargetStopped() == 0) return;
-  if (!ListWindowSearch || !ListWindowSearch(this, again, CursorLine(), line_count)) return;
+  const int found = ListWindowSearch
+                        ? ListWindowSearch(this, again, CursorLine(), line_count)
+                        : SearchWindowLines(again, static_cast<int32_t>(CursorLine()),
+                                            static_cast<int32_t>(line_count));
+  if (!found) return;
   GoToHitLine();
   // The highlight shows until the next repaint.
   previous_hit_line = hit_line;
@@ -532,7 +537,8 @@ void TSubWindow::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool
     case Qt::Key_Right: Right(); break;
     case Qt::Key_Down: Down(); break;
     case Qt::Key_Insert:
-      if (!ctrl) KeyIns();
+      if (ctrl) CopyWholePage(this);
+      else KeyIns();
       break;
     case Qt::Key_Delete: KeyDel(); break;
     case Qt::Key_F1: KeyF1(); break;

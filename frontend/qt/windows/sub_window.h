@@ -30,9 +30,9 @@ inline constexpr uint16_t kScrollBarShown = 3;
 // Rows and lines of a search: the search asks for line `start + n` with row kSearchRow.
 inline constexpr int kSearchRow = 0xFFFF;
 
-// The text search of a window's lines (the find dialog's search): again 0 asks for the text, 1
-// repeats the last one; it sets the window's hit line (1 + line), hit column and hit length and
-// returns 1 on a hit. Unset: nothing is found.
+// The text search of a list window's lines: again 0 asks for the text, 1 repeats the last one;
+// it sets the window's hit line (1 + line), hit column and hit length and returns 1 on a hit.
+// Unset: the window's own search (TVNWindow::SearchWindowLines with the find dialog).
 using ListSearchFunction = std::function<int(TVNWindow* window, int again, uint32_t start,
                                              uint32_t line_count)>;
 extern ListSearchFunction ListWindowSearch;
