@@ -212,8 +212,9 @@ void QtWindowSide::ServeRequest(uint16_t request) {
       AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule()));
       break;
     case kGuiTextSearch:
-      AnswerTextSearch(SearchWindowForRequest(TextSearchWindow(), DecodeTextSearch()));
+      AnswerTextSearch(SearchWindowForRequest(EngineWindowForRequest(), DecodeTextSearch()));
       break;
+    case kGuiCopyPage: CopyWholePage(EngineWindowForRequest()); break;
     case kGuiListDialog:
       if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
         command->ShowHistoryDialog();
