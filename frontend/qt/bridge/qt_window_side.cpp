@@ -12,6 +12,7 @@
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
 #include "frontend/qt/bridge/dialog_requests.h"
+#include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/cells/search.h"
 #include "frontend/qt/cells/selection.h"
 #include "frontend/project/window_settings.h"
@@ -121,6 +122,10 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   HistoryListDialog = [frame](ListDialogRequest& list) {
     return ChooseFromListWithDialog(frame, list);
   };
+  // The dialogs' help buttons open their topic as the help key does.
+  OpenDialogHelp = [](int topic) {
+    QtWindowSide::Get().OpenHelp(HelpRequest{static_cast<uint32_t>(topic)});
+  };
 
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
@@ -163,6 +168,7 @@ void QtWindowSide::Uninstall() {
   OptionDialogParent = nullptr;
   EngineWindows = {};
   HistoryListDialog = nullptr;
+  OpenDialogHelp = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
