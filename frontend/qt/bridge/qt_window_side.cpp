@@ -2,7 +2,6 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
 #include <QMessageBox>
@@ -13,15 +12,19 @@
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
 #include "frontend/qt/bridge/dialog_requests.h"
+#include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/cells/search.h"
 #include "frontend/qt/cells/selection.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/qt/dialogs/option_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/sub_window.h"
 #include "platform/text_encoding.h"
 
 bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
@@ -74,6 +77,11 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   WindowSide.Beep = [] { Beep(); };
   WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
 
+  InstallRegisterDialog();
+  OptionDialogParent = frame;
+  // What a list window's own engine call asked for is served at once.
+  ListWindowServeRequests = [] { ServeGuiRequest(QtWindowSide::Get()); };
+
   WindowManager.process_key = [] { QtWindowSide::Get().ProcessKey(); };
   WindowManager.post_tick = [] {
     QTimer::singleShot(0, [] { QtWindowSide::Get().Tick(); });
@@ -111,9 +119,12 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
   CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
   CellWindows.count_tick = [] { ++QtWindowSide::Get().ticks_; };
-  HistoryListDialog = [frame] {
-    ListDialogRequest list = DecodeListDialog();
-    AnswerListDialog(list, ChooseFromListWithDialog(frame, list));
+  HistoryListDialog = [frame](ListDialogRequest& list) {
+    return ChooseFromListWithDialog(frame, list);
+  };
+  // The dialogs' help buttons open their topic as the help key does.
+  OpenDialogHelp = [](int topic) {
+    QtWindowSide::Get().OpenHelp(HelpRequest{static_cast<uint32_t>(topic)});
   };
 
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
@@ -153,8 +164,11 @@ void QtWindowSide::Uninstall() {
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowManager = {};
   CellWindows = {};
+  ListWindowServeRequests = nullptr;
+  OptionDialogParent = nullptr;
   EngineWindows = {};
   HistoryListDialog = nullptr;
+  OpenDialogHelp = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -190,49 +204,54 @@ void QtWindowSide::Serve() {
   for (; BeepPending > 0; --BeepPending) Beep();
   TakeStatusMessage();
   PaintEngineWindows(false);
-  uint16_t request = GuiRequest;
-  if (request != 0) ServeRequest(request);
+  ServeGuiRequest(*this);
 }
 
-void QtWindowSide::ServeRequest(uint16_t request) {
-  switch (request) {
-    case kGuiErrorBox:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
-      break;
-    case kGuiEngineFinished: QueueClose(); break;
-    case kGuiActivateWindow:
-      ActivateChildWindow(static_cast<int>(GuiRequestBlock[0]));
-      break;
-    case kGuiZoom: ToggleChildZoom(); break;
-    case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
-    case kGuiCopyText:
-      PutCellTextOnClipboard(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize)));
-      break;
-    case kGuiChooseModule:
-      AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule()));
-      break;
-    case kGuiTextSearch:
-      AnswerTextSearch(SearchWindowForRequest(TextSearchWindow(), DecodeTextSearch()));
-      break;
-    case kGuiListDialog:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->ShowHistoryDialog();
-      else
-        GuiRequestBlock[kGuiListDialogLineWord] = 0;
-      break;
-    case kGuiPaste:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->CmPaste();
-      break;
-    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
-    case kGuiHelp:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
-      break;
-    // The engine screen windows are painted from the screen after every yield; the data
-    // windows whose kinds come later show nothing to refresh.
-    default: break;
-  }
-  GuiRequest = 0;
+void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
+  ShowMessageBoxEx(kErrorTitle, FromCp932(request.text), kBoxStopOk);
+}
+
+void QtWindowSide::EngineFinished() { QueueClose(); }
+
+void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
+  if (request.known_kind) ActivateChildWindow(static_cast<int>(request.kind));
+}
+
+void QtWindowSide::ToggleZoom() { ToggleChildZoom(); }
+
+void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
+  CycleChildWindow(request.previous ? 1 : 0);
+}
+
+void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
+  PutCellTextOnClipboard(std::string_view(request.text, strnlen(request.text, kMessageTextSize)));
+}
+
+std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& request) {
+  return ChooseModuleWithDialog(frame_, request);
+}
+
+TextSearchAnswer QtWindowSide::SearchText(const TextSearchRequest& request) {
+  return SearchWindowForRequest(EngineWindowForRequest(), request);
+}
+
+void QtWindowSide::CopyPage() { CopyWholePage(EngineWindowForRequest()); }
+
+std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    return command->ShowHistoryDialog(request);
+  return std::nullopt;
+}
+
+void QtWindowSide::RefreshDataWindows() { RefreshListWindows(); }
+
+void QtWindowSide::RefreshBreakWindow(const RefreshBreakWindowRequest& request) {
+  ::RefreshBreakWindow(request.added());
+}
+
+void QtWindowSide::PasteClipboard() {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    command->CmPaste();
 }
 
 void QtWindowSide::QueueClose() {
@@ -250,7 +269,7 @@ void QtWindowSide::TakeStatusMessage() {
   status_countdown_ = kStatusTicks;
 }
 
-void QtWindowSide::ShowPc() {
+void QtWindowSide::UpdatePcField() {
   uint32_t pc = 0;
   if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
     return;
@@ -260,8 +279,10 @@ void QtWindowSide::ShowPc() {
 
 void QtWindowSide::Tick() {
   if (!frame_) return;
-  // Behind an open box or inside a key loop the tick only writes the dump.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
+  // Behind an open box or dialog, inside a key loop or a search the tick only writes the dump: a
+  // dialog may be running engine code of its own.
+  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning() ||
+      QApplication::activeModalWidget() != nullptr) {
     UpdateDump();
     return;
   }
@@ -282,7 +303,7 @@ void QtWindowSide::Tick() {
   if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
-  ShowPc();
+  UpdatePcField();
   FreeTypedPasteBlock();
   in_tick_ = false;
   UpdateDump();
