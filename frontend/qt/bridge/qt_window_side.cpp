@@ -2,7 +2,6 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
 #include <QMessageBox>
@@ -12,6 +11,9 @@
 #include "engine/line_editor.h"
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
+#include "frontend/qt/bridge/dialog_requests.h"
+#include "frontend/qt/cells/search.h"
+#include "frontend/qt/cells/selection.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
@@ -102,6 +104,15 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.pending_error_text = [] {
     return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
   };
+  CellWindows.show_warning = [](const QString& title, const QString& text) {
+    ShowMessageBoxEx(title, text, kBoxExclamationOk);
+  };
+  CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
+  CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
+  CellWindows.count_tick = [] { ++QtWindowSide::Get().ticks_; };
+  HistoryListDialog = [frame](ListDialogRequest& list) {
+    return ChooseFromListWithDialog(frame, list);
+  };
 
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
@@ -141,6 +152,7 @@ void QtWindowSide::Uninstall() {
   WindowManager = {};
   CellWindows = {};
   EngineWindows = {};
+  HistoryListDialog = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -158,7 +170,9 @@ void QtWindowSide::StopHeartbeat() {
 }
 
 void QtWindowSide::ProcessKey() {
-  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive()) return;
+  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive() ||
+      SearchRunning())
+    return;
   ++key_loop_depth_;
   do {
     ResumeEngine();
@@ -174,47 +188,46 @@ void QtWindowSide::Serve() {
   for (; BeepPending > 0; --BeepPending) Beep();
   TakeStatusMessage();
   PaintEngineWindows(false);
-  uint16_t request = GuiRequest;
-  if (request != 0) ServeRequest(request);
+  ServeGuiRequest(*this);
 }
 
-void QtWindowSide::ServeRequest(uint16_t request) {
-  switch (request) {
-    case kGuiErrorBox:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
-      break;
-    case kGuiEngineFinished: QueueClose(); break;
-    case kGuiActivateWindow:
-      ActivateChildWindow(static_cast<int>(GuiRequestBlock[0]));
-      break;
-    case kGuiZoom: ToggleChildZoom(); break;
-    case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
-    case kGuiCopyText:
-      QGuiApplication::clipboard()->setText(
-          FromCp932(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize))));
-      break;
-    // Dialogs this program does not have yet: cancelled, as a side that cannot show them.
-    case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
-    case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
-    case kGuiListDialog:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->ShowHistoryDialog();
-      else
-        GuiRequestBlock[kGuiListDialogLineWord] = 0;
-      break;
-    case kGuiPaste:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->CmPaste();
-      break;
-    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
-    case kGuiHelp:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
-      break;
-    // The engine screen windows are painted from the screen after every yield; the data
-    // windows whose kinds come later show nothing to refresh.
-    default: break;
-  }
-  GuiRequest = 0;
+void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
+  ShowMessageBoxEx(kErrorTitle, FromCp932(request.text), kBoxStopOk);
+}
+
+void QtWindowSide::EngineFinished() { QueueClose(); }
+
+void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
+  if (request.known_kind) ActivateChildWindow(static_cast<int>(request.kind));
+}
+
+void QtWindowSide::ToggleZoom() { ToggleChildZoom(); }
+
+void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
+  CycleChildWindow(request.previous ? 1 : 0);
+}
+
+void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
+  PutCellTextOnClipboard(std::string_view(request.text, strnlen(request.text, kMessageTextSize)));
+}
+
+std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& request) {
+  return ChooseModuleWithDialog(frame_, request);
+}
+
+TextSearchAnswer QtWindowSide::SearchText(const TextSearchRequest& request) {
+  return SearchWindowForRequest(TextSearchWindow(), request);
+}
+
+std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    return command->ShowHistoryDialog(request);
+  return std::nullopt;
+}
+
+void QtWindowSide::PasteClipboard() {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    command->CmPaste();
 }
 
 void QtWindowSide::QueueClose() {
@@ -232,7 +245,7 @@ void QtWindowSide::TakeStatusMessage() {
   status_countdown_ = kStatusTicks;
 }
 
-void QtWindowSide::ShowPc() {
+void QtWindowSide::UpdatePcField() {
   uint32_t pc = 0;
   if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
     return;
@@ -243,7 +256,7 @@ void QtWindowSide::ShowPc() {
 void QtWindowSide::Tick() {
   if (!frame_) return;
   // Behind an open box or inside a key loop the tick only writes the dump.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
+  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;
   }
@@ -260,9 +273,11 @@ void QtWindowSide::Tick() {
     ResumeEngine();
     Serve();
   }
+  // A drag outside its window keeps extending the selection.
+  if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
-  ShowPc();
+  UpdatePcField();
   FreeTypedPasteBlock();
   in_tick_ = false;
   UpdateDump();
