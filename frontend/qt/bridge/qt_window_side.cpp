@@ -216,8 +216,10 @@ std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& re
 }
 
 TextSearchAnswer QtWindowSide::SearchText(const TextSearchRequest& request) {
-  return SearchWindowForRequest(TextSearchWindow(), request);
+  return SearchWindowForRequest(EngineWindowForRequest(), request);
 }
+
+void QtWindowSide::CopyPage() { CopyWholePage(EngineWindowForRequest()); }
 
 std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
   if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))

@@ -70,6 +70,8 @@ class QtWindowSide : public WindowSideHost {
   // The module dialog, and the text search in the Command window or the current code window.
   std::optional<uint16_t> ChooseModule(const ChooseModuleRequest& request) override;
   TextSearchAnswer SearchText(const TextSearchRequest& request) override;
+  // The page copy of the Command window when it is active, else of the current code window.
+  void CopyPage() override;
   // The history and symbol-extension lists and the paste go to the Command window.
   std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
   void PasteClipboard() override;
