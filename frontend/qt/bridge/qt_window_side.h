@@ -59,8 +59,8 @@ class QtWindowSide : public WindowSideHost {
   void QueueClose();
 
   // The requests this side serves (WindowSideHost); the engine screen windows are painted from
-  // the screen after every yield, and the data windows whose kinds come later have nothing to
-  // refresh.
+  // the screen after every yield, the list windows refreshed when the engine asks, and the data
+  // windows whose kinds come later have nothing to refresh.
   void ShowErrorBox(const ErrorBoxRequest& request) override;
   void EngineFinished() override;
   void ActivateWindow(const ActivateWindowRequest& request) override;
@@ -75,6 +75,8 @@ class QtWindowSide : public WindowSideHost {
   // The history and symbol-extension lists and the paste go to the Command window.
   std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
   void PasteClipboard() override;
+  void RefreshDataWindows() override;
+  void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
