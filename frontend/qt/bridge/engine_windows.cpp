@@ -2,6 +2,7 @@
 #include "frontend/qt/bridge/engine_windows.h"
 
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
 
@@ -16,7 +17,7 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
   if (kind == window_kind::kCommand) {
     window = new TCMDWindow(client, title);
   } else if (kind == window_kind::kCode || kind == window_kind::kCode1) {
-    window = new TMainWindow(client, title, kind);
+    window = new TCODEWindow(client, title, kind);
   } else {
     window = new TPlainCellWindow(client, title, kind);
   }

@@ -15,9 +15,12 @@
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
 
@@ -25,10 +28,7 @@ bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
 
 namespace {
 
-constexpr int kHeartbeatMs = 55;
-constexpr int kStatusTicks = 50;
 constexpr int kRunLineRedrawCodePane = 11;
-constexpr unsigned kStringReinitQuestion = 802;
 
 int g_boxes_open = 0;
 std::function<int(const QString&, const QString&, int)> g_show_box;
@@ -59,8 +59,9 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   start_ms_ = QDateTime::currentMSecsSinceEpoch();
   dump_ = std::make_unique<WindowDumpWriter>(dump_path);
   close_pending_ = false;
-  ticks_ = 0;
-  status_countdown_ = 0;
+  Heartbeat.Reset();
+  HeartbeatGate = 1;
+  Heartbeat.ConnectIdleGate();
   // The boxes of the window side and of the engine go through the counting wrapper.
   g_show_box = ShowMessageBoxEx;
   ShowMessageBoxEx = ShowBox;
@@ -94,7 +95,8 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
                                 modifiers & Qt::AltModifier);
     return RunHotKey(hot);
   };
-  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(QtWindowSide::Get().ticks_); };
+  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(Heartbeat.ticks()); };
+  CellWindows.fixed_window_destroyed = [] { HeartbeatStopped = 1; };
   CellWindows.client_size = [] {
     const WindowSettingsRecord& client = WindowSettings[kClientRecord];
     return QSize(client.right - client.left, client.bottom - client.top);
@@ -103,6 +105,21 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
   };
 
+  HeartbeatServices.show_box = [](const QString& title, const QString& text, int style) {
+    return ShowMessageBoxEx(title, text, style);
+  };
+  HeartbeatServices.close_frame = [frame] {
+    QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
+  };
+  HeartbeatServices.read_pc = [](uint32_t* pc) {
+    return ReadTargetPcForStatus && ReadTargetPcForStatus(pc);
+  };
+  HeartbeatServices.status_bar = [frame] { return frame->status_bar(); };
+  EngineWindows.update_code_title = [] {
+    if (TCODEWindow* code = CurrentCodeWindow())
+      if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
+  };
+  FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
     QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
@@ -123,6 +140,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   // Once every window exists, the engine's panes take the sizes of the Command window and of the
   // current code window.
   frame->hooks.windows_created = [] {
+    LinkCodeWindows();
     for (int kind : {window_kind::kCode, window_kind::kCommand}) {
       if (auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]))
         window->TellEngineSize();
@@ -141,6 +159,7 @@ void QtWindowSide::Uninstall() {
   WindowManager = {};
   CellWindows = {};
   EngineWindows = {};
+  HeartbeatServices = {};
   frame_ = nullptr;
   dump_.reset();
 }
@@ -150,7 +169,7 @@ void QtWindowSide::StartHeartbeat() {
     timer_ = std::make_unique<QTimer>();
     QObject::connect(timer_.get(), &QTimer::timeout, [] { QtWindowSide::Get().Tick(); });
   }
-  timer_->start(kHeartbeatMs);
+  timer_->start(kHeartbeatPeriodMs);
 }
 
 void QtWindowSide::StopHeartbeat() {
@@ -172,7 +191,6 @@ void QtWindowSide::Serve() {
   // The window program shows the screen, not the console's byte stream: it is taken and dropped.
   TakeConsoleStream();
   for (; BeepPending > 0; --BeepPending) Beep();
-  TakeStatusMessage();
   PaintEngineWindows(false);
   uint16_t request = GuiRequest;
   if (request != 0) ServeRequest(request);
@@ -206,7 +224,11 @@ void QtWindowSide::ServeRequest(uint16_t request) {
       if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
         command->CmPaste();
       break;
-    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
+    case kGuiCodeWindowChoose:
+      AnswerCodeWindowChoice(ChooseTwinCodeWindow(DecodeCodeWindowChoice()));
+      break;
+    case kGuiCodeWindowForward: BringTwinCodeWindowForward(); break;
+    case kGuiLoaded: ResetCodeWindowLocks(); break;
     case kGuiHelp:
       ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
       break;
@@ -223,48 +245,17 @@ void QtWindowSide::QueueClose() {
     QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
 }
 
-void QtWindowSide::TakeStatusMessage() {
-  if (StatusMessageCode == 0 || !frame_ || !frame_->status_bar()) return;
-  DecodedStatusMessage message = DecodeStatusMessage(StatusMessageCode);
-  StatusMessageCode = 0;
-  frame_->status_bar()->SetStatusText(FromCp932(message.text),
-                                      message.alert ? TVNStatusBar::kAlert : TVNStatusBar::kMessage);
-  status_countdown_ = kStatusTicks;
-}
-
-void QtWindowSide::ShowPc() {
-  uint32_t pc = 0;
-  if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
-    return;
-  QString text = QString::asprintf("%08X", pc);
-  if (frame_->status_bar()->pc_text() != text) frame_->status_bar()->SetPcText(text);
-}
-
 void QtWindowSide::Tick() {
   if (!frame_) return;
   // Behind an open box or inside a key loop the tick only writes the dump.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
+  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
     UpdateDump();
     return;
   }
-  in_tick_ = true;
-  ++ticks_;
-  if (PendingErrorId != 0) {
-    uint16_t id = PendingErrorId;
-    PendingErrorId = 0;
-    std::string text = StringText(id & 0x7FFF);
-    if (id != 808 && id != 809) text += "\n" + StringText(kStringReinitQuestion);
-    ShowMessageBoxEx("System Error", FromCp932(text), kBoxExclamationOk);
-  }
-  if (EngineCoroutineAlive() && GuiRequest == 0) {
-    ResumeEngine();
-    Serve();
-  }
-  if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
-    frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
-  ShowPc();
-  FreeTypedPasteBlock();
-  in_tick_ = false;
+  if (auto* code = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode]))
+    code->HandleTimer();
+  else
+    Heartbeat.HandleTimer(nullptr);
   UpdateDump();
 }
 

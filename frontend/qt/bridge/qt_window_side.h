@@ -34,7 +34,6 @@ class QtWindowSide {
   void Tick();
   void StartHeartbeat();
   void StopHeartbeat();
-  uint32_t heartbeat_ticks() const { return ticks_; }
 
   // An engine screen window has a new grid size: the engine's pane gets it.
   void EngineWindowResized(int kind, int rows, int columns);
@@ -52,18 +51,13 @@ class QtWindowSide {
   QtWindowSide() = default;
   void Serve();
   void ServeRequest(uint16_t request);
-  void TakeStatusMessage();
-  void ShowPc();
   void QueueClose();
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<WindowDumpWriter> dump_;
-  uint32_t ticks_ = 0;
-  int status_countdown_ = 0;
   int key_loop_depth_ = 0;
   bool close_pending_ = false;
-  bool in_tick_ = false;
   int64_t start_ms_ = 0;
 };
 

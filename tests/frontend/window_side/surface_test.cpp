@@ -6,6 +6,7 @@
 
 #include <type_traits>
 
+#include "engine/keys.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"
 #include "symbols/ins_command.h"
@@ -36,7 +37,9 @@ constexpr bool One(Function*) {
 
 // Every function the seam declares, by its one address.
 static_assert(One(&OpenTarget) && One(&CloseTarget));
+static_assert(One(&ToggleCodeCursor));
 static_assert(One(&SaveRestoreCodeView) && One(&TakePendingCodeTitle) && One(&GetCodeLineText));
+static_assert(One(&NewCodeViewState) && One(&DeleteCodeViewState) && One(&ClearPcHighlight));
 static_assert(One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
               One(&EditRegisterAtLine));
 static_assert(One(&FormatStackWindowLine));
