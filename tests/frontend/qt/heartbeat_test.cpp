@@ -219,7 +219,10 @@ TEST_F(HeartbeatTest, AnyOtherErrorAsksWhetherToReinitialiseUntilNoErrorIsLeft) 
 TEST_F(HeartbeatTest, TicksWhileABoxIsOpenNeitherResumeNorOpenASecondBox) {
   // The box's own event loop keeps the timer firing; the engine posts another error meanwhile.
   int nested_resumes = -1;
+  bool nested = false;
   in_box_ = [&] {
+    if (nested) return;  // a second box would end here
+    nested = true;
     PendingErrorId = 801;
     uint32_t before = Heartbeat.ticks();
     int resumes = resumes_;
