@@ -12,6 +12,9 @@
 #include "engine/line_editor.h"
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
+#include "frontend/qt/bridge/dialog_requests.h"
+#include "frontend/qt/cells/search.h"
+#include "frontend/qt/cells/selection.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
@@ -104,6 +107,16 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.pending_error_text = [] {
     return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
   };
+  CellWindows.show_warning = [](const QString& title, const QString& text) {
+    ShowMessageBoxEx(title, text, kBoxExclamationOk);
+  };
+  CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
+  CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
+  CellWindows.count_tick = [] { Heartbeat.CountTick(); };
+  HistoryListDialog = [frame] {
+    ListDialogRequest list = DecodeListDialog();
+    AnswerListDialog(list, ChooseFromListWithDialog(frame, list));
+  };
 
   HeartbeatServices.show_box = [](const QString& title, const QString& text, int style) {
     return ShowMessageBoxEx(title, text, style);
@@ -115,6 +128,10 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     return ReadTargetPcForStatus && ReadTargetPcForStatus(pc);
   };
   HeartbeatServices.status_bar = [frame] { return frame->status_bar(); };
+  // A drag outside its window keeps extending the selection.
+  HeartbeatServices.step_text_selection = [] {
+    if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
+  };
   EngineWindows.update_code_title = [] {
     if (TCODEWindow* code = CurrentCodeWindow())
       if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
@@ -160,6 +177,7 @@ void QtWindowSide::Uninstall() {
   CellWindows = {};
   EngineWindows = {};
   HeartbeatServices = {};
+  HistoryListDialog = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -177,7 +195,9 @@ void QtWindowSide::StopHeartbeat() {
 }
 
 void QtWindowSide::ProcessKey() {
-  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive()) return;
+  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive() ||
+      SearchRunning())
+    return;
   ++key_loop_depth_;
   do {
     ResumeEngine();
@@ -208,12 +228,14 @@ void QtWindowSide::ServeRequest(uint16_t request) {
     case kGuiZoom: ToggleChildZoom(); break;
     case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
     case kGuiCopyText:
-      QGuiApplication::clipboard()->setText(
-          FromCp932(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize))));
+      PutCellTextOnClipboard(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize)));
       break;
-    // Dialogs this program does not have yet: cancelled, as a side that cannot show them.
-    case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
-    case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
+    case kGuiChooseModule:
+      AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule()));
+      break;
+    case kGuiTextSearch:
+      AnswerTextSearch(SearchWindowForRequest(TextSearchWindow(), DecodeTextSearch()));
+      break;
     case kGuiListDialog:
       if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
         command->ShowHistoryDialog();
@@ -248,7 +270,7 @@ void QtWindowSide::QueueClose() {
 void QtWindowSide::Tick() {
   if (!frame_) return;
   // Behind an open box or inside a key loop the tick only writes the dump.
-  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
+  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;
   }

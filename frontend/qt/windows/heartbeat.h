@@ -61,6 +61,8 @@ class THeartbeat {
   void Reset();
 
   uint32_t ticks() const { return ticks_; }
+  // A tick that only counts (a search or a selection holds the timer's messages back).
+  void CountTick() { ++ticks_; }
   bool in_tick() const { return in_tick_; }
   uint16_t shown_hint() const { return shown_hint_; }
 
