@@ -2,7 +2,6 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
 #include <QMessageBox>
@@ -23,6 +22,7 @@
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/engine_requests.h"
 #include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
@@ -113,9 +113,8 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
   CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
   CellWindows.count_tick = [] { Heartbeat.CountTick(); };
-  HistoryListDialog = [frame] {
-    ListDialogRequest list = DecodeListDialog();
-    AnswerListDialog(list, ChooseFromListWithDialog(frame, list));
+  HistoryListDialog = [frame](ListDialogRequest& list) {
+    return ChooseFromListWithDialog(frame, list);
   };
 
   HeartbeatServices.show_box = [](const QString& title, const QString& text, int style) {
@@ -132,11 +131,12 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   HeartbeatServices.step_text_selection = [] {
     if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
   };
+  // The menus' enabler pass opens the gate too.
+  FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
   EngineWindows.update_code_title = [] {
     if (TCODEWindow* code = CurrentCodeWindow())
       if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
   };
-  FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
     QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
@@ -177,6 +177,7 @@ void QtWindowSide::Uninstall() {
   CellWindows = {};
   EngineWindows = {};
   HeartbeatServices = {};
+  FrameCommandHooks.arm_heartbeat_gate = nullptr;
   HistoryListDialog = nullptr;
   frame_ = nullptr;
   dump_.reset();
@@ -212,53 +213,46 @@ void QtWindowSide::Serve() {
   TakeConsoleStream();
   for (; BeepPending > 0; --BeepPending) Beep();
   PaintEngineWindows(false);
-  uint16_t request = GuiRequest;
-  if (request != 0) ServeRequest(request);
+  ServeGuiRequest(*this);
 }
 
-void QtWindowSide::ServeRequest(uint16_t request) {
-  switch (request) {
-    case kGuiErrorBox:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
-      break;
-    case kGuiEngineFinished: QueueClose(); break;
-    case kGuiActivateWindow:
-      ActivateChildWindow(static_cast<int>(GuiRequestBlock[0]));
-      break;
-    case kGuiZoom: ToggleChildZoom(); break;
-    case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
-    case kGuiCopyText:
-      PutCellTextOnClipboard(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize)));
-      break;
-    case kGuiChooseModule:
-      AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule()));
-      break;
-    case kGuiTextSearch:
-      AnswerTextSearch(SearchWindowForRequest(TextSearchWindow(), DecodeTextSearch()));
-      break;
-    case kGuiListDialog:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->ShowHistoryDialog();
-      else
-        GuiRequestBlock[kGuiListDialogLineWord] = 0;
-      break;
-    case kGuiPaste:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->CmPaste();
-      break;
-    case kGuiCodeWindowChoose:
-      AnswerCodeWindowChoice(ChooseTwinCodeWindow(DecodeCodeWindowChoice()));
-      break;
-    case kGuiCodeWindowForward: BringTwinCodeWindowForward(); break;
-    case kGuiLoaded: ResetCodeWindowLocks(); break;
-    case kGuiHelp:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
-      break;
-    // The engine screen windows are painted from the screen after every yield; the data
-    // windows whose kinds come later show nothing to refresh.
-    default: break;
-  }
-  GuiRequest = 0;
+void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
+  ShowMessageBoxEx(kErrorTitle, FromCp932(request.text), kBoxStopOk);
+}
+
+void QtWindowSide::EngineFinished() { QueueClose(); }
+
+void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
+  if (request.known_kind) ActivateChildWindow(static_cast<int>(request.kind));
+}
+
+void QtWindowSide::ToggleZoom() { ToggleChildZoom(); }
+
+void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
+  CycleChildWindow(request.previous ? 1 : 0);
+}
+
+void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
+  PutCellTextOnClipboard(std::string_view(request.text, strnlen(request.text, kMessageTextSize)));
+}
+
+std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& request) {
+  return ChooseModuleWithDialog(frame_, request);
+}
+
+TextSearchAnswer QtWindowSide::SearchText(const TextSearchRequest& request) {
+  return SearchWindowForRequest(TextSearchWindow(), request);
+}
+
+std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    return command->ShowHistoryDialog(request);
+  return std::nullopt;
+}
+
+void QtWindowSide::PasteClipboard() {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    command->CmPaste();
 }
 
 void QtWindowSide::QueueClose() {
@@ -267,9 +261,31 @@ void QtWindowSide::QueueClose() {
     QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
 }
 
+void QtWindowSide::BringCodeWindowForward() { BringTwinCodeWindowForward(); }
+
+bool QtWindowSide::ChooseCodeWindow(const CodeWindowChoiceRequest& request) {
+  return ChooseTwinCodeWindow(request);
+}
+
+void QtWindowSide::ProgramLoaded() { ResetCodeWindowLocks(); }
+
+void QtWindowSide::RefreshWatchWindow() { RefreshWatchWindowAndReturn(); }
+
+void QtWindowSide::ShowInputModeHint(const InputModeHintRequest& request) {
+  ShowInputModeHintOf(request.mode);
+}
+
+void QtWindowSide::CopyPage() { CopyPageOfEngineWindow(); }
+
+void QtWindowSide::ShowPc() { ShowPcInActiveCodeWindow(); }
+
+void QtWindowSide::ProjectAction() {
+  if (WindowManager.apply_layout) WindowManager.apply_layout(0);
+}
+
 void QtWindowSide::Tick() {
   if (!frame_) return;
-  // Behind an open box or inside a key loop the tick only writes the dump.
+  // Behind an open box, inside a key loop or a search the tick only writes the dump.
   if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;

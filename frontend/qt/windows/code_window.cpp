@@ -2,6 +2,7 @@
 #include "frontend/qt/windows/code_window.h"
 
 #include <QEvent>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/windows/heartbeat.h"
 #include "platform/text_encoding.h"
 
@@ -17,12 +19,16 @@ namespace {
 constexpr int kRedrawCodePane = 11;  // RunLineRequest: the code pane drawn again
 constexpr int32_t kStopAfterGo = 0x1000;
 constexpr uint16_t kLockLowBits = 0x0F;
+constexpr int kShowPcRequest = 7;                 // RunLineRequest: the pane shows the PC
+constexpr uint16_t kStatusTargetRunning = 7;      // the status message of a refused command
 
 TCODEWindow* CodeWindowOf(int kind) {
   return kind == 12 || kind == 13 ? dynamic_cast<TCODEWindow*>(ChildWindowTable[kind]) : nullptr;
 }
 
 bool TargetRunning() { return (TargetRunState & kRunStateRunning) != 0; }
+bool EngineBusy() { return (EngineWaitState & kEngineWaitBusyBit) != 0; }
+bool SourceView() { return CodeViewMode == kCodeViewSource; }
 
 bool ActiveIsCodeWindow() {
   QMdiSubWindow* active = ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
@@ -40,7 +46,119 @@ TCODEWindow::TCODEWindow(QWidget* client, const QString& title, int window_kind)
   QString base = title;
   if (kind == 13 && base.endsWith(QStringLiteral("-1"))) base.chop(2);
   saved_title = vplatform::Utf8ToCp932(base.toStdString());
+  BuildMenu();
 }
+
+void TCODEWindow::BuildMenu() {
+  // The window's own popup, which the frame merges into its menu bar while the window is active
+  // (and renames 445 and 446 from the pane's view as it opens).
+  auto* menu = new QMenu(QStringLiteral("ｺｰﾄﾞ(&C)"), this);
+  menu->setObjectName(QStringLiteral("childMenu"));
+  struct Item {
+    int id;
+    const char* text;
+  };
+  static constexpr Item kItems[] = {
+      {423, "ｲﾝｽﾍﾟｸﾄ(&I)\tF6, Ctrl+I"}, {422, "ｳｫｯﾁ(&W)\tCtrl+W"}, {0, nullptr},
+      {412, "ｶﾑ(&C)\tF7"}, {0, nullptr},
+      {445, "表示切り替え(&S)\tF3"}, {447, "ﾓｼﾞｭｰﾙ(&M)..\tF1"}, {446, "行番号(&L)..\tCtrl+QL"},
+      {448, "先頭(&T)\tCtrl+QR"}, {449, "最後(&B)\tCtrl+QC"}, {450, "PC位置(&P)\tCtrl+QP"},
+      {0, nullptr},
+      {451, "ﾌｧｲﾙ固定(&S)"}, {452, "関数固定(&F)"}, {453, "ﾌﾘｯﾌﾟ(&P)"},
+  };
+  for (const Item& item : kItems) {
+    if (item.id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    action->setProperty("commandId", item.id);
+    connect(action, &QAction::triggered, this, [this, id = item.id] { RunMenuCommand(id); });
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    for (QAction* action : menu->actions()) {
+      int id = action->property("commandId").toInt();
+      if (id == 0) continue;
+      Enable e = MenuEnable(id);
+      action->setEnabled(e.enabled);
+      if (id >= 451) {
+        action->setCheckable(true);
+        action->setChecked(e.checked);
+      }
+    }
+  });
+}
+
+TCODEWindow::Enable TCODEWindow::MenuEnable(int id) const {
+  Enable e;
+  bool free = !TargetRunning() && !EngineBusy();
+  switch (id) {
+    case 445:
+    case 447:
+    case 450: e.enabled = free; break;
+    case 448:
+    case 449: e.enabled = SourceView() && !EngineBusy(); break;
+    case 422:
+    case 423: e.enabled = SourceView() && free; break;
+    case 446: e.enabled = false; break;  // its dialog comes with the input dialogs
+    case 451: return CeFileLock();
+    case 452: return CeFunctionLock();
+    case 453: return CeFlipMode();
+    default: e.enabled = true; break;
+  }
+  return e;
+}
+
+void TCODEWindow::RunMenuCommand(int id) {
+  if (!MenuEnable(id).enabled) return;
+  switch (id) {
+    case 423: CmInspectWord(); break;
+    case 422: CmWatchWord(); break;
+    case 445: CmToggleView(); break;
+    case 447: CmModules(); break;
+    case 448: CmTop(); break;
+    case 449: CmBottom(); break;
+    case 450: CmShowPc(); break;
+    case 451: CmFileLock(); break;
+    case 452: CmFunctionLock(); break;
+    case 453: CmFlipMode(); break;
+    default: RunApplicationCommand(id); break;  // the frame's Come
+  }
+}
+
+void TCODEWindow::CmToggleView() {
+  if (TargetRunning()) {
+    StatusMessageCode = kStatusTargetRunning;
+    return;
+  }
+  InjectCommandKey(SourceView() ? kWindowDisassemblyView : kWindowSourceView);
+}
+
+void TCODEWindow::CmModules() { InjectCommandKey(kWindowChooseSource); }
+
+void TCODEWindow::CmTop() {
+  KeyEventRecord.KeyCode = kWindowTop;
+  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
+  ProcessKey();
+}
+
+void TCODEWindow::CmBottom() {
+  KeyEventRecord.KeyCode = kWindowBottom;
+  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
+  ProcessKey();
+}
+
+void TCODEWindow::EngineWordKey(uint8_t character) {
+  // The engine's own key takes the identifier at the code cursor; a status message says it
+  // found none (the dialog that asks for a word instead comes with the input dialogs).
+  KeyEventRecord.Character = character;
+  KeyEventRecord.KeyCode = 0;
+  KeyEventRecord.ShiftBits = kCtrlBit;
+  ProcessKey();
+}
+
+void TCODEWindow::CmWatchWord() { EngineWordKey(0x17); }
+void TCODEWindow::CmInspectWord() { EngineWordKey(0x09); }
 
 TCODEWindow::~TCODEWindow() {
   if (twin && twin->twin == this) twin->twin = nullptr;
@@ -146,6 +264,18 @@ void TCODEWindow::HandleSetFocus() {
 }
 
 void TCODEWindow::HandleTimer() { Heartbeat.HandleTimer(this); }
+
+void TCODEWindow::CmShowPc() {
+  if (TargetRunning()) {
+    StatusMessageCode = kStatusTargetRunning;
+    return;
+  }
+  char saved[kTextExchangeBufferSize];
+  std::memcpy(saved, TextExchangeBuffer, sizeof saved);
+  RunLineRequest("", kShowPcRequest);
+  std::memcpy(TextExchangeBuffer, saved, sizeof saved);
+  RepaintClientArea();
+}
 
 void TCODEWindow::UpdateTitle(const char* title) {
   if (title) saved_title = title;

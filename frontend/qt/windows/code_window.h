@@ -58,6 +58,21 @@ class TCODEWindow : public TMainWindow {
   Enable CeFunctionLock() const;
   Enable CeFlipMode() const;
 
+  // Command 450 and request 26: the pane shows the PC (while the target is stopped).
+  void CmShowPc();
+  // 445: source and disassembly swap; 447: the module dialog; 448 and 449: the pane's top and
+  // bottom; 422 and 423: the word at the code cursor watched or inspected (the engine's own
+  // keys, Ctrl+W and Ctrl+I).
+  void CmToggleView();
+  void CmModules();
+  void CmTop();
+  void CmBottom();
+  void CmWatchWord();
+  void CmInspectWord();
+  // An item of the window's popup ("childMenu"), and whether it is enabled (and checked).
+  void RunMenuCommand(int id);
+  Enable MenuEnable(int id) const;
+
   // The heartbeat's tick.
   void HandleTimer();
 
@@ -75,6 +90,8 @@ class TCODEWindow : public TMainWindow {
 
  private:
   void Lock(int context, uint16_t mode);
+  void BuildMenu();
+  void EngineWordKey(uint8_t character);
   bool HandleMouse(QEvent* event);
   QPoint press_at_;
   bool press_taken_ = false;  // the left press was a Shift+click

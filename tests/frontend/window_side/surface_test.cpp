@@ -40,7 +40,7 @@ static_assert(One(&OpenTarget) && One(&CloseTarget));
 static_assert(One(&ToggleCodeCursor));
 static_assert(One(&SaveRestoreCodeView) && One(&TakePendingCodeTitle) && One(&GetCodeLineText));
 static_assert(One(&NewCodeViewState) && One(&DeleteCodeViewState) && One(&ClearPcHighlight));
-static_assert(One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
+static_assert(One(&RegisterPc) && One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
               One(&EditRegisterAtLine));
 static_assert(One(&FormatStackWindowLine));
 static_assert(One(&RebuildBacktrace) && One(&GetBacktraceLine));
