@@ -4,7 +4,6 @@
 #include <QMdiArea>
 
 #include "engine/window_side.h"
-#include "frontend/qt/cells/selection.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/code_window.h"
 
@@ -29,14 +28,6 @@ void RefreshWatchWindowAndReturn() {
 
 void ShowInputModeHintOf(uint32_t mode) {
   if (ActiveWindowIndex > 10) HintCode = static_cast<uint16_t>((mode + 11) | kHintCodeBit);
-}
-
-void CopyPageOfEngineWindow() {
-  QMdiSubWindow* command = ChildWindowTable[window_kind::kCommand];
-  QMdiSubWindow* page = command && ActiveChild() == command ? command
-                        : CurrentCodeWindowKind >= 0        ? ChildWindowTable[CurrentCodeWindowKind]
-                                                            : nullptr;
-  if (auto* window = dynamic_cast<TVNWindow*>(page)) CopyWholePage(window);
 }
 
 void ShowPcInActiveCodeWindow() {

@@ -10,8 +10,5 @@ void RefreshWatchWindowAndReturn();
 // Request 13: while an engine window is active the status bar's hint follows the key-input
 // mode (0, 1 or 2).
 void ShowInputModeHintOf(uint32_t mode);
-// Request 16: the whole page of the Command window when it is active, else of the current code
-// window, to the clipboard.
-void CopyPageOfEngineWindow();
 // Request 26: the PC in the current code window, when a code window is active.
 void ShowPcInActiveCodeWindow();
