@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/font_chooser.h"
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/mdi_client.h"
@@ -165,9 +169,10 @@ TEST_F(ProjectRoundTripTest, WhatThePersonChangedIsWrittenBackAtExitAndTheRestSt
   // CR LF throughout and one ^Z at the end.
   EXPECT_EQ(saved.find_first_of('\x1A'), saved.size() - 1);
   for (size_t i = 0; i < saved.size(); ++i) {
-    if (saved[i] == '\n') ASSERT_EQ(saved[i - 1], '\r') << i;
+    if (saved[i] == '\n') {
+      ASSERT_EQ(saved[i - 1], '\r') << i;
+    }
   }
-
 }
 
 // The file as the exit above writes it: the next start shows the placement, the bars and the
@@ -207,6 +212,45 @@ TEST_F(ProjectRoundTripTest, TheSavedPlacementBarsAndFontComeBackAndLayoutTwoPut
   QApplication::processEvents();
   EXPECT_EQ(Window(window_kind::kMemory)->geometry(), moved);
   EXPECT_EQ(ExitRequest, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The font command: the chooser offers the faces of fixed pitch by their advances only (IPAGothic,
+// which the font database calls proportional, among them), and OK gives the active window the
+// chosen font in its record; Cancel changes nothing.
+TEST_F(ProjectRoundTripTest, TheFontCommandOffersFixedPitchFacesAndChangesTheActiveWindow) {
+  Start();
+  ActivateChildWindow(window_kind::kCode);
+  QApplication::processEvents();
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kCode);
+  ASSERT_EQ(WindowSettings[window_kind::kCode].font_height, -16);
+  QStringList faces;
+  bool accept = false;
+  auto answer = [&] {
+    auto* chooser = dynamic_cast<TFontChooser*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    for (int i = 0; i < chooser->faces()->count(); ++i) faces << chooser->faces()->itemText(i);
+    chooser->size()->setValue(20);
+    if (accept) {
+      chooser->accept();
+    } else {
+      chooser->reject();
+    }
+  };
+  QTimer::singleShot(0, answer);
+  RunApplicationCommand(kFont);
+  EXPECT_TRUE(faces.contains(kDefaultCellFace)) << faces.join(",").toStdString();
+  EXPECT_FALSE(faces.contains("DejaVu Sans")) << faces.join(",").toStdString();
+  EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -16);
+  accept = true;
+  QTimer::singleShot(0, answer);
+  RunApplicationCommand(kFont);
+  EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -20);
+  EXPECT_EQ(Window(window_kind::kCode)->cell_font().pixelSize(), 20);
+  EXPECT_EQ(ActiveWindowIndex, window_kind::kCode);
 }
 
 }  // namespace
