@@ -5,12 +5,24 @@
 // the windows after each new percentage, and takes ESC from the keys typed meanwhile as the
 // cancel (DownloadCancelled). The end of the load overwrites the line with "Complete", "Error"
 // or "Cancel". A load that the window side asked for wants a dialog (mode 1), which only a
-// window front end can show; without one nothing is shown until the end.
+// window front end can show (ProgressDialog); without one nothing is shown until the end.
 #pragma once
 #include <cstdint>
 
 // The load command chose the console form (a typed command).
 extern uint16_t ConsoleProgress;
+
+// The progress dialog of a window front end (a load it asked for, mode 1). Unset: there is no
+// dialog, and nothing is shown until the end.
+struct ProgressDialogHooks {
+  // Opens the dialog with the file's name as its caption; false when it could not be made.
+  bool (*open)(const char* caption) = nullptr;
+  // Shows percentage p and lets the dialog take its input; true once the user cancelled.
+  bool (*show)(int p) = nullptr;
+  // Closes the dialog.
+  void (*close)() = nullptr;
+};
+extern ProgressDialogHooks ProgressDialog;
 
 // Starts a display for the load of `text` (the file name as typed): 1, or 0 when a dialog was
 // wanted and could not be made (the mode then stays 1).

@@ -3,6 +3,8 @@
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/progress_dialog.h"
+#include "symbols/download_progress.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/transfer_progress.h"
 #include "target/access/target_environment.h"
@@ -27,5 +29,6 @@ int main(int argc, char** argv) {
   CommandWords.progress_mode = [] { return Progress.mode; };
   CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };
   CommandWords.project_directory = [] { return static_cast<const char*>(ProjectDirectory); };
+  ProgressDialog = {OpenProgressDialog, ShowProgressPercent, CloseProgressDialog};
   return ProgramMain(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
 
@@ -89,6 +90,13 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
     } else {
       QGuiApplication::restoreOverrideCursor();
     }
+  };
+  // The heartbeat pauses while a load shows its progress: the engine is busy with it here.
+  ProgressFrame.pause_heartbeat = [frame] {
+    if (frame->hooks.stop_heartbeat) frame->hooks.stop_heartbeat();
+  };
+  ProgressFrame.resume_heartbeat = [frame] {
+    if (frame->hooks.start_heartbeat) frame->hooks.start_heartbeat();
   };
   frame->hooks.apply_window_settings = [](int kind, int mode) {
     if (kind < 0 || kind >= window_kind::kCount) return;

@@ -10,6 +10,9 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -31,9 +34,13 @@
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "engine/settings.h"
 #include "platform/clock.h"
+#include "symbols/download_progress.h"
+#include "symbols/readers/transfer_progress.h"
 #include "platform/driver/builtin_board.h"
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
@@ -251,6 +258,76 @@ TEST_F(ProjectRoundTripTest, TheFontCommandOffersFixedPitchFacesAndChangesTheAct
   EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -20);
   EXPECT_EQ(Window(window_kind::kCode)->cell_font().pixelSize(), 20);
   EXPECT_EQ(ActiveWindowIndex, window_kind::kCode);
+}
+
+}  // namespace
+
+namespace {
+
+// The composition's words and dialog hooks, as the program's main installs them.
+void InstallLoadServices() {
+  CommandWords.target_running = [] { return false; };
+  CommandWords.progress_mode = [] { return Progress.mode; };
+  CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };
+  ProgressDialog = {OpenProgressDialog, ShowProgressPercent, CloseProgressDialog};
+}
+
+std::vector<int> g_percentages;
+bool g_cancel_at_first = false;
+bool g_dialog_was_modal = false;
+
+bool RecordingShow(int p) {
+  g_percentages.push_back(p);
+  bool cancelled = ShowProgressPercent(p);
+  TProgressDialog* dialog = CurrentProgressDialog();
+  if (!dialog) return cancelled;
+  g_dialog_was_modal = dialog->isVisible() && QApplication::activeModalWidget() == dialog &&
+                       dialog->text()->text() == QStringLiteral("%1 %").arg(p) &&
+                       dialog->bar()->value() == p;
+  if (g_cancel_at_first) QTest::keyClick(dialog, Qt::Key_Escape);
+  return cancelled || dialog->cancelled();
+}
+
+// A load from the menus shows its percentage in the dialog up to 100, and the dialog closes with
+// the load's end; the console shows none of it.
+TEST_F(ProjectRoundTripTest, ALoadFromTheMenusShowsItsProgressInTheDialog) {
+  Start();
+  InstallLoadServices();
+  ProgressDialog.show = RecordingShow;
+  g_percentages.clear();
+  LoadProgramFromGui(VANTREL_SOURCE_DIR "/run/demo/demo.elf", false);
+  ASSERT_FALSE(g_percentages.empty()) << (boxes_.empty() ? "" : boxes_.back());
+  EXPECT_TRUE(g_dialog_was_modal);
+  EXPECT_EQ(g_percentages.back(), 100);
+  EXPECT_TRUE(std::is_sorted(g_percentages.begin(), g_percentages.end()));
+  EXPECT_EQ(CurrentProgressDialog(), nullptr);
+  EXPECT_EQ(Progress.mode, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_STREQ(LoadNameBuffer, VANTREL_SOURCE_DIR "/run/demo/demo.elf");
+  // Nothing of the percentage reached the console pane.
+  std::string rows;
+  for (const std::string& row : Window(window_kind::kCommand)->DumpEntry("", false).rows)
+    rows += row + "\n";
+  EXPECT_EQ(rows.find("Complete"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find('%'), std::string::npos) << rows;
+  ProgressDialog = {};
+}
+
+// ESC in the dialog stops the load: no error box, the dialog closes, nothing on the console.
+TEST_F(ProjectRoundTripTest, EscInTheProgressDialogStopsTheLoadWithoutAnError) {
+  Start();
+  InstallLoadServices();
+  ProgressDialog.show = RecordingShow;
+  g_percentages.clear();
+  g_cancel_at_first = true;
+  LoadProgramFromGui(VANTREL_SOURCE_DIR "/run/demo/demo.elf", false);
+  g_cancel_at_first = false;
+  ASSERT_FALSE(g_percentages.empty()) << (boxes_.empty() ? "" : boxes_.back());
+  EXPECT_LT(g_percentages.back(), 100);
+  EXPECT_EQ(CurrentProgressDialog(), nullptr);
+  EXPECT_EQ(Progress.mode, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  ProgressDialog = {};
 }
 
 }  // namespace
