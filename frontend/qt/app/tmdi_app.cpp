@@ -112,6 +112,8 @@ void TMDIApp::InitMainWindow() {
   status_bar_ = new TVNStatusBar;
   frame_->set_status_bar(status_bar_);
   if (StatusBarVisible == 0) status_bar_->hide();
+  if (FrameCommands* commands = FrameCommands::Get())
+    commands->SetViewChecked(command_id::kStatusBarView, StatusBarVisible != 0);
   QtWindowSide::Get().Install(frame_, WindowDumpWriter::PathFromEnvironment());
   // While a download runs the windows take no clicks.
   CellWindows.download_active = [] {
