@@ -9,19 +9,13 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/window_records.h"
+
 // The load command chose the console form (a typed command).
 extern uint16_t ConsoleProgress;
 
-// The progress dialog of a window front end (a load it asked for, mode 1). Unset: there is no
-// dialog, and nothing is shown until the end.
-struct ProgressDialogHooks {
-  // Opens the dialog with the file's name as its caption; false when it could not be made.
-  bool (*open)(const char* caption) = nullptr;
-  // Shows percentage p and lets the dialog take its input; true once the user cancelled.
-  bool (*show)(int p) = nullptr;
-  // Closes the dialog.
-  void (*close)() = nullptr;
-};
+// The progress dialog of a window front end (a load it asked for, mode 1; the hooks' record is
+// in engine/window_records.h). Unset: there is no dialog, and nothing is shown until the end.
 extern ProgressDialogHooks ProgressDialog;
 
 // Starts a display for the load of `text` (the file name as typed): 1, or 0 when a dialog was
