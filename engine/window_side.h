@@ -101,8 +101,23 @@ void FormatRegisterWindowLine(char* buffer, size_t size, int line);
 // operation 0 the register dialog, 3 clear, 4 increment, 5 decrement the register on the line.
 int EditRegisterAtLine(int flag, int operation, int line);
 extern uint16_t RegisterWindowOptions;
-// The register dialog's services the window side fills (RegisterDialogAccess).
+// The register dialog's services the window side fills (RegisterDialogAccess), and the register
+// engine's routine that serves as the dialog's callback (operation 0 fills control `item` with
+// row `index`'s value, 2 reads it back into the row).
 extern RegisterDialogAccess RegisterDialog;
+int RegisterOp(uintptr_t window, int item, int operation, int index);
+
+// --- The option dialogs' values (target/registers/option_parsers.h, target/memory_commands/
+// masked_values.h and float_format.h, target/target_state.h), read at CommandCursor ---
+int MatchOptionKeyword(const char* keyword);
+int ParseHex64Argument(uint32_t* high, uint32_t* low);
+int ParseMaskedWord64(uint32_t* value, uint32_t* mask);
+uint32_t ParseMaskedWord(uint32_t* mask);
+uint16_t ParseMaskedHalf(uint16_t* mask);
+void FormatMaskedValue(char* buffer, size_t size, uint32_t value, uint32_t mask, int digits);
+void FormatDouble(double value, char* buffer, size_t size, int digits);
+// The last driver error's text (128 bytes), which a failed read-back of a dialog also shows.
+extern char TargetMessage[];
 
 // --- The Stack window (target/unwind/stack_window.h) ---
 void FormatStackWindowLine(char* buffer, size_t size, int n);
@@ -115,6 +130,8 @@ void GetBacktraceLine(char* buffer, size_t size, int n);
 // --- The Break window and the breakpoint text (target/breakpoints/breakpoints.h) ---
 int BreakpointLineCount();
 void FormatBreakpointLine(char* buffer, size_t size, int n);
+// Nonzero while a saved breakpoint text is kept (what the Break window's load restores).
+extern uint32_t SavedBreakpointText;
 // The project file's breakpoint section: kept for BL (0 refused), and the text to save.
 int KeepSavedBreakpointText(std::string_view text);
 const char* BreakpointSectionForSave();
