@@ -60,6 +60,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
+#include "iowin/defs/io_records.h"
 
 // The answers of a window side that cannot show a request, as words of the block; the dispatch
 // of frontend/window_side/window_side_host.h gives them through the decoded requests, which a
@@ -171,6 +172,27 @@ const char* TraceFrameLine(int n);
 // shows done out of total while it runs and cancels with DownloadCancelled.
 extern ProgressState Progress;
 extern uint16_t DownloadCancelled;
+
+// --- The I/O window (iowin/io_database.h, iowin/io_register_access.h, iowin/defs/io_tree.h,
+//     io_parser.h, io_store.h; its records: iowin/defs/io_records.h) ---
+// The database opens with the window (the visible line count, 0 on an error) and closes with it.
+uint16_t OpenIoDatabase();
+void CloseIoDatabase();
+// The item lines: the visible line count, the item on a visible line (1-based; null when none),
+// the line an item is shown on once its groups are opened, and a group's expansion.
+uint16_t CountIoLines();
+IoItemNode* IoItemAtLine(uint16_t line, uint16_t* index);
+uint16_t RevealIoItem(uint16_t item, uint16_t* line);
+uint16_t ExpandIoItem(uint16_t line);
+uint16_t CollapseIoItem(uint16_t line);
+// The current item: its body (fields and value names) loaded from the definition file, and the
+// database's strings.
+int LoadIoItemBody(uint16_t item_or_line, int item_switch);
+char* GetIoString(IoStringId id, char* buffer, size_t size);
+// The register read and write of the current item (an IoAccessResult), and a typed number.
+int ReadIoItemValue(IoItemNode* node, bool now);
+int WriteIoItemValue(IoItemNode* node);
+int EvaluateIoNumber(const char* text, int radix, uint32_t* value);
 
 // --- The project directory (symbols/project_directory.h) ---
 extern char ProjectDirectory[kProjectDirectorySize];
