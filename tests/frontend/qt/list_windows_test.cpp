@@ -230,7 +230,11 @@ TEST_F(ListWindowsTest, F9DisablesTheCursorLinesBreakpointThroughTheEngine) {
   EXPECT_EQ(window->CursorBreakpoint(&enabled), 2);
   EXPECT_TRUE(enabled);
   // The menu item's text follows the cursor line's E or D whenever the menu opens.
-  QMenu* menu = window->ChildMenu();
+  // The child menu the frame's menu bar takes in exists once the window shows.
+  QMenu* menu = window->findChild<QMenu*>("childMenu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu, window->ChildMenu());
+  EXPECT_EQ(menu->title(), QStringLiteral("ﾌﾞﾚｰｸ(&B)"));
   auto item_462 = [menu] {
     emit menu->aboutToShow();
     for (QAction* action : menu->actions())
