@@ -8,12 +8,36 @@
 #include "engine/macro_language.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
+#include "engine/shared_buffers.h"
 
 uint8_t ConsoleEcho = 1;
 uint8_t LastOutputChar = 0;
 uint8_t ConsoleListingsUnpaged = 0;
 LineCaptureType LineCapture = {nullptr, 0};
 void (*TraceCaptureSink)(uint8_t c) = nullptr;
+
+bool CaptureWindowLine(char* buffer, size_t size, const std::function<void()>& format,
+                       uint16_t reserved) {
+  if (size == 0) return false;
+  buffer[0] = '\0';
+  if (PendingErrorId != 0) return false;
+  // ConsolePutChar stores at most ScreenColumns - 1 characters, fewer than the buffer holds, and
+  // the bytes behind them stay 0: the line ends there.
+  char captured[kScreenBufferColumns + 1] = {};
+  const LineCaptureType saved = LineCapture;
+  LineCapture = {captured, reserved};
+  bool finished = false;
+  SaveRetmainTrap();
+  try {
+    format();
+    finished = true;
+  } catch (const RetmainAbort&) {
+  }
+  RestoreRetmainTrap();
+  LineCapture = saved;
+  CopyText(buffer, size, captured);
+  return finished;
+}
 
 namespace {
 std::string g_console_stream;

@@ -4,7 +4,9 @@
 // scroll-back ring, its output redirection file and its echo switch.
 #pragma once
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/engine_printf.h"
@@ -23,6 +25,15 @@ struct LineCaptureType {
   uint16_t count;
 };
 extern LineCaptureType LineCapture;
+
+// One window line from the console's printers: runs `format` under a window-side trap (not at
+// all while an error is pending) with console output captured into a line of the screen's
+// width, then copies that line into `buffer` (at most size - 1 characters, NUL-terminated;
+// empty when nothing was printed). The capture that was set before comes back afterwards, also
+// when `format` left for the trap. `reserved` characters of the line are taken by a text the
+// caller puts in front (the capture starts at that count). True when `format` ran to its end.
+bool CaptureWindowLine(char* buffer, size_t size, const std::function<void()>& format,
+                       uint16_t reserved = 0);
 
 // The trace-history capture: while set, every console byte goes to it and nowhere else.
 extern void (*TraceCaptureSink)(uint8_t c);

@@ -38,6 +38,94 @@ enum GuiRequestCode : uint16_t {
 
 constexpr int kGuiRequestBlockWords = 16;
 
+// Words of the text search's request block (kGuiTextSearch).
+enum SearchBlockWord : int {
+  kSearchPaneKind = 0,  // 1 console, 2 source view, 4 disassembly (+4096 a repeat)
+  kSearchFlags = 1,     // bit 0 repeat, bit 1 backwards, bit 15 disassembly; back: direction
+  kSearchStartLine = 2,
+  kSearchStartColumn = 3,
+  kSearchPreviousHit = 4,  // the previous hit's line + 1, 0 none
+  kSearchFreshStart = 5,   // console: the fetches start afresh from the start line
+  kSearchRingLine = 6,     // console: where the fetches stand in the ring
+  kSearchListEnd = 7,      // disassembly: the code region's bottom row
+  kSearchListStatus = 8,   // disassembly: 0xFFFF once the listing crossed a 64 KB boundary
+  kSearchListRow = 9,      // disassembly: the list row of the next fetch
+  kSearchEntryCopy = 10,   // disassembly: the copy of the row entries the fetches format
+  kSearchMarkCopy = 11,    // disassembly: the copy of the row marks
+  kSearchFound = 12,       // back: 1 found
+  kSearchHitLine = 13,     // back: the hit's line, numbered as the start line
+  kSearchHitColumn = 14,   // back: its first column in the line text
+  kSearchHitEnd = 15,      // back: the column after its last character
+};
+constexpr int kSearchPaneConsole = 1;
+constexpr int kSearchPaneSource = 2;
+constexpr int kSearchPaneDisassembly = 4;
+constexpr uint32_t kSearchRepeatKind = 4096;
+constexpr uint32_t kSearchRepeat = 1;
+constexpr uint32_t kSearchBackwards = 2;
+constexpr uint32_t kSearchInDisassembly = 0x8000;
+// GetCodeLineText's answer past the last line.
+constexpr uint16_t kNoSuchLine = 0xFFFF;
+
+// The window side's child windows, by their index in its child-window table. A window command
+// carries the kind of the window that sent it (KeyEventRecord.SenderKind), and kGuiActivateWindow
+// names the window to bring forward by it.
+enum class ChildWindowKind : uint16_t {
+  kWatch = 0,
+  kMemory = 1,
+  kRegister = 2,
+  kStack = 3,
+  kLocal = 4,
+  kBacktrace = 5,
+  kBreak = 6,
+  kMemo = 7,
+  kHistory = 8,
+  kInspect = 9,
+  kIo = 10,
+  kCommand = 11,
+  kCode = 12,        // the Code window
+  kSecondCode = 13,  // its twin, Code-1
+};
+constexpr int kChildWindowKindCount = 14;
+
+// The kinds of RunLineRequest the engine serves; any other kind fails.
+enum class LineRequestKind : int {
+  kSetBreakpoint = 0,        // BP on the text
+  kLoad = 2,                 // a load command line ("L " or "LP " and a name)
+  kDeleteWatches = 3,        // Y on the text
+  kAddressAndCount = 4,      // an address, a comma and a count: arguments 0 and 1
+  kEnterMemory = 5,          // memory entry from the request block's arguments
+  kShowPc = 7,               // the code at the PC
+  kCodeJump = 8,             // a line (source view) or an address (disassembly)
+  kRestoreBreakpoints = 9,   // BL from the saved breakpoint text
+  kSaveBreakpoints = 10,     // BS without messages
+  kRedrawCodePane = 11,
+  kTraceOnOff = 13,
+};
+
+// The plug-in's requests, left in DeferredRequest for the engine's next key wait.
+enum class DeferredRequestCode : uint32_t {
+  kNone = 0,
+  kShowSourceLine = 1,      // the file in TextExchangeBuffer, the line in the argument
+  kShowAddress = 2,         // the argument in the disassembly
+  kShowMemory = 3,          // the argument in the Memory window
+  kGo = 4,
+  kTrace = 5,               // leaves source mode first
+  kStop = 6,
+  kSetBreakpoint = 7,       // at the argument
+  kClearBreakpoint = 8,     // at the argument
+  kRefreshWindows = 9,
+  kRedrawAndRefresh = 10,   // the code pane and the windows
+  kRunning = 0xFF,          // the engine carries a request out
+};
+
+// What the plug-in host is told (WindowSide.NotifyPluginStatus).
+enum class PluginStatus : int {
+  kRunStarted = 4,
+  kProgramLoaded = 80,
+  kStopProcessed = 104,
+};
+
 extern uint16_t GuiRequest;
 extern uintptr_t GuiRequestBlock[kGuiRequestBlockWords];  // 0..2 arguments, 3 reply
 

@@ -75,7 +75,8 @@ struct WindowSideServices {
   // A redirection file name completed by the project file's directory (the name as given
   // without a project).
   std::string (*CompleteProjectPath)(const std::string& name);
-  // The plug-in host is told 4 when a run starts and 104 when its stop has been processed.
+  // The plug-in host is told a PluginStatus (engine/gui_request.h): a run started, its stop was
+  // processed, a program was loaded.
   void (*NotifyPluginStatus)(int status);
 };
 extern WindowSideServices WindowSide;

@@ -36,8 +36,11 @@ constexpr uint64_t kMegabyte = 1u << 20;
 constexpr uint32_t kThumbEndMargin = 0x30;
 
 bool SenderIsCodeWindow() {
-  return KeyEventRecord.SenderKind == 12 || KeyEventRecord.SenderKind == 13;
+  const auto sender = static_cast<ChildWindowKind>(KeyEventRecord.SenderKind);
+  return sender == ChildWindowKind::kCode || sender == ChildWindowKind::kSecondCode;
 }
+
+uintptr_t KindWord(ChildWindowKind kind) { return static_cast<uintptr_t>(kind); }
 
 void ScrollConsole(uint16_t code) {
   switch (code) {
@@ -190,10 +193,29 @@ void HandleWindowCommand() {
   KeyEventRecord.KeyCode = 0;
 }
 
+bool IsServedLineRequestKind(int kind) {
+  switch (static_cast<LineRequestKind>(kind)) {
+    case LineRequestKind::kSetBreakpoint:
+    case LineRequestKind::kLoad:
+    case LineRequestKind::kDeleteWatches:
+    case LineRequestKind::kAddressAndCount:
+    case LineRequestKind::kEnterMemory:
+    case LineRequestKind::kShowPc:
+    case LineRequestKind::kCodeJump:
+    case LineRequestKind::kRestoreBreakpoints:
+    case LineRequestKind::kSaveBreakpoints:
+    case LineRequestKind::kRedrawCodePane:
+    case LineRequestKind::kTraceOnOff: return true;
+  }
+  return false;
+}
+
+int RunLineRequest(const char* text, LineRequestKind kind) {
+  return RunLineRequest(text, static_cast<int>(kind));
+}
+
 int RunLineRequest(const char* text, int kind) {
-  static const bool kServed[14] = {true, false, true, true, true, true,  false,
-                                   true, true,  true, true, true, false, true};
-  if (kind < 0 || kind > 13 || !kServed[kind]) return 1;
+  if (!IsServedLineRequestKind(kind)) return 1;
   // Served only while the engine waits at the command line: a command that is suspended in a
   // busy poll keeps its buffers and its cursor untouched.
   if (EngineWaitState != kEngineWaitKey) {
@@ -211,9 +233,9 @@ int RunLineRequest(const char* text, int kind) {
   bool failed = false;
   RunUnderWindowTrap([&] {
     StatusMessageCode = 0;
-    switch (kind) {
-      case 0: RunBreakpointCommandLine(text); break;
-      case 2: {
+    switch (static_cast<LineRequestKind>(kind)) {
+      case LineRequestKind::kSetBreakpoint: RunBreakpointCommandLine(text); break;
+      case LineRequestKind::kLoad: {
         // The load reads its command line from CommandLineBuffer. The first 256 bytes of the
         // line that was there come back afterwards, also when the load fails and leaves for the
         // trap.
@@ -227,24 +249,23 @@ int RunLineRequest(const char* text, int kind) {
         Symbols.LoadProgram(CommandLineBuffer);
         break;
       }
-      case 3: Symbols.DeleteWatches(text); break;
-      case 4: ParseAddressAndCount(); break;
-      case 5:
+      case LineRequestKind::kDeleteWatches: Symbols.DeleteWatches(text); break;
+      case LineRequestKind::kAddressAndCount: ParseAddressAndCount(); break;
+      case LineRequestKind::kEnterMemory:
         GuiRequestBlock[3] = static_cast<uintptr_t>(
             Hooks.EnterMemoryValues(reinterpret_cast<const char*>(GuiRequestBlock[0]),
                                     static_cast<uint32_t>(GuiRequestBlock[1]), GuiRequestBlock[2]));
         break;
-      case 7:
+      case LineRequestKind::kShowPc:
         if (CodePane.ShowCodeAtPc(0) != 0) CommandError = 1;
         break;
-      case 8:
+      case LineRequestKind::kCodeJump:
         if (CodePane.CodeJump(text) != 0) CommandError = 1;
         break;
-      case 9: RestoreBreakpoints(); break;
-      case 10: SaveBreakpoints(1); break;
-      case 11: CodePane.RedrawCodePane(); break;
-      case 13: Hooks.TraceOnOff(); break;
-      default: break;
+      case LineRequestKind::kRestoreBreakpoints: RestoreBreakpoints(); break;
+      case LineRequestKind::kSaveBreakpoints: SaveBreakpoints(1); break;
+      case LineRequestKind::kRedrawCodePane: CodePane.RedrawCodePane(); break;
+      case LineRequestKind::kTraceOnOff: Hooks.TraceOnOff(); break;
     }
   });
   failed = CommandError != 0 || PendingErrorId != 0;
@@ -269,39 +290,39 @@ int RunLineRequest(const char* text, int kind) {
 }
 
 void RunDeferredRequest() {
-  uint32_t code = DeferredRequest;
-  DeferredRequest = 0xFF;
+  const auto code = static_cast<DeferredRequestCode>(DeferredRequest);
+  DeferredRequest = static_cast<uint32_t>(DeferredRequestCode::kRunning);
   // A request whose operation fails leaves for the restart point; it counts as taken all the
   // same, so the plug-in that waits for it sees it done and its next request is carried out.
   struct Taken {
-    ~Taken() { DeferredRequest = 0; }
+    ~Taken() { DeferredRequest = static_cast<uint32_t>(DeferredRequestCode::kNone); }
   } taken;
   switch (code) {
-    case 1:
-      GuiRequestBlock[0] = 12;
+    case DeferredRequestCode::kShowSourceLine:
+      GuiRequestBlock[0] = KindWord(ChildWindowKind::kCode);
       RaiseGuiRequest(kGuiActivateWindow);
       CodePane.ShowSourceLine(TextExchangeBuffer, DeferredRequestArgument);
       break;
-    case 2:
-      GuiRequestBlock[0] = 12;
+    case DeferredRequestCode::kShowAddress:
+      GuiRequestBlock[0] = KindWord(ChildWindowKind::kCode);
       RaiseGuiRequest(kGuiActivateWindow);
       CodePane.ShowAddress(DeferredRequestArgument);
       break;
-    case 3:
-      GuiRequestBlock[0] = 1;
+    case DeferredRequestCode::kShowMemory:
+      GuiRequestBlock[0] = KindWord(ChildWindowKind::kMemory);
       GuiRequestBlock[1] = DeferredRequestArgument;
       GuiRequestBlock[2] = 0;
       RaiseGuiRequest(kGuiActivateWindow);
       break;
-    case 4: RunFunctionKeyCommand(0); break;
-    case 5:
+    case DeferredRequestCode::kGo: RunFunctionKeyCommand(0); break;
+    case DeferredRequestCode::kTrace:
       CodePane.LeaveSourceMode();
       RunFunctionKeyCommand(3);
       break;
-    case 6: StopRequest = 1; break;
-    case 7:
-    case 8:
-      if (code == 7)
+    case DeferredRequestCode::kStop: StopRequest = 1; break;
+    case DeferredRequestCode::kSetBreakpoint:
+    case DeferredRequestCode::kClearBreakpoint:
+      if (code == DeferredRequestCode::kSetBreakpoint)
         WindowSetBreakpointAt(DeferredRequestArgument);
       else
         RemoveBreakpoint(DeferredRequestArgument);
@@ -309,12 +330,14 @@ void RunDeferredRequest() {
       RaiseGuiRequest(kGuiRefreshBreakWindow);
       CodePane.RedrawCodePane();
       break;
-    case 9: RequestWindowRefresh(); break;
-    case 10:
+    case DeferredRequestCode::kRefreshWindows: RequestWindowRefresh(); break;
+    case DeferredRequestCode::kRedrawAndRefresh:
       CodePane.RedrawCodePane();
       RequestWindowRefresh();
       break;
-    default: break;
+    // Not requests: nothing to carry out.
+    case DeferredRequestCode::kNone:
+    case DeferredRequestCode::kRunning: break;
   }
 }
 

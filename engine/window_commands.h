@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/gui_request.h"
+
 struct MouseCellType {
   uint16_t column;
   uint16_t row;
@@ -45,8 +47,11 @@ enum WindowCommandCode : uint16_t {
 // waits) and clears it.
 void HandleWindowCommand();
 
-// Runs one engine operation of `kind` on `text` for the window side; 0 success, 1 failure.
+// Runs one engine operation of `kind` on `text` for the window side; 0 success, 1 failure (also
+// for a kind the engine does not serve).
 int RunLineRequest(const char* text, int kind);
+int RunLineRequest(const char* text, LineRequestKind kind);
+bool IsServedLineRequestKind(int kind);
 // Carries out DeferredRequest (called by the key wait after a resume).
 void RunDeferredRequest();
 // Asks the window side to refresh every data window.

@@ -2,25 +2,28 @@
 //
 // A window side drives the engine coroutine and carries out its requests; the console host
 // (frontend/console/headless_host.h) is one, the window front end will be the other. Neither
-// reaches into the engine past what this header gathers. It declares nothing of its own but
-// the list of request codes and the answers a window side gives when it cannot show what a
-// request asks for; everything else is forwarded from the header that owns it:
+// reaches into the engine past this header. The engine's own words come with the engine headers
+// it includes; what target/ and symbols/ offer a window is declared here, so that a window side
+// never includes their headers (the records a window keeps: engine/window_records.h).
 //
-// Start, resume and end (engine/coroutine.h, engine/engine_main.h, target_environment.h):
-//   CreateEngineCoroutine(EngineMain), ResumeEngine, EngineCoroutineAlive,
-//   DestroyEngineCoroutine; OpenTarget and CloseTarget around the engine's life.
+// Start, resume and end (engine/coroutine.h, engine/engine_main.h): CreateEngineCoroutine
+//   (EngineMain), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; OpenTarget and
+//   CloseTarget (below) around the engine's life.
 // The hand-over record (engine/coroutine.h): KeyEventRecord with the key or WindowCommandCode,
 //   EngineWaitState (bit 0: the engine waits; 1 at the command line, 9 busy, 5 finished) and
 //   PendingErrorId (a string id the window side shows in a box); RunUnderWindowTrap around
 //   engine code the window side runs itself.
 // What it must serve after every resume:
-//   - GuiRequest with GuiRequestBlock (engine/gui_request.h): every code of kGuiRequestCodes
-//     below is answered and the code set to 0;
+//   - GuiRequest with GuiRequestBlock (engine/gui_request.h): every code is answered and the
+//     code set to 0 (frontend/window_side/window_side_host.h: ServeGuiRequest, the decoded
+//     requests and the answers of a window side that cannot show one);
 //   - StatusMessageCode, read with DecodeStatusMessage, PendingErrorId, BeepPending, and the
-//     services it installs in WindowSide: the message box and the beep (engine/messages.h).
+//     services it installs in WindowSide: the message box, the beep and the plug-in's status
+//     notices (engine/messages.h, PluginStatus in engine/gui_request.h).
 // What it may send (engine/window_commands.h): window commands (a WindowCommandCode in
-//   KeyEventRecord), RunLineRequest for one engine operation on a text, DeferredRequest for the
-//   plug-in's requests; MouseCell and StopRequest.
+//   KeyEventRecord, the sender's ChildWindowKind in SenderKind), RunLineRequest for one engine
+//   operation on a text (LineRequestKind), DeferredRequest for the plug-in's requests
+//   (DeferredRequestCode); MouseCell and StopRequest.
 // The small window services (engine/host_services.h): FormatValueLocation,
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
@@ -28,32 +31,20 @@
 //   rectangles, CodePaneHidden when no code pane is shown; SetScreenLayout after it wrote
 //   PaneHeights for a new window size, then RedrawConsoleAfterLayout of engine/scrollback.h to
 //   fill the console's rows anew from the scroll-back ring, and RunLineRequest kind 11 to fill
-//   the code pane's) with the text
-//   caret at EngineCaret (engine/line_editor.h), or, for a text console, the console stream
-//   (engine/console_output.h: TakeConsoleStream, with ConsoleListingsUnpaged set where the
-//   stream has no pages); texts are CP932 (TextExchangeBuffer and
-//   CopyText: shared_buffers.h).
-// Whether the target runs (target/target_state.h: TargetRunState bit 0, kRunStateRunning), for
-//   what the window side enables and shows while it runs.
+//   the code pane's) with the text caret at EngineCaret (engine/line_editor.h), or, for a text
+//   console, the console stream (engine/console_output.h: TakeConsoleStream, with
+//   ConsoleListingsUnpaged set where the stream has no pages); texts are CP932
+//   (TextExchangeBuffer and CopyText: shared_buffers.h).
+// Whether the target runs (TargetRunState bit 0, kRunStateRunning: below), for what the window
+//   side enables and shows while it runs.
 // While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
 //   keys: a window side keeps them until the replay has ended.
-// The code windows (symbols/codepane/code_pane.h, code_search.h): PendingCodeTitle (the title
-//   for the current code window), SaveRestoreCodeView with the CodeViewState each code window
-//   keeps, GetCodeLineText for the text search of GuiRequest 4 (kGuiTextSearch, its block words
-//   in code_search.h), GetCodeScrollPosition.
-// The data windows' line providers, asked again at every paint (the window keeps no copy):
-//   the Register window (target/registers/register_window.h: LayoutRegisterWindow,
-//   FormatRegisterWindowLine, EditRegisterAtLine), the Break window
-//   (target/breakpoints/breakpoints.h: FormatBreakpointLine) and the Memory window
-//   (target/memory_commands/dump_command.h: FormatMemoryWindowLine); the Watch window
-//   (symbols/watch_list.h: RefreshWatchLines, GetWatchLineText, SetWatchItemExpand) and the
-//   Local window (symbols/local_lines.h: RefreshLocalLines, GetLocalLineText,
-//   SetLocalItemExpand, LocalWindowOptions), whose lines are rebuilt by their refresh and read
-//   between engine steps; the inspector's checks (symbols/ins_command.h: CheckScalarExpression,
-//   CheckExpression, ParseAddressRangeText).
+// The list windows' lines: the providers below, asked again at every paint (the window keeps
+//   no copy), one LineSource per kind in frontend/window_side/line_sources.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
@@ -65,61 +56,101 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
+#include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
-#include "symbols/codepane/code_pane.h"
-#include "symbols/codepane/code_search.h"
-#include "symbols/ins_command.h"
-#include "symbols/local_lines.h"
-#include "symbols/watch_list.h"
-#include "target/access/target_environment.h"
-#include "target/breakpoints/breakpoints.h"
-#include "target/memory_commands/dump_command.h"
-#include "target/registers/register_window.h"
-#include "target/target_state.h"
+#include "engine/window_records.h"
 
-// Every code the engine raises in GuiRequest, in order. A window side answers each one: it does
-// what the request asks, or, when it has no window or dialog for it, gives the answer below
-// (or does nothing where the request only asks for a window to be refreshed or shown). Codes 3,
-// 25 and any other are never raised and need nothing.
-inline constexpr uint16_t kGuiRequestCodes[] = {
-    kGuiInspect,
-    kGuiChooseModule,
-    kGuiTextSearch,
-    kGuiScrollRegion,
-    kGuiRefreshDataWindows,
-    kGuiRefreshBreakWindow,
-    kGuiCodeWindowForward,
-    kGuiCodeWindowChoose,
-    kGuiRefreshWatchWindow,
-    kGuiErrorBox,
-    kGuiListDialog,
-    kGuiInputModeHint,
-    kGuiHelp,
-    kGuiPaste,
-    kGuiCopyPage,
-    kGuiCycleWindow,
-    kGuiOptionDialog,
-    kGuiCopyText,
-    kGuiZoom,
-    kGuiLoaded,
-    kGuiScrollPosition,
-    kGuiGoToLine,
-    kGuiProjectAction,
-    kGuiShowPc,
-    kGuiTraceHistory,
-    kGuiActivateWindow,
-    kGuiEngineFinished,
-};
-inline constexpr size_t kGuiRequestCodeCount = sizeof kGuiRequestCodes / sizeof kGuiRequestCodes[0];
-
-// The defined answers of a window side that cannot show a request.
-// kGuiChooseModule, cancelled: argument 0 says no module was chosen.
-inline constexpr uintptr_t kGuiNoModuleChosen = ~uintptr_t{0};
-// kGuiTextSearch, cancelled: the found word of the block is 0 (nothing found).
-inline constexpr int kGuiSearchFoundWord = 12;
-// kGuiCodeWindowChoose: the reply word 0 keeps the position in the current code window.
-inline constexpr int kGuiReplyWord = 3;
+// The answers of a window side that cannot show a request, as words of the block; the dispatch
+// of frontend/window_side/window_side_host.h gives them through the decoded requests, which a
+// window side uses instead.
+inline constexpr uintptr_t kGuiNoModuleChosen = ~uintptr_t{0};  // kGuiChooseModule, argument 0
+inline constexpr int kGuiSearchFoundWord = kSearchFound;        // kGuiTextSearch: 0 not found
+inline constexpr int kGuiReplyWord = 3;                         // kGuiCodeWindowChoose
 inline constexpr uintptr_t kGuiStayInCodeWindow = 0;
-// kGuiListDialog, cancelled: argument 2 (the line buffer) becomes null.
-inline constexpr int kGuiListDialogLineWord = 2;
+inline constexpr int kGuiListDialogLineWord = 2;                // kGuiListDialog: null cancels
+
+// --- The target connection (target/access/target_environment.h) ---
+int OpenTarget();
+void CloseTarget();
+
+// --- Whether the target runs (target/target_state.h) ---
+// Bit 0 (kRunStateRunning, engine/window_records.h) while it runs in the background; the other
+// bits belong to the target layer.
+extern uint16_t TargetRunState;
+
+// --- The code windows (symbols/codepane/code_pane.h, code_search.h) ---
+// Each code window keeps a CodeViewState of the pane and swaps it in when it becomes current.
+struct CodeViewState;
+void SaveRestoreCodeView(CodeViewState* state, bool restore);
+// The title for the current code window, taken (null when there is no new one).
+const char* TakePendingCodeTitle();
+// The text search's lines (kGuiTextSearch): 0, or kNoSuchLine past the last line.
+uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line);
+
+// --- The Register window (target/registers/register_window.h, register_table.h) ---
+int LayoutRegisterWindow();
+void FormatRegisterWindowLine(char* buffer, size_t size, int line);
+// operation 0 the register dialog, 3 clear, 4 increment, 5 decrement the register on the line.
+int EditRegisterAtLine(int flag, int operation, int line);
+extern uint16_t RegisterWindowOptions;
+// The register dialog's services the window side fills (RegisterDialogAccess).
+extern RegisterDialogAccess RegisterDialog;
+
+// --- The Stack window (target/unwind/stack_window.h) ---
+void FormatStackWindowLine(char* buffer, size_t size, int n);
+extern uint16_t StackWindowOptions;
+
+// --- The Back-trace window (target/unwind/backtrace_list.h) ---
+int RebuildBacktrace();
+void GetBacktraceLine(char* buffer, size_t size, int n);
+
+// --- The Break window and the breakpoint text (target/breakpoints/breakpoints.h) ---
+int BreakpointLineCount();
+void FormatBreakpointLine(char* buffer, size_t size, int n);
+// The project file's breakpoint section: kept for BL (0 refused), and the text to save.
+int KeepSavedBreakpointText(std::string_view text);
+const char* BreakpointSectionForSave();
+
+// --- The Memory window (target/memory_commands/dump_command.h, target/memory_map.h) ---
+extern DumpViewState MemoryViewState;
+uint16_t DumpViewUnits(const DumpViewState& view);
+int DumpUnitBytes(uint16_t letter, bool window);
+void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewState& view,
+                            int mark);
+// The memory-map range {start, end} that holds the address, or null.
+const uint32_t* FindMemoryMapRange(uint32_t address);
+
+// --- The Watch and Local windows (symbols/watch_list.h, symbols/local_lines.h) ---
+uint32_t RefreshWatchLines();
+void GetWatchLineText(char* out, size_t size, uint32_t n);
+int SetWatchItemExpand(int flag, uint32_t n);
+uint32_t RefreshLocalLines(uint32_t* top_line, uint32_t* cursor_row);
+void GetLocalLineText(char* out, size_t size, uint32_t n);
+int SetLocalItemExpand(int flag, uint32_t n);
+extern uint16_t LocalWindowOptions;
+
+// --- The inspector's checks (symbols/ins_command.h) ---
+int CheckScalarExpression(const char* text);
+int CheckExpression(const char* text);
+int ParseAddressRangeText(const char* text, int32_t pair[2]);
+
+// --- The History window (target/trace/trace_history.h, trace_switch.h) ---
+extern uint16_t HistoryDisplayMode;
+int32_t PrepareTraceHistory(TraceCaptureRecord* record);
+int32_t CaptureTraceFrame(TraceCaptureRecord* record);
+int HasTraceData();
+const char* TraceFrameLine(int n);
+
+// --- The progress dialog of a load (symbols/readers/transfer_progress.h) ---
+// The window side sets Progress.mode to kProgressDialogWanted before RunLineRequest's load,
+// shows done out of total while it runs and cancels with DownloadCancelled.
+extern ProgressState Progress;
+extern uint16_t DownloadCancelled;
+
+// --- The project directory (symbols/project_directory.h) ---
+extern char ProjectDirectory[kProjectDirectorySize];
+
+// --- The plug-in's services ---
+// What the plug-in host reaches: DeferredRequest with its argument and TextExchangeBuffer (the
+// file name), StopRequest, and the status notices (WindowSide.NotifyPluginStatus).

@@ -51,7 +51,6 @@ namespace {
 constexpr uint8_t kLoadToken = 0xAF;
 constexpr uint8_t kHighlightOn = 0xFF;
 constexpr uint8_t kHighlightOff = 0xFE;
-constexpr int kPluginProgramLoaded = 80;
 
 // The last LoadProgramCommand loaded its program (no failure, no cancel).
 bool g_loaded = false;
@@ -166,7 +165,7 @@ void LoadObjectFile(const char* name, int) {
   CloseReaderFiles();
   ClearSyscallEntry();
   if (LoadVariant & kLoadCodeOnly) {
-    WindowSide.NotifyPluginStatus(kPluginProgramLoaded);
+    WindowSide.NotifyPluginStatus(static_cast<int>(PluginStatus::kProgramLoaded));
     const int32_t result = RunReader(name, 0);
     if (result != kLoadSuccess) ReportFailure(result);
     if (LoadFailed) return;

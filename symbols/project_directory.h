@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <string>
 
-inline constexpr size_t kProjectDirectorySize = 256;  // with its NUL
+#include "engine/window_records.h"
+
+// kProjectDirectorySize: engine/window_records.h.
 extern char ProjectDirectory[kProjectDirectorySize];
 
 // When ProjectDirectory is not empty and `name` is relative (it begins with '.', or has neither

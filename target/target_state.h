@@ -2,12 +2,15 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/window_records.h"
+
 // 0 stopped, bit 0 running in the background, 2 a break being cleaned up, paused for an access.
 extern uint16_t TargetRunState;
 // TargetRunState values. Tests for a running target look at kRunStateRunning (bit 0) only; the
 // pause and resume of a background run test for exactly kRunStateRunning and kRunStatePaused.
 inline constexpr uint16_t kRunStateStopped = 0;
-inline constexpr uint16_t kRunStateRunning = 1;        // running in the background
+// kRunStateRunning (1, running in the background): engine/window_records.h, which the window
+// side reads.
 inline constexpr uint16_t kRunStateStopSeen = 2;       // its stop seen, FinishBackgroundRun pending
 inline constexpr uint16_t kRunStatePaused = 4;         // paused for an access
 inline constexpr uint16_t kRunStateResuming = 8;       // being resumed after the pause

@@ -11,18 +11,6 @@ namespace {
 
 HeadlessHost* g_active_host = nullptr;
 
-// The Command window's index in the child window table: the pane that changed size.
-constexpr int kCommandWindowKind = 11;
-
-std::string SkipLeadingLineFeed(const std::string& text) {
-  size_t start = 0;
-  if (start < text.size() && text[start] == '\n') {
-    ++start;
-    while (start < text.size() && text[start] == ' ') ++start;
-  }
-  return text.substr(start);
-}
-
 }  // namespace
 
 HeadlessHost::HeadlessHost() = default;
@@ -65,11 +53,7 @@ void HeadlessHost::Start(const StartOptions& options, void (*entry)()) {
   RunUntilWaiting();
 }
 
-void HeadlessHost::ShowBox(const std::string& cp932_text) {
-  std::string utf8 = vplatform::Cp932ToUtf8(SkipLeadingLineFeed(cp932_text));
-  error_boxes_.push_back(utf8);
-  if (on_error_box) on_error_box(utf8);
-}
+void HeadlessHost::ShowBox(const std::string& cp932_text) { ShowErrorBox(ErrorBoxOf(cp932_text)); }
 
 void HeadlessHost::DrainConsole() {
   std::string bytes = TakeConsoleStream();
@@ -118,52 +102,21 @@ void HeadlessHost::Serve() {
   if (on_refresh) on_refresh(request);
   if (request == 0) return;
   requests_.push_back(request);
-  request_arguments_.push_back({GuiRequestBlock[0], GuiRequestBlock[1], GuiRequestBlock[2]});
+  request_arguments_.push_back(RequestArguments());
   if (on_request && on_request(request)) {
     GuiRequest = 0;
     return;
   }
-  switch (request) {
-    // Served as the window front end serves them.
-    case kGuiErrorBox: ShowBox(MessageText); break;
-    case kGuiEngineFinished: finished_ = true; break;
-    // Dialogs this host cannot show: cancelled.
-    case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
-    case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
-    case kGuiListDialog: GuiRequestBlock[kGuiListDialogLineWord] = 0; break;
-    // The option and go-to-line dialogs, cancelled: nothing changes.
-    case kGuiOptionDialog:
-    case kGuiGoToLine: break;
-    // No second code window: the position stays where it is shown.
-    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
-    // Not available on this host: there is no help file, and the engine's own text says so.
-    case kGuiHelp: ShowBox(StringText(kErrorNoHelpFile + 1)); break;
-    // No clipboard here: nothing is pasted, nothing copied.
-    case kGuiPaste:
-    case kGuiCopyPage:
-    case kGuiCopyText: break;
-    // Windows this host does not have: refreshing, showing, scrolling, arranging or hinting in
-    // them is doing nothing, as a window side whose window is absent would. A text console
-    // keeps no image of the panes, so a region scroll needs no work either.
-    case kGuiInspect:
-    case kGuiScrollRegion:
-    case kGuiRefreshDataWindows:
-    case kGuiRefreshBreakWindow:
-    case kGuiCodeWindowForward:
-    case kGuiRefreshWatchWindow:
-    case kGuiInputModeHint:
-    case kGuiCycleWindow:
-    case kGuiZoom:
-    case kGuiLoaded:
-    case kGuiScrollPosition:
-    case kGuiProjectAction:
-    case kGuiShowPc:
-    case kGuiTraceHistory:
-    case kGuiActivateWindow: break;
-    default: break;  // 3, 25 and other codes are never raised
-  }
-  GuiRequest = 0;
+  ServeGuiRequest(*this);
 }
+
+void HeadlessHost::ShowErrorBox(const ErrorBoxRequest& request) {
+  std::string utf8 = vplatform::Cp932ToUtf8(request.text);
+  error_boxes_.push_back(utf8);
+  if (on_error_box) on_error_box(utf8);
+}
+
+void HeadlessHost::EngineFinished() { finished_ = true; }
 
 void HeadlessHost::ResumeAndServe() {
   if (finished_ || !EngineCoroutineAlive()) return;
@@ -229,8 +182,9 @@ void HeadlessHost::SetConsoleSize(int rows, int columns, int code_rows) {
         std::clamp(code_rows + kMinCodePaneRows, int{kMinCodePaneRows}, int{kMaxScreenRows}));
   KeyEventRecord.CommandWindowColumns =
       static_cast<uint16_t>(std::clamp(columns, 1, int{kScreenBufferColumns}));
-  KeyEventRecord.SenderKind = kCommandWindowKind;
-  SetScreenLayout(kCommandWindowKind);
+  constexpr auto kCommandWindow = static_cast<uint16_t>(ChildWindowKind::kCommand);
+  KeyEventRecord.SenderKind = kCommandWindow;
+  SetScreenLayout(kCommandWindow);
 }
 
 bool HeadlessHost::ReplayRunning() const { return KeyReplayRunning(); }

@@ -3,9 +3,10 @@
 // It does what the frame and the engine windows do for the engine, minus the painting: it puts
 // the option text where the engine expects it, resumes the engine until it waits, hands it keys
 // and window commands, serves its requests (an error box becomes a text; every request that
-// needs a window or dialog gets the answer of engine/window_side.h for one that cannot be
-// shown), takes status messages and shows pending errors. It uses the engine only through
-// engine/window_side.h. Tests drive it as a library; vantrel-console drives it from a terminal.
+// needs a window or dialog gets WindowSideHost's answer for one that cannot be shown), takes
+// status messages and shows pending errors. It uses the engine only through the window-side
+// seam (frontend/window_side, engine/window_side.h). Tests drive it as a library;
+// vantrel-console drives it from a terminal.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -14,9 +15,10 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/window_side/window_side_host.h"
 #include "platform/text_encoding.h"
 
-class HeadlessHost {
+class HeadlessHost : public WindowSideHost {
  public:
   struct StartOptions {
     std::string option_line;   // the project file's option line
@@ -30,7 +32,7 @@ class HeadlessHost {
   };
 
   HeadlessHost();
-  ~HeadlessHost();
+  ~HeadlessHost() override;
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
@@ -42,7 +44,8 @@ class HeadlessHost {
   // Types each byte of a CP932 text; a line feed is typed as Enter (13).
   void TypeText(std::string_view text);
   void PressKey(uint16_t key_code, uint16_t shift_bits = 0, uint8_t character = 0);
-  void SendWindowCommand(uint16_t code, uint16_t thumb = 0, uint16_t sender_kind = 11);
+  void SendWindowCommand(uint16_t code, uint16_t thumb = 0,
+                         uint16_t sender_kind = static_cast<uint16_t>(ChildWindowKind::kCommand));
   // One heartbeat tick: resumes the engine once (then until it waits).
   void Tick();
   // The Command window's size changed: the console pane gets `rows` rows and `columns` columns
@@ -93,6 +96,10 @@ class HeadlessHost {
   std::function<void()> on_beep;
 
  private:
+  // The requests this host serves: an error box becomes a text, the engine's end ends the host.
+  void ShowErrorBox(const ErrorBoxRequest& request) override;
+  void EngineFinished() override;
+
   void ResumeAndServe();
   void RunUntilWaiting();
   void Serve();

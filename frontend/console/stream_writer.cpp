@@ -3,6 +3,7 @@
 
 #include "engine/window_side.h"
 #include "frontend/console/headless_host.h"
+#include "frontend/window_side/gui_requests.h"
 
 namespace {
 
@@ -94,13 +95,13 @@ void ConsoleStreamWriter::Settle(int row) {
 }
 
 void ConsoleStreamWriter::Refresh(uint16_t request) {
-  if (request == kGuiScrollRegion && GuiRequestBlock[0] == 0) {
-    intptr_t from = static_cast<intptr_t>(GuiRequestBlock[1]);
-    intptr_t to = static_cast<intptr_t>(GuiRequestBlock[2]);
-    if (from > to) {
+  const ScrollRegionRequest scroll =
+      request == kGuiScrollRegion ? DecodeScrollRegion() : ScrollRegionRequest{};
+  if (request == kGuiScrollRegion && !scroll.code_pane) {
+    if (scroll.from_row > scroll.to_row) {
       // The console scrolls up: its bottom row leaves, a blank one comes.
-      int top = PaneHeights[0] + static_cast<int>(to);
-      int bottom = top + static_cast<int>(GuiRequestBlock[3]);
+      int top = PaneHeights[0] + scroll.to_row;
+      int bottom = top + scroll.last_row;
       if (in_place_row_ == bottom) {
         Settle(bottom);
       } else if (in_place_row_ > top && in_place_row_ < bottom) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/window_side.h"
+#include "frontend/window_side/gui_requests.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -215,11 +216,12 @@ void TerminalScreen::PaintStatus() {
 }
 
 void TerminalScreen::MirrorScroll() {
-  if (GuiRequestBlock[0] != 0) return;  // the code pane: not shown here
-  int from = static_cast<int>(static_cast<intptr_t>(GuiRequestBlock[1]));
-  int to = static_cast<int>(static_cast<intptr_t>(GuiRequestBlock[2]));
+  const ScrollRegionRequest scroll = DecodeScrollRegion();
+  if (scroll.code_pane) return;  // not shown here
+  int from = scroll.from_row;
+  int to = scroll.to_row;
   int top = std::min(from, to);
-  int bottom = top + static_cast<int>(GuiRequestBlock[3]);
+  int bottom = top + scroll.last_row;
   if (top < 0 || bottom <= top || bottom >= console_rows_ || from == to) return;
   bool whole = top == 0 && bottom == console_rows_ - 1;
   out_ += "\x1b[0m";
@@ -333,9 +335,8 @@ void TerminalScreen::PaintCodePane() {
   }
   PaneDirtyRects.bottoms[1] = 0;
   // The title: taken as a code window takes it.
-  if (PendingCodeTitle != nullptr) {
-    std::string title = vplatform::Cp932ToUtf8(PendingCodeTitle);
-    PendingCodeTitle = nullptr;
+  if (const char* pending = TakePendingCodeTitle()) {
+    std::string title = vplatform::Cp932ToUtf8(pending);
     if (title != code_title_) {
       code_title_ = title;
       code_title_dirty_ = true;

@@ -7,9 +7,8 @@
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
 #include "engine/version.h"
+#include "engine/window_side.h"
 #include "platform/host_files.h"
-#include "symbols/project_directory.h"
-#include "target/breakpoints/breakpoints.h"
 
 std::string ProjectOptionText;
 std::string ProjectNoteText;

@@ -4,13 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/settings.h"
+#include "engine/window_side.h"
 #include "frontend/project/project_values.h"
-#include "symbols/local_lines.h"
-#include "target/registers/register_table.h"
-#include "target/run/run_commands.h"
-#include "target/trace/trace_switch.h"
-#include "target/unwind/stack_window.h"
 
 WindowSettingsRecord WindowSettings[kWindowSettingsRecords] = {};
 uint8_t BarOptions = 0;
@@ -113,8 +108,8 @@ std::string_view ProjectLineKey(int index) {
 }
 
 // Bit 12 of HistoryDisplayMode is the trace feature's "off" bit (bit 4 of its high byte).
-bool HistoryFeatureOff() { return (TraceFeature() & kTraceFeatureOff) != 0; }
-void SetHistoryFeatureOff() { HistoryDisplayMode |= kTraceFeatureOff << 8; }
+bool HistoryFeatureOff() { return (HistoryDisplayMode & kHistoryUnavailable) != 0; }
+void SetHistoryFeatureOff() { HistoryDisplayMode |= kHistoryUnavailable; }
 
 ProjectLineProblem ApplyProjectLine(int index, std::string_view text) {
   if (index == kHistoryRecord && HistoryFeatureOff()) return ProjectLineProblem::kNone;

@@ -109,6 +109,9 @@ inline auto& CodeRowEntries = CodePaneView.CodeRowEntries;
 inline auto& CodeRowMarks = CodePaneView.CodeRowMarks;
 inline auto& CurrentSourceFileName = CodePaneView.CurrentSourceFileName;
 inline const char*& PendingCodeTitle = CodePaneView.PendingCodeTitle;
+// The window side takes the title for the current code window: PendingCodeTitle, which becomes
+// null (null when there is no new title).
+const char* TakePendingCodeTitle();
 
 void ResetCodePane();
 // The symbol-table reset's part: nothing shown, no current file, the ring and the located files

@@ -85,6 +85,12 @@ void FillDisassembly() {
 
 }  // namespace
 
+const char* TakePendingCodeTitle() {
+  const char* title = PendingCodeTitle;
+  PendingCodeTitle = nullptr;
+  return title;
+}
+
 void ResetCodePane() {
   CodePaneView = CodePaneState{};
   SideFrame = SideFrameState{};

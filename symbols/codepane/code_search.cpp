@@ -127,26 +127,23 @@ uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line) {
     if (!entries || !marks || row == 0 || row >= kCodeRowCount - 1) return kNoSuchLine;
     result = static_cast<uint16_t>(Word(kSearchListStatus));
     const uint32_t address = entries[row];
-    char captured[kScreenBufferColumns + 1] = {};
-    RunUnderWindowTrap([&] {
+    bool pushed = false;
+    const bool finished = CaptureWindowLine(text, sizeof text, [&] {
       PushScreenContext(kAttrNormal, 0);
+      pushed = true;
       CodePaneView.entry_copy = entries;
       CodePaneView.mark_copy = marks;
-      LineCapture = {captured, 0};
       FormatDisassemblyRow(static_cast<uint16_t>(row));
-      LineCapture = {nullptr, 0};
       CodePaneView.entry_copy = nullptr;
       CodePaneView.mark_copy = nullptr;
       PushScreenContext(kAttrNormal, 1);
     });
-    // An abort inside leaves the capture and the copies behind: put them back.
-    if (LineCapture.pointer == captured) {
-      LineCapture = {nullptr, 0};
+    // An abort inside leaves the copies and the screen context behind: put them back.
+    if (!finished && pushed) {
       CodePaneView.entry_copy = nullptr;
       CodePaneView.mark_copy = nullptr;
       PushScreenContext(kAttrNormal, 1);
     }
-    CopyText(text, sizeof text, captured);
     SetWord(kSearchListStatus,
             (CodeViewAddress & 0xFFFF) < (address & 0xFFFF) ? uintptr_t{0xFFFF} : uintptr_t{0});
     if (row + 1 < end) {

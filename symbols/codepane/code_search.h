@@ -8,33 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Words of the text search's request block.
-enum SearchBlockWord : int {
-  kSearchPaneKind = 0,  // 1 console, 2 source view, 4 disassembly (+4096 a repeat)
-  kSearchFlags = 1,     // bit 0 repeat, bit 1 backwards, bit 15 disassembly; back: direction
-  kSearchStartLine = 2,
-  kSearchStartColumn = 3,
-  kSearchPreviousHit = 4,  // the previous hit's line + 1, 0 none
-  kSearchFreshStart = 5,   // console: the fetches start afresh from the start line
-  kSearchRingLine = 6,     // console: where the fetches stand in the ring
-  kSearchListEnd = 7,      // disassembly: the code region's bottom row
-  kSearchListStatus = 8,   // disassembly: 0xFFFF once the listing crossed a 64 KB boundary
-  kSearchListRow = 9,      // disassembly: the list row of the next fetch
-  kSearchEntryCopy = 10,   // disassembly: the copy of the row entries the fetches format
-  kSearchMarkCopy = 11,    // disassembly: the copy of the row marks
-  kSearchFound = 12,       // back: 1 found
-  kSearchHitLine = 13,     // back: the hit's line, numbered as the start line
-  kSearchHitColumn = 14,   // back: its first column in the line text
-  kSearchHitEnd = 15,      // back: the column after its last character
-};
-constexpr int kSearchPaneConsole = 1;
-constexpr int kSearchPaneSource = 2;
-constexpr int kSearchPaneDisassembly = 4;
-constexpr uint32_t kSearchRepeatKind = 4096;
-constexpr uint32_t kSearchRepeat = 1;
-constexpr uint32_t kSearchBackwards = 2;
-constexpr uint32_t kSearchInDisassembly = 0x8000;
-constexpr uint16_t kNoSuchLine = 0xFFFF;
+#include "engine/gui_request.h"
+
+// The request block's words (SearchBlockWord) and kNoSuchLine: engine/gui_request.h.
 
 // The search: `flags` 3 repeats the last search; with bit 0 set the flags the pane kept from
 // its last search are added.

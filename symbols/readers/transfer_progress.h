@@ -9,18 +9,9 @@
 #pragma once
 #include <cstdint>
 
-// ProgressState.mode values.
-inline constexpr int16_t kProgressOff = 0;           // no display, or the console form
-inline constexpr int16_t kProgressDialogWanted = 1;  // set by the window side before a load
-inline constexpr int16_t kProgressActive = 2;        // the display is on
-inline constexpr int16_t kProgressActiveToo = 3;     // taken as kProgressActive
+#include "engine/window_records.h"
 
-struct ProgressState {
-  int32_t total;  // bytes to transfer (the object file's size for a load)
-  int32_t done;   // bytes transferred so far
-  int16_t mode;
-  int16_t last_percentage;
-};
+// ProgressState and its modes: engine/window_records.h (the progress dialog reads them).
 extern ProgressState Progress;
 
 // Set by ESC while a transfer shows its progress; cleared when a display begins and ends.

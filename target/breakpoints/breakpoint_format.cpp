@@ -106,19 +106,9 @@ void FormatBreakpointLine(char* buffer, size_t size, int n) {
   }
   // Lines after the user breakpoints belong to the hardware breaks, which print nothing here;
   // their output is captured into a line of the screen's width and cut to the buffer.
-  char captured[kCaptureLineSize] = {};
-  LineCaptureType saved = LineCapture;
-  LineCapture.pointer = captured;
-  LineCapture.count = 0;
-  SaveRetmainTrap();
-  try {
-    HardwareBreakHook(kHookBreakWindowLine, n - BreakpointCount - 1);
-  } catch (const RetmainAbort&) {
-  }
-  RestoreRetmainTrap();
-  size_t end = LineCapture.count < sizeof captured ? LineCapture.count : sizeof captured - 1;
-  captured[end] = '\0';
-  LineCapture = saved;
+  char captured[kCaptureLineSize];
+  CaptureWindowLine(captured, sizeof captured,
+                    [&] { HardwareBreakHook(kHookBreakWindowLine, n - BreakpointCount - 1); });
   Store(buffer, size, captured);
 }
 

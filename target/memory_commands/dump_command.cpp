@@ -286,17 +286,12 @@ void CaptureDumpLine(char* buffer, size_t size, uint32_t address, const DumpView
   const uint16_t units = DumpViewUnits(view);
   const char* format = view.format ? view.format : DumpFormat(view.radix, SizeIndex(SizeLetter));
   char captured[kScreenBufferColumns + 1];
-  RunUnderWindowTrap([&] {
-    LineCapture.pointer = captured;
-    LineCapture.count = 0;
-    FormatDumpLine(address, view.radix, format, units, type);
-  });
-  if (LineCapture.pointer) {
-    *LineCapture.pointer = '\0';
-    LineCapture.pointer = nullptr;
-    // The console forms begin with their line feed.
-    CopyText(buffer, size, captured[0] == '\n' ? captured + 1 : captured);
-  }
+  // A line that failed is no line.
+  if (!CaptureWindowLine(captured, sizeof captured,
+                         [&] { FormatDumpLine(address, view.radix, format, units, type); }))
+    captured[0] = '\0';
+  // The console forms begin with their line feed.
+  CopyText(buffer, size, captured[0] == '\n' ? captured + 1 : captured);
   CommandError = saved_error;
   SizeLetter = saved_letter;
 }

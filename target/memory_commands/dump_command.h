@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/window_records.h"
+
 // Radix index: also the first index of the format table.
 enum DumpRadix : uint16_t { kDumpRadixHex = 0, kDumpRadixDecimal = 3, kDumpRadixOctal = 6 };
 
@@ -18,13 +20,7 @@ constexpr int kDumpConsoleLabel = 1;
 constexpr int kDumpWindow = 2;
 constexpr int kDumpWindowMark = 128;  // + the mark
 
-struct DumpViewState {
-  uint32_t address;    // the command: the next address; a view: its start
-  uint16_t radix;      // DumpRadix
-  const char* format;  // from the format table
-  uint16_t units;      // units per line; 0 in a view: the table's value
-  uint16_t letter;     // size letter: one of "BWDSLTA"
-};
+// DumpViewState: engine/window_records.h.
 extern DumpViewState DumpCommandState;
 extern DumpViewState MemoryViewState;  // the Memory window's and the watch's view
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/window_records.h"
 #include "target/registers/register_table.h"
 
 // Operations of RegisterOp.
@@ -33,13 +34,8 @@ extern RegisterDriverCalls RegisterDriver;
 // Puts the driver API's own entries back.
 void ResetRegisterDriver();
 
-// The text of a dialog control, served by the dialog of the window side (nothing without one).
-struct RegisterDialogAccess {
-  void (*set_text)(uintptr_t window, int control, const char* text);
-  void (*get_text)(uintptr_t window, int control, char* text, size_t size);
-  // Runs the register dialog for `row` titled with its name text: 1 OK, 0 cancel.
-  int (*run_dialog)(int row, const char* name_text);
-};
+// The register dialog's services (RegisterDialogAccess: engine/window_records.h), served by the
+// dialog of the window side (nothing without one).
 extern RegisterDialogAccess RegisterDialog;
 
 // Called at target re-initialisation and after the registers were read back; does nothing on

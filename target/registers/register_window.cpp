@@ -73,13 +73,7 @@ int LayoutRegisterWindow() {
 }
 
 void FormatRegisterWindowLine(char* buffer, size_t size, int line) {
-  if (size == 0) return;
-  buffer[0] = '\0';
-  char captured[kScreenBufferColumns + 1];
-  captured[0] = '\0';
-  RunUnderWindowTrap([&] {
-    LineCapture.pointer = captured;
-    LineCapture.count = 0;
+  CaptureWindowLine(buffer, size, [&] {
     int entry = 0;
     switch (FindSection(line, &entry)) {
       case kGeneral: PrintGeneralLine(entry); break;
@@ -90,11 +84,6 @@ void FormatRegisterWindowLine(char* buffer, size_t size, int line) {
       default: break;  // separators and the empty groups print nothing
     }
   });
-  if (LineCapture.pointer) {
-    *LineCapture.pointer = '\0';
-    LineCapture.pointer = nullptr;
-  }
-  CopyText(buffer, size, captured);
 }
 
 int EditRegisterAtLine(int flag, int operation, int line) {

@@ -31,8 +31,6 @@ namespace {
 constexpr uint32_t kStopCauseMask = 0xFFFC00;
 constexpr int kFirstCauseBit = 10;
 constexpr int kLastCauseBit = 23;
-constexpr int kPluginRunStarted = 4;
-constexpr int kPluginStopProcessed = 104;
 
 // The record's own words, by the names this file uses.
 bool& g_timeout_armed = RunControl.timeout_armed;
@@ -48,7 +46,7 @@ void ClearAlertStatus() {
     StatusMessageCode = 0;
 }
 
-void NotifyPlugin(int status) { WindowSide.NotifyPluginStatus(status); }
+void NotifyPlugin(PluginStatus status) { WindowSide.NotifyPluginStatus(static_cast<int>(status)); }
 
 // A start or a stop poll that the link refused: the target counts as stopped, and the link's
 // text (already in TargetMessage through CheckTvxResult) is the stop cause.
@@ -57,7 +55,7 @@ void TreatAsStoppedAfterLinkFailure() {
   g_end_of_run_pending = false;
   if (PluginTargetBusy) {
     PluginTargetBusy = 0;
-    NotifyPlugin(kPluginStopProcessed);
+    NotifyPlugin(PluginStatus::kStopProcessed);
   }
   StopMessagePending = TargetMessage[0] != '\0';
   if (InSourceLineStep()) StepPhase = kStepPhaseStopped;
@@ -73,7 +71,7 @@ void EndRunForPlugin() {
   g_end_of_run_pending = false;
   CheckTvxResult(TvxTrace(TvxHandle, 0));
   PluginTargetBusy = 0;
-  NotifyPlugin(kPluginStopProcessed);
+  NotifyPlugin(PluginStatus::kStopProcessed);
 }
 
 // A stop that the user sees: the end of the run that a stop at the entry left out is done now.
@@ -189,7 +187,7 @@ int32_t StartTarget(int mode) {
     CheckSyscallEntryBeforeRun();
     if (StepPhase != kStepPhaseLater) WriteChangedRegisters();
     PluginTargetBusy = 1;
-    NotifyPlugin(kPluginRunStarted);
+    NotifyPlugin(PluginStatus::kRunStarted);
   }
   int32_t result;
   EnterGuiStack();

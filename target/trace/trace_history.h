@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The frames a frame index can count, from the trace's first frame on.
-inline constexpr uint32_t kHistoryFrameIndexEntries = 0x40000;
+#include "engine/window_records.h"
+
 // Lines one PrepareTraceHistory adds to the range for the window's scroll range.
 inline constexpr int32_t kHistoryExtraLines = 64;
 
@@ -17,17 +17,7 @@ inline constexpr int32_t kHistoryExtraLines = 64;
 inline constexpr size_t kTraceFrameTextSize = 8192;
 extern char TraceFrameText[kTraceFrameTextSize];
 
-struct TraceCaptureRecord {
-  int32_t frame;         // the frame to capture, counted from base
-  int32_t trace_end;     // the last frame number of the trace memory
-  int32_t base;          // the trace's first frame number (frame index 0)
-  int32_t range_last;    // the last frame of the range, counted from base
-  int32_t line_count;    // the lines of the last capture
-  uint16_t mode;         // the window's HistoryDisplayMode (the view; bit 4 backwards)
-  uint16_t no_refresh;   // 1: PrepareTraceHistory leaves the trace recording alone
-  int16_t* frame_index;  // the window's frame index; null captures the column header
-  uint32_t frame_index_entries;
-};
+// TraceCaptureRecord: engine/window_records.h.
 
 // A new look at the trace: clears the record's frame, line count and range, stops the trace
 // recording (TS) unless the record asks for no refresh, and fills in the range. While the

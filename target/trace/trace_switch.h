@@ -7,13 +7,11 @@
 #pragma once
 #include <cstdint>
 
-// The History window's display mode, kept in the project file (which sets it at start-up):
-// bit 0 dump form (clear: disassembly form), bit 4 a frame is decoded backwards, bit 12 the
-// history and trace features are not available.
+#include "engine/window_records.h"
+
+// The History window's display mode, kept in the project file (which sets it at start-up); its
+// bits are in engine/window_records.h.
 extern uint16_t HistoryDisplayMode;
-inline constexpr uint16_t kHistoryDumpForm = 0x0001;
-inline constexpr uint16_t kHistoryDecodeBackwards = 0x0010;
-inline constexpr uint16_t kHistoryUnavailable = 0x1000;
 
 // TraceFeature: the high byte of HistoryDisplayMode. Its bit 4 refuses TD, TG, TS, TRC and TRG.
 inline uint16_t TraceFeature() { return static_cast<uint16_t>(HistoryDisplayMode >> 8); }

@@ -15,24 +15,20 @@ int RebuildBacktrace() {
   BacktraceLineCount = 0;
   if (UnwinderOff()) return 0;
   PushScreenContext(kAttrNormal, 0);
-  RunUnderWindowTrap([] {
-    SetupUnwind();
-    for (int n = 0; n < kBacktraceLines; ++n) {
-      char line[kBacktraceLineSize];
-      line[0] = ' ';
-      LineCapture.pointer = line + 1;
-      LineCapture.count = 1;
-      const int result = BacktraceStep(kStepPrintLabel | kStepWithFile);
-      *LineCapture.pointer = '\0';
-      LineCapture.pointer = nullptr;
-      if (!result) break;
-      CopyText(BacktraceLineBuffer[n], kBacktraceLineSize, line);
-      ++BacktraceLineCount;
-      if (BacktraceStop) break;
-    }
-  });
-  // An error raised meanwhile ends the list; the capture and the screen context end with it.
-  LineCapture.pointer = nullptr;
+  // Each line is the step's output behind a blank; an error raised meanwhile ends the list.
+  char line[kBacktraceLineSize];
+  bool going = CaptureWindowLine(line, sizeof line, [] { SetupUnwind(); });
+  for (int n = 0; going && n < kBacktraceLines; ++n) {
+    int result = 0;
+    line[0] = ' ';
+    going = CaptureWindowLine(
+        line + 1, sizeof line - 1,
+        [&] { result = BacktraceStep(kStepPrintLabel | kStepWithFile); }, 1);
+    if (!going || !result) break;
+    CopyText(BacktraceLineBuffer[n], kBacktraceLineSize, line);
+    ++BacktraceLineCount;
+    if (BacktraceStop) break;
+  }
   PushScreenContext(kAttrNormal, 1);
   return BacktraceLineCount;
 }

@@ -12,13 +12,7 @@
 uint16_t StackWindowOptions = 0;
 
 void FormatStackWindowLine(char* buffer, size_t size, int n) {
-  if (size == 0) return;
-  buffer[0] = '\0';
-  char captured[kScreenBufferColumns + 1];
-  captured[0] = '\0';
-  RunUnderWindowTrap([&] {
-    LineCapture.pointer = captured;
-    LineCapture.count = 0;
+  CaptureWindowLine(buffer, size, [&] {
     SetupUnwind();
     const uint32_t offset = 4 * static_cast<uint32_t>(n);
     const uint32_t address = FrameSp + offset;
@@ -45,9 +39,4 @@ void FormatStackWindowLine(char* buffer, size_t size, int n) {
       }
     }
   });
-  if (LineCapture.pointer) {
-    *LineCapture.pointer = '\0';
-    LineCapture.pointer = nullptr;
-  }
-  CopyText(buffer, size, captured);
 }

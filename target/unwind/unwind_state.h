@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/window_records.h"
+
 // CurrentScope.at_entry bits.
 inline constexpr uint16_t kAtFunctionEntry = 1;  // the frame PC is the function's first instruction
 inline constexpr uint16_t kPrintingArguments = 0x8000;  // a back-trace line prints the arguments
@@ -35,7 +37,6 @@ struct RegisterVariableTablesType {
 
 inline constexpr int kBacktraceLines = 159;
 inline constexpr int kCodeCacheSlots = 256;  // half-words of code kept during one walk
-inline constexpr size_t kBacktraceLineSize = 200;
 
 // The unwinder's one state record; its words are reached through the references below.
 struct UnwindStateType {

@@ -10,6 +10,7 @@
 
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/headless_host.h"
+#include "frontend/window_side/gui_requests.h"
 #include "platform/clock.h"
 
 namespace {

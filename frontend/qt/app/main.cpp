@@ -2,7 +2,11 @@
 #include "frontend/qt/app/tmdi_app.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/bridge/qt_window_side.h"
+#include "frontend/qt/frame/menu_commands.h"
+#include "symbols/project_directory.h"
+#include "symbols/readers/transfer_progress.h"
 #include "target/access/target_environment.h"
+#include "target/target_state.h"
 #include "target/registers/register_table.h"
 
 // Under the leak checker of the sanitizer builds: the system's message-bus and font libraries
@@ -19,5 +23,9 @@ int main(int argc, char** argv) {
     *pc = RegisterValues[kRegisterSlotPc];
     return true;
   };
+  CommandWords.target_running = [] { return (TargetRunState & kRunStateRunning) != 0; };
+  CommandWords.progress_mode = [] { return Progress.mode; };
+  CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };
+  CommandWords.project_directory = [] { return static_cast<const char*>(ProjectDirectory); };
   return ProgramMain(argc, argv);
 }

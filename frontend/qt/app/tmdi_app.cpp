@@ -10,7 +10,15 @@
 #include "frontend/qt/app/program_start.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/cells/window_dump.h"
+#include <QFileDialog>
+#include <QGuiApplication>
+
+#include "frontend/qt/cells/tvn_window.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/frame_bars.h"
+#include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
 
@@ -25,12 +33,54 @@ TMDIApp::~TMDIApp() {
   delete frame_;
 }
 
+// The load dialog: the executable files (GCC's output often has no extension, so every file
+// too), from the project's directory.
+std::string ChooseProgramToLoad(const std::string& directory) {
+  QFileDialog dialog(QApplication::activeWindow(), QString::fromUtf8("ﾛｰﾄﾞ"),
+                     QString::fromStdString(directory));
+  dialog.setObjectName("loadDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({QString::fromUtf8("実行ﾌｧｲﾙ (*.ELF *.OUT *.elf *.out)"),
+                         QString::fromUtf8("すべてのﾌｧｲﾙ (*)")});
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
+  new FrameCommands(frame);
+  CreateFrameBars(frame);
+  QObject::connect(client, &QMdiArea::subWindowActivated, frame, [](QMdiSubWindow* window) {
+    if (FrameCommands* commands = FrameCommands::Get()) commands->ChildActivated(window);
+  });
+  FrameCommandHooks.frame_command = [frame](int id) { frame->HandleCommand(id); };
+  FrameCommandHooks.choose_load_file = ChooseProgramToLoad;
+  FrameCommandHooks.wait_cursor = [](bool on) {
+    if (on) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      QGuiApplication::restoreOverrideCursor();
+    }
+  };
+  frame->hooks.apply_window_settings = [](int kind, int mode) {
+    if (kind < 0 || kind >= window_kind::kCount) return;
+    if (auto* window = dynamic_cast<TVNWindow*>(ChildWindowTable[kind]))
+      window->ApplyWindowSettings(mode);
+  };
+}
+
 void TMDIApp::InitMainWindow() {
   client_ = new TMDICltNEW;
   frame_ = new VN_Frame(client_, kProductTitle);
+  InstallFrameCommands(frame_, client_);
   status_bar_ = new TVNStatusBar;
   frame_->set_status_bar(status_bar_);
+  if (StatusBarVisible == 0) status_bar_->hide();
   QtWindowSide::Get().Install(frame_, WindowDumpWriter::PathFromEnvironment());
+  CellWindows.frame_popup = [](int index) -> QMenu* {
+    FrameCommands* commands = FrameCommands::Get();
+    return commands ? commands->popup(index) : nullptr;
+  };
   frame_->SetupWindow();
   frame_->show();
 }

@@ -24,7 +24,10 @@
 #include "engine/window_commands.h"
 #include "frontend/qt/app/program_start.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/frame_placement.h"
+#include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/window_arrangement.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "platform/text_encoding.h"
@@ -39,7 +42,7 @@ constexpr unsigned kStringExitQuestion = 803;     // "VANTRELを終了しても�
 constexpr unsigned kStringFirstTitle = 950;       // 950 + kind: the windows' titles
 constexpr unsigned kStringCloseQuestion = 1023;   // "ＶＡＴＮＲＥＬを終了します"
 constexpr unsigned kStringSetupToolFailed = 2391; // "RIDAVOVU.EXEが実行できませんでした"
-constexpr int kRunLineLoad = 2;
+constexpr unsigned kStringSetupQuestion = 2390;   // "環境設定のためVANTRELを終了します..."
 constexpr int kCloseKeyResumes = 10;
 
 QString FromCp932(const std::string& text) {
@@ -57,6 +60,8 @@ QString StringResource(unsigned id) {
     case kStringExitQuestion: return QString::fromUtf8("VANTRELを終了してもよいですか？");
     case kStringCloseQuestion: return QString::fromUtf8("ＶＡＴＮＲＥＬを終了します");
     case kStringSetupToolFailed: return QString::fromUtf8("RIDAVOVU.EXEが実行できませんでした");
+    case kStringSetupQuestion:
+      return QString::fromUtf8("環境設定のためVANTRELを終了します\nよろしいですか");
     default: return FromCp932(StringText(id));
   }
 }
@@ -181,12 +186,65 @@ static void CloseFrameTarget() {
 
 void VN_Frame::CloseTopInspector() { ::CloseTopInspector(); }
 
-void VN_Frame::ApplyWindowSettings(int kind, int mode) {}
+void VN_Frame::ApplyWindowSettings(int kind, int mode) {
+  if (hooks.apply_window_settings) hooks.apply_window_settings(kind, mode);
+}
 
 ProjectBarState VN_Frame::CurrentBarState() {
   ProjectBarState bars = StoredBarState();
+  if (Bars.tool_bar && Bars.window_bar)
+    CollectBarState(&bars.tool_bar_shown, &bars.tool_bar_at_left, &bars.window_bar_shown,
+                    &bars.window_bar_at_left);
   if (status_bar_) bars.status_bar_shown = !status_bar_->isHidden();
+  bars.hint_mode_one = HintMode == 1;
   return bars;
+}
+
+void VN_Frame::CmToggleHints() {
+  ToggleHintMode();
+  ApplyHintMode();
+}
+
+void VN_Frame::HandleCommand(int id) {
+  using namespace command_id;
+  QSize area = client_->viewport() ? client_->viewport()->size() : client_->size();
+  switch (id) {
+    case kExit: close(); break;
+    case kEnvironmentSetup:
+      if (ShowMessageBoxEx(kProductTitle, StringResource(kStringSetupQuestion),
+                           kBoxInformationOkCancel) == kBoxAnswerOk) {
+        RunSetupAtExit = 1;
+        close();
+      }
+      break;
+    case kToolBarView: SetBarVisible(0, !BarVisible(0)); break;
+    case kWindowBarView: SetBarVisible(1, !BarVisible(1)); break;
+    case kStatusBarView:
+      if (status_bar_) status_bar_->setVisible(status_bar_->isHidden());
+      break;
+    case kToolBarSide: ToggleBarSide(0); break;
+    case kWindowBarSide: ToggleBarSide(1); break;
+    case kHint: CmToggleHints(); break;
+    case kTile: TileChildWindows(area.width(), area.height()); break;
+    case kCascade: CascadeChildWindows(area.width(), area.height()); break;
+    case kArrangeIcons: ArrangeIcons(); break;
+    case kSaveLayout1: case kSaveLayout1 + 1: case kSaveLayout1 + 2:
+      WriteProjectSection(*this, id - kSaveLayout1 + 1);
+      break;
+    case kHelpContents: case kHelpSearch: case kHelpOnHelp:
+      // There is no help file to open: the engine's own text says so.
+      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
+      break;
+    case kTimer:
+      if (heartbeat_running_) {
+        if (hooks.stop_heartbeat) hooks.stop_heartbeat();
+      } else if (hooks.start_heartbeat) {
+        hooks.start_heartbeat();
+      }
+      heartbeat_running_ = !heartbeat_running_;
+      break;
+    default: break;
+  }
 }
 
 void VN_Frame::ResumeStartingEngine() {
@@ -314,12 +372,16 @@ void VN_Frame::HandleFirstPaint() {
     ChildWindowsCreated = 1;
     if (hooks.windows_created) hooks.windows_created();
     if (hooks.start_heartbeat) hooks.start_heartbeat();
+    heartbeat_running_ = true;
     RescaleChildWindows();
     ReadProjectSection(*this, kSectionBreakpoints);
     if (ExitRequest == 0) ReadProjectSection(*this, kSectionDirectory);
     if (ExitRequest == 0) ReadProjectSection(*this, kSectionProject);
     if (DecimalRadixFlag & 1) DefaultRadix = 10;
-    if (ExitRequest == 0 && AutoLoadProgram) RunLineRequest("", kRunLineLoad);
+    // A saved 1 gives mode 1: the mode is set to the other one and toggled once.
+    HintMode = SavedHintFlag != 0 ? 2 : 1;
+    CmToggleHints();
+    if (ExitRequest == 0 && AutoLoadProgram) LoadProgramFromGui("", false);
   }
   // A failed start or a failed later read ends the program here, from the event loop.
   if (ExitRequest & 1) CloseQueued();

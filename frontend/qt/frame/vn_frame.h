@@ -64,6 +64,8 @@ struct FrameHooks {
   std::function<void()> stop_heartbeat;
   // The engine screen windows' layout once they exist (the panes get their sizes).
   std::function<void()> windows_created;
+  // A window's settings record applied to it (the modes of TVNWindow::ApplyWindowSettings).
+  std::function<void(int kind, int mode)> apply_window_settings;
 };
 
 class VN_Frame : public JMDIFrame, public ProjectWindowSide {
@@ -98,6 +100,11 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
 
   // The client's usable area recorded, and the children rescaled with it.
   void RescaleChildWindows() override;
+  // The frame's own commands: the bars and their View items, Tile, Cascade, the icons, the
+  // layout saves, the environment set-up, help, the timer, Exit.
+  void HandleCommand(int id);
+  // Hint: HintMode 1 <-> 2, handed to both bars.
+  void CmToggleHints();
 
   TMDICltNEW* client() const { return client_; }
   TVNStatusBar* status_bar() const { return status_bar_; }
@@ -137,4 +144,5 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   bool engine_reached_prompt_ = false;
   bool destroyed_ = false;
   bool closing_ = false;
+  bool heartbeat_running_ = false;
 };

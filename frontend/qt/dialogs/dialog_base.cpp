@@ -1,0 +1,87 @@
+// What the input and list dialogs share.
+#include "frontend/qt/dialogs/dialog_base.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+#include "platform/text_encoding.h"
+
+std::function<void(int topic)> OpenDialogHelp;
+
+QPoint CenteredDialogPosition(const QRect& frame, QSize dialog, QSize screen) {
+  // The divisions round towards zero, as C's do.
+  int x = frame.left() + (frame.width() - dialog.width()) / 2;
+  int y = frame.top() + (frame.height() - dialog.height()) / 2;
+  if (x < 0) x = 0;
+  if (y < 0) y = 0;
+  if (x + dialog.width() > screen.width()) x = screen.width() - dialog.width();
+  if (y + dialog.height() > screen.height()) y = screen.height() - dialog.height();
+  return QPoint(x, y);
+}
+
+void CenterDialogOnFrame(QDialog* dialog, const QWidget* frame) {
+  if (!dialog || !frame) return;
+  QScreen* screen = frame->screen() ? frame->screen() : QGuiApplication::primaryScreen();
+  QSize screen_size = screen ? screen->geometry().size() : QSize(1280, 1024);
+  QSize size = dialog->frameGeometry().size();
+  if (size.isEmpty()) size = dialog->sizeHint();
+  dialog->move(CenteredDialogPosition(frame->frameGeometry(), size, screen_size));
+}
+
+ComboHistory& FindHistory() {
+  static ComboHistory history;
+  return history;
+}
+
+void FillComboFromHistory(QComboBox* box, const ComboHistory& history) {
+  box->clear();
+  for (const std::string& entry : history.entries)
+    box->addItem(QString::fromStdString(vplatform::Cp932ToUtf8(entry)));
+  box->setEditText(QString::fromStdString(vplatform::Cp932ToUtf8(history.text)));
+}
+
+namespace {
+
+// `text` cut to `limit` bytes at a character boundary.
+std::string CutCellText(const std::string& text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size()) {
+    size_t width = vplatform::IsCp932LeadByte(static_cast<uint8_t>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    if (end + width > limit) break;
+    end += width;
+  }
+  return text.substr(0, end);
+}
+
+}  // namespace
+
+void AddComboHistory(QComboBox* box, std::string* text) {
+  std::string cells = CutCellText(vplatform::Utf8ToCp932(box->currentText().toStdString()),
+                                  kDialogTextLimit);
+  *text = cells;
+  QString shown = QString::fromStdString(vplatform::Cp932ToUtf8(cells));
+  int same = box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (same >= 0) box->removeItem(same);
+  while (box->count() >= kComboHistoryEntries) box->removeItem(kComboHistoryEntries - 1);
+  box->insertItem(0, shown);
+  box->setCurrentIndex(0);
+  box->setEditText(shown);
+}
+
+void TakeComboIntoHistory(const QComboBox* box, const std::string& text, ComboHistory* history) {
+  history->entries.clear();
+  for (int i = 0; i < box->count(); ++i)
+    history->entries.push_back(vplatform::Utf8ToCp932(box->itemText(i).toStdString()));
+  history->text = text;
+}
+
+QPushButton* MakeDialogButton(QDialog* dialog, int id, const QString& label) {
+  auto* button = new QPushButton(label, dialog);
+  button->setObjectName(QString::number(id));
+  button->setAutoDefault(false);
+  return button;
+}

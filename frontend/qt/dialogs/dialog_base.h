@@ -1,0 +1,54 @@
+// What the input and list dialogs share: centring over the frame, the combo-box histories that
+// last for the whole run, the text limit of their boxes and the help button.
+#pragma once
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+
+// The ids of the buttons every dialog has (the controls' object names are their ids).
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdHelp = 9;
+// A combo box or edit box takes at most 29 characters (CP932 bytes).
+inline constexpr int kDialogTextLimit = 29;
+// A history holds at most this many entries, newest first.
+inline constexpr int kComboHistoryEntries = 30;
+
+// The position that centres a dialog of `dialog` size over `frame` on a screen of `screen`
+// size: negative coordinates become 0, and a dialog that would cross the screen's right or
+// bottom edge ends at it.
+QPoint CenteredDialogPosition(const QRect& frame, QSize dialog, QSize screen);
+// Moves `dialog` there over `frame` (the dialog keeps its size); nothing without a frame.
+void CenterDialogOnFrame(QDialog* dialog, const QWidget* frame);
+
+// A combo box's remembered entries (CP932 texts, newest first) and its last text.
+struct ComboHistory {
+  std::vector<std::string> entries;
+  std::string text;
+};
+// The Find dialog's history, which also feeds the find-next commands.
+ComboHistory& FindHistory();
+
+// Fills `box` from `history`.
+void FillComboFromHistory(QComboBox* box, const ComboHistory& history);
+// Reads the box's text (cut to kDialogTextLimit bytes of CP932, never inside a double-byte
+// character) into `text`, and puts it on top of the box's list: an equal entry is removed, the
+// list keeps at most kComboHistoryEntries entries.
+void AddComboHistory(QComboBox* box, std::string* text);
+// The box's list back into `history` (with `text` as its current text).
+void TakeComboIntoHistory(const QComboBox* box, const std::string& text, ComboHistory* history);
+
+// The dialogs' help buttons open a fixed topic through this hook; unset: nothing.
+extern std::function<void(int topic)> OpenDialogHelp;
+
+// A button with its id as object name.
+QPushButton* MakeDialogButton(QDialog* dialog, int id, const QString& label);

@@ -1,0 +1,120 @@
+// The list windows' lines: one LineSource per child-window kind over the engine's line
+// providers (engine/window_side.h). Each provider formats under the engine's line capture and a
+// window-side trap, so a line never reaches the console and an error in it becomes the pending
+// error the window side shows.
+//
+// A source keeps only what the window itself keeps (the line count of its last recount, a view
+// the window set, the History window's frame index); the lines are formatted again at each ask.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/window_side.h"
+#include "frontend/window_side/line_source.h"
+
+// The Register window: the layout's lines.
+class RegisterWindowLines : public LineSource {
+ public:
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+
+ private:
+  int count_ = 0;
+};
+
+// The Stack window: the words from the stack pointer up, a fixed number of lines.
+class StackWindowLines : public LineSource {
+ public:
+  static constexpr int kLines = 128;
+  int Recount() override { return kLines; }
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+};
+
+// The Back-trace window: a line per frame, shown with the window's options.
+constexpr uint16_t kBacktraceShowSource = 1u << 0;   // the source field (20 characters)
+constexpr uint16_t kBacktraceShowAddress = 1u << 1;  // the address word and the blank after it
+// A back-trace line as the window shows it: the source field with kBacktraceShowSource, the
+// separator after it, the address word with kBacktraceShowAddress, then the rest.
+std::string BacktraceShownText(const std::string& line, uint16_t options);
+class BacktraceWindowLines : public LineSource {
+ public:
+  explicit BacktraceWindowLines(const uint16_t* options) : options_(options) {}
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+
+ private:
+  const uint16_t* options_;
+  int count_ = 0;
+};
+
+// The Break window: the header line and a line per breakpoint (then the hardware breaks).
+class BreakpointWindowLines : public LineSource {
+ public:
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+
+ private:
+  int count_ = 0;
+};
+
+// The Memory window: the lines of `view` (the window's layout record), from its address to
+// the end of the memory-map range that holds it; no lines while no range holds it. `mark` 0
+// none, else 1 + the mark shown on the lines.
+class MemoryWindowLines : public LineSource {
+ public:
+  explicit MemoryWindowLines(const DumpViewState* view) : view_(view) {}
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+  int mark = 0;
+
+ private:
+  const DumpViewState* view_;
+  int count_ = 0;
+};
+
+// The Watch window.
+class WatchWindowLines : public LineSource {
+ public:
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+
+ private:
+  int count_ = 0;
+};
+
+// The Local window. Its recount saves the window's view for the function it showed and gives
+// the view kept for the function at the PC: the window sets `top_line` and `cursor_row` before
+// the recount and takes them back afterwards.
+class LocalWindowLines : public LineSource {
+ public:
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+  uint32_t top_line = 0;
+  uint32_t cursor_row = 0;
+
+ private:
+  int count_ = 0;
+};
+
+// The History window: line 0 the trace display's column header, then the lines of each trace
+// frame in turn, each frame decoded once into the frame index. The first line of a frame is
+// highlighted. `mode` is the window's display mode (HistoryDisplayMode).
+class HistoryWindowLines : public LineSource {
+ public:
+  static constexpr uint16_t kFrameLine = 3;  // the attribute of a frame's first line
+  HistoryWindowLines();
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+  uint16_t mode = 0;
+
+ private:
+  // The frame that holds list line `line` (1 the first frame line) and the line within it;
+  // false past the range.
+  bool FindFrame(int line, int32_t* frame, int32_t* within);
+  TraceCaptureRecord record_{};
+  std::vector<int16_t> frame_index_;
+  int32_t captured_frame_ = -1;
+  int count_ = 0;
+};
