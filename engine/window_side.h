@@ -79,6 +79,11 @@ void CloseTarget();
 // bits belong to the target layer.
 extern uint16_t TargetRunState;
 
+// --- The engine's input cursor (engine/keys.h) ---
+// Moves the input cursor between the command line and the code pane: the key function a window
+// runs (under RunUnderWindowTrap) when it gets the focus with the cursor in the other pane.
+void ToggleCodeCursor();
+
 // --- The code windows (symbols/codepane/code_pane.h, code_search.h) ---
 // Each code window keeps a CodeViewState of the pane and swaps it in when it becomes current.
 struct CodeViewState;

@@ -22,6 +22,10 @@ class TMDIApp : public JWinApp {
   TVNStatusBar* status_bar_ = nullptr;
 };
 
+// The frame's menus, bars and commands as InitMainWindow installs them (tests build a frame
+// the same way).
+void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client);
+
 // The program: the single instance, "-D" and "@", the command tail for the engine, then the
 // application's run. Returns its exit code, -1 when it refuses to start.
 int ProgramMain(int argc, char** argv);

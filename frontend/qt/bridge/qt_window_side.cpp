@@ -17,6 +17,8 @@
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
 
 bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
@@ -101,6 +103,11 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
   };
 
+  EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
+  EngineWindows.pane_resized = [](int kind, int rows, int columns) {
+    QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
+  };
+
   frame->client()->forward_key = [](QMdiSubWindow* active, QKeyEvent* event) {
     if (TVNWindow* cell = CellWindowOf(active))
       cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
@@ -117,7 +124,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   // current code window.
   frame->hooks.windows_created = [] {
     for (int kind : {window_kind::kCode, window_kind::kCommand}) {
-      if (auto* window = dynamic_cast<TEngineScreenWindow*>(ChildWindowTable[kind]))
+      if (auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]))
         window->TellEngineSize();
     }
     QtWindowSide::Get().PaintEngineWindows(true);
@@ -133,6 +140,7 @@ void QtWindowSide::Uninstall() {
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowManager = {};
   CellWindows = {};
+  EngineWindows = {};
   frame_ = nullptr;
   dump_.reset();
 }
@@ -147,15 +155,6 @@ void QtWindowSide::StartHeartbeat() {
 
 void QtWindowSide::StopHeartbeat() {
   if (timer_) timer_->stop();
-}
-
-void QtWindowSide::TypeKey(int kind, const EngineKey& key) {
-  if (close_pending_) return;
-  KeyEventRecord.Character = key.character;
-  KeyEventRecord.KeyCode = key.key_code;
-  KeyEventRecord.ShiftBits = key.shift_bits;
-  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
-  ProcessKey();
 }
 
 void QtWindowSide::ProcessKey() {
@@ -197,7 +196,16 @@ void QtWindowSide::ServeRequest(uint16_t request) {
     // Dialogs this program does not have yet: cancelled, as a side that cannot show them.
     case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
     case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
-    case kGuiListDialog: GuiRequestBlock[kGuiListDialogLineWord] = 0; break;
+    case kGuiListDialog:
+      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+        command->ShowHistoryDialog();
+      else
+        GuiRequestBlock[kGuiListDialogLineWord] = 0;
+      break;
+    case kGuiPaste:
+      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+        command->CmPaste();
+      break;
     case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
     case kGuiHelp:
       ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
@@ -255,6 +263,7 @@ void QtWindowSide::Tick() {
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
   ShowPc();
+  FreeTypedPasteBlock();
   in_tick_ = false;
   UpdateDump();
 }

@@ -27,8 +27,6 @@ class QtWindowSide {
   // Back to nothing installed (the frame is gone).
   void Uninstall();
 
-  // ProcessKey: one key for the engine from window `kind`.
-  void TypeKey(int kind, const EngineKey& key);
   // Resumes the engine with KeyEventRecord as it stands until it waits again, serving its
   // requests and painting after every yield. Nothing while an error or a request is pending.
   void ProcessKey();

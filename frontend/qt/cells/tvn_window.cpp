@@ -451,9 +451,6 @@ void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, 
   const WindowSettingsRecord& record = settings();
   QColor colour1 = CellColour(record.colour_a);
   QColor colour2 = CellColour(record.colour_b);
-  QColor colour3 = CellColour(record.colour_c);
-  QColor inverse1 = CellColour(~record.colour_a & 0xFFFFFF);
-  QColor inverse2 = CellColour(~record.colour_b & 0xFFFFFF);
   QPainter painter(&back_buffer_);
   painter.setFont(cell_font_);
   int ascent = QFontMetrics(cell_font_).ascent();
@@ -473,14 +470,8 @@ void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, 
       if (selected) {
         background = colour2;
         text = colour1;
-      } else if (attribute == kAttributeThird) {
-        text = colour3;
-      } else if (attribute == kAttributeMarked) {
-        background = colour3;
-        text = colour1;
-      } else if (attribute == kAttributeInverse || attribute == kAttributeInverse2) {
-        background = inverse1;
-        text = inverse2;
+      } else {
+        AttributeColours(attribute, &background, &text);
       }
       painter.fillRect(column * cell_width, y, (run_end - column) * cell_width, cell_height,
                        background);
@@ -520,6 +511,21 @@ void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, 
   painter.end();
   view_->update(first_column * cell_width, first_row * cell_height,
                 (end_column - first_column) * cell_width, (end_row - first_row) * cell_height);
+}
+
+void TVNWindow::AttributeColours(uint8_t attribute, QColor* background, QColor* text) const {
+  const WindowSettingsRecord& record = settings();
+  *background = CellColour(record.colour_a);
+  *text = CellColour(record.colour_b);
+  if (attribute == kAttributeThird) {
+    *text = CellColour(record.colour_c);
+  } else if (attribute == kAttributeMarked) {
+    *background = CellColour(record.colour_c);
+    *text = CellColour(record.colour_a);
+  } else if (attribute == kAttributeInverse || attribute == kAttributeInverse2) {
+    *background = CellColour(~record.colour_a & 0xFFFFFF);
+    *text = CellColour(~record.colour_b & 0xFFFFFF);
+  }
 }
 
 void TVNWindow::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) {

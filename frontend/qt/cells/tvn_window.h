@@ -159,6 +159,9 @@ class TVNWindow : public JMDIChild {
   virtual void HandleActivate(bool activated);
   // The attribute of the window's plain cells (the dump lists runs of any other).
   virtual uint16_t PlainAttribute() const { return kAttributePlain; }
+  // The colours of an attribute's cells (not selected): colour 1 behind colour 2, but 3: colour
+  // 3 on colour 1, 0x30: colour 1 on colour 3, 0x60 and 0x70: the inverted colours.
+  virtual void AttributeColours(uint8_t attribute, QColor* background, QColor* text) const;
   // The selected columns [start, end) of a row for DrawLine; false when the row has none.
   virtual bool SelectedColumns(int row, int* start, int* end) const { return false; }
 

@@ -7,6 +7,7 @@
 
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/window_arrangement.h"
 
 TMDICltNEW::TMDICltNEW(QWidget* parent) : JMDIClient(parent) {
   setObjectName("mdiClient");
@@ -93,6 +94,9 @@ RescaleResult ScaleChildRecords(int usable_width, int usable_height) {
   WindowSettingsRecord& client = WindowSettings[kClientRecord];
   int old_width = client.right - client.left;
   int old_height = client.bottom - client.top;
+  // A client squeezed to a few pixels is not scaled to: the records and the reference size
+  // stay, so the layout comes back when the client grows again.
+  if (usable_width < kMinRescaleExtent || usable_height < kMinRescaleExtent) return result;
   client.left = client.top = 0;
   client.right = usable_width;
   client.bottom = usable_height;

@@ -41,7 +41,7 @@ class TMDICltNEW : public JMDIClient {
 // size: records the frame (record 14) and the client's usable area (record 15) and, while
 // WindowResizeMode is set, scales every child's record by the change of the usable area and
 // places it. An old area of zero width or height is not divided by: the windows keep their
-// records then.
+// records then. A new area narrower or lower than kMinRescaleExtent is not recorded at all.
 struct RescaleResult {
   int factor_x = 10000;  // per ten thousand
   int factor_y = 10000;

@@ -412,6 +412,7 @@ void VN_Frame::RescaleChildWindows() {
     frame.right = outer.right() + 1;
     frame.bottom = outer.bottom() + 1;
   }
+  ArrangeIcons();
   ::CloseTopInspector();
   QSize area = client_->viewport() ? client_->viewport()->size() : client_->size();
   RescaleResult result = ScaleChildRecords(std::max(area.width() - 2, 0),

@@ -1,0 +1,81 @@
+// The Command window: paste as typing, the history keys and the focus hand-over.
+#include "frontend/qt/windows/command_window.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMimeData>
+
+#include "engine/window_side.h"
+#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/frame/child_window_table.h"
+
+std::unique_ptr<std::string> PasteBlock;
+std::function<void()> HistoryListDialog;
+
+void FreeTypedPasteBlock() {
+  if (PasteBlock && PendingInput == nullptr) PasteBlock.reset();
+}
+
+std::string PasteText(const QString& clipboard, int* unconvertible) {
+  QString text = clipboard;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+  text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+  std::string bytes;
+  // Line by line, so that the carriage returns survive the conversion (it drops control
+  // characters).
+  const QStringList lines = text.split(QLatin1Char('\r'));
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    bytes += TextToCp932(lines[i], unconvertible);
+    if (i + 1 < lines.size()) bytes += static_cast<char>(kReturn);
+  }
+  return bytes;
+}
+
+TCMDWindow::TCMDWindow(QWidget* client, const QString& title)
+    : TMainWindow(client, title, window_kind::kCommand) {}
+
+void TCMDWindow::ProcessKey() {
+  TMainWindow::ProcessKey();
+  if (CodeCursorMode == 0 || CurrentCodeWindowKind < 0) return;
+  QMdiSubWindow* code = ChildWindowTable[CurrentCodeWindowKind];
+  QMdiArea* area = mdiArea();
+  if (code && area && area->activeSubWindow() != code) ActivateChildWindow(CurrentCodeWindowKind);
+}
+
+void TCMDWindow::CmHistory() {
+  KeyEventRecord.KeyCode = static_cast<uint16_t>(kKeyF1 + 1);  // F2
+  KeyEventRecord.ShiftBits = kShiftBit;
+  ProcessKey();
+}
+
+void TCMDWindow::CmSymbolExtension() {
+  KeyEventRecord.KeyCode = static_cast<uint16_t>(kKeyF1 + 5);  // F6
+  KeyEventRecord.ShiftBits = kShiftBit;
+  ProcessKey();
+}
+
+bool TCMDWindow::CmPaste() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasText()) return false;
+  int unconvertible = 0;
+  std::string text = PasteText(data->text(), &unconvertible);
+  if (unconvertible > 0) Beep();
+  // The new block takes over before the old one goes: PendingInput never points into freed
+  // text, even when a paste comes while the last one is still being typed.
+  auto block = std::make_unique<std::string>(std::move(text));
+  PendingInput = block->empty() ? nullptr : block->c_str();
+  PasteBlock = std::move(block);
+  return true;
+}
+
+bool TCMDWindow::CePaste() const {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  return data && data->hasText() && (EngineWaitState & kEngineWaitBusyBit) == 0;
+}
+
+void TCMDWindow::ShowHistoryDialog() {
+  if (HistoryListDialog) HistoryListDialog();
+  else GuiRequestBlock[kGuiListDialogLineWord] = 0;  // cancelled
+  KeyEventRecord.ShiftBits = GetShiftState();
+}

@@ -1,0 +1,133 @@
+// The engine screen windows' base: the Command window shows the engine's console pane, the code
+// windows its code pane. A TMainWindow is the bridge between the window side and the engine:
+// its key presses, key releases and typed text become KeyEventRecord contents, ProcessKey
+// resumes the engine until it waits again, and the caret cell follows the engine's input cursor.
+// Its rows are the engine's screen cells; its grid size is the engine's pane size.
+//
+// The window reaches the rest of the window side (the engine's resume loop, the pane sizes)
+// through EngineWindowHooks, which the bridge installs; unset hooks do nothing.
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "frontend/qt/cells/tvn_window.h"
+
+class QWidget;
+
+struct EngineWindowHooks {
+  // Resumes the engine with KeyEventRecord as it stands until it waits again, serving its
+  // requests and painting after every yield; nothing while an error or a request is pending.
+  std::function<void()> resume_until_wait;
+  // An engine screen window has a new grid: the engine's pane takes it (rows and columns are
+  // already within the engine's caps).
+  std::function<void(int kind, int rows, int columns)> pane_resized;
+  // The current code window takes the engine's pending title, if there is one (the code
+  // windows set it).
+  std::function<void()> update_code_title;
+};
+extern EngineWindowHooks EngineWindows;
+
+// The most rows and columns of a window the engine's panes take.
+inline constexpr int kEnginePaneMaxRows = 78;
+inline constexpr int kEnginePaneMaxColumns = 200;
+
+// What a key press in an engine screen window hands the engine.
+struct EngineWindowKey {
+  enum Kind : uint8_t { kNothing, kCharacter, kKeyCode, kContextMenu };
+  Kind kind = kNothing;
+  uint16_t value = 0;
+  bool operator==(const EngineWindowKey&) const = default;
+};
+// The key table. `shift_word`: 1 Shift, 8 Alt, 16 Ctrl. `restricted`: the window is minimised
+// or a selection is being dragged, when only ESC, Home, End, F5, F7, F8 and F10 pass.
+EngineWindowKey MapEngineWindowKey(int qt_key, uint16_t shift_word, bool restricted);
+
+// The bytes a key press types (what follows the key as characters): Ctrl+letter as the control
+// character, Return, Backspace and Tab as theirs, else the key's text in CP932, one byte each.
+// A character without a CP932 form is left out and counted in `unconvertible`.
+std::string TypedBytes(int qt_key, Qt::KeyboardModifiers modifiers, const QString& text,
+                       int* unconvertible);
+// Text from an input method or the keyboard layout in CP932; characters below 0x20, DEL and
+// those without a CP932 form are left out (the latter counted in `unconvertible`).
+std::string TextToCp932(const QString& text, int* unconvertible);
+
+// The window row that engine screen row `screen_row` falls in, -1 when it lies in the other
+// window's pane: the console's rows begin at screen row `code_rows` in the Command window; a
+// code window shows screen rows 1 to `code_rows` - 2.
+int EngineRowToWindowRow(bool command_window, int screen_row, int code_rows);
+
+class TMainWindow;
+// The engine window that owns the caret, null when none has the focus.
+extern TMainWindow* FocusedEngineWindow;
+
+class TMainWindow : public TVNWindow {
+ public:
+  TMainWindow(QWidget* client, const QString& title, int window_kind);
+  ~TMainWindow() override;
+
+  bool is_command_window() const { return kind == 11; }
+  bool is_code_window() const { return kind == 12 || kind == 13; }
+
+  // Resumes the engine with the key in KeyEventRecord until it waits, then places the caret
+  // and takes a pending code title.
+  virtual void ProcessKey();
+
+  // TVNWindow.
+  int FormatLine(int row) override;
+  int MinimumHeight() const override;
+  void HandleSize(int size_type, QSize client) override;
+  void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) override;
+  void HandleChar(const QString& text) override;
+  void HandleActivate(bool activated) override;
+  int ScrollLineUp() override;
+  int ScrollLineDown() override;
+  void BeginSelection() override;
+  void EndSelection() override;
+
+  // A key release: the shift word from the keys still held goes to the engine.
+  virtual void HandleKeyUp(int qt_key, Qt::KeyboardModifiers modifiers);
+  virtual void HandleSetFocus();
+  virtual void HandleKillFocus();
+  // A vertical scroll-bar action (a window command code) with the thumb position.
+  void HandleVScroll(uint16_t command, uint16_t position);
+
+  // The engine's pane takes this window's grid (rows at most 78, columns at most 200).
+  void TellEngineSize();
+  // The engine screen row shown in window row `row`, -1 for none.
+  virtual int ScreenRowOf(int row) const;
+
+  // The caret cell: moved to EngineCaret when this window owns the caret.
+  void PlaceCaret();
+  void SetCaretVisible(bool show);
+  int caret_column() const { return caret_column_; }
+  int caret_row() const { return caret_row_; }
+  bool caret_shown() const { return caret_shown_ != 0; }
+  QWidget* caret_widget() const { return caret_; }
+
+  // The colours of the engine's attributes.
+  void AttributeColours(uint8_t attribute, QColor* background, QColor* text) const override;
+
+  // The shift word tracked from the key events (1 Shift, 8 Alt, 16 Ctrl).
+  uint16_t tracked_shift() const { return tracked_shift_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  // Hands one character byte to the engine (widened as a signed byte).
+  void TypeByte(uint8_t byte);
+  // The characters a key press types, after its key went to the engine.
+  void TypeKeyText(int qt_key, Qt::KeyboardModifiers modifiers, const QString& text);
+  void TypeBytes(const std::string& bytes, int unconvertible);
+  bool restricted() const;
+  void OpenMenuAtCaret();
+
+ private:
+  uint16_t caret_column_ = 0xFFFF;
+  uint16_t caret_row_ = 0xFFFF;
+  uint16_t caret_shown_ = 0;
+  uint16_t resizing_ = 0;
+  uint16_t tracked_shift_ = 0;
+  bool drop_typed_text_ = false;  // the key that cancelled pending input types nothing
+  QWidget* caret_ = nullptr;
+};

@@ -1,0 +1,166 @@
+// The frame's bars: the tool bar from its definition, the window bar's buttons, the sides and
+// the visibility kept for the project file, and the status bar's colours.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QToolButton>
+#include <memory>
+#include <vector>
+
+#include "frontend/project/window_settings.h"
+#include "frontend/qt/frame/frame_bars.h"
+#include "frontend/qt/frame/frame_menus.h"
+#include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/status_bar.h"
+
+namespace {
+
+using namespace command_id;
+
+class BarsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSettings();
+    FrameCommandHooks = {};
+    CommandWords = {};
+    Bars = {};
+  }
+  void TearDown() override {
+    frame_.reset();
+    Bars = {};
+    ResetWindowSettings();
+    HintMode = 2;
+  }
+  void Build(std::vector<int> definition, uint8_t options) {
+    int i = 0;
+    for (int id : definition) ToolBarDefinition[i++] = id;
+    ToolBarDefinition[i] = kToolBarEnd;
+    BarOptions = options;
+    frame_ = std::make_unique<QMainWindow>();
+    frame_->resize(800, 600);
+    new FrameCommands(frame_.get());
+    CreateFrameBars(frame_.get());
+    frame_->show();
+    QApplication::processEvents();
+  }
+  std::unique_ptr<QMainWindow> frame_;
+};
+
+TEST_F(BarsTest, AProjectWithoutAToolBarLineGivesAnEmptyToolBar) {
+  ResetWindowSettings();
+  ASSERT_EQ(ToolBarDefinition[0], kToolBarEnd);
+  frame_ = std::make_unique<QMainWindow>();
+  BarOptions = kToolBarShown | kWindowBarShown;
+  new FrameCommands(frame_.get());
+  CreateFrameBars(frame_.get());
+  EXPECT_TRUE(Bars.tool_bar->Entries().empty());
+  EXPECT_FALSE(Bars.window_bar->Entries().empty());
+}
+
+TEST_F(BarsTest, TheToolBarKeepsItsDefinitionAndAnUnknownIdAsAButtonWithoutAPicture) {
+  Build({kLoad, kToolBarSeparator, 9999, kGo, kExit}, kToolBarShown);
+  EXPECT_EQ(Bars.tool_bar->Entries(), (std::vector<int>{kLoad, -1, 9999, kGo, kExit}));
+  QList<QAction*> actions = Bars.tool_bar->actions();
+  EXPECT_FALSE(actions[0]->icon().isNull());
+  EXPECT_TRUE(actions[2]->icon().isNull());
+  EXPECT_FALSE(actions[2]->isEnabled());
+  // The known buttons are the menus' own actions, enabled by their enablers.
+  EXPECT_EQ(actions[3], FrameCommands::Get()->action(kGo));
+  EXPECT_TRUE(actions[0]->isEnabled());
+}
+
+TEST_F(BarsTest, TheWindowBarHasItsSideButtonAndOneButtonPerWindowWithHistoryGreyed) {
+  Build({}, kWindowBarShown);
+  EXPECT_EQ(Bars.window_bar->Entries(),
+            (std::vector<int>{kWindowBarSide, -1, kCodeWindow, kCommandWindow, 531, 532, 533, 534,
+                              535, 536, 537, 538, kHistoryWindow, kIoWindow, -1, kCode1Window}));
+  SetHistoryFeatureOff();
+  RunIdleEnablerPass();
+  EXPECT_FALSE(FrameCommands::Get()->action(kHistoryWindow)->isEnabled());
+  EXPECT_TRUE(FrameCommands::Get()->action(kIoWindow)->isEnabled());
+}
+
+TEST_F(BarsTest, MovingAHiddenBarFlipsItsSideAndKeepsItHidden) {
+  Build(std::vector<int>(ToolBarDefault.begin(), ToolBarDefault.end() - 1), kWindowBarShown);
+  ASSERT_FALSE(BarVisible(0));
+  ASSERT_TRUE(BarVisible(1));
+  ToggleBarSide(0);
+  QApplication::processEvents();
+  EXPECT_TRUE(Bars.tool_bar_at_left);
+  EXPECT_FALSE(BarVisible(0));
+  EXPECT_TRUE(BarVisible(1));
+  // Saved without its side, since it is hidden.
+  ProjectBarState bars;
+  CollectBarState(&bars.tool_bar_shown, &bars.tool_bar_at_left, &bars.window_bar_shown,
+                  &bars.window_bar_at_left);
+  EXPECT_EQ(BarOptionsOf(bars), kWindowBarShown);
+}
+
+TEST_F(BarsTest, MovingAShownBarDocksItVerticallyAtTheLeft) {
+  Build({kLoad, kGo}, kToolBarShown | kWindowBarShown);
+  ASSERT_EQ(frame_->toolBarArea(Bars.window_bar), Qt::TopToolBarArea);
+  RunApplicationCommand(kWindowBarSide);  // without the frame's hook nothing moves
+  ASSERT_EQ(frame_->toolBarArea(Bars.window_bar), Qt::TopToolBarArea);
+  FrameCommandHooks.frame_command = [](int id) {
+    if (id == kWindowBarSide) ToggleBarSide(1);
+  };
+  RunApplicationCommand(kWindowBarSide);
+  QApplication::processEvents();
+  EXPECT_EQ(frame_->toolBarArea(Bars.window_bar), Qt::LeftToolBarArea);
+  EXPECT_EQ(Bars.window_bar->orientation(), Qt::Vertical);
+  EXPECT_TRUE(BarVisible(1));
+  EXPECT_TRUE(BarVisible(0));
+  ProjectBarState bars;
+  CollectBarState(&bars.tool_bar_shown, &bars.tool_bar_at_left, &bars.window_bar_shown,
+                  &bars.window_bar_at_left);
+  EXPECT_EQ(BarOptionsOf(bars), kToolBarShown | kWindowBarShown | kWindowBarAtLeft);
+}
+
+TEST_F(BarsTest, TheBarsStartAtTheSidesAndInTheVisibilityTheProjectGave) {
+  Build({kLoad}, kToolBarShown | kToolBarAtLeft);
+  EXPECT_EQ(frame_->toolBarArea(Bars.tool_bar), Qt::LeftToolBarArea);
+  EXPECT_TRUE(BarVisible(0));
+  EXPECT_FALSE(BarVisible(1));
+  EXPECT_TRUE(FrameCommands::Get()->action(kToolBarView)->isChecked());
+  EXPECT_FALSE(FrameCommands::Get()->action(kWindowBarView)->isChecked());
+}
+
+// --- The status bar's colours, at the fields' cell centres ---
+
+QColor BackgroundOf(QWidget* field) {
+  QImage image = field->grab().toImage();
+  // A corner inside the border, where no glyph reaches.
+  return image.pixelColor(2, 2);
+}
+
+TEST(StatusBarColours, TheMessageFieldShowsItsStyleAndThePcFieldStaysBlackOnWhite) {
+  QMainWindow frame;
+  auto* bar = new TVNStatusBar;
+  frame.setStatusBar(bar);
+  frame.resize(800, 600);
+  frame.show();
+  QApplication::processEvents();
+  struct Case {
+    int style;
+    const char* text;
+    QColor background;
+  };
+  const QColor face = QPalette().color(QPalette::Button);
+  const Case cases[] = {
+      {TVNStatusBar::kMessage, "M", Qt::red},
+      {TVNStatusBar::kAlert, "A", Qt::yellow},
+      {TVNStatusBar::kPlain, "P", face},
+      {TVNStatusBar::kAlert, "", face},  // a style shows only with a text
+  };
+  for (const Case& c : cases) {
+    bar->SetStatusText(QString::fromLatin1(c.text), c.style);
+    bar->SetPcText("00100000");
+    QApplication::processEvents();
+    EXPECT_EQ(BackgroundOf(bar->message_field()), c.background) << c.style << c.text;
+    EXPECT_EQ(BackgroundOf(bar->pc_field()), QColor(Qt::white)) << c.style;
+    EXPECT_EQ(bar->pc_field()->palette().color(QPalette::WindowText), QColor(Qt::black));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The project file through the real windows: what a person changes (a window moved and sized,
+// the frame maximised, a font, the bars, a saved user layout) is written back at exit in the
+// file's line format, every other section as it was; a start from such a file shows it again,
+// and restoring the user layout puts a moved window back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/command_phase.h"
+#include "engine/coroutine.h"
+#include "engine/gui_request.h"
+#include "engine/messages.h"
+#include "engine/shared_buffers.h"
+#include "frontend/project/project_file.h"
+#include "frontend/qt/app/tmdi_app.h"
+#include "frontend/qt/bridge/qt_window_side.h"
+#include "frontend/qt/cells/tvn_window.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/frame_bars.h"
+#include "frontend/qt/frame/frame_menus.h"
+#include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/status_bar.h"
+#include "frontend/qt/frame/vn_frame.h"
+#include "platform/clock.h"
+#include "platform/driver/builtin_board.h"
+#include "system/system_initializer.h"
+#include "target/access/target_environment.h"
+#include "tests/support/scratch_directory.h"
+
+namespace {
+
+using namespace command_id;
+
+std::string SectionOf(const std::string& file, int section) {
+  std::string_view text = ProjectText(file);
+  ProjectSectionSpan span = FindProjectSection(text, section);
+  return span.found ? std::string(text.substr(span.header, span.end - span.header)) : "";
+}
+
+// The values of a line behind its key and "=".
+std::string LineOf(const std::string& section, const std::string& key) {
+  size_t at = section.find("\r\n" + key + "=");
+  if (at == std::string::npos) return "";
+  at += 3 + key.size();
+  return section.substr(at, section.find("\r\n", at) - at);
+}
+
+class ProjectRoundTripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("ZVNDRV_COM1", "sim", 1);
+    FrameTargetConnection = {OpenTarget, CloseTarget};
+    Fresh();
+    directory_.CopyRunConfiguration();
+    std::ifstream in(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.JPJ", std::ios::binary);
+    shipped_ = std::string((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(shipped_.empty());
+    directory_.WriteFile(kProjectFileName, shipped_);
+    ShowMessageBoxEx = [this](const QString& title, const QString& text, int) {
+      boxes_.push_back(title.toStdString() + ": " + text.toStdString());
+      return kBoxAnswerOk;
+    };
+  }
+  void TearDown() override {
+    Stop();
+    ShowMessageBoxEx = ShowLibraryMessageBox;
+    ResetWindowManager();
+    ResetProjectFile();
+    ExitRequest = 0;
+    ChildWindowsCreated = 0;
+  }
+  // A fresh process: the engine's and the window side's words at their start.
+  void Fresh() {
+    vplatform::ResetBuiltInBoard();
+    TextExchangeBuffer[0] = '\0';
+    InstallDefaultServices();
+    ResetModuleState();
+    ResetProjectFile();
+    ResetWindowManager();
+    ExitRequest = 0;
+    CommandPhase = 0;
+    // The last run's close key must not end the next engine.
+    KeyEventRecord.KeyCode = 0;
+    KeyEventRecord.Character = 0;
+    GuiRequest = 0;
+  }
+  // The program's start as InitMainWindow makes it, up to its first paint.
+  void Start() {
+    auto* client = new TMDICltNEW;
+    frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
+    InstallFrameCommands(frame_.get(), client);
+    auto* status = new TVNStatusBar;
+    frame_->set_status_bar(status);
+    if (StatusBarVisible == 0) status->hide();
+    QtWindowSide::Get().Install(frame_.get(), "");
+    frame_->SetupWindow();
+    frame_->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(ChildWindowsCreated, 1) << "exit " << ExitRequest << " wait " << EngineWaitState << " alive " << EngineCoroutineAlive() << " " << (boxes_.empty() ? "" : boxes_.back());
+  }
+  // Exit with OK: the project file is saved.
+  void Exit() {
+    ASSERT_TRUE(frame_->close());
+    Stop();
+  }
+  void Stop() {
+    frame_.reset();
+    QtWindowSide::Get().Uninstall();
+    DestroyEngineCoroutine();
+    FrameCommandHooks = {};
+    Bars = {};
+    ChildWindowsCreated = 0;
+    ResetWindowManager();
+  }
+  TVNWindow* Window(int kind) { return dynamic_cast<TVNWindow*>(ChildWindowTable[kind]); }
+
+  vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter, "vantrel_round_trip"};
+  vplatform::VirtualClock clock_{1000};
+  vplatform::ScopedClock scoped_{&clock_};
+  std::string shipped_;
+  std::vector<std::string> boxes_;
+  std::unique_ptr<VN_Frame> frame_;
+};
+
+TEST_F(ProjectRoundTripTest, WhatThePersonChangedIsWrittenBackAtExitAndTheRestStaysAsItWas) {
+  Start();
+  ASSERT_TRUE(BarVisible(0));
+  ASSERT_TRUE(BarVisible(1));
+  ASSERT_EQ(LineOf(SectionOf(shipped_, kSectionSystem), "Tool Bar").substr(0, 2), "5,");
+  TVNWindow* memory = Window(window_kind::kMemory);
+  ASSERT_NE(memory, nullptr);
+  memory->setGeometry(120, 90, 400, 240);
+  QApplication::processEvents();
+  ASSERT_EQ(WindowSettings[window_kind::kMemory].left, 120);
+  QFont font(kDefaultCellFace);
+  font.setPixelSize(20);
+  Window(window_kind::kCode)->ChangeWindowFont(font);
+  RunApplicationCommand(kToolBarSide);
+  RunApplicationCommand(kWindowBarView);
+  RunApplicationCommand(kSaveLayout1 + 1);
+  frame_->showMaximized();
+  QApplication::processEvents();
+  Exit();
+
+  const std::string saved = directory_.ReadFile(kProjectFileName);
+  const std::string sys = SectionOf(saved, kSectionSystem);
+  EXPECT_EQ(LineOf(sys, "Memory Window").substr(0, 30), "[120,90,520,330],0,7,[16777215");
+  EXPECT_EQ(LineOf(SectionOf(saved, kSectionUser2), "Memory Window").substr(0, 17),
+            "[120,90,520,330],");
+  EXPECT_NE(LineOf(sys, "Code Window").find(",[-20,"), std::string::npos) << LineOf(sys, "Code Window");
+  EXPECT_EQ(LineOf(sys, "Frame Window").substr(LineOf(sys, "Frame Window").find("],") + 2, 2), "2,");
+  // Tool bar shown at the left, window bar hidden (saved without a side).
+  EXPECT_EQ(LineOf(sys, "Tool Bar"), "3,406,407,-1,411,413,414,415,416,-1,422,423,-1,419,-1,420");
+  for (int section : {kSectionUser1, kSectionUser3, kSectionOptions, kSectionProject, kSectionTrace})
+    EXPECT_EQ(SectionOf(saved, section), SectionOf(shipped_, section)) << section;
+  // CR LF throughout and one ^Z at the end.
+  EXPECT_EQ(saved.find_first_of('\x1A'), saved.size() - 1);
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i] == '\n') ASSERT_EQ(saved[i - 1], '\r') << i;
+  }
+
+}
+
+// The file as the exit above writes it: the next start shows the placement, the bars and the
+// font, and layout 2 puts a moved window back.
+TEST_F(ProjectRoundTripTest, TheSavedPlacementBarsAndFontComeBackAndLayoutTwoPutsThemBack) {
+  std::string file = shipped_;
+  auto replace_line = [&file](int section, const std::string& key, const std::string& values) {
+    ProjectSectionSpan span = FindProjectSection(ProjectText(file), section);
+    size_t at = file.find("\r\n" + key + "=", span.header) + 2;
+    ASSERT_LT(at, span.end);
+    size_t end = file.find("\r\n", at);
+    file.replace(at, end - at, key + "=" + values);
+  };
+  const std::string memory =
+      "[120,90,520,330],0,7,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic";
+  replace_line(kSectionSystem, "Memory Window", memory);
+  replace_line(kSectionUser2, "Memory Window", memory);
+  replace_line(kSectionSystem, "Code Window",
+               "[0,0,760,540],0,13,[16777215,0,8421504],0,[-20,0,400,0,1,2,1,49,128],IPAGothic");
+  replace_line(kSectionSystem, "Frame Window", "[0,0,1280,984],2,0,[0,1280,0],0,[0,0,0,0,0,0,0,0,0],");
+  replace_line(kSectionSystem, "Tool Bar", "3,406,407,-1,411,413,414,415,416,-1,422,423,-1,419,-1,420");
+  directory_.WriteFile(kProjectFileName, file);
+  Start();
+  const QRect moved(120, 90, 400, 240);
+  EXPECT_EQ(Window(window_kind::kMemory)->geometry(), moved);
+  EXPECT_TRUE(frame_->isMaximized());
+  EXPECT_TRUE(BarVisible(0));
+  EXPECT_FALSE(BarVisible(1));
+  EXPECT_EQ(frame_->toolBarArea(Bars.tool_bar), Qt::LeftToolBarArea);
+  EXPECT_EQ(Window(window_kind::kCode)->cell_font().pixelSize(), 20);
+
+  // Moved away, then layout 2 again.
+  Window(window_kind::kMemory)->setGeometry(300, 300, 200, 100);
+  QApplication::processEvents();
+  ASSERT_NE(Window(window_kind::kMemory)->geometry(), moved);
+  RunApplicationCommand(kUserLayout1 + 1);
+  QApplication::processEvents();
+  EXPECT_EQ(Window(window_kind::kMemory)->geometry(), moved);
+  EXPECT_EQ(ExitRequest, 0);
+}
+
+}  // namespace
