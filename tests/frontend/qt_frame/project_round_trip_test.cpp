@@ -165,7 +165,9 @@ TEST_F(ProjectRoundTripTest, WhatThePersonChangedIsWrittenBackAtExitAndTheRestSt
   // CR LF throughout and one ^Z at the end.
   EXPECT_EQ(saved.find_first_of('\x1A'), saved.size() - 1);
   for (size_t i = 0; i < saved.size(); ++i) {
-    if (saved[i] == '\n') ASSERT_EQ(saved[i - 1], '\r') << i;
+    if (saved[i] == '\n') {
+      ASSERT_EQ(saved[i - 1], '\r') << i;
+    }
   }
 
 }
