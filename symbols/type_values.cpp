@@ -27,10 +27,18 @@ bool AggregateInRegisters(const ValueRecord& value) {
   return (value.kind & kValueStorageMask) == kValueRegister && CompilerKind == kCompilerKindGnu;
 }
 
-void PlaceInRegisters(ValueRecord* item, uint32_t first_register, uint32_t offset, uint32_t size,
-                      uint32_t bit_field) {
+uint32_t RegisterOfWord(const ValueRecord& value, uint32_t word) {
+  if (word == 1 && value.base_register != 0) return value.base_register - 1;
+  return value.location + word;
+}
+
+void PlaceInRegisters(ValueRecord* item, const ValueRecord aggregate, uint32_t offset,
+                      uint32_t size, uint32_t bit_field) {
+  const uint32_t first = RegisterOfWord(aggregate, offset / 4);
+  const uint32_t second = RegisterOfWord(aggregate, offset / 4 + 1);
   item->kind = kValueRegister;
-  item->location = first_register + offset / 4;
+  item->location = first;
+  item->base_register = second == first + 1 ? 0 : second + 1;
   const uint32_t shift = (offset % 4) * 8;
   if (bit_field)
     item->bit_field = bit_field + shift;
@@ -55,7 +63,9 @@ void PlaceParameterValue(ValueRecord* value, const LocalPlacementState& place) {
     value->kind = kValueFrame;
     value->location = place.location;
   }
-  value->base_register = 0;  // offsets from the frame base
+  // Offsets from the frame base; a register named by the debugging information keeps its
+  // second word's register.
+  value->base_register = place.kind == kScopeRegister ? place.second_register : 0;
   if (place.indirect) {
     const uint32_t address = value->kind == kValueRegister
                                  ? FrameScopes.register_value(value->location)
@@ -76,8 +86,7 @@ int SelectMember(ValueRecord* value, const char* name) {
     value->kind = kValueStatic;
     value->location = member.static_address;
   } else if (AggregateInRegisters(*value)) {
-    PlaceInRegisters(value, value->location, member.offset, TypeSize(member.type),
-                     member.bit_field);
+    PlaceInRegisters(value, *value, member.offset, TypeSize(member.type), member.bit_field);
   } else {
     value->location += member.offset;
   }
@@ -94,8 +103,7 @@ int IndexValue(ValueRecord* value, int32_t i) {
     value->kind &= kValueStorageMask;
     const uint32_t element_size = TypeSize(element);
     if (AggregateInRegisters(*value))
-      PlaceInRegisters(value, value->location, static_cast<uint32_t>(i) * element_size,
-                       element_size, 0);
+      PlaceInRegisters(value, *value, static_cast<uint32_t>(i) * element_size, element_size, 0);
     else
       value->location += static_cast<uint32_t>(i) * element_size;
     value->type = element;

@@ -12,10 +12,13 @@ uint32_t ValueAddress(const ValueRecord& value);
 // A register variable of GCC's debugging information that is an aggregate holds its bytes in
 // the register named and the ones after it, four bytes each (as a double's pair does).
 bool AggregateInRegisters(const ValueRecord& value);
+// The register holding word `word` (0 the first) of a register variable: the second one where
+// its base register names it, else the registers after the first.
+uint32_t RegisterOfWord(const ValueRecord& value, uint32_t word);
 // The part of such an aggregate that starts `offset` bytes in and is `size` bytes long (bit
 // field `bit_field` of its unit when not 0): a register variable of the register holding that
 // byte, as a bit field of the register when the part does not fill it from its low end.
-void PlaceInRegisters(ValueRecord* item, uint32_t first_register, uint32_t offset, uint32_t size,
+void PlaceInRegisters(ValueRecord* item, ValueRecord aggregate, uint32_t offset, uint32_t size,
                       uint32_t bit_field);
 // At its function's first instruction a parameter is where the caller put it (`place`, from
 // PlaceAtEntry): GCC's programs read it there, an aggregate passed by reference at the address

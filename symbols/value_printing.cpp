@@ -155,7 +155,7 @@ uint64_t ReadWide(const ValueRecord& value, bool is_signed) {
   uint32_t high;
   if (InRegister(value)) {
     low = RegisterCopy(value.location);
-    high = RegisterCopy(value.location + 1);
+    high = RegisterCopy(RegisterOfWord(value, 1));
   } else {
     const uint32_t address = ObjectAddress(value);
     low = ReadTargetWord(address);
@@ -322,7 +322,7 @@ void PrintScalar(const ValueRecord& value, int value_class, uint16_t mode, uint3
         d = FloatToDouble(ReadWidth(value, 4));
       } else if (InRegister(value)) {
         const uint32_t low = RegisterCopy(value.location);
-        const uint32_t high = RegisterCopy(value.location + 1);
+        const uint32_t high = RegisterCopy(RegisterOfWord(value, 1));
         d = DoubleFromBits(static_cast<uint64_t>(high) << 32 | low);
       } else {
         const uint32_t address = ObjectAddress(value);
@@ -484,7 +484,7 @@ void PrintArray(const ValueRecord& value, TypeIndex type) {
     item.bit_field = 0;
     item.immediate = 0;
     if (AggregateInRegisters(value)) {
-      PlaceInRegisters(&item, value.location, i * element_size, element_size, 0);
+      PlaceInRegisters(&item, value, i * element_size, element_size, 0);
     } else {
       if (item.kind == kValueNone || item.kind == kValueRegister) {
         item.kind = kValueAbsolute;
@@ -510,7 +510,7 @@ ValueRecord MemberValue(const ValueRecord& aggregate, const MemberInfo& member) 
     item.bit_field = member.bit_field;
   } else if (AggregateInRegisters(aggregate)) {
     item.type = member.type;
-    PlaceInRegisters(&item, aggregate.location, member.offset, TypeSize(member.type), member.bit_field);
+    PlaceInRegisters(&item, aggregate, member.offset, TypeSize(member.type), member.bit_field);
   } else {
     if (item.kind == kValueNone || item.kind == kValueRegister) {
       item.kind = kValueAbsolute;

@@ -238,9 +238,9 @@ bool ReadFloating(const ValueRecord& value, bool is_double, double* out) {
   uint32_t high;
   if (in_register) {
     // The pair's high word lives in the next register: r31 has none.
-    if (value.location + 1 >= kGeneralRegisters) return false;
+    if (RegisterOfWord(value, 1) >= kGeneralRegisters) return false;
     low = RegisterCopy(value.location);
-    high = RegisterCopy(value.location + 1);
+    high = RegisterCopy(RegisterOfWord(value, 1));
   } else {
     const uint32_t address = ValueAddress(value);
     low = ReadTargetWord(address);
@@ -273,9 +273,10 @@ bool WriteFloating(const ValueRecord& value, bool is_double, double v) {
     return true;
   }
   // A pair in r31 would put its high word into the PC's slot.
-  if (reg == 0 || reg + 1 >= kGeneralRegisters) return false;
+  const uint32_t second = RegisterOfWord(value, 1);
+  if (reg == 0 || second == 0 || second >= kGeneralRegisters) return false;
   RegisterValues[reg] = low;
-  RegisterValues[reg + 1] = high;
+  RegisterValues[second] = high;
   return true;
 }
 

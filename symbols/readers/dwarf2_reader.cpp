@@ -46,7 +46,8 @@ bool EndSiblings() {
   } else {
     const uint8_t tag = reader.nesting[reader.depth - 1];
     if (tag == kTagSubprogram)
-      FinishFunction();
+      FinishFunction(reader.function_type[reader.depth - 1],
+                     reader.parameter_count[reader.depth - 1]);
     else
       ok = FinishTypeEntry(tag);
   }
@@ -63,7 +64,7 @@ bool HandleEntry(uint8_t tag, const DwarfEntry& entry, uint32_t key, bool has_ch
     case kTagSubprogram:
     case kTagInlinedSubroutine: return HandleFunction(entry, key, has_children, out);
     case kTagFormalParameter:
-      if (DwarfParentTag() == kTagSubprogram) ++reader.parameter_count;
+      if (DwarfParentTag() == kTagSubprogram) ++reader.parameter_count[reader.depth - 1];
       return HandleVariable(entry, out);
     case kTagVariable: return HandleVariable(entry, out);
     case kTagLexicalBlock: return HandleLexicalBlock(entry);
@@ -119,16 +120,19 @@ bool ReadEntry(ByteCursor& unit, uint64_t code, uint32_t key, DwarfEntry& entry)
   if (!WalkAttributes(spec, unit, entry)) return false;
 
   if (reader.skip_depth && tag == kTagCompileUnit) reader.skip_depth = 0;
+  TypeIndex function = 0;
   if (!reader.skip_depth) {
     if (!HandleEntry(tag, entry, key, has_children, out)) return false;
     if (out.length) {
       TypeIndex stored = 0;
       if (!StoreEntryRecord(key, out, &stored)) return false;
-      if (tag == kTagSubprogram || tag == kTagInlinedSubroutine) reader.function_type = stored;
+      if (tag == kTagSubprogram) function = stored;
     }
   }
   if (has_children) {
     if (reader.depth >= kMaxNestingDepth) return Bad();
+    reader.function_type[reader.depth] = function;
+    reader.parameter_count[reader.depth] = 0;
     reader.nesting[reader.depth++] = tag;
   }
   return true;
@@ -145,8 +149,6 @@ bool ReadUnit(ByteCursor unit, DwarfEntry& entry) {
 
   reader.depth = 0;
   reader.skip_depth = 0;
-  reader.parameter_count = 0;
-  reader.function_type = 0;
   reader.unit_line_offset = kNoLineOffset;
   reader.unit_scope = kNoScope;
   reader.unit_base = 0;

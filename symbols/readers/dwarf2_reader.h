@@ -38,8 +38,10 @@ struct Dwarf2ReaderState {
   uint8_t nesting[kMaxNestingDepth];
   int depth;
   int skip_depth;
-  uint32_t parameter_count;
-  TypeIndex function_type;  // the record of the last function read
+  // Of each open subprogram (by its nesting level): its stored record and the parameters read
+  // so far, so that a subroutine inlined into it leaves both as they were.
+  TypeIndex function_type[kMaxNestingDepth];
+  uint32_t parameter_count[kMaxNestingDepth];
   bool scope_chain_open;    // kind-2 records of the unit wait for their chain's end
 };
 extern Dwarf2ReaderState Dwarf2Reader;

@@ -146,6 +146,8 @@ void ResetDwarfEntry(DwarfEntry& entry) {
   entry.location_seen = false;
   entry.live_start = 0;
   entry.live_end = 0;
+  entry.second_register = 0;
+  entry.pieces_apart = false;
 }
 
 uint32_t ReadUleb128(ByteCursor& cursor) { return static_cast<uint32_t>(cursor.Uleb128()); }
@@ -233,6 +235,12 @@ bool ReadAttributeValue(ByteCursor& info, uint32_t attribute, uint32_t form, Dwa
 
 bool EvaluateLocation(std::span<const uint8_t> expression, DwarfEntry& entry) {
   ByteCursor ops(expression);
+  // The pieces: the first one's place is the entry's; the ones after it are checked against it.
+  uint32_t pieces = 0;
+  uint32_t words = 0;  // the words of the pieces in registers so far
+  uint16_t first_kind = 0;
+  uint32_t first_location = 0;
+  bool piece_located = false;  // the current piece has a location of its own
   while (!ops.AtEnd()) {
     const uint8_t op = ops.U8();
     bool sets_location = true;
@@ -253,7 +261,33 @@ bool EvaluateLocation(std::span<const uint8_t> expression, DwarfEntry& entry) {
       entry.base_register = op - kOpBreg0 + 1u;
       entry.location = static_cast<uint32_t>(ReadSleb128(ops));
     } else if (op == kOpPiece) {
-      return true;
+      const uint64_t size = ReadUleb128(ops);
+      if (!ops.Ok()) return Bad();
+      sets_location = false;
+      if (pieces == 0) {
+        first_kind = entry.kind;
+        first_location = entry.location;
+        if (!piece_located) entry.pieces_apart = true;  // a first piece without a place
+      } else if (!piece_located || first_kind != kEntryRegister || entry.kind != kEntryRegister) {
+        // A piece without a place, or pieces in memory: no one record names them.
+        entry.pieces_apart = true;
+      } else if (entry.location != first_location + words) {
+        // Only a value of two words may have its second word in any register.
+        if (words == 1 && entry.second_register == 0 && size <= 4)
+          entry.second_register = entry.location + 1;
+        else
+          entry.pieces_apart = true;
+      } else if (entry.second_register != 0) {
+        entry.pieces_apart = true;  // a third word after a second one that did not follow
+      }
+      if (piece_located && first_kind == kEntryRegister)
+        words += static_cast<uint32_t>((size + 3) / 4);
+      ++pieces;
+      piece_located = false;
+      if (pieces > 1) {
+        entry.kind = first_kind;
+        entry.location = first_location;
+      }
     } else if (op == 0x06 || (op >= 0x08 && op <= 0x0F) || (op >= 0x12 && op <= 0x22) ||
                (op >= 0x24 && op <= 0x4F) || op == 0x92 || op == 0x94 || op == 0x95) {
       // Stack arithmetic, constants pushed for it, dereferences: a location the reader cannot
@@ -263,7 +297,15 @@ bool EvaluateLocation(std::span<const uint8_t> expression, DwarfEntry& entry) {
       sets_location = false;
     }
     if (!ops.Ok()) return Bad();
-    if (sets_location) entry.location_seen = true;
+    if (sets_location) {
+      entry.location_seen = true;
+      piece_located = true;
+    }
+  }
+  if (pieces > 0) {
+    if (piece_located) entry.pieces_apart = true;  // a place after the last piece
+    entry.kind = first_kind;
+    entry.location = first_location;
   }
   return true;
 }

@@ -103,6 +103,13 @@ struct DwarfEntry {
   uint32_t link;        // not reset between entries
   uint32_t name_field;  // not reset between entries
   uint32_t base_register;
+  // A value in register pieces: 1 + the register of its second word when that is not the
+  // register after the first (0: the next register, or no second piece).
+  uint32_t second_register;
+  // Its pieces lie where one scope record cannot name them (a piece without a location, a
+  // piece in memory beside one in a register, words in registers that do not follow): the
+  // variable has no value that can be shown.
+  bool pieces_apart;
   // A name always ends in a NUL in its section (or is a literal), so name.data() is a C string.
   std::string_view name;
   bool has_name;

@@ -134,19 +134,16 @@ bool HandleFunction(const DwarfEntry& entry, uint32_t key, bool has_children,
   if (!AddBlockRecord(entry.low_pc, entry.type, size)) return false;
   if (!GiveUnitRange(entry.low_pc, size)) return false;
   if (size) WidenCodeRange(entry.low_pc, entry.low_pc + size);
-  reader.parameter_count = 0;
   return true;
 }
 
-void FinishFunction() {
-  const Dwarf2ReaderState& reader = Dwarf2Reader;
-  if (reader.parameter_count == 0 || reader.function_type < kFirstSlotType) return;
-  const uint32_t* slot = TypeSlotByIndex(reader.function_type);
+void FinishFunction(TypeIndex function, uint32_t parameter_count) {
+  if (parameter_count == 0 || function < kFirstSlotType) return;
+  const uint32_t* slot = TypeSlotByIndex(function);
   uint32_t length = 0;
   uint8_t* record = slot ? PoolItemData(*slot, &length) : nullptr;
   if (!record || length <= kFunctionCountAt || record[0] != kTagFunction) return;
-  record[kFunctionCountAt] =
-      static_cast<uint8_t>(reader.parameter_count > 255 ? 255 : reader.parameter_count);
+  record[kFunctionCountAt] = static_cast<uint8_t>(parameter_count > 255 ? 255 : parameter_count);
 }
 
 bool HandleLexicalBlock(const DwarfEntry& entry) {
@@ -192,6 +189,11 @@ bool HandleVariable(const DwarfEntry& entry, TypeRecordWriter& out) {
     // range field (both 0 for a variable whose location holds everywhere).
     record.link = entry.live_start;
     record.size = entry.live_end - entry.live_start;
+  }
+  if (entry.kind == kScopeRegister) record.base_register = entry.second_register;
+  if (entry.pieces_apart) {
+    record.link = kScopeNeverLive;
+    record.size = 0;
   }
   if (entry.kind == kScopeStatic && reader.depth == 1 && reader.scope_chain_open) {
     // A module-level static behind functions: the chain of kind-2 records ends at a 255 record.

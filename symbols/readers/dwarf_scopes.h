@@ -12,8 +12,9 @@ bool HandleCompileUnit(const DwarfEntry& entry);
 // address 0) writes nothing and starts a skip over its children.
 bool HandleFunction(const DwarfEntry& entry, uint32_t key, bool has_children,
                     TypeRecordWriter& out);
-// The end of a subprogram's children: its parameter count goes into its stored record.
-void FinishFunction();
+// The end of a subprogram's children: its parameter count goes into its stored record
+// `function`.
+void FinishFunction(TypeIndex function, uint32_t parameter_count);
 bool HandleLexicalBlock(const DwarfEntry& entry);
 // A variable or formal parameter; a declaration without location writes its alias record to
 // `out`.

@@ -476,6 +476,7 @@ bool ReadVdebugAttributes(ByteCursor& attributes, VdebugEntry& entry) {
       case kVdAtRegister:
         entry.kind = kScopeRegister;
         entry.location = value.U32();
+        entry.base_register = 0;  // a register variable's words are in the registers that follow
         break;
       case kVdAtLink: entry.link = value.U16(); break;
       case kVdAtPointer:

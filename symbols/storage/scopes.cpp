@@ -120,8 +120,7 @@ uint32_t ModuleScopeAt(uint32_t pc) {
 // The defaults from the start, not only once the tables are set up: command arguments reach
 // the frame services ("?n") before any table exists.
 FrameScopeServices FrameScopes = {FindScopeAtAddress, NoRegisterParameters, NoFrameBase, NoRegister,
-                                  NoRegister,         NoFunctionAtPc,       NoRegister,
-                                  NoFramePc};
+                                  NoRegister,         NoFunctionAtPc,       NoRegister,  NoFramePc};
 
 void ResetFrameScopeServices() {
   FrameScopes.scope_at_pc = FindScopeAtAddress;
@@ -136,9 +135,9 @@ void ResetFrameScopeServices() {
 
 bool VariableAvailable(const ScopeRecord& record) {
   // Only the DWARF 2 reader gives a variable a start (its code never starts at address 0).
-  if (record.size == 0 || record.link == 0 || record.kind < kScopeStatic ||
-      record.kind > kScopeAbsolute)
-    return true;
+  if (record.kind < kScopeStatic || record.kind > kScopeAbsolute) return true;
+  if (record.link == kScopeNeverLive) return false;
+  if (record.size == 0 || record.link == 0) return true;
   bool innermost = true;
   const uint32_t pc = FrameScopes.frame_pc(&innermost);
   if (pc == kNoFramePc) return true;
@@ -368,7 +367,7 @@ LocalPlacementState PlaceAtEntry(const ScopeRecord& record, EntryPlacement* stat
   // The debugging information's own register is where the parameter is, where it says so
   // for this PC.
   if (record.kind == kScopeRegister && !by_reference && VariableAvailable(record))
-    place = {kScopeRegister, record.location, false};
+    place = {kScopeRegister, record.location, false, record.base_register};
   ++state->position;
   return place;
 }

@@ -24,7 +24,10 @@ struct ScopeRecord {
   uint32_t size;
   uint32_t link;
   NameHandle name;
-  uint32_t base_register;  // frame variables of ELF programs: 1 + the register of the offset
+  // Frame variables of ELF programs: 1 + the register of the offset. Register variables of
+  // more than one word: 1 + the register of the second word when that is not the register after
+  // the first (0: the next register).
+  uint32_t base_register;
 };
 #pragma pack(pop)
 static_assert(sizeof(ScopeRecord) == 26);
@@ -40,6 +43,9 @@ constexpr uint16_t kScopeChainEnd = 255;
 constexpr uint32_t kScopeRangeList = 0xFFFFFFFF;  // location of a scope made of several ranges
 constexpr NameHandle kBlockScopeName = 1;         // kind-2 records: their name is the symbol's
 constexpr uint32_t kNoScope = 0xFFFFFFFF;
+// The link of a variable whose place no record can name (its pieces lie apart): it has no value
+// anywhere.
+constexpr uint32_t kScopeNeverLive = 0xFFFFFFFF;
 // Selectors of FindLocalVariable other than a register number.
 constexpr uint16_t kFindFrameVariable = 128;
 constexpr uint16_t kFindStaticVariable = 129;
@@ -73,6 +79,7 @@ struct LocalPlacementState {
   uint16_t kind;
   uint32_t location;
   bool indirect;  // the place holds the object's address (an aggregate passed by reference)
+  uint32_t second_register = 0;  // a register place's second word as the record's base register
 };
 extern LocalPlacementState LocalPlacement;
 

@@ -232,6 +232,7 @@ uint32_t FindFrameForFunction(uint32_t address) {
     if (!BacktraceStep(kStepFindFunction)) return 0;
     if (CurrentScope.function_start == wanted) {
       CurrentScope.frame_base = ArgumentBase;
+      UnwindState.SelectedPc = pc;
       // An address inside a nested block of the function chooses that block; the function's
       // own outermost block (a function's name gives its start) is the block the frame stands
       // in.

@@ -51,10 +51,13 @@ uint32_t SelectedFrameSaveAddress(uint32_t register_number) {
 
 uint32_t QuietStepToCaller() { return static_cast<uint32_t>(StepToCaller()); }
 
-// The frame the last search or back-trace step reached; the live PC without a frame search.
+// The frame whose arguments a back-trace line prints, else the frame the last search found; the
+// live PC without a frame search.
 uint32_t SelectedFramePc(bool* innermost) {
   const uint32_t live = RegisterValues[kRegisterSlotPc];
-  const uint32_t pc = UnwinderOff() ? live : FramePc;
+  const uint32_t pc = UnwinderOff()                                  ? live
+                      : (CurrentScope.at_entry & kPrintingArguments) ? FramePc
+                                                                     : UnwindState.SelectedPc;
   *innermost = pc == live;
   return pc;
 }

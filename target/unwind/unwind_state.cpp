@@ -13,6 +13,7 @@ void ResetUnwinder() { UnwindState = UnwindStateType{}; }
 
 void SetupUnwind() {
   FramePc = RegisterValues[kRegisterSlotPc];
+  UnwindState.SelectedPc = FramePc;
   FrameSp = RegisterValues[kRegisterSlotSp];
   FrameFp = FrameConvention < kUnwindRegisters ? RegisterValues[FrameConvention] : 0;
   BacktraceStop = 0;

@@ -41,6 +41,9 @@ inline constexpr int kCodeCacheSlots = 256;  // half-words of code kept during o
 // The unwinder's one state record; its words are reached through the references below.
 struct UnwindStateType {
   uint32_t FramePc = 0;
+  // The PC of the frame the last frame search found (the live PC after a set-up): a search
+  // leaves FramePc at that frame's caller.
+  uint32_t SelectedPc = 0;
   uint32_t FrameSp = 0;
   uint32_t FrameFp = 0;
   uint32_t ArgumentBase = 0;    // where the frame's arguments begin

@@ -6,7 +6,8 @@
 #
 #   tools/program_fixtures/record_gdb.sh [OUTDIR]
 #
-# With ARGS_ONLY set only the arguments at each function's first call are recorded.
+# With ARGS_ONLY set only the arguments at each function's first call are recorded; with
+# PIECES_ONLY only the variables held in pieces (pieces.txt).
 #
 # The tools are taken from PATH, or from V850_BIN when set. GDB runs inside the program's
 # directory on relative names, so no output names the place of the tree; each command's output
@@ -335,6 +336,28 @@ items
 *items[0].next
 sum
 STOPS
+
+# Variables of optimised code held in pieces (DW_OP_piece) at the first address of the first
+# entry of their location list: one session per stop, "print" and "info locals" there.
+record_pieces() {
+  local name=$1 address=$2 variable=$3
+  gdb_run "$PROGRAMS" "$name.elf" "== pieces $name $address $variable" "break *$address" run \
+    "print $variable" "info locals"
+}
+# calls_O1 with the second piece of w's first entry (r8, r9) moved to r6: a long long whose
+# high word is not in the register after the low one. The tests make the same copy.
+cp "$PROGRAMS/calls_O1.elf" "$PROGRAMS/calls_O1_apart.elf"
+at=$(LC_ALL=C grep -obUaP '\x7c\x00\x00\x00\x98\x00\x00\x00\x06\x00\x58\x93\x04\x59' \
+  "$PROGRAMS/calls_O1.elf" | cut -d: -f1)
+printf '\x56' | dd of="$PROGRAMS/calls_O1_apart.elf" bs=1 seek=$((at + 13)) conv=notrunc status=none
+{
+  record_pieces types_O1 0x10006e corner
+  record_pieces calls_O2 0x10068a p
+  record_pieces calls_O2 0x100676 t
+  record_pieces calls_O1_apart 0x1002a8 w
+} > "$OUT/pieces.txt"
+rm -f "$PROGRAMS/calls_O1_apart.elf"
+[ -z "${PIECES_ONLY:-}" ] || exit 0
 
 for level in 0 1; do
   record "types_O$level" "$PROGRAMS" src "$TYPES_SOURCES" \

@@ -12,6 +12,9 @@
 #include "engine/line_editor.h"
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
+#include "frontend/qt/bridge/dialog_requests.h"
+#include "frontend/qt/cells/search.h"
+#include "frontend/qt/cells/selection.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
@@ -102,6 +105,16 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.pending_error_text = [] {
     return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
   };
+  CellWindows.show_warning = [](const QString& title, const QString& text) {
+    ShowMessageBoxEx(title, text, kBoxExclamationOk);
+  };
+  CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
+  CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
+  CellWindows.count_tick = [] { ++QtWindowSide::Get().ticks_; };
+  HistoryListDialog = [frame] {
+    ListDialogRequest list = DecodeListDialog();
+    AnswerListDialog(list, ChooseFromListWithDialog(frame, list));
+  };
 
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
@@ -141,6 +154,7 @@ void QtWindowSide::Uninstall() {
   WindowManager = {};
   CellWindows = {};
   EngineWindows = {};
+  HistoryListDialog = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -158,7 +172,9 @@ void QtWindowSide::StopHeartbeat() {
 }
 
 void QtWindowSide::ProcessKey() {
-  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive()) return;
+  if (PendingErrorId != 0 || GuiRequest != 0 || close_pending_ || !EngineCoroutineAlive() ||
+      SearchRunning())
+    return;
   ++key_loop_depth_;
   do {
     ResumeEngine();
@@ -190,12 +206,14 @@ void QtWindowSide::ServeRequest(uint16_t request) {
     case kGuiZoom: ToggleChildZoom(); break;
     case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
     case kGuiCopyText:
-      QGuiApplication::clipboard()->setText(
-          FromCp932(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize))));
+      PutCellTextOnClipboard(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize)));
       break;
-    // Dialogs this program does not have yet: cancelled, as a side that cannot show them.
-    case kGuiChooseModule: GuiRequestBlock[0] = kGuiNoModuleChosen; break;
-    case kGuiTextSearch: GuiRequestBlock[kGuiSearchFoundWord] = 0; break;
+    case kGuiChooseModule:
+      AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule()));
+      break;
+    case kGuiTextSearch:
+      AnswerTextSearch(SearchWindowForRequest(TextSearchWindow(), DecodeTextSearch()));
+      break;
     case kGuiListDialog:
       if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
         command->ShowHistoryDialog();
@@ -243,7 +261,7 @@ void QtWindowSide::ShowPc() {
 void QtWindowSide::Tick() {
   if (!frame_) return;
   // Behind an open box or inside a key loop the tick only writes the dump.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_) {
+  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;
   }
@@ -260,6 +278,8 @@ void QtWindowSide::Tick() {
     ResumeEngine();
     Serve();
   }
+  // A drag outside its window keeps extending the selection.
+  if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
   ShowPc();

@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "frontend/qt/cells/cell_text.h"
+#include "frontend/qt/cells/selection.h"
 
 SharedLineBuffersRecord SharedLineBuffers;
 CellWindowHooks CellWindows;
@@ -169,11 +170,25 @@ void TCellView::mousePressEvent(QMouseEvent* event) {
                                (event->modifiers() & Qt::ControlModifier) != 0);
     return;
   }
+  if (event->button() == Qt::LeftButton && window_) {
+    window_->StartSelection(event->position().toPoint());
+    return;
+  }
   QWidget::mousePressEvent(event);
 }
 
-void TCellView::mouseMoveEvent(QMouseEvent* event) { QWidget::mouseMoveEvent(event); }
-void TCellView::mouseReleaseEvent(QMouseEvent* event) { QWidget::mouseReleaseEvent(event); }
+void TCellView::mouseMoveEvent(QMouseEvent* event) {
+  if (window_) window_->HandleMouseMove(event->buttons(), event->position().toPoint());
+  QWidget::mouseMoveEvent(event);
+}
+
+void TCellView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && window_) {
+    window_->HandleButtonUp(event->position().toPoint());
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
 void TCellView::mouseDoubleClickEvent(QMouseEvent* event) {
   QWidget::mouseDoubleClickEvent(event);
 }
@@ -206,6 +221,8 @@ TVNWindow::~TVNWindow() {
   // that may reach this object any more.
   disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
   view_->window_ = nullptr;
+  if (TextSelection.SelectionWindow == this) TextSelection.SelectionWindow = nullptr;
+  if (TextSelection.shown_in == this) TextSelection.shown_in = nullptr;
   snapshot_characters.clear();
   snapshot_attributes.clear();
   if (kind != kInspectKind && CellWindows.fixed_window_destroyed)

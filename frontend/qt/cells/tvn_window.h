@@ -90,6 +90,14 @@ struct CellWindowHooks {
   std::function<void()> fixed_window_destroyed;
   // The text of the string PendingErrorId names (CP932), the base window's line text.
   std::function<std::string()> pending_error_text;
+  // A warning box (exclamation icon, OK) on the frame; unset: a plain message box.
+  std::function<void(const QString& title, const QString& text)> show_warning;
+  // A search found nothing: the status line says so.
+  std::function<void()> search_not_found;
+  // The heartbeat's timer, whose ticks a search counts (count_tick advances HeartbeatTicks)
+  // instead of running them.
+  std::function<const QObject*()> heartbeat_timer;
+  std::function<void()> count_tick;
 };
 extern CellWindowHooks CellWindows;
 
@@ -163,7 +171,26 @@ class TVNWindow : public JMDIChild {
   // 3 on colour 1, 0x30: colour 1 on colour 3, 0x60 and 0x70: the inverted colours.
   virtual void AttributeColours(uint8_t attribute, QColor* background, QColor* text) const;
   // The selected columns [start, end) of a row for DrawLine; false when the row has none.
-  virtual bool SelectedColumns(int row, int* start, int* end) const { return false; }
+  // Base: the rows of the selection shown in this window.
+  virtual bool SelectedColumns(int row, int* start, int* end) const;
+
+  // The mouse text selection (selection.h): a left press, a move and a left release in the
+  // client, at a point of the client.
+  virtual void StartSelection(QPoint point);
+  virtual void HandleMouseMove(Qt::MouseButtons buttons, QPoint point);
+  virtual void HandleButtonUp(QPoint point);
+  // Extends the selection to a cell, or finishes it and copies (column kFinishSelection).
+  virtual void TrackTextSelection(int column, int row);
+  // The class of a byte for word snapping: 1 letter, digit or '_', 2 blank, 3 anything else.
+  virtual int ClassifySelectionChar(uint8_t byte) const;
+  // True for a code window showing source: its first five columns are line numbers, which a
+  // selection neither starts in nor copies.
+  virtual bool SourceViewShown() const { return false; }
+
+  // Searches the text of the find dialog (again = 0) or the last one (again = 1) through the
+  // window's lines from `start_line` (search.h): 1 found (hit_line, hit_column, hit_length),
+  // 0 not found or cancelled.
+  int SearchWindowLines(int again, int32_t start_line, int32_t line_count);
 
   // The context menu at a pointer position in the client (kKeyboardMenuKey: from the keyboard,
   // at a third of the columns and half the rows), with the Ctrl state of the click.

@@ -422,3 +422,11 @@ void TMainWindow::SetCaretVisible(bool show) {
   caret_shown_ = show ? 1 : 0;
   caret_->setVisible(show);
 }
+
+int TMainWindow::GetLineText(int row, int line, char* buffer, size_t size) {
+  return GetCodeLineText(buffer, size, static_cast<uint32_t>(line)) == kNoSuchLine ? kNoSuchLine : 0;
+}
+
+bool TMainWindow::SourceViewShown() const {
+  return is_code_window() && CodeViewMode == kCodeViewSource;
+}

@@ -85,6 +85,10 @@ class TMainWindow : public TVNWindow {
   int ScrollLineDown() override;
   void BeginSelection() override;
   void EndSelection() override;
+  // The search's lines: the code pane's or the console's (0, or 0xFFFF past the last).
+  int GetLineText(int row, int line, char* buffer, size_t size) override;
+  // A code window showing source: its line-number columns are never selected.
+  bool SourceViewShown() const override;
 
   // A key release: the shift word from the keys still held goes to the engine.
   virtual void HandleKeyUp(int qt_key, Qt::KeyboardModifiers modifiers);

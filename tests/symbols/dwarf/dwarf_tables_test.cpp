@@ -43,15 +43,15 @@ TEST_F(DwarfTablesTest, BaseTypesMapByEncodingAndSize) {
     TypeIndex expected;
   };
   const Case cases[] = {
-      {0, 0, 0x8F},                                      // void
-      {1, 4, 0},                                         // address
-      {2, 1, 0x8E},                                      // boolean
-      {3, 8, 0},                                         // complex float
-      {4, 4, 0x88}, {4, 8, 0x89},                        // float, double (long double too)
+      {0, 0, 0x8F},                                         // void
+      {1, 4, 0},                                            // address
+      {2, 1, 0x8E},                                         // boolean
+      {3, 8, 0},                                            // complex float
+      {4, 4, 0x88}, {4, 8, 0x89},                           // float, double (long double too)
       {5, 2, 0x81}, {5, 4, 0x82}, {5, 8, 0x83}, {5, 1, 0},  // signed: long long is code 3
       {6, 1, 0x80},                                         // signed char
       {7, 2, 0x85}, {7, 4, 0x86}, {7, 8, 0x87}, {7, 1, 4},  // unsigned long long is code 7
-      {8, 1, 0x84},                                      // unsigned char
+      {8, 1, 0x84},                                         // unsigned char
   };
   for (const Case& c : cases) {
     int result = -1;
@@ -179,6 +179,17 @@ TEST_F(DwarfTablesTest, LocationOperationsSetKindLocationAndBaseRegister) {
     uint32_t location = 0;
     uint32_t base_register = 0;
     bool seen = false;
+    uint32_t second = 0;  // 1 + the register of a second word that does not follow the first
+    bool apart = false;   // pieces that one record cannot name
+  };
+  const auto reg = [](int n) { return static_cast<uint8_t>(kOpReg0 + n); };
+  const auto piece = [](int size) {
+    return std::vector<uint8_t>{kOpPiece, static_cast<uint8_t>(size)};
+  };
+  const auto join = [](std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
   };
   const std::vector<Case> cases = {
       {OpAddr(0x12345678).data, true, kEntryStatic, 0x12345678, 0, true},
@@ -191,9 +202,25 @@ TEST_F(DwarfTablesTest, LocationOperationsSetKindLocationAndBaseRegister) {
       {Bytes().U8(kOpRegx).Uleb(40).data, true, kEntryRegister, 40, 0, true},
       {OpBreg(6, 8).data, true, kEntryFrame, 8, 7, true},
       {OpBreg(29, -4).data, true, kEntryFrame, static_cast<uint32_t>(-4), 30, true},
-      // A piece ends the expression: a long long in two registers is shown in the first.
+      // Pieces: a long long in a register pair is named by its first register; a second word
+      // elsewhere is named apart; words without a place, or in places that do not follow, leave
+      // the variable without a value.
       {Bytes().U8(kOpReg0 + 10).U8(kOpPiece).Uleb(4).U8(kOpReg0 + 11).U8(kOpPiece).Uleb(4).data,
        true, kEntryRegister, 10, 0, true},
+      {join({{reg(8)}, piece(4), {reg(6)}, piece(4)}), true, kEntryRegister, 8, 0, true, 7},
+      {join({{reg(6)}, piece(8)}), true, kEntryRegister, 6, 0, true},
+      {join({{reg(7)}, piece(4), {reg(8)}, piece(4), {reg(9)}, piece(4)}), true, kEntryRegister, 7,
+       0, true},
+      {join({{reg(26)}, piece(4), piece(4)}), true, kEntryRegister, 26, 0, true, 0, true},
+      {join({piece(4), {reg(6)}, piece(4)}), true, kEntryFrame, 0, 0, true, 0, true},
+      {join({{reg(7)}, piece(4), {reg(8)}, piece(4), {reg(9)}, piece(4), piece(8)}), true,
+       kEntryRegister, 7, 0, true, 0, true},
+      {join({{reg(8)}, piece(4), {reg(6)}, piece(4), {reg(7)}, piece(4)}), true, kEntryRegister, 8,
+       0, true, 7, true},
+      {join({{reg(8)}, piece(4), {reg(10)}, piece(4)}), true, kEntryRegister, 8, 0, true, 11},
+      {join({OpFbreg(-8).data, piece(4), {reg(6)}, piece(4)}), true, kEntryFrame,
+       static_cast<uint32_t>(-8), 0, true, 0, true},
+      {join({{reg(6)}, piece(4), {reg(7)}}), true, kEntryRegister, 6, 0, true, 0, true},
       {{0x96}, true, kEntryFrame, 0, 0, false},  // nop: no effect
       {{0x01}, true, kEntryFrame, 0, 0, false},
       {{}, true, kEntryFrame, 0, 0, false},
@@ -224,6 +251,8 @@ TEST_F(DwarfTablesTest, LocationOperationsSetKindLocationAndBaseRegister) {
     EXPECT_EQ(entry.location, c.location) << testing::PrintToString(c.expression);
     EXPECT_EQ(entry.base_register, c.base_register) << testing::PrintToString(c.expression);
     EXPECT_EQ(entry.location_seen, c.seen) << testing::PrintToString(c.expression);
+    EXPECT_EQ(entry.second_register, c.second) << testing::PrintToString(c.expression);
+    EXPECT_EQ(entry.pieces_apart, c.apart) << testing::PrintToString(c.expression);
   }
 }
 

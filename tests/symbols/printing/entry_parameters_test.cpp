@@ -86,7 +86,6 @@ struct Program {
   int compared;     // parameters compared
   int optimized;    // GDB says "<optimized out>"
   int no_symbol;    // functions without a global symbol
-  int no_count;     // parameters of functions whose record has no parameter count
 };
 void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
@@ -114,7 +113,6 @@ TEST_P(EntryParametersTest, EveryReaderShowsTheCallersValues) {
   int compared = 0;
   int optimized = 0;
   int no_symbol = 0;
-  int no_count = 0;
   for (const FunctionArgs& f : functions) {
     if (f.args.empty()) continue;
     const uint32_t entry = SymbolAddress(f.function.c_str());
@@ -145,15 +143,7 @@ TEST_P(EntryParametersTest, EveryReaderShowsTheCallersValues) {
       for (const std::string& line : locals)
         if (line.size() > 2 && line.compare(2, name.size() + 3, name + " = ") == 0)
           local = line.substr(name.size() + 5);
-      const bool listed = backtrace.find("()") == std::string::npos;
-      if (listed) {
-        EXPECT_TRUE(Agrees(local, gdb)) << "Local line: " << local;
-      } else {
-        // The function's type record has no parameter count: the back-trace line and the
-        // Local lines show no parameters.
-        EXPECT_EQ(local, "");
-        ++no_count;
-      }
+      EXPECT_TRUE(Agrees(local, gdb)) << "Local line: " << local;
       ASSERT_EQ(Output("W ?" + name), "");
       const std::vector<std::string> watches = WatchLinesNow();
       ASSERT_EQ(watches.size(), 1u);
@@ -162,9 +152,7 @@ TEST_P(EntryParametersTest, EveryReaderShowsTheCallersValues) {
       EXPECT_TRUE(Agrees(watched, gdb)) << "watch: " << watches[0];
       Run("Y *");
       const std::string traced = BacktraceArgument(backtrace, name);
-      if (listed) {
-        EXPECT_TRUE(Agrees(traced, gdb)) << "K: " << backtrace;
-      }
+      EXPECT_TRUE(Agrees(traced, gdb)) << "K: " << backtrace;
       ++compared;
     }
     DefaultRadix = 16;
@@ -172,16 +160,15 @@ TEST_P(EntryParametersTest, EveryReaderShowsTheCallersValues) {
   EXPECT_EQ(compared, p.compared);
   EXPECT_EQ(optimized, p.optimized);
   EXPECT_EQ(no_symbol, p.no_symbol);
-  EXPECT_EQ(no_count, p.no_count);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, EntryParametersTest,
-                         ::testing::Values(Program{"calls_O0", "calls_O0.elf", 29, 0, 3, 0},
-                                           Program{"calls_O1", "calls_O1.elf", 29, 0, 1, 1},
-                                           Program{"calls_O2", "calls_O2.elf", 29, 0, 0, 2},
-                                           Program{"types_O0", "types_O0.elf", 4, 0, 1, 0},
-                                           Program{"types_O1", "types_O1.elf", 4, 0, 1, 0},
-                                           Program{"demo", "../../../run/demo/demo.elf", 15, 0, 0, 0}));
+                         ::testing::Values(Program{"calls_O0", "calls_O0.elf", 29, 0, 3},
+                                           Program{"calls_O1", "calls_O1.elf", 29, 0, 1},
+                                           Program{"calls_O2", "calls_O2.elf", 29, 0, 0},
+                                           Program{"types_O0", "types_O0.elf", 4, 0, 1},
+                                           Program{"types_O1", "types_O1.elf", 4, 0, 1},
+                                           Program{"demo", "../../../run/demo/demo.elf", 15, 0, 0}));
 
 }  // namespace
 }  // namespace printtest

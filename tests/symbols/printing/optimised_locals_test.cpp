@@ -97,7 +97,7 @@ TEST_P(OptimisedLocalsTest, OutsideTheFirstEntryAVariableIsUnavailable) {
 INSTANTIATE_TEST_SUITE_P(Stops, OptimisedLocalsTest,
                          ::testing::Values(Stop{"calls_O1", "calls_math.c:28", 2, 6, 0, 0},
                                            Stop{"calls_O2", "calls_math.c:28", 2, 6, 0, 0},
-                                           Stop{"types_O1", "types_main.c:51", 3, 0, 3, 1}));
+                                           Stop{"types_O1", "types_main.c:51", 3, 3, 0, 1}));
 
 }  // namespace
 }  // namespace printtest
