@@ -1,5 +1,7 @@
 // Disassembly speed: listing lines for a 1 MB code image, and GNU objdump on the same image when
-// the v850-elf toolchain is installed (printed as a ratio; the aim is at least 5 times faster).
+// the v850-elf toolchain is installed (printed as a ratio; the aim is at least 10 times faster).
+// The listing is checked against the one recorded before timing: a listing that changed by one
+// byte ends the benchmark with exit code 1 and no figures.
 //
 // Usage: disasm_bench [path to v850-elf-objdump]
 // Without an argument the objdump of $V850_OBJDUMP or of the toolchain the build was configured
@@ -27,7 +29,10 @@ namespace {
 
 constexpr uint32_t kImageBase = 0x00100000;
 constexpr size_t kImageBytes = 1 << 20;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
+// The hash of the listing of the image below (ListingHash), as the disassembler printed it
+// before its hot path was tuned: every change of speed must leave it as it is.
+constexpr uint64_t kListingHash = 0xEFB757C58316E2ADull;
 
 std::vector<uint16_t> g_image;
 
@@ -58,6 +63,14 @@ uint16_t ReadImageHalf(uint32_t address) {
   return index < g_image.size() ? g_image[index] : 0xFFFF;
 }
 uint16_t NothingFailed() { return 0; }
+
+// FNV-1a over the listing text: the benchmark's check that the listing stays byte for byte
+// what the disassembler printed before it was tuned for speed.
+uint64_t ListingHash(const std::string& text) {
+  uint64_t hash = 0xCBF29CE484222325ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001B3ull;
+  return hash;
+}
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -119,47 +132,61 @@ int main(int argc, char** argv) {
   DisasmServices.read_target_half = ReadImageHalf;
   DisasmServices.target_read_failed = NothingFailed;
 
-  double best = 1e9;
   size_t instructions = 0;
   std::string output;
   output.reserve(32 << 20);
-  for (int i = 0; i < kRounds; ++i) best = std::min(best, ListImage(output, &instructions));
-  size_t text_bytes = output.size();
-  std::printf(
-      "disassembler: %zu instructions of a 1 MB image in %.1f ms (%.1f M lines/s, %zu "
-      "bytes of text)\n",
-      instructions, best * 1e3, instructions / best / 1e6, text_bytes);
+  ListImage(output, &instructions);
+  const uint64_t hash = ListingHash(output);
+  if (hash != kListingHash) {
+    std::printf("disassembler: the listing changed (hash %016llx, was %016llx); no timing\n",
+                static_cast<unsigned long long>(hash),
+                static_cast<unsigned long long>(kListingHash));
+    return 1;
+  }
+  const size_t text_bytes = output.size();
 
   std::string objdump = FindObjdump(argc, argv);
-  if (objdump.empty() || access(objdump.c_str(), X_OK) != 0) {
+  const bool have_objdump = !objdump.empty() && access(objdump.c_str(), X_OK) == 0;
+  char image_path[] = "/tmp/disasm_bench_XXXXXX";
+  if (have_objdump) {
+    int fd = mkstemp(image_path);
+    if (fd < 0) return 1;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < kImageBytes / 2; ++i) {
+      bytes.push_back(static_cast<uint8_t>(g_image[i]));
+      bytes.push_back(static_cast<uint8_t>(g_image[i] >> 8));
+    }
+    bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    close(fd);
+    if (!written) {
+      unlink(image_path);
+      return 1;
+    }
+  }
+
+  // The rounds alternate between the two, so that both meet the same load on a shared machine.
+  double best = 1e9;
+  double objdump_best = have_objdump ? 1e9 : -1;
+  for (int i = 0; i < kRounds; ++i) {
+    best = std::min(best, ListImage(output, &instructions));
+    if (objdump_best < 0) continue;
+    double s = RunObjdump(objdump, image_path);
+    objdump_best = s < 0 ? -2 : std::min(objdump_best, s);
+  }
+  if (have_objdump) unlink(image_path);
+  std::printf(
+      "disassembler: %zu instructions of a 1 MB image in %.1f ms (%.1f M lines/s, %zu "
+      "bytes of text, as before)\n",
+      instructions, best * 1e3, instructions / best / 1e6, text_bytes);
+  if (!have_objdump) {
     std::printf("objdump: not found (%s); no ratio\n", objdump.c_str());
     return 0;
   }
-  char image_path[] = "/tmp/disasm_bench_XXXXXX";
-  int fd = mkstemp(image_path);
-  if (fd < 0) return 1;
-  std::vector<uint8_t> bytes;
-  for (size_t i = 0; i < kImageBytes / 2; ++i) {
-    bytes.push_back(static_cast<uint8_t>(g_image[i]));
-    bytes.push_back(static_cast<uint8_t>(g_image[i] >> 8));
-  }
-  bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  close(fd);
-  double objdump_best = 1e9;
-  for (int i = 0; written && i < kRounds; ++i) {
-    double s = RunObjdump(objdump, image_path);
-    if (s < 0) {
-      objdump_best = -1;
-      break;
-    }
-    objdump_best = std::min(objdump_best, s);
-  }
-  unlink(image_path);
-  if (!written || objdump_best < 0) {
+  if (objdump_best < 0) {
     std::printf("objdump: failed to run %s\n", objdump.c_str());
     return 1;
   }
-  std::printf("objdump: %.1f ms; ratio objdump/disassembler = %.1fx (goal: at least 5x)\n",
+  std::printf("objdump: %.1f ms; ratio objdump/disassembler = %.1fx (goal: at least 10x)\n",
               objdump_best * 1e3, objdump_best / best);
   return 0;
 }

@@ -395,7 +395,20 @@ uint32_t Monitor::ComputeChecksum(uint32_t start, uint32_t end) const {
     if (region == nullptr) {
       sum += 0xFFu * n;  // a hole reads as 0xFF
     } else {
-      for (uint32_t i = 0; i < n; ++i) sum += memory_.Read8(address + i);
+      // Pages whose reads go straight to their storage are summed from it; the others (the
+      // peripheral registers) byte by byte through their reads.
+      for (uint32_t i = 0; i < n;) {
+        const uint32_t at = address + i;
+        const uint32_t in_page = BoardMemory::kPageSize - (at & (BoardMemory::kPageSize - 1));
+        const uint32_t run = std::min(n - i, in_page);
+        if (const uint8_t* page = memory_.ReadPage(at)) {
+          const uint8_t* bytes = page + (at & (BoardMemory::kPageSize - 1));
+          for (uint32_t k = 0; k < run; ++k) sum += bytes[k];
+        } else {
+          for (uint32_t k = 0; k < run; ++k) sum += memory_.Read8(at + k);
+        }
+        i += run;
+      }
     }
     address += n;
     left -= n;

@@ -94,6 +94,8 @@ const char* TakePendingCodeTitle();
 uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line);
 
 // --- The Register window (target/registers/register_window.h, register_table.h) ---
+// The PC as the register engine last read it (the status bar's PC field).
+uint32_t RegisterPc();
 int LayoutRegisterWindow();
 void FormatRegisterWindowLine(char* buffer, size_t size, int line);
 // operation 0 the register dialog, 3 clear, 4 increment, 5 decrement the register on the line.

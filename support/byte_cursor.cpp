@@ -27,7 +27,7 @@ uint64_t ByteCursor::Fail(CursorError error) {
   return 0;
 }
 
-uint64_t ByteCursor::Unsigned(size_t width) {
+uint64_t ByteCursor::UnsignedOutOfLine(size_t width) {
   if (!Ok()) return 0;
   if (width == 0 || width > sizeof(uint64_t)) return Fail(CursorError::kBadWidth);
   if (!Fits(width)) return Fail(CursorError::kPastEnd);
@@ -37,7 +37,7 @@ uint64_t ByteCursor::Unsigned(size_t width) {
   return value;
 }
 
-uint64_t ByteCursor::Uleb128() {
+uint64_t ByteCursor::Uleb128OutOfLine() {
   if (!Ok()) return 0;
   uint64_t value = 0;
   unsigned shift = 0;
@@ -56,7 +56,7 @@ uint64_t ByteCursor::Uleb128() {
   return Fail(CursorError::kBadLeb128);
 }
 
-int64_t ByteCursor::Sleb128() {
+int64_t ByteCursor::Sleb128OutOfLine() {
   if (!Ok()) return 0;
   uint64_t value = 0;
   unsigned shift = 0;

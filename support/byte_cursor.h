@@ -47,12 +47,32 @@ class ByteCursor {
   uint32_t U32() { return static_cast<uint32_t>(Unsigned(4)); }
   uint64_t U64() { return Unsigned(8); }
   // A little-endian unsigned integer of `width` bytes (1 to 8; any other width is kBadWidth).
-  uint64_t Unsigned(size_t width);
+  // (The readers take their records apart with these: the reads that fit are inline.)
+  uint64_t Unsigned(size_t width) {
+    if (width - 1 < sizeof(uint64_t) && Fits(width)) {
+      const uint8_t* p = data_ + offset_;
+      uint64_t value = 0;
+      for (size_t i = width; i-- > 0;) value = value << 8 | p[i];
+      offset_ += width;
+      return value;
+    }
+    return UnsignedOutOfLine(width);
+  }
 
   // LEB128 numbers of at most kMaxLeb128Bytes bytes. An encoding that runs past the end is
   // kPastEnd; one that is longer or whose value does not fit 64 bits is kBadLeb128.
-  uint64_t Uleb128();
-  int64_t Sleb128();
+  uint64_t Uleb128() {
+    if (Fits(1) && (data_[offset_] & 0x80) == 0) return data_[offset_++];
+    return Uleb128OutOfLine();
+  }
+  int64_t Sleb128() {
+    if (Fits(1) && (data_[offset_] & 0x80) == 0) {
+      const uint8_t byte = data_[offset_++];
+      // One byte: seven bits, bit 6 the sign.
+      return (byte & 0x40) ? static_cast<int64_t>(byte) - 0x80 : byte;
+    }
+    return Sleb128OutOfLine();
+  }
 
   // A NUL-terminated string of at most `max_length` bytes before its NUL, within the range.
   // The view holds the bytes without the NUL; the offset moves behind the NUL. No NUL among the
@@ -82,6 +102,9 @@ class ByteCursor {
   CursorError error() const { return error_; }
 
  private:
+  uint64_t UnsignedOutOfLine(size_t width);
+  uint64_t Uleb128OutOfLine();
+  int64_t Sleb128OutOfLine();
   // Sets the error (the first one is kept) and gives 0 for the failed read.
   uint64_t Fail(CursorError error);
   // The byte at the offset (no pointer arithmetic on an empty range's null start).

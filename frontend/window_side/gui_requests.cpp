@@ -105,7 +105,9 @@ ErrorBoxRequest ErrorBoxOf(const std::string& text) {
   return ErrorBoxRequest{text.substr(start)};
 }
 
-ErrorBoxRequest DecodeErrorBox() { return ErrorBoxOf(MessageText); }
+ErrorBoxRequest DecodeErrorBox() {
+  return ErrorBoxOf(std::string(MessageText, strnlen(MessageText, kMessageTextSize)));
+}
 
 ListDialogRequest DecodeListDialog() {
   ListDialogRequest request;

@@ -21,20 +21,20 @@ void FormatDisassemblyLine(bool text_only, char* line, size_t size) {
 
   const InstructionWordsType& w = InstructionWords;
   char columns[kTextColumn + 1];
-  TextCursor out = MakeTextCursor(columns, sizeof columns);
-  FormatHex16(out, static_cast<uint16_t>(CodeViewAddress >> 16));
-  FormatHex16(out, static_cast<uint16_t>(CodeViewAddress));
-  CursorAppendChar(out, ' ');
-  FormatHex16(out, w.hw1);
+  // The columns go straight to the line's start when they fit before its text.
+  char* p = in_place ? line : columns;
+  PutHex16(p, static_cast<uint16_t>(CodeViewAddress >> 16));
+  PutHex16(p + 4, static_cast<uint16_t>(CodeViewAddress));
+  p[8] = ' ';
+  PutHex16(p + 9, w.hw1);
   if (w.second_state) {
-    FormatHex16(out, w.hw2);
+    PutHex16(p + 13, w.hw2);
   } else {
-    CursorAppend(out, "    ");
+    std::memcpy(p + 13, "    ", 4);
   }
-  CursorAppend(out, length > 2 ? "..  " : "    ");
-  if (in_place) {
-    std::memcpy(line, columns, kTextColumn);
-  } else {
+  std::memcpy(p + 17, length > 2 ? "..  " : "    ", 4);
+  if (!in_place) {
+    columns[kTextColumn] = '\0';
     TextCursor whole = MakeTextCursor(line, size);
     CursorAppend(whole, columns);
     CursorAppend(whole, spare);

@@ -30,6 +30,13 @@ extern const DisassemblerServices kTargetDisasmServices;
 constexpr int kRegisterSlotGp = 4;
 constexpr int kRegisterSlotCtbp = 33 + 20;
 
-// Wrappers over the slots with the "absent" defaults.
-uint16_t DisasmReadHalf(uint32_t address);
-bool DisasmReadFailed();
+// Wrappers over the slots with the "absent" defaults (inline: the fetch calls them for every
+// instruction).
+inline uint16_t DisasmReadHalf(uint32_t address) {
+  return DisasmServices.read_target_half ? DisasmServices.read_target_half(address) : 0xFFFF;
+}
+// Without a memory reader nothing can be read, which the fetch treats as a failed read.
+inline bool DisasmReadFailed() {
+  if (!DisasmServices.read_target_half) return true;
+  return DisasmServices.target_read_failed && DisasmServices.target_read_failed() != 0;
+}

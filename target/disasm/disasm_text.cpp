@@ -1,6 +1,9 @@
 // Text operations of the disassembler and the symbol annotation of addresses.
 #include "target/disasm/disasm_text.h"
 
+#include <bit>
+#include <cstring>
+
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"
 
@@ -9,44 +12,53 @@ TextCursor MakeTextCursor(char* buffer, size_t size) {
   return TextCursor{buffer, size, 0};
 }
 
-char HexDigit(uint32_t value) { return "0123456789ABCDEF"[value & 0xF]; }
-
 void FormatHexValue(uint32_t value, TextCursor& output) {
-  char digits[9];
-  int n = 8;
-  digits[n] = '\0';
-  do {
-    digits[--n] = HexDigit(value);
-    value >>= 4;
-  } while (value);
-  CursorAppend(output, digits + n);
-}
-
-void FormatHex16(TextCursor& output, uint16_t value) {
-  if (output.length + 4 >= output.size) {  // no room for all four: as many as fit
-    const char digits[5] = {HexDigit(value >> 12), HexDigit(value >> 8), HexDigit(value >> 4),
-                            HexDigit(value), '\0'};
-    CursorAppend(output, digits);
-    return;
+  const size_t count = value ? (static_cast<size_t>(std::bit_width(value)) + 3) / 4 : 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (output.length + 8 < output.size) {  // room for eight digits and the NUL
+      // All eight digits in one word, the first in its lowest byte; the leading zeros are
+      // shifted out, and the word is stored whole.
+      uint64_t digits = 0;
+      for (int i = 0; i < 4; ++i) {
+        uint16_t pair;
+        std::memcpy(&pair, kHexPairs.digits[(value >> (24 - 8 * i)) & 0xFF], 2);
+        digits |= uint64_t{pair} << (16 * i);
+      }
+      digits >>= 8 * (8 - count);
+      std::memcpy(output.text + output.length, &digits, 8);
+      output.length += count;
+      output.text[output.length] = '\0';
+      return;
+    }
   }
-  char* p = output.text + output.length;
-  p[0] = HexDigit(value >> 12);
-  p[1] = HexDigit(value >> 8);
-  p[2] = HexDigit(value >> 4);
-  p[3] = HexDigit(value);
-  p[4] = '\0';
-  output.length += 4;
+  char digits[8];
+  PutHex16(digits, static_cast<uint16_t>(value >> 16));
+  PutHex16(digits + 4, static_cast<uint16_t>(value));
+  CursorAppendLength(output, digits + 8 - count, count);
 }
 
 void FormatRegisterNumber(TextCursor& output, uint32_t number) {
-  char name[4] = {'r', '\0', '\0', '\0'};
-  if (number >= 10) {
+  // The 32 general registers' names, each padded with NULs to four bytes.
+  static constexpr char kNames[32][4] = {
+      "r0",  "r1",  "r2",  "r3",  "r4",  "r5",  "r6",  "r7",  "r8",  "r9",  "r10",
+      "r11", "r12", "r13", "r14", "r15", "r16", "r17", "r18", "r19", "r20", "r21",
+      "r22", "r23", "r24", "r25", "r26", "r27", "r28", "r29", "r30", "r31"};
+  char name[3] = {'r'};
+  size_t length = 2;
+  if (number < 32) {
+    length = number < 10 ? 2 : 3;
+    if (output.length + 4 <= output.size) {  // the name with its NUL padding fits
+      std::memcpy(output.text + output.length, kNames[number], 4);
+      output.length += length;
+      return;
+    }
+    std::memcpy(name, kNames[number], length);
+  } else {
     name[1] = static_cast<char>('0' + number / 10 % 10);
     name[2] = static_cast<char>('0' + number % 10);
-  } else {
-    name[1] = static_cast<char>('0' + number);
+    length = 3;
   }
-  CursorAppend(output, name);
+  CursorAppendLength(output, name, length);
 }
 
 void AppendLabelText(TextCursor& output, const char* name) {

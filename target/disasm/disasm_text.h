@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A NUL-terminated text under construction in a caller's buffer. Appends that do not fit are
 // dropped, so the text always stays within `size` bytes including the NUL.
@@ -29,12 +30,54 @@ inline void CursorAppend(TextCursor& output, const char* text) {
   output.length = n;
 }
 
+// Appends the `length` characters at `text` (no NUL among them); as many as fit when not all do.
+inline void CursorAppendLength(TextCursor& output, const char* text, size_t length) {
+  if (output.length + length < output.size) {
+    char* const p = output.text + output.length;
+    for (size_t i = 0; i < length; ++i) p[i] = text[i];
+    p[length] = '\0';
+    output.length += length;
+    return;
+  }
+  for (size_t i = 0; i < length && output.length + 1 < output.size; ++i) {
+    output.text[output.length++] = text[i];
+  }
+  if (output.size) output.text[output.length] = '\0';
+}
+
 // The uppercase hexadecimal digit of the low four bits of `value`.
-char HexDigit(uint32_t value);
+inline char HexDigit(uint32_t value) { return "0123456789ABCDEF"[value & 0xF]; }
 // Uppercase hexadecimal, leading zeros dropped, at least one digit, no prefix or suffix.
 void FormatHexValue(uint32_t value, TextCursor& output);
+// The two uppercase hexadecimal digits of every byte value, high digit first.
+struct HexPairTable {
+  char digits[256][2];
+};
+inline constexpr HexPairTable kHexPairs = [] {
+  HexPairTable table{};
+  for (int i = 0; i < 256; ++i) {
+    table.digits[i][0] = "0123456789ABCDEF"[i >> 4];
+    table.digits[i][1] = "0123456789ABCDEF"[i & 0xF];
+  }
+  return table;
+}();
+// Writes the four uppercase hexadecimal digits of `value` at `p` (no NUL).
+inline void PutHex16(char* p, uint16_t value) {
+  std::memcpy(p, kHexPairs.digits[value >> 8], 2);
+  std::memcpy(p + 2, kHexPairs.digits[value & 0xFF], 2);
+}
 // Exactly four uppercase hexadecimal digits.
-void FormatHex16(TextCursor& output, uint16_t value);
+inline void FormatHex16(TextCursor& output, uint16_t value) {
+  if (output.length + 4 >= output.size) {  // no room for all four: as many as fit
+    char digits[4];
+    PutHex16(digits, value);
+    CursorAppendLength(output, digits, 4);
+    return;
+  }
+  PutHex16(output.text + output.length, value);
+  output.length += 4;
+  output.text[output.length] = '\0';
+}
 // "r" and the decimal register number without a leading zero.
 void FormatRegisterNumber(TextCursor& output, uint32_t number);
 

@@ -1,7 +1,11 @@
 // Row matching, format decoders and operand text of the V850E disassembler.
 #include "target/disasm/disassembler.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "engine/messages.h"
 #include "target/disasm/disasm_services.h"
@@ -27,38 +31,88 @@ constexpr int16_t kStatusRejected = 2;
 // The rows of the search (the V850E table, then the base table) that can match a first
 // halfword with a given opcode field, hw1 bits 10-5, in search order. Every row constrains
 // those bits through its first mask, so the search skips the rows that cannot match without
-// changing which row matches first.
+// changing which row matches first. The extended forms (field 0x3F) share one opcode field and
+// tell themselves apart by hw2 bits 10-5: their rows are kept by that field of hw2 as well,
+// each row under every value its second mask and value allow (a row without a second mask
+// under all of them). For the other fields the search starts at the first row whose whole
+// first mask matches hw1, found once per first halfword when its field is first decoded.
 struct RowCandidate {
   uint16_t first_mask;
   uint16_t first_value;  // already masked
   const OpcodeRow* row;
 };
+constexpr uint16_t kOpcodeField = 0x07E0;
+constexpr uint16_t kExtendedField = 0x3F;
+// Buckets 0-62 by the opcode field of hw1, 63 + n for the extended forms whose hw2 has n in
+// bits 10-5.
+constexpr int kBucketCount = kExtendedField + 64;
 struct RowBucket {
+  const RowCandidate* rows;
   int count;
-  RowCandidate rows[kV850eRowCount + kBaseRowCount];
 };
-using RowBuckets = RowBucket[2][64];  // [0] with the V850E rows, [1] the base table alone
+struct RowIndexTable {
+  // [0] with the V850E rows, [1] the base table alone.
+  RowBucket buckets[2][kBucketCount];
+  std::vector<RowCandidate> pool;
+  // For hw1 outside the extended field: the bucket position of the first row whose first mask
+  // matches it (the bucket's count when none does), filled field by field on first use.
+  uint8_t first[2][0x10000];
+  bool first_ready[2][kExtendedField];
+};
 
-const RowBuckets& RowIndex() {
-  static const RowBuckets* index = [] {
-    static RowBuckets buckets = {};
+bool RowAllowsField(uint16_t field, uint16_t value, uint16_t mask) {
+  return ((static_cast<uint16_t>(field << 5) ^ value) & mask & kOpcodeField) == 0;
+}
+
+RowIndexTable& RowIndex() {
+  static RowIndexTable* index = [] {
+    static RowIndexTable table = {};
+    std::vector<std::pair<int, int>> spans;  // pool start and count of each bucket
     for (int mode = 0; mode < 2; ++mode) {
-      for (uint16_t field = 0; field < 64; ++field) {
-        RowBucket& bucket = buckets[mode][field];
-        for (int table = mode; table < 2; ++table) {
-          for (const OpcodeRow* row = OpcodeTable[table]; row->first_mask != 0; ++row) {
-            uint16_t differs = static_cast<uint16_t>((field << 5) ^ row->first_value);
-            if ((differs & row->first_mask & 0x07E0) == 0) {
-              bucket.rows[bucket.count++] = {
-                  row->first_mask, static_cast<uint16_t>(row->first_value & row->first_mask), row};
+      for (uint16_t key = 0; key < kBucketCount; ++key) {
+        const uint16_t field = key < kExtendedField ? key : kExtendedField;
+        const int begin = static_cast<int>(table.pool.size());
+        for (int t = mode; t < 2; ++t) {
+          for (const OpcodeRow* row = OpcodeTable[t]; row->first_mask != 0; ++row) {
+            if (!RowAllowsField(field, row->first_value, row->first_mask)) continue;
+            // A row whose hw2 test rejects this hw2 field can never match here.
+            if (key >= kExtendedField && row->second_mask &&
+                !RowAllowsField(static_cast<uint16_t>(key - kExtendedField), row->second_value,
+                                row->second_mask)) {
+              continue;
             }
+            table.pool.push_back(
+                {row->first_mask, static_cast<uint16_t>(row->first_value & row->first_mask), row});
           }
         }
+        spans.emplace_back(begin, static_cast<int>(table.pool.size()) - begin);
       }
     }
-    return &buckets;
+    for (int mode = 0, i = 0; mode < 2; ++mode) {
+      for (int key = 0; key < kBucketCount; ++key, ++i) {
+        table.buckets[mode][key] = {table.pool.data() + spans[i].first, spans[i].second};
+      }
+    }
+    return &table;
   }();
   return *index;
+}
+
+// Fills the first-row positions of every hw1 with opcode field `field`.
+void PrepareFirstRows(RowIndexTable& index, int mode, uint16_t field) {
+  const RowBucket& bucket = index.buckets[mode][field];
+  static_assert(kV850eRowCount + kBaseRowCount < 0x100);
+  for (uint32_t other = 0; other < 0x10000 >> 6; ++other) {
+    // The bits outside the field: 15-11 and 4-0.
+    const uint16_t hw1 = static_cast<uint16_t>((other >> 5) << 11 | field << 5 | (other & 0x1F));
+    int i = 0;
+    while (i < bucket.count &&
+           (hw1 & bucket.rows[i].first_mask) != bucket.rows[i].first_value) {
+      ++i;
+    }
+    index.first[mode][hw1] = static_cast<uint8_t>(i);
+  }
+  index.first_ready[mode][field] = true;
 }
 
 // The register fields: reg1 = hw1 bits 4-0, reg2 = hw1 bits 15-11, reg3 = hw2 bits 15-11.
@@ -330,20 +384,40 @@ void AppendRegisterOperand(TextCursor& out, int32_t number) {
   }
 }
 
+bool ConsumesOperand(uint8_t code) {
+  return code == kOperandGeneralRegister || code == kOperandSystemRegister ||
+         code == kOperandSignedValue || code == kOperandUnsignedValue;
+}
+
+// How many codes of each template are laid out: up to its end (a 0 code or its last place),
+// and never from a code that would take more operand values than there are. Templates consume
+// at most three operands; the bound keeps a bad template harmless.
+const std::array<uint8_t, kOperandTemplateCount>& TemplateLengths() {
+  static const std::array<uint8_t, kOperandTemplateCount> lengths = [] {
+    std::array<uint8_t, kOperandTemplateCount> n{};
+    for (int t = 0; t < kOperandTemplateCount; ++t) {
+      const uint8_t* codes = OperandTemplateTable[t];
+      int operand = 0;
+      int i = 0;
+      for (; i < kOperandTemplateLength && codes[i]; ++i) {
+        if (ConsumesOperand(codes[i]) && operand++ >= kOperandValueCount) break;
+      }
+      n[t] = static_cast<uint8_t>(i);
+    }
+    return n;
+  }();
+  return lengths;
+}
+
 void AppendOperandText(TextCursor& out) {
   const uint8_t* codes = OperandTemplateTable[CurrentTemplateNumber];
+  const int length = TemplateLengths()[CurrentTemplateNumber];
   int operand = 0;
   int last_register = -1;
   int displacement = -1;  // the value operand in front of an opening bracket, if any
   uint8_t previous = 0;
-  for (int i = 0; i < kOperandTemplateLength && codes[i]; ++i) {
+  for (int i = 0; i < length; ++i) {
     uint8_t code = codes[i];
-    // Templates consume at most three operands; the bound keeps a bad template harmless.
-    if ((code == kOperandGeneralRegister || code == kOperandSystemRegister ||
-         code == kOperandSignedValue || code == kOperandUnsignedValue) &&
-        operand >= kOperandValueCount) {
-      break;
-    }
     switch (code) {
       case kOperandGeneralRegister:
         last_register = OperandValues[operand];
@@ -378,6 +452,23 @@ void AppendOperandText(TextCursor& out) {
     }
     previous = code;
   }
+}
+
+// The current mnemonic; a row's own name (NUL-padded to its eight bytes) is copied whole.
+void AppendMnemonic(TextCursor& out, const OpcodeRow* row) {
+  static_assert(sizeof row->mnemonic == sizeof(uint64_t));
+  if (CurrentMnemonic != row->mnemonic || out.length + sizeof row->mnemonic > out.size) {
+    CursorAppend(out, CurrentMnemonic);
+    return;
+  }
+  uint64_t name;
+  std::memcpy(&name, row->mnemonic, sizeof name);
+  if constexpr (std::endian::native == std::endian::big) name = __builtin_bswap64(name);
+  // The first character is the lowest byte now.
+  // The lowest NUL byte of the eight (every row name has one): the name's length.
+  const uint64_t zero_bytes = (name - 0x0101010101010101ull) & ~name & 0x8080808080808080ull;
+  std::memcpy(out.text + out.length, row->mnemonic, sizeof row->mnemonic);
+  out.length += static_cast<size_t>(std::countr_zero(zero_bytes)) / 8;
 }
 
 int WriteUnreadable(char* text, size_t size, bool fetched) {
@@ -437,9 +528,21 @@ const OpcodeRow* DecodeInstructionWords(uint32_t address) {
   CalltFlag = 0;
   CommandError = kStatusMatched;
 
-  const RowBucket& bucket =
-      RowIndex()[(CpuFeatures & kCpuFeatureV850e) ? 0 : 1][(InstructionWords.hw1 >> 5) & 0x3F];
-  for (int i = 0; i < bucket.count; ++i) {
+  RowIndexTable& index = RowIndex();
+  const int mode = (CpuFeatures & kCpuFeatureV850e) ? 0 : 1;
+  const uint16_t hw1 = InstructionWords.hw1;
+  const uint16_t field = (hw1 >> 5) & 0x3F;
+  int i = 0;
+  const RowBucket* found;
+  if (field == kExtendedField) {
+    found = &index.buckets[mode][kExtendedField + ((InstructionWords.hw2 >> 5) & 0x3F)];
+  } else {
+    found = &index.buckets[mode][field];
+    if (!index.first_ready[mode][field]) PrepareFirstRows(index, mode, field);
+    i = index.first[mode][hw1];
+  }
+  const RowBucket& bucket = *found;
+  for (; i < bucket.count; ++i) {
     const RowCandidate& candidate = bucket.rows[i];
     if ((InstructionWords.hw1 & candidate.first_mask) != candidate.first_value) continue;
     const OpcodeRow* row = candidate.row;
@@ -474,7 +577,7 @@ int DisassembleInstruction(uint32_t address, char* text, size_t size) {
     CursorAppend(out, "????");
     return 1;
   }
-  CursorAppend(out, CurrentMnemonic);
+  AppendMnemonic(out, matched);
   if (CurrentTemplateNumber != 0) {
     CursorAppendChar(out, '\t');
     AppendOperandText(out);

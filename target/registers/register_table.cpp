@@ -100,3 +100,5 @@ void RegisterNameText(int row, char* text, int size) {
   else
     EngineSprintf(text, static_cast<size_t>(size), "%s", r.name);
 }
+
+uint32_t RegisterPc() { return RegisterValues[kRegisterSlotPc]; }

@@ -10,6 +10,8 @@ constexpr int kRegisterSlotPc = 32;
 constexpr int kRegisterSlotSystem = 33;
 constexpr int kRegisterValueCount = 33 + 21;
 extern uint32_t RegisterValues[kRegisterValueCount];
+// The PC slot of RegisterValues (the status bar's PC field shows it).
+uint32_t RegisterPc();
 
 // The 45-word block of TvxReadAllReg: r0-r31, PC, EIPC, EIPSW, FEPC, FEPSW, ECR, PSW, a word
 // without a register, CTPC, CTPSW, DBPC, DBPSW, CTBP.

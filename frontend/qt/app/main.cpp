@@ -1,13 +1,9 @@
 // vantrel: the debugger's window program.
+#include "engine/window_side.h"
 #include "frontend/qt/app/tmdi_app.h"
-#include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/menu_commands.h"
-#include "symbols/project_directory.h"
-#include "symbols/readers/transfer_progress.h"
-#include "target/access/target_environment.h"
-#include "target/target_state.h"
-#include "target/registers/register_table.h"
+#include "frontend/qt/frame/vn_frame.h"
 
 // Under the leak checker of the sanitizer builds: the system's message-bus and font libraries
 // keep blocks for the process's life that the checker would report at every exit.
@@ -15,12 +11,13 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 
-// The program's composition: the frame connects to the board through the target layer, and the
-// status bar's PC field shows the PC slot of the register engine's values.
+// The program's composition, through the window side's surface: the frame connects to the
+// board, the status bar's PC field shows the register engine's PC, and the menu commands read
+// whether the target runs, the download's progress mode and the project directory.
 int main(int argc, char** argv) {
   FrameTargetConnection = {OpenTarget, CloseTarget};
   ReadTargetPcForStatus = [](uint32_t* pc) {
-    *pc = RegisterValues[kRegisterSlotPc];
+    *pc = RegisterPc();
     return true;
   };
   CommandWords.target_running = [] { return (TargetRunState & kRunStateRunning) != 0; };

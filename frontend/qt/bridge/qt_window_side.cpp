@@ -2,7 +2,6 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDialog>
 #include <QMessageBox>
@@ -111,9 +110,8 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
   CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
   CellWindows.count_tick = [] { ++QtWindowSide::Get().ticks_; };
-  HistoryListDialog = [frame] {
-    ListDialogRequest list = DecodeListDialog();
-    AnswerListDialog(list, ChooseFromListWithDialog(frame, list));
+  HistoryListDialog = [frame](ListDialogRequest& list) {
+    return ChooseFromListWithDialog(frame, list);
   };
 
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
@@ -190,49 +188,46 @@ void QtWindowSide::Serve() {
   for (; BeepPending > 0; --BeepPending) Beep();
   TakeStatusMessage();
   PaintEngineWindows(false);
-  uint16_t request = GuiRequest;
-  if (request != 0) ServeRequest(request);
+  ServeGuiRequest(*this);
 }
 
-void QtWindowSide::ServeRequest(uint16_t request) {
-  switch (request) {
-    case kGuiErrorBox:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
-      break;
-    case kGuiEngineFinished: QueueClose(); break;
-    case kGuiActivateWindow:
-      ActivateChildWindow(static_cast<int>(GuiRequestBlock[0]));
-      break;
-    case kGuiZoom: ToggleChildZoom(); break;
-    case kGuiCycleWindow: CycleChildWindow(GuiRequestBlock[0] != 0 ? 1 : 0); break;
-    case kGuiCopyText:
-      PutCellTextOnClipboard(std::string_view(MessageText, strnlen(MessageText, kMessageTextSize)));
-      break;
-    case kGuiChooseModule:
-      AnswerChooseModule(ChooseModuleWithDialog(frame_, DecodeChooseModule()));
-      break;
-    case kGuiTextSearch:
-      AnswerTextSearch(SearchWindowForRequest(TextSearchWindow(), DecodeTextSearch()));
-      break;
-    case kGuiListDialog:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->ShowHistoryDialog();
-      else
-        GuiRequestBlock[kGuiListDialogLineWord] = 0;
-      break;
-    case kGuiPaste:
-      if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
-        command->CmPaste();
-      break;
-    case kGuiCodeWindowChoose: GuiRequestBlock[kGuiReplyWord] = kGuiStayInCodeWindow; break;
-    case kGuiHelp:
-      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
-      break;
-    // The engine screen windows are painted from the screen after every yield; the data
-    // windows whose kinds come later show nothing to refresh.
-    default: break;
-  }
-  GuiRequest = 0;
+void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
+  ShowMessageBoxEx(kErrorTitle, FromCp932(request.text), kBoxStopOk);
+}
+
+void QtWindowSide::EngineFinished() { QueueClose(); }
+
+void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
+  if (request.known_kind) ActivateChildWindow(static_cast<int>(request.kind));
+}
+
+void QtWindowSide::ToggleZoom() { ToggleChildZoom(); }
+
+void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
+  CycleChildWindow(request.previous ? 1 : 0);
+}
+
+void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
+  PutCellTextOnClipboard(std::string_view(request.text, strnlen(request.text, kMessageTextSize)));
+}
+
+std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& request) {
+  return ChooseModuleWithDialog(frame_, request);
+}
+
+TextSearchAnswer QtWindowSide::SearchText(const TextSearchRequest& request) {
+  return SearchWindowForRequest(TextSearchWindow(), request);
+}
+
+std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    return command->ShowHistoryDialog(request);
+  return std::nullopt;
+}
+
+void QtWindowSide::PasteClipboard() {
+  if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
+    command->CmPaste();
 }
 
 void QtWindowSide::QueueClose() {
@@ -250,7 +245,7 @@ void QtWindowSide::TakeStatusMessage() {
   status_countdown_ = kStatusTicks;
 }
 
-void QtWindowSide::ShowPc() {
+void QtWindowSide::UpdatePcField() {
   uint32_t pc = 0;
   if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
     return;
@@ -282,7 +277,7 @@ void QtWindowSide::Tick() {
   if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
   if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
     frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
-  ShowPc();
+  UpdatePcField();
   FreeTypedPasteBlock();
   in_tick_ = false;
   UpdateDump();

@@ -1,8 +1,9 @@
 // The window program's side of the engine: it hands typed keys to the engine and resumes it
 // until it waits again (ProcessKey), runs the 55 ms heartbeat, carries out the engine's requests
-// after each resume (the ones it has windows for; the others get the answers of a side that
-// cannot show them), shows the engine's boxes, status messages and beeps, keeps the engine
-// screen windows painted, and writes the window dump (VANTREL_WINDOW_DUMP).
+// after each resume through the window side's one dispatch (it overrides the WindowSideHost
+// operations it has windows for; the others keep the answers of a side that cannot show them),
+// shows the engine's boxes, status messages and beeps, keeps the engine screen windows painted,
+// and writes the window dump (VANTREL_WINDOW_DUMP).
 //
 // A request to close (the engine has finished) is carried out after the key loop that received
 // it has returned, from the event loop: the window whose loop runs must not be deleted under it.
@@ -14,10 +15,11 @@
 
 #include "frontend/qt/bridge/engine_windows.h"
 #include "frontend/qt/cells/window_dump.h"
+#include "frontend/window_side/window_side_host.h"
 
 class VN_Frame;
 
-class QtWindowSide {
+class QtWindowSide : public WindowSideHost {
  public:
   static QtWindowSide& Get();
 
@@ -51,10 +53,26 @@ class QtWindowSide {
  private:
   QtWindowSide() = default;
   void Serve();
-  void ServeRequest(uint16_t request);
   void TakeStatusMessage();
-  void ShowPc();
+  // The status bar's PC field.
+  void UpdatePcField();
   void QueueClose();
+
+  // The requests this side serves (WindowSideHost); the engine screen windows are painted from
+  // the screen after every yield, and the data windows whose kinds come later have nothing to
+  // refresh.
+  void ShowErrorBox(const ErrorBoxRequest& request) override;
+  void EngineFinished() override;
+  void ActivateWindow(const ActivateWindowRequest& request) override;
+  void ToggleZoom() override;
+  void CycleWindow(const CycleWindowRequest& request) override;
+  void CopyToClipboard(const CopyTextRequest& request) override;
+  // The module dialog, and the text search in the Command window or the current code window.
+  std::optional<uint16_t> ChooseModule(const ChooseModuleRequest& request) override;
+  TextSearchAnswer SearchText(const TextSearchRequest& request) override;
+  // The history and symbol-extension lists and the paste go to the Command window.
+  std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
+  void PasteClipboard() override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;

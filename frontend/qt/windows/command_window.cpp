@@ -11,7 +11,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 
 std::unique_ptr<std::string> PasteBlock;
-std::function<void()> HistoryListDialog;
+std::function<std::optional<std::string>(ListDialogRequest&)> HistoryListDialog;
 
 void FreeTypedPasteBlock() {
   if (PasteBlock && PendingInput == nullptr) PasteBlock.reset();
@@ -74,8 +74,9 @@ bool TCMDWindow::CePaste() const {
   return data && data->hasText() && (EngineWaitState & kEngineWaitBusyBit) == 0;
 }
 
-void TCMDWindow::ShowHistoryDialog() {
-  if (HistoryListDialog) HistoryListDialog();
-  else GuiRequestBlock[kGuiListDialogLineWord] = 0;  // cancelled
+std::optional<std::string> TCMDWindow::ShowHistoryDialog(ListDialogRequest& request) {
+  std::optional<std::string> chosen;
+  if (HistoryListDialog) chosen = HistoryListDialog(request);
   KeyEventRecord.ShiftBits = GetShiftState();
+  return chosen;
 }

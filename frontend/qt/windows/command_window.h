@@ -5,9 +5,11 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/window_side/gui_requests.h"
 
 // The text of the last paste; PendingInput points into it while the engine types it.
 extern std::unique_ptr<std::string> PasteBlock;
@@ -19,8 +21,8 @@ void FreeTypedPasteBlock();
 std::string PasteText(const QString& clipboard, int* unconvertible);
 
 // The list dialog of request 12 (the dialogs install it): it shows the engine's entries and
-// writes the answer. Unset, the request is answered as cancelled.
-extern std::function<void()> HistoryListDialog;
+// gives the chosen one, or nothing when cancelled. Unset, the request is answered as cancelled.
+extern std::function<std::optional<std::string>(ListDialogRequest&)> HistoryListDialog;
 
 class TCMDWindow : public TMainWindow {
  public:
@@ -39,7 +41,7 @@ class TCMDWindow : public TMainWindow {
   bool CmPaste();
   // 409 is enabled while the clipboard holds text and the engine is not busy.
   bool CePaste() const;
-  // Request 12: the history or symbol-extension list dialog; afterwards the engine sees the
-  // shift keys held now.
-  void ShowHistoryDialog();
+  // Request 12: the history or symbol-extension list dialog, its answer for the engine;
+  // afterwards the engine sees the shift keys held now.
+  std::optional<std::string> ShowHistoryDialog(ListDialogRequest& request);
 };

@@ -67,6 +67,28 @@ TEST_F(MonitorCommands, ComputedRomChecksumEqualsTheStoredOneAndIsTheByteSum) {
   EXPECT_EQ(Ask(B({'~'}) + Word(0x1234) + Word(0x1234)), Word(0));
 }
 
+TEST_F(MonitorCommands, ChecksumOfRamIsTheSumOfWhatLoadsReadThere) {
+  // Bytes on both sides of a 64 KiB page boundary of the external RAM, in the internal RAM and
+  // in the peripheral area, whose page shares storage with it; each range as the sum of the
+  // bytes the load command reads back.
+  Store(kRam + 0xFFF0, B({0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A, 0x8B,
+                          0x8C, 0x8D, 0x8E, 0x8F, 0x90, 0x91, 0x92, 0x93}));
+  Store(0xFFFFC000, B({0xF1, 0xF2, 0xF3}));
+  Store(0xFFFFEFFC, B({0xE1, 0xE2, 0xE3, 0xE4}));
+  const std::pair<uint32_t, uint32_t> ranges[] = {
+      {kRam + 0xFFF0, kRam + 0x10004},  // across the page boundary
+      {kRam + 0xFFF8, kRam + 0x20000},  // partial page, then a whole one
+      {0xFFFFBFF0, 0xFFFFC010},         // the hole below the internal RAM, then into it
+      {0xFFFFEFF0, 0xFFFFF010},         // the internal RAM's end, then the peripheral area
+  };
+  for (const auto& [start, end] : ranges) {
+    uint32_t sum = 0;
+    for (uint8_t b : Load(start, end - start)) sum += b;
+    EXPECT_NE(sum, 0u) << std::hex << start;
+    EXPECT_EQ(Ask(B({'~'}) + Word(start) + Word(end)), Word(sum)) << std::hex << start;
+  }
+}
+
 TEST_F(MonitorCommands, RomAndHolesIgnoreWritesAndHolesReadAsFF) {
   Bytes before = Load(0x100, 4);
   EXPECT_EQ(Ask(B({'A'}) + Word(0x100) + B({4}) + Word(0x12345678)).size(), 1u);

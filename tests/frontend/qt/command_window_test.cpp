@@ -132,15 +132,17 @@ TEST_F(CommandWindowTest, ShiftF2AndTheHistoryCommandGiveTheEngineTheSameKey) {
 }
 
 TEST_F(CommandWindowTest, TheHistoryRequestWithoutItsDialogIsCancelled) {
-  GuiRequestBlock[kGuiListDialogLineWord] = 1234;
-  window_->ShowHistoryDialog();
-  EXPECT_EQ(GuiRequestBlock[kGuiListDialogLineWord], 0u);
+  ListDialogRequest request;
+  request.history = true;
+  EXPECT_EQ(window_->ShowHistoryDialog(request), std::nullopt);
   int shown = 0;
-  HistoryListDialog = [&] { ++shown; };
-  GuiRequestBlock[kGuiListDialogLineWord] = 1234;
-  window_->ShowHistoryDialog();
+  HistoryListDialog = [&](ListDialogRequest& shown_request) -> std::optional<std::string> {
+    ++shown;
+    EXPECT_TRUE(shown_request.history);
+    return "dir";
+  };
+  EXPECT_EQ(window_->ShowHistoryDialog(request), std::optional<std::string>("dir"));
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(GuiRequestBlock[kGuiListDialogLineWord], 1234u);
 }
 
 }  // namespace

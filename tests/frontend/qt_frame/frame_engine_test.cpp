@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiSubWindow>
 #include <QTest>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "engine/gui_request.h"
 #include "engine/screen.h"
 #include "engine/window_commands.h"
+#include "engine/window_side.h"
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
 #include "target/registers/register_table.h"
@@ -26,6 +28,7 @@
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "platform/driver/builtin_board.h"
@@ -328,6 +331,102 @@ TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {
   EXPECT_TRUE(frame_->close());
   EXPECT_TRUE(frame_->destroyed());
   EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
+}
+
+
+// The requests go through the window side's one dispatch: the dialogs this program does not have
+// yet are answered as by a side that cannot show them, each request is taken off, and the block
+// keeps every word its answer does not write. (The module dialog and the text search have their
+// own tests; a list request without a line buffer is cancelled before its dialog.)
+TEST_F(WindowSideTest, EveryRequestIsTakenOffAndTheDialogsItLacksAreCancelled) {
+  Start();
+  QGuiApplication::clipboard()->clear();  // the paste finds no text
+  constexpr uintptr_t kUntouched = 0x5A00;
+  struct Case {
+    uint16_t code;
+    int word;  // the word the answer writes, -1 none
+    uintptr_t value;
+  };
+  const Case kCases[] = {
+      {kGuiListDialog, kGuiListDialogLineWord, 0},
+      {kGuiCodeWindowChoose, kGuiReplyWord, kGuiStayInCodeWindow},
+  };
+  for (uint16_t code : kGuiRequestCodes) {
+    SCOPED_TRACE(code);
+    // The error box, the help and the end are checked below.
+    if (code == kGuiErrorBox || code == kGuiHelp || code == kGuiEngineFinished ||
+        code == kGuiChooseModule || code == kGuiTextSearch)
+      continue;
+    Case expected{code, -1, 0};
+    for (const Case& c : kCases)
+      if (c.code == code) expected = c;
+    for (int i = 0; i < kGuiRequestBlockWords; ++i) GuiRequestBlock[i] = kUntouched + i;
+    // A list dialog's line buffer is null: the entries are not collected from the engine.
+    if (code == kGuiListDialog) GuiRequestBlock[2] = 0;
+    // An activation names no window, a cycle goes forward from the active one.
+    if (code == kGuiActivateWindow) GuiRequestBlock[0] = kChildWindowKindCount;
+    GuiRequest = code;
+    ServeGuiRequest(QtWindowSide::Get());
+    EXPECT_EQ(GuiRequest, 0);
+    for (int i = 0; i < kGuiRequestBlockWords; ++i) {
+      SCOPED_TRACE(i);
+      const uintptr_t untouched =
+          code == kGuiListDialog && i == 2 ? 0 : code == kGuiActivateWindow && i == 0
+                                                     ? kChildWindowKindCount
+                                                     : kUntouched + i;
+      EXPECT_EQ(GuiRequestBlock[i], i == expected.word ? expected.value : untouched);
+    }
+  }
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(PendingInput, nullptr);
+  EXPECT_FALSE(QtWindowSide::Get().close_pending());
+}
+
+TEST_F(WindowSideTest, TheRequestsItHasWindowsForReachTheFrame) {
+  Start();
+  auto serve = [](uint16_t code, uintptr_t argument = 0) {
+    GuiRequestBlock[0] = argument;
+    GuiRequest = code;
+    ServeGuiRequest(QtWindowSide::Get());
+    const uint16_t left = GuiRequest;
+    QApplication::processEvents();
+    return left;
+  };
+  // The error box without its leading line feed and blanks; help, with no help file, says so.
+  std::strcpy(MessageText, "\n  a box");
+  EXPECT_EQ(serve(kGuiErrorBox), 0);
+  EXPECT_EQ(serve(kGuiHelp, 5), 0);
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0], "VANTREL ERROR: a box");
+  const std::string no_help = vplatform::Cp932ToUtf8(StringText(kErrorNoHelpFile + 1));
+  ASSERT_EQ(no_help.rfind("\n ", 0), 0u);
+  EXPECT_EQ(boxes_[1], "VANTREL ERROR: " + no_help.substr(2));
+  // The text for the clipboard.
+  std::strcpy(MessageText, "copied");
+  serve(kGuiCopyText);
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "copied");
+  // Activation by kind; a kind that names no window changes nothing.
+  const int memory = static_cast<int>(ChildWindowKind::kMemory);
+  serve(kGuiActivateWindow, memory);
+  ASSERT_EQ(ActiveWindowIndex, memory);
+  serve(kGuiActivateWindow, kChildWindowKindCount);
+  EXPECT_EQ(ActiveWindowIndex, memory);
+  // The zoom maximises the active window and restores it.
+  serve(kGuiZoom);
+  EXPECT_TRUE(ChildWindowTable[memory]->isMaximized());
+  serve(kGuiZoom);
+  EXPECT_FALSE(ChildWindowTable[memory]->isMaximized());
+  // A cycle goes forward from the Command window to the Code window (as Ctrl+Tab), and back.
+  serve(kGuiActivateWindow, window_kind::kCommand);
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kCommand);
+  serve(kGuiCycleWindow, 0);
+  EXPECT_EQ(ActiveWindowIndex, window_kind::kCode);
+  serve(kGuiCycleWindow, 1);
+  EXPECT_EQ(ActiveWindowIndex, window_kind::kCommand);
+  // The end: the close is queued, carried out from the event loop after the request.
+  EXPECT_EQ(serve(kGuiEngineFinished), 0);
+  EXPECT_TRUE(QtWindowSide::Get().close_pending());
+  EXPECT_TRUE(frame_->destroyed());
 }
 
 }  // namespace

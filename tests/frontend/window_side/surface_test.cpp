@@ -37,7 +37,7 @@ constexpr bool One(Function*) {
 // Every function the seam declares, by its one address.
 static_assert(One(&OpenTarget) && One(&CloseTarget));
 static_assert(One(&SaveRestoreCodeView) && One(&TakePendingCodeTitle) && One(&GetCodeLineText));
-static_assert(One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
+static_assert(One(&RegisterPc) && One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
               One(&EditRegisterAtLine));
 static_assert(One(&FormatStackWindowLine));
 static_assert(One(&RebuildBacktrace) && One(&GetBacktraceLine));
