@@ -27,6 +27,7 @@
 
 MouseCellType MouseCell = {0, 0};
 uint16_t StopRequest = 0;
+uint32_t WindowCommandArgument = 0;
 uint16_t RunSetupAtExit = 0;
 uint16_t WasRunning = 0;
 
@@ -177,8 +178,8 @@ void HandleWindowCommand() {
       if (CodeCursorMode) CodePane.MarkCodeLine(code == kWindowMarkLine ? 1 : 0);
       break;
     case kWindowBreakAction: {
-      uint32_t argument = static_cast<uint32_t>(GuiRequestBlock[0]);
-      GuiRequestBlock[0] = 0;
+      uint32_t argument = WindowCommandArgument;
+      WindowCommandArgument = 0;
       BreakpointWindowAction(argument);
       break;
     }

@@ -43,6 +43,11 @@ enum WindowCommandCode : uint16_t {
   kWindowShutDown = 0xFFFF,
 };
 
+// The argument of the window command waiting in KeyEventRecord (the Break window's action): a
+// word of its own, which no request overwrites between the window's command and the engine's
+// taking it. The engine clears it when it takes the command.
+extern uint32_t WindowCommandArgument;
+
 // Serves the WindowCommandCode waiting in KeyEventRecord (only while the command-line editor
 // waits) and clears it.
 void HandleWindowCommand();
@@ -73,8 +78,8 @@ uint32_t SourceThumbLine(uint16_t thumb, uint32_t line_count, uint32_t pane_heig
 // `current`; false when no range holds it.
 bool DisassemblyThumbAddress(uint16_t thumb, uint32_t current, uint32_t* address);
 
-// The breakpoint-window action of window command 0x8300 on `argument` (flags in the high four
-// bits, a 1-based Break window line in the low eight).
+// The breakpoint-window action of window command 0x8300 on `argument` (WindowCommandArgument:
+// flags in the high four bits, a 1-based Break window line in the low eight).
 void BreakpointWindowAction(uint32_t argument);
 // The back-trace jump of window command 0x8400 on a back-trace line.
 void BacktraceJump(const char* line);

@@ -60,6 +60,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
+#include "iowin/defs/io_records.h"
 
 // The answers of a window side that cannot show a request, as words of the block; the dispatch
 // of frontend/window_side/window_side_host.h gives them through the decoded requests, which a
@@ -101,8 +102,23 @@ void FormatRegisterWindowLine(char* buffer, size_t size, int line);
 // operation 0 the register dialog, 3 clear, 4 increment, 5 decrement the register on the line.
 int EditRegisterAtLine(int flag, int operation, int line);
 extern uint16_t RegisterWindowOptions;
-// The register dialog's services the window side fills (RegisterDialogAccess).
+// The register dialog's services the window side fills (RegisterDialogAccess), and the register
+// engine's routine that serves as the dialog's callback (operation 0 fills control `item` with
+// row `index`'s value, 2 reads it back into the row).
 extern RegisterDialogAccess RegisterDialog;
+int RegisterOp(uintptr_t window, int item, int operation, int index);
+
+// --- The option dialogs' values (target/registers/option_parsers.h, target/memory_commands/
+// masked_values.h and float_format.h, target/target_state.h), read at CommandCursor ---
+int MatchOptionKeyword(const char* keyword);
+int ParseHex64Argument(uint32_t* high, uint32_t* low);
+int ParseMaskedWord64(uint32_t* value, uint32_t* mask);
+uint32_t ParseMaskedWord(uint32_t* mask);
+uint16_t ParseMaskedHalf(uint16_t* mask);
+void FormatMaskedValue(char* buffer, size_t size, uint32_t value, uint32_t mask, int digits);
+void FormatDouble(double value, char* buffer, size_t size, int digits);
+// The last driver error's text (128 bytes), which a failed read-back of a dialog also shows.
+extern char TargetMessage[];
 
 // --- The Stack window (target/unwind/stack_window.h) ---
 void FormatStackWindowLine(char* buffer, size_t size, int n);
@@ -115,6 +131,8 @@ void GetBacktraceLine(char* buffer, size_t size, int n);
 // --- The Break window and the breakpoint text (target/breakpoints/breakpoints.h) ---
 int BreakpointLineCount();
 void FormatBreakpointLine(char* buffer, size_t size, int n);
+// Nonzero while a saved breakpoint text is kept (what the Break window's load restores).
+extern uint32_t SavedBreakpointText;
 // The project file's breakpoint section: kept for BL (0 refused), and the text to save.
 int KeepSavedBreakpointText(std::string_view text);
 const char* BreakpointSectionForSave();
@@ -154,6 +172,27 @@ const char* TraceFrameLine(int n);
 // shows done out of total while it runs and cancels with DownloadCancelled.
 extern ProgressState Progress;
 extern uint16_t DownloadCancelled;
+
+// --- The I/O window (iowin/io_database.h, iowin/io_register_access.h, iowin/defs/io_tree.h,
+//     io_parser.h, io_store.h; its records: iowin/defs/io_records.h) ---
+// The database opens with the window (the visible line count, 0 on an error) and closes with it.
+uint16_t OpenIoDatabase();
+void CloseIoDatabase();
+// The item lines: the visible line count, the item on a visible line (1-based; null when none),
+// the line an item is shown on once its groups are opened, and a group's expansion.
+uint16_t CountIoLines();
+IoItemNode* IoItemAtLine(uint16_t line, uint16_t* index);
+uint16_t RevealIoItem(uint16_t item, uint16_t* line);
+uint16_t ExpandIoItem(uint16_t line);
+uint16_t CollapseIoItem(uint16_t line);
+// The current item: its body (fields and value names) loaded from the definition file, and the
+// database's strings.
+int LoadIoItemBody(uint16_t item_or_line, int item_switch);
+char* GetIoString(IoStringId id, char* buffer, size_t size);
+// The register read and write of the current item (an IoAccessResult), and a typed number.
+int ReadIoItemValue(IoItemNode* node, bool now);
+int WriteIoItemValue(IoItemNode* node);
+int EvaluateIoNumber(const char* text, int radix, uint32_t* value);
 
 // --- The project directory (symbols/project_directory.h) ---
 extern char ProjectDirectory[kProjectDirectorySize];

@@ -10,12 +10,7 @@
 
 #include "iowin/defs/io_records.h"
 
-enum IoAccessResult : int {
-  kIoAccessDone = 0,
-  kIoAccessTargetRuns = 1,  // nothing was accessed: the target runs
-  kIoAccessFailed = 2,      // the driver refused or failed, or an engine error stopped it
-  kIoAccessNoSize = 3,      // the register's size is not 1, 2 or 4
-};
+// The results (IoAccessResult) are among the records (iowin/defs/io_records.h).
 
 // Size 1: ReadIoByte, 2: ReadIoHalf, 4: ReadIoWord; *value is set only when the read was done.
 int ReadIoRegister(uint32_t address, uint16_t size, uint32_t* value);

@@ -170,3 +170,41 @@ uint16_t HistoryWindowLines::GetLineText(int line, char* buffer, size_t size) {
   CopyText(buffer, size, text);
   return text[0] == ' ' || text[0] == '-' ? kLineNormal : kFrameLine;
 }
+
+void FormatIoItemLine(const IoItemNode* item, IoLineForm form, bool titles, char* buffer,
+                      size_t size) {
+  if (size == 0) return;
+  buffer[0] = '\0';
+  if (item == nullptr) return;
+  const bool group = (item->flags & kIoItemGroup) != 0;
+  const bool help = item->help_position != 0;
+  // The text starts at column 3 + 2 x depth in the list, at column 3 in the group view; a
+  // group's mark stands two columns before it, the help mark just before the group's mark or,
+  // for another item, just before the text.
+  const size_t text_column = form == IoLineForm::kList ? 3 + 2 * size_t{item->depth} : 3;
+  std::string line(text_column, ' ');
+  if (group && form == IoLineForm::kList) {
+    line[text_column - 2] = item->collapsed ? '+' : '-';
+    if (help) line[text_column - 3] = '*';
+  } else if (group && form == IoLineForm::kGroupChild) {
+    line[1] = '+';
+  } else if (help && form == IoLineForm::kList) {
+    line[text_column - 1] = '*';
+  }
+  char text[kIoStringBufferBytes];
+  GetIoString(titles ? item->title : item->name, text, sizeof text);
+  line += text;
+  const size_t n = std::min(line.size(), size - 1);
+  std::memcpy(buffer, line.data(), n);
+  buffer[n] = '\0';
+}
+
+int IoWindowLines::Recount() { return count_ = CountIoLines(); }
+
+uint16_t IoWindowLines::GetLineText(int line, char* buffer, size_t size) {
+  if (!InRange(line, count_)) return NoLine(buffer, size);
+  uint16_t index = 0;
+  const IoItemNode* item = IoItemAtLine(static_cast<uint16_t>(line + 1), &index);
+  FormatIoItemLine(item, IoLineForm::kList, titles, buffer, size);
+  return kLineNormal;
+}

@@ -98,6 +98,29 @@ class LocalWindowLines : public LineSource {
   int count_ = 0;
 };
 
+// The I/O window's item lines (FormatIoItemLine) and the forms of a group's view in its pane.
+enum class IoLineForm {
+  kList,           // the list: indented by depth, a group's "+" or "-", "*" for help
+  kGroupChild,     // a child in the group view: no indent, "+" for a group, no "*"
+  kGroupHeading,   // the group view's heading: no indent, no marks
+};
+// The line of `item` (null: an empty text) with its title (`titles`) or its name, into `buffer`
+// as a CP932 text cut to `size`.
+void FormatIoItemLine(const IoItemNode* item, IoLineForm form, bool titles, char* buffer,
+                      size_t size);
+// The I/O window's list: a line per visible item of the I/O register database, from the first
+// visible line on; `titles` shows the items' titles instead of their names. Making the cursor's
+// item current is the window's.
+class IoWindowLines : public LineSource {
+ public:
+  int Recount() override;
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+  bool titles = false;
+
+ private:
+  int count_ = 0;
+};
+
 // The History window: line 0 the trace display's column header, then the lines of each trace
 // frame in turn, each frame decoded once into the frame index. The first line of a frame is
 // highlighted. `mode` is the window's display mode (HistoryDisplayMode).

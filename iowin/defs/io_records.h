@@ -43,6 +43,14 @@ enum IoItemFlag : uint16_t {
   kIoItemValueUnknown = 0x20,   // the value has not been read: shown as question marks
 };
 
+// The result of a register access (iowin/io_register_access.h).
+enum IoAccessResult : int {
+  kIoAccessDone = 0,
+  kIoAccessTargetRuns = 1,  // nothing was accessed: the target runs
+  kIoAccessFailed = 2,      // the driver refused or failed, or an engine error stopped it
+  kIoAccessNoSize = 3,      // the register's size is not 1, 2 or 4
+};
+
 // Help windows open this many cells from the detail pane's left edge; an item's help at row 3.
 constexpr uint16_t kIoHelpColumn = 6;
 constexpr uint16_t kIoItemHelpRow = 3;

@@ -101,6 +101,11 @@ struct SourceReaderState {
   // The open file is UTF-8 (what today's tools write), not CP932: each line is converted to
   // CP932 as it is read, a character without a CP932 form becoming the geta mark.
   uint16_t utf8_text = 0;
+  // What the reader learnt of the open name's file, kept while it is closed at its end and
+  // opened again: whether it is UTF-8, and (end_known) the line ends before its end.
+  bool utf8_known = false;
+  bool end_known = false;
+  uint16_t lines_to_end = 0;
 };
 extern SourceReaderState SourceReader;
 inline uint16_t& SourceLineMode = SourceReader.SourceLineMode;

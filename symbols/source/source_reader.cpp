@@ -112,6 +112,12 @@ void NoteEnd(uint16_t count) {
   LastSourceLine = count;
 }
 
+// The end of the file was met after `line_ends` line ends.
+void NoteFileEnd(uint16_t line_ends) {
+  SourceReader.end_known = true;
+  SourceReader.lines_to_end = line_ends;
+}
+
 // Brings the file position to 0-based line `e`: from the nearest seek slot below it (or from
 // where the file stands when that is nearer), skipping lines and filling the seek slots met.
 // False when the file ended first.
@@ -141,6 +147,7 @@ bool PositionAt(uint16_t e) {
   while (r.current_line < e) {
     uint8_t c = ReadSourceByte();
     if (c == kEndOfFileByte) {
+      NoteFileEnd(r.current_line);
       NoteEnd(r.current_line);
       return false;
     }
@@ -299,7 +306,19 @@ int GetSourceLine(const char* file, uint32_t n) {
     if (r.SourceFileHandle == 0 && same_name && r.end_of_file && r.current_line == e) {
       if (!prints) return 0;
       show_empty = true;
+    } else if (r.SourceFileHandle == 0 && same_name && !r.file_not_found && r.end_known &&
+               e > r.lines_to_end) {
+      // The file ended before this line when it was last read to its end: it is not opened
+      // and read again to learn that (the rows after a file's end, a backward read from there).
+      r.current_line = r.lines_to_end;
+      r.end_of_file = 1;
+      NoteEnd(r.lines_to_end);
+      return 0;
     } else {
+      if (!same_name) {
+        r.utf8_known = false;
+        r.end_known = false;
+      }
       CopyText(r.open_name, sizeof r.open_name, file);
       const uint32_t saved_module = CurrentModuleIndex;
       const uint16_t saved_fallback = ModuleFallbackMatch;
@@ -322,7 +341,10 @@ int GetSourceLine(const char* file, uint32_t n) {
       } else {
         r.SourceFileHandle = handle;
         r.file_not_found = 0;
-        r.utf8_text = FileIsUtf8(handle) ? 1 : 0;
+        // The same file opened again after its end keeps its verdict instead of being read
+        // through once more.
+        if (!r.utf8_known) r.utf8_text = FileIsUtf8(handle) ? 1 : 0;
+        r.utf8_known = true;
         ResetByteInput();
         r.buffer_offset = 0;
         r.current_line = 0;
@@ -355,7 +377,10 @@ int GetSourceLine(const char* file, uint32_t n) {
   bool delivered = true;
   if (!show_empty) {
     bool any = ReadLineText(text, &ended);
-    if (ended) NoteEnd(any ? r.current_line : e);
+    if (ended) {
+      NoteFileEnd(e);
+      NoteEnd(any ? r.current_line : e);
+    }
     delivered = any;
   } else {
     delivered = r.file_not_found != 0;

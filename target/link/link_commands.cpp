@@ -19,16 +19,22 @@ constexpr int kMaxRegisterPairs = 256;
 
 void (*g_initial_registers_hook)(TvxInitialRegisters* out) = nullptr;
 
-// A reply with a stray byte in front of it leaves its own last byte waiting on the line: its
-// bytes are not the ones asked for. The line is drained, so that the next command's reply comes
-// in step again, and the read fails with a sequence error without failing the link.
-int32_t CheckReplyInStep() {
-  if (LinkError != 0) return LinkError;
-  if (TvxGetCheckCommonDriver() <= 0) return 0;
+// A reply out of step with its command: the line is drained, so that the next command's reply
+// comes in step again, and the failure is logged; the link goes on.
+int32_t ReportReplyOutOfStep() {
   DrainWaitingInput();
   LogPrimitiveFailure("ZvnRcvReply()", "ZvnRcvReply() ", "stray", 0, kTvxErrSequence, TickCount(),
                       0, TickCount());
   return kTvxErrSequence;
+}
+
+// A reply with a stray byte in front of it leaves its own last byte waiting on the line: its
+// bytes are not the ones asked for, and the read fails with a sequence error without failing
+// the link.
+int32_t CheckReplyInStep() {
+  if (LinkError != 0) return LinkError;
+  if (TvxGetCheckCommonDriver() <= 0) return 0;
+  return ReportReplyOutOfStep();
 }
 
 int32_t UnitAccess(uint8_t command, uint32_t address, uint32_t unit) {
@@ -94,26 +100,77 @@ int32_t ReadMiddle(uint32_t start, uint8_t* buffer, uint32_t length, uint32_t un
 // Head bytes of a block transfer, clamped to the length.
 uint32_t ClampedPart(uint32_t part, uint32_t length) { return std::min(part, length); }
 
-int32_t ReadRegisterPairs(uint8_t command, int slot_base, int slots) {
+enum class RegisterReply { kInStep, kOutOfStep, kFailed };
+
+// One byte of a register reply. A time-out right after a byte of the list's end mark means that
+// the mark came where a value byte belonged (a stray byte in front of the reply shifted it) and
+// nothing more is coming: the reply is out of step and the link goes on. Any other failure fails
+// the link as ZvnRcvByte does. An index byte that is the end mark is logged as a reply byte.
+RegisterReply ReceiveRegisterByte(uint8_t* byte, bool index, uint8_t* last) {
+  *byte = 0;
+  const uint32_t before = TickCount();
+  const int32_t result = TvxGetCharCommonDriver(byte, kLinkByteTimeoutMs);
+  const bool end = index && result == 0 && *byte == kRegisterListEnd;
+  LogLinkByte(LinkDirection::kReceive, end ? LinkByteKind::kReply : LinkByteKind::kData, *byte,
+              result != 0);
+  if (result == 0) {
+    *last = *byte;
+    return RegisterReply::kInStep;
+  }
+  if (*last == kRegisterListEnd) return RegisterReply::kOutOfStep;
+  SetLinkError(result);
+  LogPrimitiveFailure("ZvnRcvByte()", "ZvnRcvByte()", "data", *byte, result, before,
+                      kLinkByteTimeoutMs, TickCount());
+  return RegisterReply::kFailed;
+}
+
+// The pairs of one register reply into `staged` (the part's slots). The reply
+// is in step when it ends with the end mark and nothing is left waiting behind it.
+RegisterReply ReadRegisterReply(uint8_t command, int slots, LinkRegisterSlot* staged) {
   LinkSendCommand(command);
-  for (int n = 0; LinkError == 0; ++n) {
+  if (LinkError != 0) return RegisterReply::kFailed;
+  uint8_t last = 0;
+  for (int n = 0;; ++n) {
     if (n >= kMaxRegisterPairs) {
       SetLinkError(kTvxErrSequence);
-      break;
+      return RegisterReply::kFailed;
     }
     uint8_t index = 0;
-    ZvnRcvIndexByte(&index);
-    if (LinkError != 0 || index == kRegisterListEnd) break;
+    RegisterReply got = ReceiveRegisterByte(&index, true, &last);
+    if (got != RegisterReply::kInStep) return got;
+    if (index == kRegisterListEnd) break;
     uint32_t value = 0;
-    LinkReceiveWord(&value);
-    if (LinkError != 0) break;
+    for (int shift = 0; shift < 32; shift += 8) {
+      uint8_t b = 0;
+      got = ReceiveRegisterByte(&b, false, &last);
+      if (got != RegisterReply::kInStep) return got;
+      value |= static_cast<uint32_t>(b) << shift;
+    }
     // An index the cache has no slot for is dropped rather than written past the part.
-    if (index < slots) LinkRegisterCache[slot_base + index] = {value, 0};
+    if (index < slots) staged[index] = {value, 0};
   }
-  if (LinkError == 0) {
-    for (int i = 0; i < slots; ++i)
-      LinkRegisterMirror[slot_base + i] = LinkRegisterCache[slot_base + i];
+  return TvxGetCheckCommonDriver() > 0 ? RegisterReply::kOutOfStep : RegisterReply::kInStep;
+}
+
+// The cache and its mirror take only a reply in step, so that no register ever holds bytes of
+// another place. A reply out of step (a stray byte in front of it) is logged and the registers
+// are asked for once more, so that one stray byte neither leaves the previous stop's values in
+// the cache nor fails the link; a line that puts a stray byte before the second reply too has
+// failed.
+int32_t ReadRegisterPairs(uint8_t command, int slot_base, int slots) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    LinkRegisterSlot staged[kLinkRegisterSlots];
+    std::copy_n(LinkRegisterCache + slot_base, slots, staged);
+    const RegisterReply reply = ReadRegisterReply(command, slots, staged);
+    if (reply == RegisterReply::kFailed) return LinkError;
+    if (reply == RegisterReply::kInStep) {
+      std::copy_n(staged, slots, LinkRegisterCache + slot_base);
+      std::copy_n(staged, slots, LinkRegisterMirror + slot_base);
+      return LinkError;
+    }
+    ReportReplyOutOfStep();
   }
+  SetLinkError(kTvxErrSequence);
   return LinkError;
 }
 

@@ -121,9 +121,18 @@ void ConnectIdentitySteps() {
     return;
   }
 
+  // A block out of step with its command (a stray byte in front of it) is not the monitor's
+  // text: it is asked for once more, and a line that shifts the second reply too has failed.
+  RomIdentityText[0] = '\0';
+  for (int attempt = 0; attempt < 2 && LinkError == 0; ++attempt) {
+    std::memset(LinkState.IdentityBlock, 0, sizeof LinkState.IdentityBlock);
+    if (ZvnRcvBlock(address, LinkState.IdentityBlock, kIdentityBlockSize, 1) == 0) {
+      BuildRomIdentityText();
+      return;
+    }
+  }
   std::memset(LinkState.IdentityBlock, 0, sizeof LinkState.IdentityBlock);
-  if (ZvnRcvBlock(address, LinkState.IdentityBlock, kIdentityBlockSize, 1) == 0)
-    BuildRomIdentityText();
+  SetLinkError(kTvxErrSequence);
 }
 
 }  // namespace
@@ -147,22 +156,6 @@ int32_t ZvnRcvByte(uint8_t* byte, LinkByteKind kind) {
   *byte = 0;
   if (LinkError != 0) return LinkError;
   return ReceiveLogged(byte, kLinkByteTimeoutMs, kind);
-}
-
-int32_t ZvnRcvIndexByte(uint8_t* byte) {
-  *byte = 0;
-  if (LinkError != 0) return LinkError;
-  uint32_t before = TickCount();
-  int32_t result = TvxGetCharCommonDriver(byte, kLinkByteTimeoutMs);
-  LogLinkByte(LinkDirection::kReceive,
-              result == 0 && *byte == kRegisterListEnd ? LinkByteKind::kReply : LinkByteKind::kData,
-              *byte, result != 0);
-  if (result != 0) {
-    SetLinkError(result);
-    LogPrimitiveFailure("ZvnRcvByte()", "ZvnRcvByte()", "data", *byte, result, before,
-                        kLinkByteTimeoutMs, TickCount());
-  }
-  return LinkError;
 }
 
 int32_t LinkSendCommand(uint8_t byte) {

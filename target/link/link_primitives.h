@@ -59,8 +59,6 @@ void InvalidateLinkReadCacheRange(uint32_t address, uint32_t length);
 // that crosses a line end is read straight from the target. Used by LinkReadUnit while the
 // cache is enabled.
 int32_t LinkReadUnitFromCache(uint32_t address, uint32_t unit, uint32_t* value);
-// The index byte of a register list: 0xFF (the end) is logged as a reply, others as data.
-int32_t ZvnRcvIndexByte(uint8_t* byte);
 // Sends `byte` but logs `logged` (block transfers log the requested unit as their size byte).
 int32_t ZvnSndByteLoggedAs(uint8_t byte, uint8_t logged, LinkByteKind kind);
 

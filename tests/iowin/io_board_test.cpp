@@ -222,6 +222,23 @@ TEST_F(IoBoardTest, AReadWhileTheTargetRunsShowsNoValue) {
   EXPECT_EQ(ReadIoRegister(0xFFFFF400, 3, &value), kIoAccessNoSize);
 }
 
+TEST_F(IoBoardTest, AReadWhoseReplyIsOutOfStepShowsNoValueAndTheLinkGoesOn) {
+  ASSERT_EQ(IoErrorText(), "0/0@0");
+  engine_.Poke(0xFFFFF400, {0x33});
+  IoItemNode p0 = Item("P0");
+  p0.value = 0x77;
+  engine_.board().faults().stray_command = 'B';
+  engine_.board().faults().stray_value = 0x55;
+  engine_.board().faults().stray_count = 1;
+  EXPECT_EQ(ReadIoItemValue(&p0, true), kIoAccessFailed);
+  ASSERT_EQ(engine_.board().faults().stray_count, 0) << "the stray byte was not sent";
+  EXPECT_EQ(+p0.value, 0x77u);  // neither the stray byte nor a shifted one
+  EXPECT_NE(p0.flags & kIoItemValueUnknown, 0);
+  EXPECT_EQ(LinkError, 0);
+  EXPECT_EQ(ReadIoItemValue(&p0, true), kIoAccessDone);
+  EXPECT_EQ(+p0.value, 0x33u);
+}
+
 TEST_F(IoBoardTest, AWriteWhoseAcknowledgementIsLostIsReportedAsFailed) {
   ASSERT_EQ(IoErrorText(), "0/0@0");
   engine_.board().faults().drop_ack_command = 'C';

@@ -62,7 +62,7 @@ TextSearchAnswer SearchWindowForRequest(TVNWindow* window, const TextSearchReque
   return answer;
 }
 
-TVNWindow* TextSearchWindow() {
+TVNWindow* EngineWindowForRequest() {
   QMdiSubWindow* command = ChildWindowTable[window_kind::kCommand];
   if (command && ChildWindowClient && ChildWindowClient->activeSubWindow() == command)
     return dynamic_cast<TVNWindow*>(command);

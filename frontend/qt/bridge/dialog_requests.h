@@ -20,6 +20,6 @@ std::optional<std::string> ChooseFromListWithDialog(QWidget* frame, ListDialogRe
 // direction preselects the find dialog and goes on in a repeat; its start column is where a
 // repeat resumes on the previous hit's line.
 TextSearchAnswer SearchWindowForRequest(TVNWindow* window, const TextSearchRequest& request);
-// The window a text search runs in: the Command window when it is active, else the current
-// code window.
-TVNWindow* TextSearchWindow();
+// The window a text search (kGuiTextSearch) runs in and a page copy (kGuiCopyPage) copies: the
+// Command window when it is active, else the current code window.
+TVNWindow* EngineWindowForRequest();

@@ -2,8 +2,12 @@
 #include "frontend/qt/bridge/engine_windows.h"
 
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/backtrace_window.h"
+#include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/register_window.h"
+#include "frontend/qt/windows/stack_window.h"
 
 TPlainCellWindow::TPlainCellWindow(QWidget* client, const QString& title, int window_kind)
     : TVNWindow(client, title) {
@@ -17,6 +21,14 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
     window = new TCMDWindow(client, title);
   } else if (kind == window_kind::kCode || kind == window_kind::kCode1) {
     window = new TMainWindow(client, title, kind);
+  } else if (kind == window_kind::kRegister) {
+    window = new TRegWindow(client, title);
+  } else if (kind == window_kind::kStack) {
+    window = new TStackWindow(client, title);
+  } else if (kind == window_kind::kBacktrace) {
+    window = new TBtraceWindow(client, title);
+  } else if (kind == window_kind::kBreak) {
+    window = new TBreakWindow(client, title);
   } else {
     window = new TPlainCellWindow(client, title, kind);
   }

@@ -12,15 +12,19 @@
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
 #include "frontend/qt/bridge/dialog_requests.h"
+#include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/cells/search.h"
 #include "frontend/qt/cells/selection.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/qt/dialogs/option_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/sub_window.h"
 #include "platform/text_encoding.h"
 
 bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
@@ -73,6 +77,11 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   WindowSide.Beep = [] { Beep(); };
   WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
 
+  InstallRegisterDialog();
+  OptionDialogParent = frame;
+  // What a list window's own engine call asked for is served at once.
+  ListWindowServeRequests = [] { ServeGuiRequest(QtWindowSide::Get()); };
+
   WindowManager.process_key = [] { QtWindowSide::Get().ProcessKey(); };
   WindowManager.post_tick = [] {
     QTimer::singleShot(0, [] { QtWindowSide::Get().Tick(); });
@@ -113,6 +122,10 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   HistoryListDialog = [frame](ListDialogRequest& list) {
     return ChooseFromListWithDialog(frame, list);
   };
+  // The dialogs' help buttons open their topic as the help key does.
+  OpenDialogHelp = [](int topic) {
+    QtWindowSide::Get().OpenHelp(HelpRequest{static_cast<uint32_t>(topic)});
+  };
 
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
@@ -151,8 +164,11 @@ void QtWindowSide::Uninstall() {
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowManager = {};
   CellWindows = {};
+  ListWindowServeRequests = nullptr;
+  OptionDialogParent = nullptr;
   EngineWindows = {};
   HistoryListDialog = nullptr;
+  OpenDialogHelp = nullptr;
   frame_ = nullptr;
   dump_.reset();
 }
@@ -216,13 +232,21 @@ std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& re
 }
 
 TextSearchAnswer QtWindowSide::SearchText(const TextSearchRequest& request) {
-  return SearchWindowForRequest(TextSearchWindow(), request);
+  return SearchWindowForRequest(EngineWindowForRequest(), request);
 }
+
+void QtWindowSide::CopyPage() { CopyWholePage(EngineWindowForRequest()); }
 
 std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& request) {
   if (auto* command = dynamic_cast<TCMDWindow*>(ChildWindowTable[window_kind::kCommand]))
     return command->ShowHistoryDialog(request);
   return std::nullopt;
+}
+
+void QtWindowSide::RefreshDataWindows() { RefreshListWindows(); }
+
+void QtWindowSide::RefreshBreakWindow(const RefreshBreakWindowRequest& request) {
+  ::RefreshBreakWindow(request.added());
 }
 
 void QtWindowSide::PasteClipboard() {
@@ -255,8 +279,10 @@ void QtWindowSide::UpdatePcField() {
 
 void QtWindowSide::Tick() {
   if (!frame_) return;
-  // Behind an open box or inside a key loop the tick only writes the dump.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
+  // Behind an open box or dialog, inside a key loop or a search the tick only writes the dump: a
+  // dialog may be running engine code of its own.
+  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning() ||
+      QApplication::activeModalWidget() != nullptr) {
     UpdateDump();
     return;
   }

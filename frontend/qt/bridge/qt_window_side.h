@@ -59,8 +59,8 @@ class QtWindowSide : public WindowSideHost {
   void QueueClose();
 
   // The requests this side serves (WindowSideHost); the engine screen windows are painted from
-  // the screen after every yield, and the data windows whose kinds come later have nothing to
-  // refresh.
+  // the screen after every yield, the list windows refreshed when the engine asks, and the data
+  // windows whose kinds come later have nothing to refresh.
   void ShowErrorBox(const ErrorBoxRequest& request) override;
   void EngineFinished() override;
   void ActivateWindow(const ActivateWindowRequest& request) override;
@@ -70,9 +70,13 @@ class QtWindowSide : public WindowSideHost {
   // The module dialog, and the text search in the Command window or the current code window.
   std::optional<uint16_t> ChooseModule(const ChooseModuleRequest& request) override;
   TextSearchAnswer SearchText(const TextSearchRequest& request) override;
+  // The page copy of the Command window when it is active, else of the current code window.
+  void CopyPage() override;
   // The history and symbol-extension lists and the paste go to the Command window.
   std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
   void PasteClipboard() override;
+  void RefreshDataWindows() override;
+  void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;

@@ -542,6 +542,9 @@ void TVNWindow::AttributeColours(uint8_t attribute, QColor* background, QColor* 
   } else if (attribute == kAttributeInverse || attribute == kAttributeInverse2) {
     *background = CellColour(~record.colour_a & 0xFFFFFF);
     *text = CellColour(~record.colour_b & 0xFFFFFF);
+  } else if (attribute == kAttributeFound) {
+    *background = CellColour(~record.colour_b & 0xFFFFFF);
+    *text = CellColour(~record.colour_a & 0xFFFFFF);
   }
 }
 

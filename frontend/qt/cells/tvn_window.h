@@ -40,6 +40,7 @@ inline constexpr uint8_t kAttributeThird = 0x03;     // colour 3 on colour 1
 inline constexpr uint8_t kAttributeMarked = 0x30;    // colour 1 on colour 3
 inline constexpr uint8_t kAttributeInverse = 0x60;   // and 0x70: inverted colours 1 and 2
 inline constexpr uint8_t kAttributeInverse2 = 0x70;
+inline constexpr uint8_t kAttributeFound = 0x71;     // a search hit: inverse 1 on inverse 2
 inline constexpr uint8_t kAttributeUnderline = 0x0F; // at column 5: the row is underlined
 inline constexpr int kUnderlineMarkColumn = 5;
 

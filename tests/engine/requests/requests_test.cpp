@@ -139,8 +139,11 @@ TEST_F(WindowCommandTest, BreakpointWindowFlags) {
   for (const auto& c : cases) {
     g_break.calls.clear();
     size_t before = host.requests().size();
-    GuiRequestBlock[0] = c.argument;
+    WindowCommandArgument = c.argument;
+    // A request's argument written after the window's command leaves the action as it is.
+    GuiRequestBlock[0] = 0x8000;
     host.SendWindowCommand(kWindowBreakAction, 0, 6);
+    EXPECT_EQ(WindowCommandArgument, 0u) << "taken with the command";
     if (c.call) {
       ASSERT_EQ(g_break.calls.size(), 1u) << std::hex << c.argument;
       EXPECT_EQ(g_break.calls[0], c.call);

@@ -274,4 +274,21 @@ TEST(ListDialogs, ASymbolListIsShownAsItIsWithTheFirstSelected) {
             std::optional<std::string>("move_disk"));
 }
 
+TEST(DialogHelp, EachHelpButtonOpensItsTopic) {
+  std::vector<int> topics;
+  OpenDialogHelp = [&topics](int topic) { topics.push_back(topic); };
+  uint16_t word = 1;
+  std::string text;
+  FindDialog find(nullptr, &word, &text);
+  ModuleDialog modules(nullptr, {"a.c"}, 0);
+  HistSymExtDialog history(nullptr, true, {"g"});
+  HistSymExtDialog symbols(nullptr, false, {"main"});
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&find, &modules, &history, &symbols})
+    dialog->findChild<QPushButton*>(QStringLiteral("9"))->click();
+  OpenDialogHelp = nullptr;
+  EXPECT_EQ(topics, (std::vector<int>{kFindHelpTopic, kModuleHelpTopic, kHistoryHelpTopic,
+                                      kSymbolHelpTopic}));
+  EXPECT_EQ(topics, (std::vector<int>{1076, 1073, 1009, 1012}));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -192,13 +193,17 @@ TEST_F(SearchTest, EscStopsALongSearchAndNoOtherEventRunsUntilItEnds) {
   CellWindows.heartbeat_timer = [&heartbeat]() -> const QObject* { return &heartbeat; };
   CellWindows.count_tick = [&] { ++ticks_counted; };
   bool queued_ran = false;
+  bool wait_cursor = false;
   w->on_fetch = [&](int line) {
     if (line == 100) {
       // A key for another widget and a timer shot arrive while the search runs.
       QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
       QTimer::singleShot(0, &other, [&] { queued_ran = true; });
     }
-    if (line == 400) QTest::qSleep(30);  // long enough for timer events to be due
+    // Long enough between two reads of ESC for a timer event to be due each time.
+    if (line >= 400 && line < 800 && line % kSearchPollLines == 0) QTest::qSleep(3);
+    if (line == 900) wait_cursor = QApplication::overrideCursor() != nullptr &&
+                                   QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     if (line == 1000)
       QCoreApplication::postEvent(w->view(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   };
@@ -210,7 +215,9 @@ TEST_F(SearchTest, EscStopsALongSearchAndNoOtherEventRunsUntilItEnds) {
   EXPECT_LE(w->fetched, 1000 + kSearchPollLines) << "ESC is read within 16 lines";
   EXPECT_EQ(not_found_, 0) << "a cancelled search shows no message";
   EXPECT_EQ(ticks_run, 0) << "no heartbeat tick ran during the search";
-  EXPECT_GT(ticks_counted, 0) << "but the ticks were counted";
+  EXPECT_GT(ticks_counted, kSearchWaitCursorTicks) << "but the ticks were counted";
+  EXPECT_TRUE(wait_cursor) << "more than ten ticks into the search the wait cursor shows";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "and goes at its end";
   EXPECT_EQ(other.keys, 0) << "the other key waited";
   EXPECT_FALSE(SearchRunning());
   // Afterwards everything that waited arrives.

@@ -6,6 +6,11 @@
 
 #include <type_traits>
 
+#include "iowin/defs/io_parser.h"
+#include "iowin/defs/io_store.h"
+#include "iowin/defs/io_tree.h"
+#include "iowin/io_database.h"
+#include "iowin/io_register_access.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"
 #include "symbols/ins_command.h"
@@ -49,6 +54,10 @@ static_assert(One(&RefreshWatchLines) && One(&GetWatchLineText) && One(&SetWatch
 static_assert(One(&RefreshLocalLines) && One(&GetLocalLineText) && One(&SetLocalItemExpand));
 static_assert(One(&CheckScalarExpression) && One(&CheckExpression) &&
               One(&ParseAddressRangeText));
+static_assert(One(&OpenIoDatabase) && One(&CloseIoDatabase) && One(&CountIoLines) &&
+              One(&IoItemAtLine) && One(&RevealIoItem) && One(&ExpandIoItem) &&
+              One(&CollapseIoItem) && One(&LoadIoItemBody) && One(&GetIoString) &&
+              One(&ReadIoItemValue) && One(&WriteIoItemValue) && One(&EvaluateIoNumber));
 static_assert(One(&PrepareTraceHistory) && One(&CaptureTraceFrame) && One(&HasTraceData) &&
               One(&TraceFrameLine));
 

@@ -90,6 +90,41 @@ TEST_F(SourceReaderTest, LineEndsOfEveryKindGiveTheSameLines) {
   }
 }
 
+// Once the reader met a file's end, lines beyond it are answered without opening and reading
+// the file again; every answer and line count is the one a first read gives.
+TEST_F(SourceReaderTest, ReadsFromBeyondTheEndGiveTheLinesOfAFirstRead) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"lf.c", "one\ntwo\nthree\n"},
+      {"crlf.c", "one\r\ntwo\r\nthree\r\n"},
+      {"eof.c", "one\r\ntwo\r\nthree\x1A"},
+      {"nolf.c", "one\ntwo\nthree"},
+      {"junk.c", "one\r\ntwo\r\nthree\r\n\x1Anever read\nnor this\n"},
+      {"empty.c", ""},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    dir_.WriteFile(name, bytes);
+    MakeModule(name, 100);
+    std::vector<std::string> first;
+    std::vector<uint16_t> counts;
+    for (uint32_t n = 1; n <= 8; ++n) {
+      ResetSourceFiles();
+      first.push_back(Copy(name, n));
+      Copy(name, 9);  // to the end: the line count is known
+      counts.push_back(SourceLineCount);
+    }
+    ASSERT_EQ(first[0], bytes.empty() ? "<none>" : "one");
+    ResetSourceFiles();
+    for (uint32_t n = 1; n <= 8; ++n) EXPECT_EQ(Copy(name, n), first[n - 1]) << n;
+    for (uint32_t n = 8; n >= 1; --n) {
+      ForgetReaderPosition();
+      EXPECT_EQ(Copy(name, n), first[n - 1]) << n;
+      EXPECT_EQ(Copy(name, 20), "<none>") << n;
+      EXPECT_EQ(SourceLineCount, counts[n - 1]) << n;
+    }
+  }
+}
+
 TEST_F(SourceReaderTest, TheLineCountIsKnownOnceTheEndWasMet) {
   dir_.WriteFile("count.c", "a\nb\nc\n");
   EXPECT_EQ(Copy("count.c", 2), "b");

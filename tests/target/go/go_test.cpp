@@ -24,6 +24,7 @@
 #include "symbols/storage/symbol_table.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
+#include "target/link/link_state.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
 #include "tests/support/run_test_support.h"
@@ -149,6 +150,25 @@ TEST_F(GoCommandTest, PStepsOverJarlAndIntoJr) {
   EXPECT_EQ(Pc(), kFunc);
   ExpectProgramIntact();
   ExpectRegistersFromTheBoard();
+}
+
+// A stray byte before the register lists of a stop: the stop shows the board's registers (the
+// lists are asked for again), never the previous stop's or shifted ones, and the link goes on.
+TEST_F(GoCommandTest, AStepWhoseRegisterReplyIsOutOfStepShowsTheBoardsRegisters) {
+  for (uint8_t command : {'q', 'r'}) {
+    SCOPED_TRACE(command);
+    SetPc(kCall);
+    board().faults().stray_command = command;
+    board().faults().stray_value = 0x55;
+    board().faults().stray_count = 1;
+    Run("T");
+    ASSERT_EQ(board().faults().stray_count, 0) << "the stray byte was not sent";
+    EXPECT_EQ(Pc(), kFunc);
+    ExpectRegistersFromTheBoard();
+    EXPECT_EQ(LinkError, 0);
+    Run("T");
+    EXPECT_EQ(Pc(), kFunc + 2);
+  }
 }
 
 TEST_F(GoCommandTest, TraceFiveShowsTheRegistersAfterEachStep) {

@@ -1,8 +1,14 @@
-"""End to end: a mouse drag over two rows of the Command window puts both rows on the clipboard,
-each followed by CR LF. The button is pressed, held for more than four heartbeat ticks (a quicker
-drag selects nothing), then the pointer moves down until the window dump shows the anchor row and
-the row below it selected; after the release the clipboard (read with xclip) holds those two rows
-as the dump shows them."""
+"""End to end, in one start of the program: a mouse drag over two rows of the Command window puts
+both rows on the clipboard, each followed by CR LF. The button is pressed, held for more than four
+heartbeat ticks (a quicker drag selects nothing), then the pointer moves down until the window
+dump shows the anchor row and the row below it selected; after the release the clipboard (read
+with xclip) holds those two rows as the dump shows them.
+
+Then the engine's requests that the dialogs answer, as a person uses them: F4 searches the
+Command window through the find dialog and the engine shows the hit; Shift+F2 lists the command
+history, Ctrl+E moves up one entry and Return puts it on the command line, Esc leaves the line as
+it was; after loading the demo, F1 lists its source files and Return on the last shows it in the
+Code window."""
 import argparse
 import os
 import shutil
@@ -13,7 +19,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from demo_session import type_command  # noqa: E402
+from demo_session import command_rows, type_command  # noqa: E402
 
 SELECTED = 0x100  # the dump's mark of a cell drawn selected
 
@@ -25,6 +31,25 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def dialog(dump, name):
+    for d in dump.dialogs:
+        if d["name"] == name:
+            return d
+    return None
+
+
+def hits(dump):
+    """The Command window's cells in the search hit's attribute, as (row, text)."""
+    window = dump.window("Command Window")
+    return [(row, window["rows"][row][first:last + 1]) for row, first, last, attribute
+            in window["runs"] if attribute == 0x20]
+
+
+def command_line(dump):
+    rows = [row for row in dump.window("Command Window")["rows"] if row.startswith(">")]
+    return rows[-1] if rows else None
 
 
 def selected_rows(dump):
@@ -48,8 +73,8 @@ def run(args):
             x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
                         "the Command window active")
             # Lines of output to select: the memory dump fills the rows around the pointer.
-            for _ in range(3):
-                type_command(x, "D 0", lambda rows: rows and rows[-1] == ">", "the dump's lines")
+            for command in ("D 0", "D 100", "D 200"):
+                type_command(x, command, lambda rows: rows and rows[-1] == ">", "the dump's lines")
             before = x.clipboard()
 
             x.run_x(["xdotool", "mousemove", "--sync", str(px), str(py), "mousedown", "1"])
@@ -87,6 +112,42 @@ def run(args):
             check([line.rstrip(" ") for line in lines] == expected,
                   "the clipboard %r holds the rows %r" % (lines, expected))
             x.wait_dump(lambda d: not selected_rows(d), 10, "the highlight gone after the copy")
+
+            # The search: F4, the find dialog, the text, Return; the hit is shown in attribute
+            # 0x20 where the text stands.
+            x.key("F4")
+            dump = x.wait_dump(lambda d: dialog(d, "FindDialog"), 30, "the find dialog")
+            check(dialog(dump, "FindDialog")["title"] == "文字列検索", "its title: %s" % dump.dialogs)
+            x.type_text("D 100")
+            x.key("Return")
+            dump = x.wait_dump(lambda d: not d.dialogs and hits(d), 30, "the hit shown")
+            for row, text in hits(dump):
+                check(text == "D 100", "the hit %r on row %d" % (text, row))
+
+            # The history list: the newest entry is selected, Ctrl+E moves up, Return takes it.
+            x.key("shift+F2")
+            dump = x.wait_dump(lambda d: dialog(d, "HistSymExtDialog"), 30, "the history list")
+            check(dialog(dump, "HistSymExtDialog")["title"] == "ｺﾏﾝﾄﾞ履歴", "%s" % dump.dialogs)
+            x.key("ctrl+e", "Return")
+            dump = x.wait_dump(lambda d: not d.dialogs and command_line(d) == ">D 100", 30,
+                               "the chosen entry on the command line")
+            # Esc: nothing chosen, the line stays.
+            x.key("shift+F2")
+            x.wait_dump(lambda d: dialog(d, "HistSymExtDialog"), 30, "the history list again")
+            x.key("ctrl+e", "Escape")
+            x.wait_dump(lambda d: not d.dialogs and command_line(d) == ">D 100", 30,
+                        "the line kept after Esc")
+            x.key("Return")  # runs it
+            x.wait_dump(lambda d: command_rows(d)[-1:] == [">"], 30, "the prompt again")
+
+            # The module list after a load: End selects the last file, Return shows it.
+            type_command(x, "L demo/demo.elf", lambda rows: "Complete" in rows, "the load")
+            x.key("F1")
+            x.wait_dump(lambda d: dialog(d, "ModuleDialog"), 30, "the module list")
+            x.key("End", "Return")
+            x.wait_dump(lambda d: not d.dialogs and any(
+                "The two library routines" in row for row in d.window("Code Window")["rows"]), 30,
+                "mini_string.c in the Code window")
         return 0
     finally:
         if not args.keep:

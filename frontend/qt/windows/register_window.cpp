@@ -1,0 +1,75 @@
+// The Register window.
+#include "frontend/qt/windows/register_window.h"
+
+#include <cstring>
+
+#include "engine/window_side.h"
+#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/frame/child_window_table.h"
+
+TRegWindow::TRegWindow(QWidget* client, const QString& title)
+    : TSubWindow(client, title, &lines_) {
+  header_rows = 0;
+  kind = static_cast<int16_t>(window_kind::kRegister);
+  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  ApplyWindowSettings(0);
+  auto stopped = [] { return !TargetRunning(); };
+  auto bit = [](uint16_t b) { return [b] { return (RegisterWindowOptions & b) != 0; }; };
+  // Increment and decrement are offered where the cursor line is not the lone "F".
+  auto steppable = [this] { return !TargetRunning() && std::strcmp(cursor_text_, "F") != 0; };
+  AddCommand({454, QStringLiteral("値の変更(&C)"), QStringLiteral("Enter"),
+              [this] { Edit(kChange); }, stopped, {}});
+  AddCommand({455, QStringLiteral("初期化(&Z)"), QStringLiteral("F3"), [this] { Edit(kZero); },
+              stopped, {}});
+  AddCommand({456, QStringLiteral("ｲﾝｸﾘﾒﾝﾄ(&+)"), {}, [this] { Edit(kIncrement); }, steppable,
+              {}});
+  AddCommand({457, QStringLiteral("ﾃﾞｸﾘﾒﾝﾄ(&-)"), {}, [this] { Edit(kDecrement); }, steppable,
+              {}});
+  AddCommand({458, QStringLiteral("10進数表示(&D)"), QStringLiteral("F9"),
+              [this] { Toggle(kDecimal, false); }, stopped, bit(kDecimal)});
+  AddCommand({460, QStringLiteral("ｼﾝﾎﾞﾙ表示(&S)"), QStringLiteral("F6"),
+              [this] { Toggle(kSymbols, false); }, stopped, bit(kSymbols)});
+  AddCommand({459, QStringLiteral("ﾒﾓﾘ表示(&M)"), QStringLiteral("F7"),
+              [this] { Toggle(kMemory, false); }, stopped, bit(kMemory)});
+  AddCommand({489, QStringLiteral("ｼｽﾃﾑﾚｼﾞｽﾀ表示(&0)"), {}, [this] { Toggle(kSystem, true); },
+              stopped, bit(kSystem)});
+  // The commands without a menu entry: their enablers grey them always.
+  auto never = [] { return false; };
+  AddCommand({492, {}, {}, [this] { Toggle(kExtra, true); }, never, bit(kExtra)});
+  AddCommand({491, {}, {}, [this] { Toggle(kBit11, true); }, never, {}});
+  AddCommand({515, {}, {}, [this] { Toggle(kBit12, true, false); }, never, {}});
+  AddCommand({1100, {}, {}, [this] { Toggle(kCoprocessor, true); }, never, bit(kCoprocessor)});
+}
+
+int TRegWindow::GetLineText(int row, int line, char* buffer, size_t size) {
+  int attribute = TSubWindow::GetLineText(row, line, buffer, size);
+  if (attribute == kLineCursor) CopyText(cursor_text_, sizeof cursor_text_, buffer);
+  return attribute;
+}
+
+void TRegWindow::Refresh(int recount) {
+  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  TSubWindow::Refresh(1);
+}
+
+void TRegWindow::SelectLine(QPoint point, int key) {
+  TSubWindow::SelectLine(point, key);
+  RunCommand(454);
+}
+
+void TRegWindow::Edit(int operation) {
+  if (RequireTargetStopped() == 0) return;
+  // The line is the cursor's at the moment of the command, handed over as the call's argument.
+  const int line = static_cast<int>(CursorLine());
+  int result = 0;
+  RunEngineForWindow(this, [&] { result = EditRegisterAtLine(0, operation, line); });
+  if (result == 0) Beep();
+  if (operation != kChange) MoveCursorRedraw(cursor_row, top_line);
+}
+
+void TRegWindow::Toggle(uint16_t bit, bool recount, bool require_stopped) {
+  if (require_stopped && RequireTargetStopped() == 0) return;
+  RegisterWindowOptions ^= bit;
+  if (recount) Refresh(1);
+  else RepaintClientArea();
+}

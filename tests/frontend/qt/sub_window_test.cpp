@@ -1,0 +1,392 @@
+// The list window base on the offscreen screen, over a line source the test controls: the
+// cursor and its bar, paging, the WordStar keys, the scroll bar and its thumb, the search hit.
+// What a window shows is read back from its dump entry (rows and attribute runs).
+#include "frontend/qt/windows/sub_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/window_side.h"
+
+namespace {
+
+// Lines "line 0", "line 1", ...; the test sets their number, or lines of its own.
+class FakeLines : public LineSource {
+ public:
+  int Recount() override { return count; }
+  uint16_t GetLineText(int line, char* buffer, size_t size) override {
+    ++asks;
+    if (line < 0 || line >= count) {
+      buffer[0] = '\0';
+      return kNoLine;
+    }
+    std::string text = line < static_cast<int>(texts.size()) ? texts[static_cast<size_t>(line)]
+                                                              : "line " + std::to_string(line);
+    std::snprintf(buffer, size, "%s", text.c_str());
+    return kLineNormal;
+  }
+  int count = 0;
+  std::vector<std::string> texts;
+  int asks = 0;
+};
+
+// A list window whose refresh recounts from the fake source, as the data windows do.
+class ListWindow : public TSubWindow {
+ public:
+  ListWindow(QMdiArea* area, int window_kind, uint16_t headers = 0)
+      : TSubWindow(area, QStringLiteral("一覧"), &lines) {
+    header_rows = headers;
+    kind = static_cast<int16_t>(window_kind);
+    ApplyWindowSettings(0);
+  }
+  void Refresh(int recount) override {
+    line_count = static_cast<uint32_t>(lines.Recount());
+    TSubWindow::Refresh(1);
+  }
+  FakeLines lines;
+};
+
+constexpr int32_t kColour1 = 0x00102030;
+constexpr int32_t kColour2 = 0x00C0D0E0;
+constexpr int32_t kColour3 = 0x00405060;
+
+class SubWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWindowSettings();
+    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
+      WindowSettingsRecord& record = WindowSettings[kind];
+      record.left = 10 + 20 * kind;
+      record.top = 20;
+      record.right = record.left + 400;
+      record.bottom = 20 + 300;
+      record.colour_a = kColour1;
+      record.colour_b = kColour2;
+      record.colour_c = kColour3;
+      record.font_height = -16;
+      std::strcpy(record.face_name, "IPAGothic");
+    }
+    CellWindows = CellWindowHooks{};
+    ListWindowSearch = nullptr;
+    TargetRunState = 0;
+    area_.resize(1024, 768);
+    area_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
+  }
+  void TearDown() override {
+    CellWindows = CellWindowHooks{};
+    ListWindowSearch = nullptr;
+    for (QMdiSubWindow* window : area_.subWindowList()) delete window;
+  }
+
+  // A window of `lines` lines, shown and refreshed; `rows` text rows tall.
+  ListWindow* Make(int lines, int rows = 10, int window_kind = 0, uint16_t headers = 0) {
+    auto* window = new ListWindow(&area_, window_kind, headers);
+    window->lines.count = lines;
+    window->show();
+    QApplication::processEvents();
+    window->resize(400, window->height() - window->view()->height() + rows * window->cell_height);
+    QApplication::processEvents();
+    window->Refresh(1);
+    EXPECT_EQ(window->rows, rows) << "the window holds the rows the test asked for";
+    return window;
+  }
+
+  static DumpWindow Dump(const TSubWindow* window) { return window->DumpEntry("List", false); }
+  static std::string Row(const TSubWindow* window, int row) {
+    std::string text = Dump(window).rows.at(static_cast<size_t>(row));
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  // The rows drawn with the cursor bar (every cell inverted).
+  static std::vector<int> BarRows(const TSubWindow* window) {
+    DumpWindow dump = Dump(window);
+    std::vector<int> bars;
+    for (size_t row = 0; row < dump.attributes.size(); ++row) {
+      const auto& cells = dump.attributes[row];
+      if (!cells.empty() && std::all_of(cells.begin(), cells.end(),
+                                        [](uint16_t a) { return a == kAttributeInverse2; }))
+        bars.push_back(static_cast<int>(row));
+    }
+    return bars;
+  }
+  static void Key(TSubWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->view(), static_cast<Qt::Key>(key), modifiers);
+  }
+  void Activate(TSubWindow* window) {
+    area_.setActiveSubWindow(window);
+    QApplication::processEvents();
+  }
+
+  QMdiArea area_;
+};
+
+TEST_F(SubWindowTest, AnEmptyListShowsNoCursorAndDownDoesNothing) {
+  ListWindow* window = Make(0);
+  Activate(window);
+  ASSERT_EQ(window->focus_flag, 1) << "the window is the active child";
+  Key(window, Qt::Key_Down);
+  Key(window, Qt::Key_PageDown);
+  window->Refresh(1);
+  EXPECT_EQ(window->cursor_row, 0);
+  EXPECT_EQ(window->top_line, 0u);
+  EXPECT_TRUE(BarRows(window).empty());
+  EXPECT_EQ(Row(window, 0), "");
+}
+
+TEST_F(SubWindowTest, TheBarFollowsTheCursorOnlyInTheActiveWindow) {
+  ListWindow* first = Make(30);
+  ListWindow* second = Make(30, 10, 1);
+  Activate(first);
+  Key(first, Qt::Key_Down);
+  Key(first, Qt::Key_Down);
+  EXPECT_EQ(BarRows(first), std::vector<int>{2});
+  EXPECT_EQ(Row(first, 2), "line 2");
+  EXPECT_TRUE(BarRows(second).empty()) << "the other window's cursor line is plain";
+  Activate(second);
+  EXPECT_TRUE(BarRows(first).empty()) << "turned plain when the window lost the focus";
+  EXPECT_EQ(BarRows(second), std::vector<int>{0});
+}
+
+TEST_F(SubWindowTest, CursorKeysScrollAtTheEdgesAndStopAtTheEnds) {
+  struct Case {
+    const char* name;
+    int lines;
+    std::vector<int> keys;
+    uint32_t top;
+    int cursor_row;
+  } cases[] = {
+      {"down within the window", 30, {Qt::Key_Down, Qt::Key_Down}, 0, 2},
+      {"down past the last row scrolls", 30, std::vector<int>(12, Qt::Key_Down), 3, 9},
+      {"down stops at the last line", 5, std::vector<int>(8, Qt::Key_Down), 0, 4},
+      {"up at line 0 does nothing", 30, {Qt::Key_Up}, 0, 0},
+      {"page down keeps the cursor row", 30, {Qt::Key_Down, Qt::Key_PageDown}, 10, 1},
+      {"page down on the last page", 30, {Qt::Key_Down, Qt::Key_PageDown, Qt::Key_PageDown,
+                                          Qt::Key_PageDown, Qt::Key_PageDown}, 20, 1},
+      {"page up back to the top", 30, {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp,
+                                       Qt::Key_PageUp, Qt::Key_PageUp}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ListWindow* window = Make(c.lines);
+    Activate(window);
+    for (int key : c.keys) Key(window, key);
+    EXPECT_EQ(window->top_line, c.top) << c.name;
+    EXPECT_EQ(window->cursor_row, c.cursor_row) << c.name;
+    EXPECT_LT(window->CursorLine(), static_cast<uint32_t>(c.lines)) << c.name;
+    EXPECT_EQ(BarRows(window), std::vector<int>{c.cursor_row}) << c.name;
+    EXPECT_EQ(Row(window, c.cursor_row), "line " + std::to_string(window->CursorLine()))
+        << c.name;
+    delete window;
+  }
+}
+
+TEST_F(SubWindowTest, WordStarKeysAndCtrlQSequences) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    uint32_t top;
+    int cursor_row;
+  } cases[] = {
+      {"Ctrl+X down, Ctrl+E up", {{Qt::Key_X, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                                  {Qt::Key_E, Qt::ControlModifier}}, 0, 1},
+      {"Ctrl+C pages down", {{Qt::Key_C, Qt::ControlModifier}}, 10, 0},
+      {"Ctrl+Q Ctrl+C to the bottom", {{Qt::Key_Q, Qt::ControlModifier},
+                                       {Qt::Key_C, Qt::ControlModifier}}, 90, 0},
+      {"Ctrl+R pages up", {{Qt::Key_C, Qt::ControlModifier}, {Qt::Key_C, Qt::ControlModifier},
+                           {Qt::Key_R, Qt::ControlModifier}}, 10, 0},
+      {"Ctrl+Q Ctrl+R to the top", {{Qt::Key_C, Qt::ControlModifier}, {Qt::Key_C, Qt::ControlModifier},
+                                    {Qt::Key_Q, Qt::ControlModifier},
+                                    {Qt::Key_R, Qt::ControlModifier}}, 0, 0},
+      {"the prefix lasts one key", {{Qt::Key_Q, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
+                                    {Qt::Key_C, Qt::ControlModifier}}, 10, 1},
+  };
+  for (const Case& c : cases) {
+    ListWindow* window = Make(100);
+    Activate(window);
+    for (const auto& [key, modifiers] : c.keys) Key(window, key, modifiers);
+    EXPECT_EQ(window->top_line, c.top) << c.name;
+    EXPECT_EQ(window->cursor_row, c.cursor_row) << c.name;
+    EXPECT_EQ(Row(window, 0), "line " + std::to_string(c.top)) << c.name;
+    delete window;
+  }
+}
+
+TEST_F(SubWindowTest, ARefreshAfterTheListShrankPutsTheCursorOnTheNewLastLine) {
+  ListWindow* window = Make(50);
+  Activate(window);
+  for (int n = 0; n < 4; ++n) Key(window, Qt::Key_PageDown);
+  ASSERT_EQ(window->CursorLine(), 40u);
+  window->lines.count = 25;
+  window->Refresh(1);
+  EXPECT_EQ(window->CursorLine(), 24u);
+  EXPECT_EQ(window->top_line, 15u);
+  EXPECT_EQ(BarRows(window), std::vector<int>{9});
+  window->lines.count = 4;
+  window->Refresh(1);
+  EXPECT_EQ(window->top_line, 0u);
+  EXPECT_EQ(window->cursor_row, 3);
+  EXPECT_EQ(Row(window, 4), "") << "nothing below the list";
+}
+
+TEST_F(SubWindowTest, EveryPaintAsksTheSourceAgain) {
+  ListWindow* window = Make(20);
+  window->lines.texts = {"first"};
+  EXPECT_EQ(Row(window, 0), "line 0") << "the window shows what it last drew";
+  window->RepaintClientArea();
+  EXPECT_EQ(Row(window, 0), "first");
+  int asks = window->lines.asks;
+  window->RepaintClientArea();
+  EXPECT_GE(window->lines.asks, asks + window->rows);
+}
+
+TEST_F(SubWindowTest, HeaderRowsStayWhenTheListScrolls) {
+  ListWindow* window = Make(40, 10, 6, 1);
+  EXPECT_EQ(window->cursor_row, 1) << "the refresh put the cursor below the header";
+  window->saved_cursor_row = 1;
+  window->Refresh(1);
+  Activate(window);
+  for (int n = 0; n < 15; ++n) Key(window, Qt::Key_Down);
+  EXPECT_EQ(window->top_line, 7u);
+  EXPECT_EQ(window->cursor_row, 9);
+  for (int n = 0; n < 30; ++n) Key(window, Qt::Key_Up);
+  EXPECT_EQ(window->top_line, 0u);
+  EXPECT_EQ(window->cursor_row, 1) << "the cursor never enters the header row";
+}
+
+TEST_F(SubWindowTest, TheScrollBarShowsOnlyWhileTheListDoesNotFit) {
+  ListWindow* window = Make(5);
+  EXPECT_FALSE(window->scroll_bar()->isVisible());
+  int columns = window->columns;
+  window->lines.count = 50;
+  window->Refresh(1);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->scroll_bar()->isVisible());
+  EXPECT_EQ(window->scroll_bar()->maximum(), kListScrollRange);
+  EXPECT_LT(window->columns, columns) << "the bar takes its width from the client";
+  window->lines.count = 3;
+  window->Refresh(1);
+  QApplication::processEvents();
+  EXPECT_FALSE(window->scroll_bar()->isVisible());
+}
+
+TEST_F(SubWindowTest, TheThumbAndItsDragLandOnTheRightLineOfAHugeList) {
+  // A whole address space in 16-byte lines: top line * 1000 passes 32 bits.
+  constexpr uint32_t kLines = 0x10000000;
+  ListWindow* window = Make(static_cast<int>(kLines));
+  const uint64_t last_top = kLines - window->rows;
+  struct Case {
+    ListScroll request;
+    int position;
+    uint64_t top;
+    int thumb;
+  } cases[] = {
+      {ListScroll::kThumbPosition, 500, last_top * 500 / 1000, 500},
+      {ListScroll::kThumbPosition, 999, last_top * 999 / 1000, 999},
+      {ListScroll::kBottom, 0, last_top, 1000},
+      {ListScroll::kTop, 0, 0, 0},
+      {ListScroll::kThumbPosition, 1, last_top / 1000, 1},
+  };
+  for (const Case& c : cases) {
+    window->HandleVScroll(c.request, c.position);
+    EXPECT_EQ(window->top_line, c.top) << c.position;
+    EXPECT_NEAR(window->scroll_bar()->sliderPosition(), c.thumb, 1) << c.position;
+    EXPECT_EQ(Row(window, 0), "line " + std::to_string(c.top));
+  }
+  // A drag of the thumb lands where it is let go.
+  QScrollBar* bar = window->scroll_bar();
+  bar->setSliderDown(true);
+  bar->setSliderPosition(250);
+  bar->setSliderDown(false);
+  EXPECT_EQ(window->top_line, last_top * 250 / 1000);
+  EXPECT_NEAR(bar->sliderPosition(), 250, 1);
+  // A page down moves by the rows (ten here), wherever in the list it starts.
+  uint32_t before = window->top_line;
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_EQ(window->top_line, before + 10);
+}
+
+TEST_F(SubWindowTest, AHitPastTheRightEdgeIsMarked) {
+  ListWindow* window = Make(60);
+  std::string wide(300, 'x');
+  window->lines.texts.assign(60, "short");
+  window->lines.texts[45] = wide + "needle";
+  struct Hit {
+    uint32_t line;
+    int column;
+  } hit{45, 300};
+  ListWindowSearch = [&hit](TVNWindow* w, int again, uint32_t start, uint32_t count) {
+    w->hit_line = static_cast<int32_t>(hit.line + 1);
+    w->hit_column = static_cast<uint16_t>(hit.column);
+    w->hit_length = 6;
+    return 1;
+  };
+  Activate(window);
+  Key(window, Qt::Key_F, Qt::ControlModifier);
+  // The hit's line comes a third of the rows down; the cursor goes to it.
+  EXPECT_EQ(window->top_line, 45u - 10 / 3);
+  EXPECT_EQ(window->CursorLine(), 45u);
+  DumpWindow dump = Dump(window);
+  int row = static_cast<int>(45 - window->top_line);
+  const std::string& text = dump.rows[static_cast<size_t>(row)];
+  int columns = window->columns;
+  EXPECT_EQ(text.substr(static_cast<size_t>(columns - 3), 3), ">>>");
+  EXPECT_EQ(dump.attributes[static_cast<size_t>(row)][static_cast<size_t>(columns - 1)],
+            kAttributeFound);
+  EXPECT_EQ(window->hit_line, 0) << "the highlight lasts until the next repaint";
+  // A hit inside the window is drawn over the line at its column.
+  hit = {50, 1};
+  window->lines.texts[50] = "xneedle";
+  Key(window, Qt::Key_L, Qt::ControlModifier);
+  dump = Dump(window);
+  row = static_cast<int>(50 - window->top_line);
+  EXPECT_EQ(dump.attributes[static_cast<size_t>(row)][1], kAttributeFound);
+  EXPECT_EQ(dump.attributes[static_cast<size_t>(row)][6], kAttributeFound);
+  EXPECT_EQ(dump.attributes[static_cast<size_t>(row)][7], window->focus_flag ? kAttributeInverse2 : kAttributePlain);
+}
+
+TEST_F(SubWindowTest, FindKeysNeedAStoppedTargetAndTheCommandsDoNot) {
+  ListWindow* window = Make(20);
+  int searches = 0;
+  ListWindowSearch = [&searches](TVNWindow*, int, uint32_t, uint32_t) {
+    ++searches;
+    return 0;
+  };
+  Activate(window);
+  TargetRunState = kRunStateRunning;
+  StatusMessageCode = 0;
+  Key(window, Qt::Key_F, Qt::ControlModifier);
+  Key(window, Qt::Key_F4);
+  EXPECT_EQ(searches, 0);
+  EXPECT_NE(StatusMessageCode, 0) << "the keys refuse with a status message";
+  EXPECT_FALSE(window->CommandEnabled(482)) << "the command is greyed while the target runs";
+  window->RunCommand(482);
+  EXPECT_EQ(searches, 1);
+  TargetRunState = 0;
+  StatusMessageCode = 0;
+  Key(window, Qt::Key_F4);
+  EXPECT_EQ(searches, 2);
+  EXPECT_TRUE(window->CommandEnabled(482));
+}
+
+TEST_F(SubWindowTest, AClickMovesTheCursorToTheClickedLine) {
+  ListWindow* window = Make(30);
+  Activate(window);
+  QPoint at(5, 6 * window->cell_height + 2);
+  QTest::mouseClick(window->view(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(window->cursor_row, 6);
+  EXPECT_EQ(BarRows(window), std::vector<int>{6});
+  // Below the list's end the cursor stops on the last line.
+  window->lines.count = 4;
+  window->Refresh(1);
+  QTest::mouseClick(window->view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 8 * window->cell_height + 2));
+  EXPECT_EQ(window->cursor_row, 3);
+}
+
+}  // namespace
