@@ -89,6 +89,11 @@ void ToggleCodeCursor();
 // Each code window keeps a CodeViewState of the pane and swaps it in when it becomes current.
 struct CodeViewState;
 void SaveRestoreCodeView(CodeViewState* state, bool restore);
+// A code window's own state record, and its end.
+CodeViewState* NewCodeViewState();
+void DeleteCodeViewState(CodeViewState* state);
+// The PC row's highlight taken off the pane (before its cells go into a snapshot).
+void ClearPcHighlight();
 // The title for the current code window, taken (null when there is no new one).
 const char* TakePendingCodeTitle();
 // The text search's lines (kGuiTextSearch): 0, or kNoSuchLine past the last line.

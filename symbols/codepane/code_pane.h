@@ -198,6 +198,9 @@ void PushJumpHistory();
 int StepJumpHistory(bool towards_newer);
 void InitJumpHistory();
 void SaveRestoreCodeView(CodeViewState* state, bool restore);
+// A code window's own state record (never saved yet), and its end.
+CodeViewState* NewCodeViewState();
+void DeleteCodeViewState(CodeViewState* state);
 
 // --- Scrolling and the cursor (code_pane_scroll.cpp) ---
 

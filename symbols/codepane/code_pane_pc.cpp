@@ -181,6 +181,9 @@ int ShowCodeAtCurrentPc(int stop_kind) {
   return ShowCodeAtPc(file ? name : nullptr, line, stop_kind);
 }
 
+CodeViewState* NewCodeViewState() { return new CodeViewState{}; }
+void DeleteCodeViewState(CodeViewState* state) { delete state; }
+
 void SaveRestoreCodeView(CodeViewState* state, bool restore) {
   const uint16_t first = PaneFirstRow();
   if (!restore) {

@@ -4,6 +4,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/backtrace_window.h"
 #include "frontend/qt/windows/break_window.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/register_window.h"
@@ -20,7 +21,7 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
   if (kind == window_kind::kCommand) {
     window = new TCMDWindow(client, title);
   } else if (kind == window_kind::kCode || kind == window_kind::kCode1) {
-    window = new TMainWindow(client, title, kind);
+    window = new TCODEWindow(client, title, kind);
   } else if (kind == window_kind::kRegister) {
     window = new TRegWindow(client, title);
   } else if (kind == window_kind::kStack) {

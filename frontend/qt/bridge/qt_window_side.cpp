@@ -19,10 +19,14 @@
 #include "frontend/qt/dialogs/option_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/break_window.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/engine_requests.h"
+#include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/sub_window.h"
 #include "platform/text_encoding.h"
@@ -31,10 +35,7 @@ bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
 
 namespace {
 
-constexpr int kHeartbeatMs = 55;
-constexpr int kStatusTicks = 50;
 constexpr int kRunLineRedrawCodePane = 11;
-constexpr unsigned kStringReinitQuestion = 802;
 
 int g_boxes_open = 0;
 std::function<int(const QString&, const QString&, int)> g_show_box;
@@ -65,8 +66,9 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   start_ms_ = QDateTime::currentMSecsSinceEpoch();
   dump_ = std::make_unique<WindowDumpWriter>(dump_path);
   close_pending_ = false;
-  ticks_ = 0;
-  status_countdown_ = 0;
+  Heartbeat.Reset();
+  HeartbeatGate = 1;
+  Heartbeat.ConnectIdleGate();
   // The boxes of the window side and of the engine go through the counting wrapper.
   g_show_box = ShowMessageBoxEx;
   ShowMessageBoxEx = ShowBox;
@@ -105,7 +107,8 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
                                 modifiers & Qt::AltModifier);
     return RunHotKey(hot);
   };
-  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(QtWindowSide::Get().ticks_); };
+  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(Heartbeat.ticks()); };
+  CellWindows.fixed_window_destroyed = [] { HeartbeatStopped = 1; };
   CellWindows.client_size = [] {
     const WindowSettingsRecord& client = WindowSettings[kClientRecord];
     return QSize(client.right - client.left, client.bottom - client.top);
@@ -118,7 +121,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   };
   CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
   CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
-  CellWindows.count_tick = [] { ++QtWindowSide::Get().ticks_; };
+  CellWindows.count_tick = [] { Heartbeat.CountTick(); };
   HistoryListDialog = [frame](ListDialogRequest& list) {
     return ChooseFromListWithDialog(frame, list);
   };
@@ -127,6 +130,26 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     QtWindowSide::Get().OpenHelp(HelpRequest{static_cast<uint32_t>(topic)});
   };
 
+  HeartbeatServices.show_box = [](const QString& title, const QString& text, int style) {
+    return ShowMessageBoxEx(title, text, style);
+  };
+  HeartbeatServices.close_frame = [frame] {
+    QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
+  };
+  HeartbeatServices.read_pc = [](uint32_t* pc) {
+    return ReadTargetPcForStatus && ReadTargetPcForStatus(pc);
+  };
+  HeartbeatServices.status_bar = [frame] { return frame->status_bar(); };
+  // A drag outside its window keeps extending the selection.
+  HeartbeatServices.step_text_selection = [] {
+    if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
+  };
+  // The menus' enabler pass opens the gate too.
+  FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
+  EngineWindows.update_code_title = [] {
+    if (TCODEWindow* code = CurrentCodeWindow())
+      if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
+  };
   EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
   EngineWindows.pane_resized = [](int kind, int rows, int columns) {
     QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
@@ -147,6 +170,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   // Once every window exists, the engine's panes take the sizes of the Command window and of the
   // current code window.
   frame->hooks.windows_created = [] {
+    LinkCodeWindows();
     for (int kind : {window_kind::kCode, window_kind::kCommand}) {
       if (auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]))
         window->TellEngineSize();
@@ -167,6 +191,8 @@ void QtWindowSide::Uninstall() {
   ListWindowServeRequests = nullptr;
   OptionDialogParent = nullptr;
   EngineWindows = {};
+  HeartbeatServices = {};
+  FrameCommandHooks.arm_heartbeat_gate = nullptr;
   HistoryListDialog = nullptr;
   OpenDialogHelp = nullptr;
   frame_ = nullptr;
@@ -178,7 +204,7 @@ void QtWindowSide::StartHeartbeat() {
     timer_ = std::make_unique<QTimer>();
     QObject::connect(timer_.get(), &QTimer::timeout, [] { QtWindowSide::Get().Tick(); });
   }
-  timer_->start(kHeartbeatMs);
+  timer_->start(kHeartbeatPeriodMs);
 }
 
 void QtWindowSide::StopHeartbeat() {
@@ -202,7 +228,6 @@ void QtWindowSide::Serve() {
   // The window program shows the screen, not the console's byte stream: it is taken and dropped.
   TakeConsoleStream();
   for (; BeepPending > 0; --BeepPending) Beep();
-  TakeStatusMessage();
   PaintEngineWindows(false);
   ServeGuiRequest(*this);
 }
@@ -260,52 +285,40 @@ void QtWindowSide::QueueClose() {
     QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
 }
 
-void QtWindowSide::TakeStatusMessage() {
-  if (StatusMessageCode == 0 || !frame_ || !frame_->status_bar()) return;
-  DecodedStatusMessage message = DecodeStatusMessage(StatusMessageCode);
-  StatusMessageCode = 0;
-  frame_->status_bar()->SetStatusText(FromCp932(message.text),
-                                      message.alert ? TVNStatusBar::kAlert : TVNStatusBar::kMessage);
-  status_countdown_ = kStatusTicks;
+void QtWindowSide::BringCodeWindowForward() { BringTwinCodeWindowForward(); }
+
+bool QtWindowSide::ChooseCodeWindow(const CodeWindowChoiceRequest& request) {
+  return ChooseTwinCodeWindow(request);
 }
 
-void QtWindowSide::UpdatePcField() {
-  uint32_t pc = 0;
-  if (!frame_ || !frame_->status_bar() || !ReadTargetPcForStatus || !ReadTargetPcForStatus(&pc))
-    return;
-  QString text = QString::asprintf("%08X", pc);
-  if (frame_->status_bar()->pc_text() != text) frame_->status_bar()->SetPcText(text);
+void QtWindowSide::ProgramLoaded() { ResetCodeWindowLocks(); }
+
+void QtWindowSide::RefreshWatchWindow() { RefreshWatchWindowAndReturn(); }
+
+void QtWindowSide::ShowInputModeHint(const InputModeHintRequest& request) {
+  ShowInputModeHintOf(request.mode);
+}
+
+void QtWindowSide::ShowPc() { ShowPcInActiveCodeWindow(); }
+
+void QtWindowSide::ProjectAction() {
+  if (WindowManager.apply_layout) WindowManager.apply_layout(0);
 }
 
 void QtWindowSide::Tick() {
   if (!frame_) return;
   // Behind an open box or dialog, inside a key loop or a search the tick only writes the dump: a
-  // dialog may be running engine code of its own.
-  if (in_tick_ || g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning() ||
+  // dialog may be running engine code of its own. (A tick inside the heartbeat's own boxes is
+  // the heartbeat's guard's.)
+  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning() ||
       QApplication::activeModalWidget() != nullptr) {
     UpdateDump();
     return;
   }
-  in_tick_ = true;
-  ++ticks_;
-  if (PendingErrorId != 0) {
-    uint16_t id = PendingErrorId;
-    PendingErrorId = 0;
-    std::string text = StringText(id & 0x7FFF);
-    if (id != 808 && id != 809) text += "\n" + StringText(kStringReinitQuestion);
-    ShowMessageBoxEx("System Error", FromCp932(text), kBoxExclamationOk);
-  }
-  if (EngineCoroutineAlive() && GuiRequest == 0) {
-    ResumeEngine();
-    Serve();
-  }
-  // A drag outside its window keeps extending the selection.
-  if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
-  if (status_countdown_ > 0 && --status_countdown_ == 0 && frame_->status_bar())
-    frame_->status_bar()->SetStatusText(QString(), TVNStatusBar::kPlain);
-  UpdatePcField();
-  FreeTypedPasteBlock();
-  in_tick_ = false;
+  if (auto* code = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode]))
+    code->HandleTimer();
+  else
+    Heartbeat.HandleTimer(nullptr);
   UpdateDump();
 }
 

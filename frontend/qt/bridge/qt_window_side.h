@@ -1,5 +1,6 @@
 // The window program's side of the engine: it hands typed keys to the engine and resumes it
-// until it waits again (ProcessKey), runs the 55 ms heartbeat, carries out the engine's requests
+// until it waits again (ProcessKey), runs the 55 ms heartbeat's timer (the tick itself is the
+// Code window's, frontend/qt/windows/heartbeat.h), carries out the engine's requests
 // after each resume through the window side's one dispatch (it overrides the WindowSideHost
 // operations it has windows for; the others keep the answers of a side that cannot show them),
 // shows the engine's boxes, status messages and beeps, keeps the engine screen windows painted,
@@ -36,7 +37,6 @@ class QtWindowSide : public WindowSideHost {
   void Tick();
   void StartHeartbeat();
   void StopHeartbeat();
-  uint32_t heartbeat_ticks() const { return ticks_; }
 
   // An engine screen window has a new grid size: the engine's pane gets it.
   void EngineWindowResized(int kind, int rows, int columns);
@@ -53,9 +53,6 @@ class QtWindowSide : public WindowSideHost {
  private:
   QtWindowSide() = default;
   void Serve();
-  void TakeStatusMessage();
-  // The status bar's PC field.
-  void UpdatePcField();
   void QueueClose();
 
   // The requests this side serves (WindowSideHost); the engine screen windows are painted from
@@ -75,17 +72,23 @@ class QtWindowSide : public WindowSideHost {
   // The history and symbol-extension lists and the paste go to the Command window.
   std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
   void PasteClipboard() override;
+  // The code windows' twin and locks, the Watch window's return, the key-input hint, the PC in
+  // the code window and the layout's re-application.
+  void BringCodeWindowForward() override;
+  bool ChooseCodeWindow(const CodeWindowChoiceRequest& request) override;
+  void ProgramLoaded() override;
+  void RefreshWatchWindow() override;
+  void ShowInputModeHint(const InputModeHintRequest& request) override;
+  void ShowPc() override;
+  void ProjectAction() override;
   void RefreshDataWindows() override;
   void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<WindowDumpWriter> dump_;
-  uint32_t ticks_ = 0;
-  int status_countdown_ = 0;
   int key_loop_depth_ = 0;
   bool close_pending_ = false;
-  bool in_tick_ = false;
   int64_t start_ms_ = 0;
 };
 

@@ -105,12 +105,6 @@ void PutCellTextOnClipboard(std::string_view cp932) {
     ShowWarning(QString::fromLatin1(kClipboardErrorTitle), QString::fromUtf8(kClipboardErrorText));
 }
 
-std::string CellTextFromClipboard() {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return std::string();
-  return CellTextFromUtf8(clipboard->text().toStdString());
-}
-
 // ---- the window's part ----
 
 int TVNWindow::ClassifySelectionChar(uint8_t byte) const { return ClassifyCellByte(byte); }

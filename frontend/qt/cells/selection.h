@@ -71,9 +71,6 @@ bool CellTextToClipboardText(std::string_view cp932, QString* unicode);
 // Puts CP932 text on the clipboard. A text with bytes that have no Unicode form is put there
 // with U+FFFD in their place and reported with a box.
 void PutCellTextOnClipboard(std::string_view cp932);
-// The clipboard's text in CP932 (characters without a CP932 form become '?'); empty when the
-// clipboard holds no text.
-std::string CellTextFromClipboard();
 
 // The texts of the boxes the selection shows.
 inline constexpr const char* kMemoryErrorTitle = "Memory Error";

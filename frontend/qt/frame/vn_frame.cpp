@@ -120,6 +120,17 @@ int ShowLibraryMessageBox(const QString& title, const QString& text, int style) 
   QMessageBox box(IconOf(style), title, text, QMessageBox::NoButton,
                   QApplication::activeWindow());
   box.setObjectName(title);
+  if ((style & 0x0F) == 4) {
+    // Yes and No: the answers 6 and 7.
+    QPushButton* yes = box.addButton(QMessageBox::Yes);
+    QPushButton* no = box.addButton(QMessageBox::No);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(static_cast<QAbstractButton*>(no));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == static_cast<QAbstractButton*>(yes) ? kBoxAnswerYes
+                                                                      : kBoxAnswerNo;
+  }
   QPushButton* ok = box.addButton(QMessageBox::Ok);
   QPushButton* cancel = nullptr;
   if ((style & 0x0F) == 1) {

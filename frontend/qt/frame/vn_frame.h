@@ -28,9 +28,13 @@ inline constexpr int kBoxStopOk = 0x2010;               // stop icon, OK
 inline constexpr int kBoxStopOkCancel = 0x2111;         // stop icon, OK/Cancel, Cancel default
 inline constexpr int kBoxInformationOkCancel = 0x2041;  // information icon, OK/Cancel
 inline constexpr int kBoxExclamationOk = 0x2030;        // exclamation icon, OK
+inline constexpr int kBoxExclamationYesNo = 0x2034;     // exclamation icon, Yes/No
 inline constexpr int kBoxAnswerOk = 1;
 inline constexpr int kBoxAnswerCancel = 2;
-// Every box of the window side (UTF-8 texts); answers kBoxAnswerOk or kBoxAnswerCancel. Tests
+inline constexpr int kBoxAnswerYes = 6;
+inline constexpr int kBoxAnswerNo = 7;
+// Every box of the window side (UTF-8 texts); answers kBoxAnswerOk or kBoxAnswerCancel, and
+// kBoxAnswerYes or kBoxAnswerNo for a Yes/No box. Tests
 // replace it to answer the boxes themselves.
 extern std::function<int(const QString& title, const QString& text, int style)> ShowMessageBoxEx;
 // The engine's MessageText (CP932) without one leading line feed and the blanks behind it: the

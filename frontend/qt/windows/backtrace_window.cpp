@@ -16,6 +16,7 @@ TBtraceWindow::TBtraceWindow(QWidget* client, const QString& title)
   header_rows = 0;
   kind = static_cast<int16_t>(window_kind::kBacktrace);
   ApplyWindowSettings(0);
+  SetMenuTitle(QStringLiteral("ﾊﾞｯｸﾄﾚｰｽ(&B)"));
   auto stopped = [] { return !TargetRunning(); };
   auto toggle = [this](uint16_t bit) {
     return [this, bit] {

@@ -25,6 +25,7 @@ TBreakWindow::TBreakWindow(QWidget* client, const QString& title)
   cursor_row = saved_cursor_row = 1;
   kind = static_cast<int16_t>(window_kind::kBreak);
   ApplyWindowSettings(0);
+  SetMenuTitle(QStringLiteral("ﾌﾞﾚｰｸ(&B)"));
   auto line_exists = [this] { return !TargetRunning() && breakpoints() > 0; };
   AddCommand({461, QStringLiteral("ﾌﾞﾚｰｸ設定(&A).."), QStringLiteral("Ins"),
               [this] { AddBreakpoint(); },

@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMimeData>
 
 #include "engine/window_side.h"
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/menu_commands.h"
 
 std::unique_ptr<std::string> PasteBlock;
 std::function<std::optional<std::string>(ListDialogRequest&)> HistoryListDialog;
@@ -33,7 +35,42 @@ std::string PasteText(const QString& clipboard, int* unconvertible) {
 }
 
 TCMDWindow::TCMDWindow(QWidget* client, const QString& title)
-    : TMainWindow(client, title, window_kind::kCommand) {}
+    : TMainWindow(client, title, window_kind::kCommand) {
+  // The window's own popup, which the frame merges into its menu bar while the window is active.
+  auto* menu = new QMenu(QStringLiteral("ｺﾏﾝﾄﾞ(&C)"), this);
+  menu->setObjectName(QStringLiteral("childMenu"));
+  struct Item {
+    int id;
+    const char* text;
+  };
+  static constexpr Item kItems[] = {
+      {406, "ﾛｰﾄﾞ(&L).."}, {407, "再ﾛｰﾄﾞ(&R)"}, {0, nullptr},
+      {409, "貼り付け(&P)\tShift+Ins"}, {0, nullptr},
+      {484, "履歴(&H)..\tShift+F2"}, {485, "ｼﾝﾎﾞﾙ拡張(&S)..\tShift+F6"},
+  };
+  for (const Item& item : kItems) {
+    if (item.id == 0) {
+      menu->addSeparator();
+      continue;
+    }
+    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    action->setProperty("commandId", item.id);
+    connect(action, &QAction::triggered, this, [this, id = item.id] { RunMenuCommand(id); });
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    for (QAction* action : menu->actions())
+      if (action->property("commandId").toInt() == 409) action->setEnabled(CePaste());
+  });
+}
+
+void TCMDWindow::RunMenuCommand(int id) {
+  switch (id) {
+    case 409: CmPaste(); break;
+    case 484: CmHistory(); break;
+    case 485: CmSymbolExtension(); break;
+    default: RunApplicationCommand(id); break;  // the frame's load and reload
+  }
+}
 
 void TCMDWindow::ProcessKey() {
   TMainWindow::ProcessKey();

@@ -44,4 +44,6 @@ class TCMDWindow : public TMainWindow {
   // Request 12: the history or symbol-extension list dialog, its answer for the engine;
   // afterwards the engine sees the shift keys held now.
   std::optional<std::string> ShowHistoryDialog(ListDialogRequest& request);
+  // An item of the window's popup ("childMenu": 406, 407, 409, 484, 485).
+  void RunMenuCommand(int id);
 };

@@ -302,6 +302,16 @@ void TMainWindow::EndSelection() {
   ProcessKey();
 }
 
+void TMainWindow::StartSelection(QPoint point) {
+  SetCaretVisible(false);
+  TVNWindow::StartSelection(point);
+}
+
+void TMainWindow::HandleButtonUp(QPoint point) {
+  TVNWindow::HandleButtonUp(point);
+  SetCaretVisible(true);
+}
+
 int TMainWindow::ScreenRowOf(int row) const {
   if (!ScreenBuffer || row < 0 || row >= rows) return -1;
   int code_rows = PaneHeights[0];

@@ -85,6 +85,9 @@ class TMainWindow : public TVNWindow {
   int ScrollLineDown() override;
   void BeginSelection() override;
   void EndSelection() override;
+  // The caret hides while the mouse selects.
+  void StartSelection(QPoint point) override;
+  void HandleButtonUp(QPoint point) override;
   // The search's lines: the code pane's or the console's (0, or 0xFFFF past the last).
   int GetLineText(int row, int line, char* buffer, size_t size) override;
   // A code window showing source: its line-number columns are never selected.

@@ -13,6 +13,7 @@ TRegWindow::TRegWindow(QWidget* client, const QString& title)
   kind = static_cast<int16_t>(window_kind::kRegister);
   RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   ApplyWindowSettings(0);
+  SetMenuTitle(QStringLiteral("ﾚｼﾞｽﾀ(&R)"));
   auto stopped = [] { return !TargetRunning(); };
   auto bit = [](uint16_t b) { return [b] { return (RegisterWindowOptions & b) != 0; }; };
   // Increment and decrement are offered where the cursor line is not the lone "F".

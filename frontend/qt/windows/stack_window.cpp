@@ -10,6 +10,7 @@ TStackWindow::TStackWindow(QWidget* client, const QString& title)
   line_count = StackWindowLines::kLines;
   kind = static_cast<int16_t>(window_kind::kStack);
   ApplyWindowSettings(0);
+  SetMenuTitle(QStringLiteral("ｽﾀｯｸ(&S)"));
   auto stopped = [] { return !TargetRunning(); };
   auto toggle = [this](uint16_t bit) {
     return [this, bit] {

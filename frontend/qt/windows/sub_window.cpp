@@ -635,7 +635,8 @@ QAction* TSubWindow::CommandAction(int id) const {
 
 QMenu* TSubWindow::ChildMenu() {
   if (!menu_) {
-    menu_ = new QMenu(this);
+    menu_ = new QMenu(menu_title_, this);
+    menu_->setObjectName(QStringLiteral("childMenu"));
     for (const ListCommand& command : commands_) {
       if (command.text.isEmpty()) continue;  // a command with no menu entry
       QAction* action = menu_->addAction(
@@ -656,6 +657,11 @@ QMenu* TSubWindow::ChildMenu() {
     });
   }
   return menu_;
+}
+
+void TSubWindow::showEvent(QShowEvent* event) {
+  ChildMenu();
+  TVNWindow::showEvent(event);
 }
 
 bool TSubWindow::RunCommand(int id) {

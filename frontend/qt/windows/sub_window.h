@@ -122,7 +122,8 @@ class TSubWindow : public TVNWindow {
   // Find (again 0) or find next (again 1): the stopped test is the keys', not the commands'.
   void Find(int again, bool require_stopped);
 
-  // The window's child menu: its commands, their enablers and check marks run when it opens.
+  // The window's child menu ("childMenu", which the frame's menu bar takes in while the window
+  // is active): its commands, their enablers and check marks run when it opens.
   QMenu* ChildMenu();
   // Runs command `id` of the child menu; false when the window has none of that id.
   bool RunCommand(int id);
@@ -159,8 +160,11 @@ class TSubWindow : public TVNWindow {
   bool Dragging() const;
   // Whether the target runs in the background.
   static bool TargetRunning();
-  // The derived window's commands, built by its constructor.
+  // The derived window's commands, built by its constructor, and its child menu's title.
   void AddCommand(ListCommand command);
+  void SetMenuTitle(const QString& title) { menu_title_ = title; }
+  // The child menu is made before the window first shows, when every command is there.
+  void showEvent(QShowEvent* event) override;
   // Find (482) and find next (483), which the frame's commands reach.
   void AddFindCommands();
   // Before the child menu shows: the derived window adjusts texts.
@@ -176,6 +180,7 @@ class TSubWindow : public TVNWindow {
   LineSource* source_;
   QScrollBar* scroll_bar_ = nullptr;
   QMenu* menu_ = nullptr;
+  QString menu_title_;
   std::vector<ListCommand> commands_;
   QPoint press_point_;
   bool pressed_ = false;

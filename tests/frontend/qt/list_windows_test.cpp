@@ -124,6 +124,25 @@ TEST_F(ListWindowsTest, RegisterLineCountsFollowTheOptions) {
   EXPECT_EQ(RegisterWindowOptions, TRegWindow::kSymbols | TRegWindow::kMemory);
 }
 
+TEST_F(ListWindowsTest, RegisterEditsActOnTheCursorLineAndBeepWhenRefused) {
+  auto* window = Make<TRegWindow>(2);
+  Run("_r1=1234");
+  window->Refresh(1);
+  ASSERT_EQ(Rows(window)[1], " R1              00001234");
+  // r0 cannot change: the edit is refused with a beep.
+  Key(window, Qt::Key_F3);
+  EXPECT_EQ(BeepLine(), "== beeps 1");
+  // On r1 the zero is written to the target and the line redrawn in place.
+  Key(window, Qt::Key_Down);
+  Key(window, Qt::Key_F3);
+  EXPECT_EQ(BeepLine(), "== beeps 1");
+  EXPECT_EQ(Rows(window)[1], " R1              00000000");
+  EXPECT_EQ(BarRows(window), std::vector<int>{1});
+  window->RunCommand(456);  // increment
+  EXPECT_EQ(Rows(window)[1], " R1              00000001");
+  EXPECT_NE(Run("R").find("00000001"), std::string::npos);
+}
+
 TEST_F(ListWindowsTest, WhileTheTargetRunsTheCommandsAreGreyAndTheKeysRefuse) {
   auto* registers = Make<TRegWindow>(2);
   auto* stack = Make<TStackWindow>(3);
@@ -211,7 +230,11 @@ TEST_F(ListWindowsTest, F9DisablesTheCursorLinesBreakpointThroughTheEngine) {
   EXPECT_EQ(window->CursorBreakpoint(&enabled), 2);
   EXPECT_TRUE(enabled);
   // The menu item's text follows the cursor line's E or D whenever the menu opens.
-  QMenu* menu = window->ChildMenu();
+  // The child menu the frame's menu bar takes in exists once the window shows.
+  QMenu* menu = window->findChild<QMenu*>("childMenu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu, window->ChildMenu());
+  EXPECT_EQ(menu->title(), QStringLiteral("ﾌﾞﾚｰｸ(&B)"));
   auto item_462 = [menu] {
     emit menu->aboutToShow();
     for (QAction* action : menu->actions())

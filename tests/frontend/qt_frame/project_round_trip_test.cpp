@@ -160,8 +160,9 @@ TEST_F(ProjectRoundTripTest, WhatThePersonChangedIsWrittenBackAtExitAndTheRestSt
   EXPECT_EQ(LineOf(sys, "Frame Window").substr(LineOf(sys, "Frame Window").find("],") + 2, 2), "2,");
   // Tool bar shown at the left, window bar hidden (saved without a side).
   EXPECT_EQ(LineOf(sys, "Tool Bar"), "3,406,407,-1,411,413,414,415,416,-1,422,423,-1,419,-1,420");
-  for (int section : {kSectionUser1, kSectionUser3, kSectionOptions, kSectionProject, kSectionTrace})
+  for (int section : {kSectionUser1, kSectionUser3, kSectionOptions, kSectionProject, kSectionTrace}) {
     EXPECT_EQ(SectionOf(saved, section), SectionOf(shipped_, section)) << section;
+  }
   // CR LF throughout and one ^Z at the end.
   EXPECT_EQ(saved.find_first_of('\x1A'), saved.size() - 1);
   for (size_t i = 0; i < saved.size(); ++i) {

@@ -6,6 +6,7 @@
 
 #include <type_traits>
 
+#include "engine/keys.h"
 #include "iowin/defs/io_parser.h"
 #include "iowin/defs/io_store.h"
 #include "iowin/defs/io_tree.h"
@@ -41,7 +42,9 @@ constexpr bool One(Function*) {
 
 // Every function the seam declares, by its one address.
 static_assert(One(&OpenTarget) && One(&CloseTarget));
+static_assert(One(&ToggleCodeCursor));
 static_assert(One(&SaveRestoreCodeView) && One(&TakePendingCodeTitle) && One(&GetCodeLineText));
+static_assert(One(&NewCodeViewState) && One(&DeleteCodeViewState) && One(&ClearPcHighlight));
 static_assert(One(&RegisterPc) && One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
               One(&EditRegisterAtLine));
 static_assert(One(&FormatStackWindowLine));

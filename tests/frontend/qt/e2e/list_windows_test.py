@@ -111,6 +111,19 @@ def run(args):
                 function = frame.split()[-1]
                 check(line.split()[-1] == function, "%r is the frame %r" % (line, frame))
             check(lines[0].split()[-1].startswith("_hanoi("), "innermost first: %s" % lines)
+            # F6 on main's frame shows its code: the current code window marks the line of the
+            # call (DEMO_MAIN.C line 14) as the jump's target.
+            x.key("Down")
+            x.wait_dump(lambda d: cursor_rows(d.window("Back Trace Window")) == [1], 30,
+                        "the cursor on main's frame")
+            x.key("F6")
+
+            def marks_the_call(d):
+                code = d.window("Code Window")
+                rows = [n for n, r in enumerate(code["rows"]) if r.startswith("0014|")]
+                return rows and "results[3] = hanoi(4, 1, 3, 2);" in code["rows"][rows[0]] and \
+                    any(run[0] == rows[0] and run[3] == 0x20 for run in code["runs"])
+            x.wait_dump(marks_the_call, 30, "main's call of hanoi in the code window")
 
             # The Stack window starts at SP: with its addresses shown (F7) its first line is the
             # stack pointer's, which R printed as r3.

@@ -141,9 +141,11 @@ def run(args):
             x.wait_dump(lambda d: command_rows(d)[-1:] == [">"], 30, "the prompt again")
 
             # The module list after a load: End selects the last file, Return shows it.
-            type_command(x, "L demo/demo.elf", lambda rows: "Complete" in rows, "the load")
+            # F1 once the engine is back at its prompt (a key typed while it loads is not F1).
+            type_command(x, "L demo/demo.elf",
+                         lambda rows: "Complete" in rows and rows[-1:] == [">"], "the load", 120)
             x.key("F1")
-            x.wait_dump(lambda d: dialog(d, "ModuleDialog"), 30, "the module list")
+            x.wait_dump(lambda d: dialog(d, "ModuleDialog"), 60, "the module list")
             x.key("End", "Return")
             x.wait_dump(lambda d: not d.dialogs and any(
                 "The two library routines" in row for row in d.window("Code Window")["rows"]), 30,

@@ -192,6 +192,11 @@ class XSession:
     def clipboard(self):
         return self.run_x(["xclip", "-selection", "clipboard", "-o"], check=False)
 
+    def set_clipboard(self, text):
+        """Puts UTF-8 text on the clipboard (xclip keeps serving it in the background)."""
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
+                       env=self.env, timeout=30, check=True)
+
     # -- driving --
     def run_x(self, args, check=True):
         result = subprocess.run(args, env=self.env, capture_output=True, timeout=30)

@@ -1,0 +1,294 @@
+// The heartbeat by manual ticks: status messages and hints, the error boxes and their guard,
+// the gate, the PC field and the return to a window.
+#include "frontend/qt/windows/heartbeat.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QEventLoop>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/window_side.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/status_bar.h"
+#include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/main_window.h"
+#include "platform/text_encoding.h"
+
+namespace {
+
+QString Text(unsigned id) { return QString::fromStdString(vplatform::Cp932ToUtf8(StringText(id))); }
+
+class HeartbeatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitScreen();
+    ResetWindowSettings();
+    for (int kind : {11, 12}) {
+      WindowSettingsRecord& record = WindowSettings[kind];
+      record.left = kind == 11 ? 0 : 400;
+      record.right = record.left + 380;
+      record.bottom = 300;
+      record.font_height = -16;
+      std::strcpy(record.face_name, "IPAGothic");
+    }
+    ResetWindowManager();
+    KeyEventRecord = {};
+    KeyEventRecord.EngineWaitState = kEngineWaitKey;
+    StatusMessageCode = 0;
+    PendingErrorId = 0;
+    ExitRequest = 0;
+    HintCode = 0;
+    area_.resize(800, 600);
+    area_.show();
+    ChildWindowClient = &area_;
+    command_ = new TCMDWindow(&area_, QStringLiteral("コマンド"));
+    code_ = new TMainWindow(&area_, QStringLiteral("コード"), 12);
+    ChildWindowTable[11] = command_;
+    ChildWindowTable[12] = code_;
+    CurrentCodeWindowKind = 12;
+    command_->show();
+    code_->show();
+    area_.setActiveSubWindow(command_);
+    QApplication::processEvents();
+    EngineWindows = EngineWindowHooks{};
+    EngineWindows.resume_until_wait = [this] {
+      ++resumes_;
+      if (engine_step_) engine_step_();
+    };
+    HeartbeatServices = HeartbeatHooks{};
+    HeartbeatServices.show_box = [this](const QString& title, const QString& text, int style) {
+      boxes_.push_back({title, text, style});
+      if (in_box_) in_box_();
+      int answer = answers_.empty() ? 0 : answers_.front();
+      if (!answers_.empty()) answers_.erase(answers_.begin());
+      return answer;
+    };
+    HeartbeatServices.reinitialize = [this] {
+      ++reinitialisations_;
+      if (!errors_after_reinit_.empty()) {
+        PendingErrorId = errors_after_reinit_.front();
+        errors_after_reinit_.erase(errors_after_reinit_.begin());
+      }
+    };
+    HeartbeatServices.close_frame = [this] { ++closes_; };
+    HeartbeatServices.status_bar = [this] { return &bar_; };
+    HeartbeatServices.read_pc = [this](uint32_t* pc) {
+      *pc = pc_;
+      return true;
+    };
+    HeartbeatServices.ctrl_alt_held = [this] { return ctrl_alt_; };
+    Heartbeat.Reset();
+    HeartbeatGate = 1;
+    resumes_ = 0;
+  }
+  void TearDown() override {
+    ResetWindowManager();
+    for (QMdiSubWindow* window : area_.subWindowList()) delete window;
+    EngineWindows = EngineWindowHooks{};
+    HeartbeatServices = HeartbeatHooks{};
+    Heartbeat.Reset();
+    PendingErrorId = 0;
+    ExitRequest = 0;
+  }
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) Heartbeat.HandleTimer(code_);
+  }
+
+  struct Box {
+    QString title, text;
+    int style;
+  };
+  QMdiArea area_;
+  TVNStatusBar bar_;
+  TCMDWindow* command_ = nullptr;
+  TMainWindow* code_ = nullptr;
+  int resumes_ = 0;
+  std::function<void()> engine_step_;
+  std::function<void()> in_box_;
+  std::vector<Box> boxes_;
+  std::vector<int> answers_;
+  std::vector<uint16_t> errors_after_reinit_;
+  int reinitialisations_ = 0;
+  int closes_ = 0;
+  uint32_t pc_ = 0x00100234;
+  bool ctrl_alt_ = false;
+};
+
+TEST_F(HeartbeatTest, AMessageStays50TicksAndTheWindowHintReturnsTwoTicksLater) {
+  HintCode = kHintCodeBit | 11;
+  Tick(3);  // the hint is shown on the second tick after it was wanted
+  ASSERT_EQ(bar_.message_text(), Text(711));
+  StatusMessageCode = 7;  // a plain engine string
+  Tick();
+  QString message = QString::fromStdString(vplatform::Cp932ToUtf8(DecodeStatusMessage(7).text));
+  ASSERT_FALSE(message.isEmpty());
+  EXPECT_EQ(bar_.message_text(), message);
+  EXPECT_EQ(bar_.message_style(), TVNStatusBar::kMessage);
+  EXPECT_EQ(StatusMessageCode, 0);
+  Tick(kStatusMessageTicks - 1);
+  EXPECT_NE(DisplayedStatus, 0);  // still on show after its 50th tick
+  Tick();
+  EXPECT_EQ(DisplayedStatus, 0);
+  Tick(2);
+  EXPECT_EQ(bar_.message_text(), message);
+  Tick();
+  EXPECT_EQ(bar_.message_text(), Text(711));
+  EXPECT_EQ(bar_.message_style(), TVNStatusBar::kPlain);
+  EXPECT_EQ(resumes_, 3 + 1 + kStatusMessageTicks + 3);  // one resume per tick
+}
+
+TEST_F(HeartbeatTest, TheWindowKeyHintGoesWhenCtrlAndAltAreLetGo) {
+  ActiveWindowIndex = 12;
+  ctrl_alt_ = true;
+  HintCode = kHintCodeBit | kWindowKeyHint;
+  Tick(3);
+  ASSERT_EQ(bar_.message_text(), Text(714));
+  Tick(3);
+  EXPECT_EQ(bar_.message_text(), Text(714));  // held: it stays
+  ctrl_alt_ = false;
+  Tick(3);
+  EXPECT_EQ(HintCode, kHintCodeBit | 11);
+  EXPECT_EQ(bar_.message_text(), Text(711));
+}
+
+TEST_F(HeartbeatTest, Errors808And809ShowOneOkBoxWithTheirStringAlone) {
+  for (uint16_t id : {808, 809}) {
+    boxes_.clear();
+    resumes_ = 0;
+    PendingErrorId = id;
+    Tick();
+    ASSERT_EQ(boxes_.size(), 1u) << id;
+    EXPECT_EQ(boxes_[0].title, QStringLiteral("System Error"));
+    EXPECT_EQ(boxes_[0].text, Text(id));
+    EXPECT_EQ(boxes_[0].style, kHeartbeatBoxOk);
+    EXPECT_EQ(PendingErrorId, 0);
+    EXPECT_EQ(resumes_, 0);  // the tick ends with the box
+    Tick();
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(resumes_, 1);
+  }
+  EXPECT_EQ(reinitialisations_, 0);
+}
+
+TEST_F(HeartbeatTest, AnyOtherErrorAsksWhetherToReinitialiseUntilNoErrorIsLeft) {
+  const QString question = Text(800) + "\n" + Text(802);
+  struct Case {
+    const char* name;
+    std::vector<int> answers;
+    std::vector<uint16_t> errors_after;
+    size_t boxes;
+    int reinitialisations;
+  } cases[] = {
+      {"No", {7}, {}, 1, 0},
+      {"Yes", {kHeartbeatAnswerYes}, {}, 1, 1},
+      // The re-initialisation fails again: asked again, with the first message's text.
+      {"Yes, fails, Yes", {kHeartbeatAnswerYes, kHeartbeatAnswerYes}, {801}, 2, 2},
+      {"Yes, fails, No", {kHeartbeatAnswerYes, 7}, {801}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    boxes_.clear();
+    reinitialisations_ = 0;
+    answers_ = c.answers;
+    errors_after_reinit_ = c.errors_after;
+    PendingErrorId = 800;
+    Tick();
+    ASSERT_EQ(boxes_.size(), c.boxes) << c.name;
+    for (const Box& box : boxes_) {
+      EXPECT_EQ(box.title, QStringLiteral("System Error")) << c.name;
+      EXPECT_EQ(box.text, question) << c.name;
+      EXPECT_EQ(box.style, kHeartbeatBoxYesNo) << c.name;
+    }
+    EXPECT_EQ(reinitialisations_, c.reinitialisations) << c.name;
+    EXPECT_EQ(PendingErrorId, 0) << c.name;
+  }
+  // A re-initialisation that ends the program closes the frame.
+  boxes_.clear();
+  answers_ = {kHeartbeatAnswerYes};
+  HeartbeatServices.reinitialize = [] { ExitRequest = 1; };
+  PendingErrorId = 800;
+  Tick();
+  EXPECT_EQ(closes_, 1);
+}
+
+TEST_F(HeartbeatTest, TicksWhileABoxIsOpenNeitherResumeNorOpenASecondBox) {
+  // The box's own event loop keeps the timer firing; the engine posts another error meanwhile.
+  int nested_resumes = -1;
+  bool nested = false;
+  in_box_ = [&] {
+    if (nested) return;  // a second box would end here
+    nested = true;
+    PendingErrorId = 801;
+    uint32_t before = Heartbeat.ticks();
+    int resumes = resumes_;
+    Tick(5);
+    nested_resumes = resumes_ - resumes;
+    EXPECT_EQ(Heartbeat.ticks(), before + 5);
+    PendingErrorId = 0;
+  };
+  PendingErrorId = 808;
+  Tick();
+  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(nested_resumes, 0);
+}
+
+TEST_F(HeartbeatTest, TheGateClosesOnABusyChangeAndTheIdleEventLoopOpensIt) {
+  Heartbeat.ConnectIdleGate();
+  Tick();
+  ASSERT_EQ(resumes_, 1);
+  // A command starts: the tick sees the busy state change and closes the gate behind it.
+  KeyEventRecord.EngineWaitState = kEngineWaitBusy;
+  Tick();
+  EXPECT_EQ(HeartbeatGate, 0);
+  int resumes = resumes_;
+  Tick(3);
+  EXPECT_EQ(resumes_, resumes);
+  // There is no tool bar at all: the loop going idle is what opens the gate.
+  QEventLoop loop;
+  QTimer::singleShot(20, &loop, &QEventLoop::quit);
+  loop.exec();  // it waits for the timer: idle
+  EXPECT_EQ(HeartbeatGate, 1);
+  Tick();
+  EXPECT_EQ(resumes_, resumes + 1);
+}
+
+TEST_F(HeartbeatTest, ThePcFieldAndTheReturnToTheWindowThatAskedForIt) {
+  Tick();
+  EXPECT_EQ(bar_.pc_text(), QStringLiteral("00100234"));
+  pc_ = 0xFFFF0010;
+  Tick();
+  EXPECT_EQ(bar_.pc_text(), QStringLiteral("FFFF0010"));
+  // The Command window wants the focus back after another window took it.
+  area_.setActiveSubWindow(code_);
+  QApplication::processEvents();
+  ReturnWindowIndex = 11 + 1;
+  Tick(10);
+  EXPECT_EQ(area_.activeSubWindow(), code_);
+  EXPECT_EQ(ReturnWindowIndex, 12);
+  Tick();
+  EXPECT_EQ(area_.activeSubWindow(), command_);
+  EXPECT_EQ(ReturnWindowIndex, 0);
+}
+
+TEST_F(HeartbeatTest, ATypedPasteIsFreedAndAStoppedHeartbeatDoesNothing) {
+  PasteBlock = std::make_unique<std::string>("G\r");
+  PendingInput = PasteBlock->c_str();
+  Tick();
+  EXPECT_NE(PasteBlock, nullptr);
+  PendingInput = nullptr;  // the engine typed it
+  Tick();
+  EXPECT_EQ(PasteBlock, nullptr);
+  HeartbeatStopped = 1;
+  uint32_t ticks = Heartbeat.ticks();
+  int resumes = resumes_;
+  Tick(3);
+  EXPECT_EQ(Heartbeat.ticks(), ticks);
+  EXPECT_EQ(resumes_, resumes);
+}
+
+}  // namespace
