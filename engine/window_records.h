@@ -54,6 +54,16 @@ inline constexpr int16_t kProgressOff = 0;           // no display, or the conso
 inline constexpr int16_t kProgressDialogWanted = 1;  // set by the window side before a load
 inline constexpr int16_t kProgressActive = 2;        // the display is on
 inline constexpr int16_t kProgressActiveToo = 3;     // taken as kProgressActive
+// The progress dialog of a window front end (symbols/download_progress.h: a load it asked for,
+// mode 1). Unset: there is no dialog, and nothing is shown until the end.
+struct ProgressDialogHooks {
+  // Opens the dialog with the file's name as its caption; false when it could not be made.
+  bool (*open)(const char* caption) = nullptr;
+  // Shows percentage p and lets the dialog take its input; true once the user cancelled.
+  bool (*show)(int p) = nullptr;
+  // Closes the dialog.
+  void (*close)() = nullptr;
+};
 
 // The register dialog's services (target/registers/register_engine.h): the text of a dialog
 // control, and the dialog itself.

@@ -177,6 +177,8 @@ const char* TraceFrameLine(int n);
 // shows done out of total while it runs and cancels with DownloadCancelled.
 extern ProgressState Progress;
 extern uint16_t DownloadCancelled;
+// The dialog's hooks the window side installs (symbols/download_progress.h).
+extern ProgressDialogHooks ProgressDialog;
 
 // --- The I/O window (iowin/io_database.h, iowin/io_register_access.h, iowin/defs/io_tree.h,
 //     io_parser.h, io_store.h; its records: iowin/defs/io_records.h) ---

@@ -11,13 +11,15 @@
 #include "target/syscall/system_call.h"
 
 uint16_t ConsoleProgress = 0;
+ProgressDialogHooks ProgressDialog;
 
 namespace {
 
 constexpr const char kSyscallSymbol[] = "tolvo_syscall";
 
 struct DisplayState {
-  int updates = 0;  // percentages shown since the display began
+  int updates = 0;      // percentages shown since the display began
+  bool dialog = false;  // the window front end's dialog shows them
 };
 DisplayState g_display;
 
@@ -50,12 +52,19 @@ void MoveSyscallEntry() {
 
 }  // namespace
 
-int ProgressBegin(const char*) {
+int ProgressBegin(const char* text) {
   g_display.updates = 0;
+  g_display.dialog = false;
   Progress.last_percentage = 0;
   DownloadCancelled = 0;
-  // The progress dialog comes with a window front end; none can be made here.
-  if (Progress.mode == kProgressDialogWanted) return 0;
+  if (Progress.mode == kProgressDialogWanted) {
+    // The dialog's caption: the file's name without its directories.
+    const char* caption = text ? text : "";
+    for (const char* p = caption; *p; ++p)
+      if (*p == '/' || *p == '\\') caption = p + 1;
+    if (!ProgressDialog.open || !ProgressDialog.open(caption)) return 0;
+    g_display.dialog = true;
+  }
   Progress.mode = kProgressActive;
   return 1;
 }
@@ -64,9 +73,13 @@ int ProgressPercent(int p) {
   if (!DisplayActive()) return 0;
   if (DownloadCancelled) return 1;
   if (g_display.updates == 0 || p > Progress.last_percentage) {
-    ConsolePrintf("\r%3d %%", p);
-    YieldToGui();
-    if (PeekKey() == kEsc) DownloadCancelled = 1;
+    if (g_display.dialog) {
+      if (ProgressDialog.show && ProgressDialog.show(p)) DownloadCancelled = 1;
+    } else {
+      ConsolePrintf("\r%3d %%", p);
+      YieldToGui();
+      if (PeekKey() == kEsc) DownloadCancelled = 1;
+    }
     ++g_display.updates;
   }
   Progress.last_percentage = static_cast<int16_t>(p);
@@ -76,8 +89,14 @@ int ProgressPercent(int p) {
 void ProgressEnd(int result) {
   const bool cancelled = DownloadCancelled != 0;
   if (result == 0 && !cancelled) MoveSyscallEntry();
-  ConsolePutString(cancelled ? "\rCancel  " : result == 0 ? "\rComplete" : "\rError   ");
-  YieldToGui();
+  if (g_display.dialog) {
+    // The dialog closes with the load's end; the console shows nothing of it.
+    if (ProgressDialog.close) ProgressDialog.close();
+    g_display.dialog = false;
+  } else {
+    ConsolePutString(cancelled ? "\rCancel  " : result == 0 ? "\rComplete" : "\rError   ");
+    YieldToGui();
+  }
   Progress.mode = kProgressOff;
   DownloadCancelled = 0;
   Progress.total = 0;

@@ -5,12 +5,18 @@
 // the windows after each new percentage, and takes ESC from the keys typed meanwhile as the
 // cancel (DownloadCancelled). The end of the load overwrites the line with "Complete", "Error"
 // or "Cancel". A load that the window side asked for wants a dialog (mode 1), which only a
-// window front end can show; without one nothing is shown until the end.
+// window front end can show (ProgressDialog); without one nothing is shown until the end.
 #pragma once
 #include <cstdint>
 
+#include "engine/window_records.h"
+
 // The load command chose the console form (a typed command).
 extern uint16_t ConsoleProgress;
+
+// The progress dialog of a window front end (a load it asked for, mode 1; the hooks' record is
+// in engine/window_records.h). Unset: there is no dialog, and nothing is shown until the end.
+extern ProgressDialogHooks ProgressDialog;
 
 // Starts a display for the load of `text` (the file name as typed): 1, or 0 when a dialog was
 // wanted and could not be made (the mode then stays 1).

@@ -20,7 +20,6 @@
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"
-#include "support/byte_cursor.h"
 
 SourceReaderState SourceReader;
 
@@ -89,11 +88,11 @@ uint8_t ReadSourceByte() {
       return kEndOfFileByte;
     }
   }
-  // The buffered bytes through the bounded cursor (a position past them reads as the end).
-  vsupport::ByteCursor bytes(FileIoBuffer, r.buffered);
-  bytes.Seek(r.read_position);
-  const uint8_t c = bytes.Ok() ? bytes.U8() : kEndOfFileByte;
-  r.read_position = static_cast<uint32_t>(bytes.Ok() ? bytes.Offset() : r.buffered);
+  // The buffered bytes, bounded by their count (a position past them reads as the end). The
+  // reader takes every byte of every line it skips this way: no cursor is made per byte.
+  const bool inside = r.read_position < r.buffered && r.buffered <= kFileIoBufferSize;
+  const uint8_t c = inside ? FileIoBuffer[r.read_position] : kEndOfFileByte;
+  r.read_position = inside ? r.read_position + 1 : r.buffered;
   if (c == kEndOfFileByte) {
     r.end_of_file = 1;
     CloseSourceHandle();

@@ -26,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   (void)installed;
   {
+    // A new file each time: a file cut to nothing and written again is flushed to the disk at
+    // its close by some file systems, which would make every execution wait for the disk.
+    unlink(kConfigFileName);
     std::ofstream out(kConfigFileName, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }

@@ -66,7 +66,11 @@ std::string Copy(uint32_t n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   MakeModule();
-  FILE* f = std::fopen((Directory() + kFileName).c_str(), "wb");
+  // A new file each time: a file cut to nothing and written again is flushed to the disk at its
+  // close by some file systems, which would make every execution wait for the disk.
+  const std::string path = Directory() + kFileName;
+  unlink(path.c_str());
+  FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) __builtin_trap();
   std::fwrite(data + 1, 1, size - 1, f);
   std::fclose(f);

@@ -3,6 +3,7 @@
 #include "frontend/qt/app/tmdi_app.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/vn_frame.h"
 
 // Under the leak checker of the sanitizer builds: the system's message-bus and font libraries
@@ -13,7 +14,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 // The program's composition, through the window side's surface: the frame connects to the
 // board, the status bar's PC field shows the register engine's PC, and the menu commands read
-// whether the target runs, the download's progress mode and the project directory.
+// whether the target runs, the download's progress mode and the project directory; a load's
+// progress shows in the frame's dialog.
 int main(int argc, char** argv) {
   FrameTargetConnection = {OpenTarget, CloseTarget};
   ReadTargetPcForStatus = [](uint32_t* pc) {
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
   CommandWords.progress_mode = [] { return Progress.mode; };
   CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };
   CommandWords.project_directory = [] { return static_cast<const char*>(ProjectDirectory); };
+  ProgressDialog = {OpenProgressDialog, ShowProgressPercent, CloseProgressDialog};
   return ProgramMain(argc, argv);
 }

@@ -16,9 +16,11 @@
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
+#include "frontend/qt/frame/font_chooser.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
 
@@ -47,6 +49,32 @@ std::string ChooseProgramToLoad(const std::string& directory) {
   return dialog.selectedFiles().front().toStdString();
 }
 
+// The font command on the active window: the window takes the chosen font into its record and
+// is measured again; an engine screen window or the Memo window then brings the window saved
+// twelfth in the z-order forward, and itself again, so that the panes are laid out anew.
+bool ChangeActiveWindowFont(int kind) {
+  if (kind < 0 || kind >= window_kind::kCount) return false;
+  auto* window = dynamic_cast<TVNWindow*>(ChildWindowTable[kind]);
+  if (!window) return false;
+  QFont font;
+  if (!ChooseFixedPitchFont(window->cell_font(), HasFixedAdvances, &font)) return false;
+  window->ChangeWindowFont(font);
+  if (kind == window_kind::kMemo || kind >= window_kind::kCommand) {
+    int twelfth = window_kind::kCode1;
+    for (int k = 0; k <= window_kind::kCode; ++k) {
+      if (WindowSettings[k].z_order == 12) {
+        twelfth = k;
+        break;
+      }
+    }
+    if (QMdiSubWindow* other = ChildWindowTable[twelfth]; other && ChildWindowClient)
+      ChildWindowClient->setActiveSubWindow(other);
+    if (ChildWindowClient) ChildWindowClient->setActiveSubWindow(window);
+    window->selection_state = kSelectionIdle;
+  }
+  return true;
+}
+
 void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
   new FrameCommands(frame);
   CreateFrameBars(frame);
@@ -55,12 +83,20 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
   });
   FrameCommandHooks.frame_command = [frame](int id) { frame->HandleCommand(id); };
   FrameCommandHooks.choose_load_file = ChooseProgramToLoad;
+  FrameCommandHooks.choose_font = ChangeActiveWindowFont;
   FrameCommandHooks.wait_cursor = [](bool on) {
     if (on) {
       QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
       QGuiApplication::restoreOverrideCursor();
     }
+  };
+  // The heartbeat pauses while a load shows its progress: the engine is busy with it here.
+  ProgressFrame.pause_heartbeat = [frame] {
+    if (frame->hooks.stop_heartbeat) frame->hooks.stop_heartbeat();
+  };
+  ProgressFrame.resume_heartbeat = [frame] {
+    if (frame->hooks.start_heartbeat) frame->hooks.start_heartbeat();
   };
   frame->hooks.apply_window_settings = [](int kind, int mode) {
     if (kind < 0 || kind >= window_kind::kCount) return;
@@ -76,7 +112,14 @@ void TMDIApp::InitMainWindow() {
   status_bar_ = new TVNStatusBar;
   frame_->set_status_bar(status_bar_);
   if (StatusBarVisible == 0) status_bar_->hide();
+  if (FrameCommands* commands = FrameCommands::Get())
+    commands->SetViewChecked(command_id::kStatusBarView, StatusBarVisible != 0);
   QtWindowSide::Get().Install(frame_, WindowDumpWriter::PathFromEnvironment());
+  // While a download runs the windows take no clicks.
+  CellWindows.download_active = [] {
+    int16_t mode = CommandWords.progress_mode ? CommandWords.progress_mode() : kDownloadOff;
+    return mode == kDownloadRunning || mode == kDownloadRunning + 1;
+  };
   CellWindows.frame_popup = [](int index) -> QMenu* {
     FrameCommands* commands = FrameCommands::Get();
     return commands ? commands->popup(index) : nullptr;

@@ -140,6 +140,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     return ReadTargetPcForStatus && ReadTargetPcForStatus(pc);
   };
   HeartbeatServices.status_bar = [frame] { return frame->status_bar(); };
+  HeartbeatServices.refresh_data_windows = [] { RefreshListWindows(); };
   // A drag outside its window keeps extending the selection.
   HeartbeatServices.step_text_selection = [] {
     if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);

@@ -36,6 +36,12 @@ TVNStatusBar::TVNStatusBar(QWidget* parent) : QStatusBar(parent) {
   addWidget(message_, 1);
   addPermanentWidget(pc_);
   SetStatusText(QString(), kPlain);
+  // The hints of the menus and bars come as the bar's temporary message, drawn over the whole
+  // bar in its own colours.
+  connect(this, &QStatusBar::messageChanged, this, [this](const QString& hint) {
+    hint_shown_ = !hint.isEmpty();
+    if (on_hint) on_hint();
+  });
 }
 
 void TVNStatusBar::SetStatusText(const QString& text, int style) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <QLabel>
 #include <QStatusBar>
+#include <functional>
 
 // One field of the status bar, painted in the colours its style asks for.
 class TVNText : public QLabel {
@@ -29,8 +30,14 @@ class TVNStatusBar : public QStatusBar {
   TVNText* message_field() const { return message_; }
   TVNText* pc_field() const { return pc_; }
 
+  // A menu item's or a button's hint is on show over the whole bar (its long text).
+  bool hint_shown() const { return hint_shown_; }
+  // Runs whenever a hint is set or taken away: the heartbeat forgets an alert it is showing.
+  std::function<void()> on_hint;
+
  private:
   TVNText* message_;
   TVNText* pc_;
   int style_ = kPlain;
+  bool hint_shown_ = false;
 };

@@ -25,6 +25,7 @@
 #include "frontend/qt/app/program_start.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
+#include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/frame_placement.h"
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/window_arrangement.h"
@@ -231,7 +232,11 @@ void VN_Frame::HandleCommand(int id) {
     case kToolBarView: SetBarVisible(0, !BarVisible(0)); break;
     case kWindowBarView: SetBarVisible(1, !BarVisible(1)); break;
     case kStatusBarView:
-      if (status_bar_) status_bar_->setVisible(status_bar_->isHidden());
+      if (status_bar_) {
+        status_bar_->setVisible(status_bar_->isHidden());
+        if (FrameCommands* commands = FrameCommands::Get())
+          commands->SetViewChecked(kStatusBarView, !status_bar_->isHidden());
+      }
       break;
     case kToolBarSide: ToggleBarSide(0); break;
     case kWindowBarSide: ToggleBarSide(1); break;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTest>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/engine_requests.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -210,6 +212,66 @@ TEST_F(CodeWindowTest, ClicksPlaceTheCursorAndShiftClicksTraceAndStep) {
   EXPECT_EQ(KeyEventRecord.KeyCode, kKeyF10);
   EXPECT_EQ(posted_ticks_, 2);
   EXPECT_TRUE(keys_.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodeWindowTest, TheWatchRequestBringsTheWatchWindowAndTheReturnIsPending) {
+  auto* watch = new TVNWindow(&area_, QStringLiteral("ウォッチ"));
+  watch->kind = 0;
+  watch->show();
+  ChildWindowTable[0] = watch;
+  struct Case {
+    uint16_t active_kind;
+    uint16_t return_index;
+  } cases[] = {{12, 13}, {0, 0}};  // from the Code window; from the Watch window itself
+  for (const Case& c : cases) {
+    area_.setActiveSubWindow(c.active_kind == 0 ? static_cast<QMdiSubWindow*>(watch) : code_);
+    QApplication::processEvents();
+    ActiveWindowIndex = c.active_kind;
+    RefreshWatchWindowAndReturn();
+    QApplication::processEvents();
+    EXPECT_EQ(ReturnWindowIndex, c.return_index) << c.active_kind;
+    EXPECT_EQ(area_.activeSubWindow(), watch) << c.active_kind;
+  }
+}
+
+TEST_F(CodeWindowTest, TheKeyInputHintFollowsOnlyInEngineWindows) {
+  struct Case {
+    uint16_t active_kind;
+    uint32_t mode;
+    uint16_t hint;
+  } cases[] = {{11, 1, kHintCodeBit | 12}, {12, 2, kHintCodeBit | 13}, {13, 0, kHintCodeBit | 11},
+               {3, 2, 0x1234}};
+  for (const Case& c : cases) {
+    HintCode = 0x1234;
+    ActiveWindowIndex = c.active_kind;
+    ShowInputModeHintOf(c.mode);
+    EXPECT_EQ(HintCode, c.hint) << c.active_kind;
+  }
+}
+
+TEST_F(CodeWindowTest, EachWindowOffersItsPopupWithTheCommandsInTheirPlaces) {
+  auto ids = [](QMdiSubWindow* window) {
+    std::vector<int> found;
+    QMenu* menu = window->findChild<QMenu*>(QStringLiteral("childMenu"));
+    if (!menu) return found;
+    for (QAction* action : menu->actions()) found.push_back(action->property("commandId").toInt());
+    return found;
+  };
+  EXPECT_EQ(ids(code_), (std::vector<int>{423, 422, 0, 412, 0, 445, 447, 446, 448, 449, 450, 0,
+                                          451, 452, 453}));
+  EXPECT_EQ(ids(code1_), ids(code_));
+  // Flip mode is checked on both sides once on; the lock items follow the enablers.
+  code_->RunMenuCommand(453);
+  EXPECT_TRUE(code_->MenuEnable(453).checked);
+  EXPECT_TRUE(code1_->MenuEnable(453).checked);
+  EXPECT_FALSE(code_->MenuEnable(446).enabled);  // its dialog is not there
+  TargetRunState = kRunStateRunning;
+  EXPECT_FALSE(code_->MenuEnable(445).enabled);
+  EXPECT_FALSE(code_->MenuEnable(450).enabled);
 }
 
 }  // namespace

@@ -164,3 +164,32 @@ TEST(StatusBarColours, TheMessageFieldShowsItsStyleAndThePcFieldStaysBlackOnWhit
 }
 
 }  // namespace
+
+namespace {
+
+// Pointing at a menu item shows its long hint over the whole bar; the heartbeat hears of every
+// hint set and taken away, and the message's style comes back afterwards.
+TEST_F(BarsTest, AnItemsHintCoversTheStatusBarAndTheHeartbeatHearsOfIt) {
+  Build({kLoad, kGo}, kToolBarShown);
+  auto* bar = new TVNStatusBar;
+  frame_->setStatusBar(bar);
+  int heard = 0;
+  bar->on_hint = [&] { ++heard; };
+  bar->SetStatusText("alert", TVNStatusBar::kAlert);
+  QApplication::processEvents();
+  ASSERT_TRUE(bar->message_field()->isVisible());
+  FrameCommands::Get()->action(kGo)->showStatusText(frame_.get());
+  QApplication::processEvents();
+  EXPECT_EQ(bar->currentMessage(), QString::fromUtf8("ﾌﾟﾛｸﾞﾗﾑを実行します"));
+  EXPECT_TRUE(bar->hint_shown());
+  EXPECT_FALSE(bar->message_field()->isVisible());
+  EXPECT_EQ(heard, 1);
+  bar->clearMessage();
+  QApplication::processEvents();
+  EXPECT_FALSE(bar->hint_shown());
+  EXPECT_EQ(heard, 2);
+  EXPECT_TRUE(bar->message_field()->isVisible());
+  EXPECT_EQ(BackgroundOf(bar->message_field()), QColor(Qt::yellow));
+}
+
+}  // namespace

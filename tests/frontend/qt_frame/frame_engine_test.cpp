@@ -430,3 +430,31 @@ TEST_F(WindowSideTest, TheRequestsItHasWindowsForReachTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The heartbeat's boxes through the frame's box: 808 with OK alone, any other error with the
+// question whose Yes re-initialises the target environment, after which the engine still takes
+// commands.
+TEST_F(WindowSideTest, TheHeartbeatsErrorBoxesAndAYesThatReinitialises) {
+  Start();
+  auto text = [](unsigned id) { return vplatform::Cp932ToUtf8(StringText(id)); };
+  PendingErrorId = 808;
+  QtWindowSide::Get().Tick();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "System Error: " + text(808));
+  boxes_.clear();
+  answer_ = kBoxAnswerYes;
+  TargetRunState = kRunStateRunning;  // the re-initialisation stops it
+  PendingErrorId = 800;
+  QtWindowSide::Get().Tick();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], "System Error: " + text(800) + "\n" + text(802));
+  EXPECT_EQ(PendingErrorId, 0);
+  EXPECT_EQ(TargetRunState & kRunStateRunning, 0);
+  Type(window_kind::kCommand, "? 1+2");
+  EXPECT_NE(Rows(window_kind::kCommand).find(">? 1+2\n(int ) 3 (0x3)\n>"), std::string::npos)
+      << Rows(window_kind::kCommand);
+}
+
+}  // namespace

@@ -6,7 +6,13 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -23,13 +29,18 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/font_chooser.h"
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "engine/settings.h"
 #include "platform/clock.h"
+#include "symbols/download_progress.h"
+#include "symbols/readers/transfer_progress.h"
 #include "platform/driver/builtin_board.h"
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
@@ -170,7 +181,6 @@ TEST_F(ProjectRoundTripTest, WhatThePersonChangedIsWrittenBackAtExitAndTheRestSt
       ASSERT_EQ(saved[i - 1], '\r') << i;
     }
   }
-
 }
 
 // The file as the exit above writes it: the next start shows the placement, the bars and the
@@ -210,6 +220,115 @@ TEST_F(ProjectRoundTripTest, TheSavedPlacementBarsAndFontComeBackAndLayoutTwoPut
   QApplication::processEvents();
   EXPECT_EQ(Window(window_kind::kMemory)->geometry(), moved);
   EXPECT_EQ(ExitRequest, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The font command: the chooser offers the faces of fixed pitch by their advances only (IPAGothic,
+// which the font database calls proportional, among them), and OK gives the active window the
+// chosen font in its record; Cancel changes nothing.
+TEST_F(ProjectRoundTripTest, TheFontCommandOffersFixedPitchFacesAndChangesTheActiveWindow) {
+  Start();
+  ActivateChildWindow(window_kind::kCode);
+  QApplication::processEvents();
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kCode);
+  ASSERT_EQ(WindowSettings[window_kind::kCode].font_height, -16);
+  QStringList faces;
+  bool accept = false;
+  auto answer = [&] {
+    auto* chooser = dynamic_cast<TFontChooser*>(QApplication::activeModalWidget());
+    ASSERT_NE(chooser, nullptr);
+    for (int i = 0; i < chooser->faces()->count(); ++i) faces << chooser->faces()->itemText(i);
+    chooser->size()->setValue(20);
+    if (accept) {
+      chooser->accept();
+    } else {
+      chooser->reject();
+    }
+  };
+  QTimer::singleShot(0, answer);
+  RunApplicationCommand(kFont);
+  EXPECT_TRUE(faces.contains(kDefaultCellFace)) << faces.join(",").toStdString();
+  EXPECT_FALSE(faces.contains("DejaVu Sans")) << faces.join(",").toStdString();
+  EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -16);
+  accept = true;
+  QTimer::singleShot(0, answer);
+  RunApplicationCommand(kFont);
+  EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -20);
+  EXPECT_EQ(Window(window_kind::kCode)->cell_font().pixelSize(), 20);
+  EXPECT_EQ(ActiveWindowIndex, window_kind::kCode);
+}
+
+}  // namespace
+
+namespace {
+
+// The composition's words and dialog hooks, as the program's main installs them.
+void InstallLoadServices() {
+  CommandWords.target_running = [] { return false; };
+  CommandWords.progress_mode = [] { return Progress.mode; };
+  CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };
+  ProgressDialog = {OpenProgressDialog, ShowProgressPercent, CloseProgressDialog};
+}
+
+std::vector<int> g_percentages;
+bool g_cancel_at_first = false;
+bool g_dialog_was_modal = false;
+
+bool RecordingShow(int p) {
+  g_percentages.push_back(p);
+  bool cancelled = ShowProgressPercent(p);
+  TProgressDialog* dialog = CurrentProgressDialog();
+  if (!dialog) return cancelled;
+  g_dialog_was_modal = dialog->isVisible() && QApplication::activeModalWidget() == dialog &&
+                       dialog->text()->text() == QStringLiteral("%1 %").arg(p) &&
+                       dialog->bar()->value() == p;
+  if (g_cancel_at_first) QTest::keyClick(dialog, Qt::Key_Escape);
+  return cancelled || dialog->cancelled();
+}
+
+// A load from the menus shows its percentage in the dialog up to 100, and the dialog closes with
+// the load's end; the console shows none of it.
+TEST_F(ProjectRoundTripTest, ALoadFromTheMenusShowsItsProgressInTheDialog) {
+  Start();
+  InstallLoadServices();
+  ProgressDialog.show = RecordingShow;
+  g_percentages.clear();
+  LoadProgramFromGui(VANTREL_SOURCE_DIR "/run/demo/demo.elf", false);
+  ASSERT_FALSE(g_percentages.empty()) << (boxes_.empty() ? "" : boxes_.back());
+  EXPECT_TRUE(g_dialog_was_modal);
+  EXPECT_EQ(g_percentages.back(), 100);
+  EXPECT_TRUE(std::is_sorted(g_percentages.begin(), g_percentages.end()));
+  EXPECT_EQ(CurrentProgressDialog(), nullptr);
+  EXPECT_EQ(Progress.mode, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_STREQ(LoadNameBuffer, VANTREL_SOURCE_DIR "/run/demo/demo.elf");
+  // Nothing of the percentage reached the console pane.
+  std::string rows;
+  for (const std::string& row : Window(window_kind::kCommand)->DumpEntry("", false).rows)
+    rows += row + "\n";
+  EXPECT_EQ(rows.find("Complete"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find('%'), std::string::npos) << rows;
+  ProgressDialog = {};
+}
+
+// ESC in the dialog stops the load: no error box, the dialog closes, nothing on the console.
+TEST_F(ProjectRoundTripTest, EscInTheProgressDialogStopsTheLoadWithoutAnError) {
+  Start();
+  InstallLoadServices();
+  ProgressDialog.show = RecordingShow;
+  g_percentages.clear();
+  g_cancel_at_first = true;
+  LoadProgramFromGui(VANTREL_SOURCE_DIR "/run/demo/demo.elf", false);
+  g_cancel_at_first = false;
+  ASSERT_FALSE(g_percentages.empty()) << (boxes_.empty() ? "" : boxes_.back());
+  EXPECT_LT(g_percentages.back(), 100);
+  EXPECT_EQ(CurrentProgressDialog(), nullptr);
+  EXPECT_EQ(Progress.mode, 0);
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  ProgressDialog = {};
 }
 
 }  // namespace

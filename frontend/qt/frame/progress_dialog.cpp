@@ -1,0 +1,85 @@
+// The download progress dialog.
+#include "frontend/qt/frame/progress_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/text_encoding.h"
+
+ProgressDialogFrame ProgressFrame;
+
+namespace {
+
+TProgressDialog* g_dialog = nullptr;
+
+}  // namespace
+
+TProgressDialog::TProgressDialog(QWidget* parent, const QString& caption) : QDialog(parent) {
+  setObjectName("progressDialog");
+  setWindowTitle(caption);
+  setWindowModality(Qt::ApplicationModal);
+  bar_ = new QProgressBar(this);
+  bar_->setObjectName("progressBar");
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  bar_->setTextVisible(false);
+  text_ = new QLabel(QStringLiteral("0 %"), this);
+  text_->setObjectName("progressText");
+  text_->setAlignment(Qt::AlignCenter);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &TProgressDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(bar_);
+  layout->addWidget(text_);
+  layout->addWidget(buttons);
+  setFixedWidth(352);
+}
+
+void TProgressDialog::SetPercent(int p) {
+  bar_->setValue(p);
+  text_->setText(QStringLiteral("%1 %").arg(p));
+}
+
+void TProgressDialog::reject() { cancelled_ = true; }
+
+void TProgressDialog::closeEvent(QCloseEvent* event) {
+  // Closing from the title bar is a cancel too; the load closes the dialog itself.
+  cancelled_ = true;
+  event->ignore();
+}
+
+TProgressDialog* CurrentProgressDialog() { return g_dialog; }
+
+bool OpenProgressDialog(const char* caption) {
+  if (g_dialog) return false;
+  if (ProgressFrame.pause_heartbeat) ProgressFrame.pause_heartbeat();
+  g_dialog = new TProgressDialog(
+      QApplication::activeWindow(),
+      QString::fromStdString(vplatform::Cp932ToUtf8(caption ? caption : "")));
+  g_dialog->show();
+  QCoreApplication::processEvents();
+  return true;
+}
+
+bool ShowProgressPercent(int p) {
+  if (!g_dialog) return false;
+  g_dialog->SetPercent(p);
+  // The dialog's own input (Cancel, ESC) is taken here; the other windows are blocked by it.
+  QCoreApplication::processEvents();
+  return g_dialog->cancelled();
+}
+
+void CloseProgressDialog() {
+  if (!g_dialog) return;
+  TProgressDialog* dialog = g_dialog;
+  g_dialog = nullptr;
+  dialog->hide();
+  dialog->deleteLater();
+  QCoreApplication::processEvents();
+  if (ProgressFrame.resume_heartbeat) ProgressFrame.resume_heartbeat();
+}

@@ -1,0 +1,156 @@
+"""End to end: a person drives `vantrel` from its menus under Xvfb. File > Load opens the load
+dialog, the demo program typed into it loads; Run > Go runs to a breakpoint as F5 would; Window >
+Tile arranges the windows in the program's own columns; View > window bar hides the window bar;
+the exit then writes the bars' state and the tiled placement into the project file."""
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from first_session_test import PROJECT, Failure, check  # noqa: E402
+
+
+def command_rows(dump):
+    window = dump.window("Command Window")
+    return window["rows"] if window else []
+
+
+def sys_lines(path):
+    """The lines of the project file's %SYS section: key -> the values behind "="."""
+    with open(path, "rb") as f:
+        text = f.read().decode("cp932")
+    lines = {}
+    section = None
+    for line in text.split("\r\n"):
+        if line.startswith("%"):
+            section = line
+        elif section == "%SYS" and "=" in line:
+            key, values = line.split("=", 1)
+            lines[key] = values
+    return lines
+
+
+def rect_of(values):
+    return [int(v) for v in values[1:values.index("]")].split(",")]
+
+
+def menu(x, popup_key, item_key):
+    """Opens a popup of the menu bar by its access key and chooses an item by its own."""
+    x.key("alt+" + popup_key)
+    x.key(item_key)
+
+
+def run(args):
+    work = tempfile.mkdtemp(prefix="vantrel-e2e-")
+    try:
+        run_dir = os.path.join(work, "run")
+        shutil.copytree(args.run_dir, run_dir)
+        project = os.path.join(run_dir, PROJECT)
+        check(sys_lines(project)["Tool Bar"].startswith("5,"),
+              "the run set-up shows both bars at the top")
+        with xsession.XSession(work) as x:
+            x.launch(args.program, ["-XG"], cwd=run_dir)
+            dump = x.wait_dump(lambda d: d.window("Command Window") is not None, 90,
+                               "the Command window")
+            left, top, width, height = dump.window("Command Window")["geometry"]
+            # Below the frame's title bar, its menu bar and the tool bar.
+            x.click(left + width // 2, top + height // 2 + 70)
+            x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
+                        "the Command window active")
+
+            # File > Load: the load dialog; the demo typed into it is loaded.
+            code_before = dump.window("Code Window")["rows"]
+            menu(x, "f", "l")
+            dump = x.wait_dump(lambda d: any(g["name"] == "loadDialog" for g in d.dialogs), 30,
+                               "the load dialog")
+            check(dump.dialogs[0]["title"] == "ﾛｰﾄﾞ", "the dialog's title: %s" % dump.dialogs)
+            x.type_text("demo/demo.elf")
+            x.key("Return")
+            dump = x.wait_dump(lambda d: not d.dialogs and
+                               d.window("Code Window")["rows"] != code_before, 60,
+                               "the loaded program in the Code window")
+
+            # A breakpoint typed, then Run > Go: the menu's Go is the code window's F5.
+            x.click(left + width // 2, top + height // 2 + 70)
+            x.type_text("BP hanoi")
+            x.key("Return")
+            x.wait_dump(lambda d: any(r == ">BP hanoi" for r in command_rows(d)), 30,
+                        "the breakpoint")
+            menu(x, "r", "g")
+            x.wait_dump(lambda d: any(r.startswith("hanoi(disks=4") for r in command_rows(d)),
+                        60, "the stop in hanoi")
+
+            # Window > Tile: the Code window takes the first column's top row with the Watch
+            # window below it, the Register window starts the second column.
+            def tiled_now(d):
+                code_x, code_y, code_w, _ = d.window("Code Window")["geometry"]
+                return (code_x, code_y) == (0, 0) and \
+                    d.window("Watch Window")["geometry"][0] == 0 and \
+                    d.window("Register Window")["geometry"][:2] == (code_w, 0)
+            check(not tiled_now(dump), "the windows are not tiled at the start")
+            menu(x, "w", "t")
+            dump = x.wait_dump(tiled_now, 30, "the tiled windows")
+            tiled = {w["key"]: w["geometry"] for w in dump.windows if w["state"] == "normal"}
+
+            # View > window bar: hidden.
+            menu(x, "v", "w")
+
+            x.click_until_active(640, 8, "VANTREL")
+            x.key("alt+F4")
+            dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
+            question = dump.dialogs[0]
+            qleft, qtop, qwidth, _ = (int(v) for v in question["geometry"].split(","))
+            x.click_until_active(qleft + qwidth // 2, max(qtop - 8, 0), "Exit VANTREL")
+            x.key("Return")
+            code = x.exit_code(60)
+            check(code == 0, "exit code %s\n%s" % (code, x.log()))
+
+        lines = sys_lines(project)
+        # The tool bar still shown at the top, the window bar hidden.
+        check(lines["Tool Bar"].startswith("1,406,407,-1,411,"), "Tool Bar=%s" % lines["Tool Bar"])
+        # Tile's columns over the usable area the client recorded: Code, Command, Watch and
+        # Memory are the main windows of the first column, 2W'/3 - 15 wide, the Code window
+        # 2H'/5 high; Register, Local and Break share the second.
+        client = rect_of(lines["Client Window"])
+        usable_w, usable_h = client[2], client[3]
+        first = 2 * usable_w // 3
+        first = first - 15 if first > 100 else first
+        code_h = 2 * usable_h // 5
+        check(rect_of(lines["Code Window"]) == [0, 0, first, code_h],
+              "Code Window=%s, client %s" % (lines["Code Window"], client))
+        check(rect_of(lines["Register Window"])[0] == first,
+              "Register Window=%s" % lines["Register Window"])
+        code = tiled["Code Window"]
+        check(code == (0, 0, first, code_h), "the tiled Code window on screen: %s" % (code,))
+        return 0
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept", work)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--run-dir", required=True)
+    parser.add_argument("--keep", action="store_true")
+    args = parser.parse_args()
+    missing = xsession.missing_tools()
+    if missing:
+        print("skipped: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
+        return xsession.SKIP
+    try:
+        return run(args)
+    except (Failure, TimeoutError, RuntimeError) as error:
+        traceback.print_exc()
+        print("FAILED:", error)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
