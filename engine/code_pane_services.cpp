@@ -19,7 +19,6 @@ int NothingShown(int) { return 1; }
 int RefuseText(const char*) { return 1; }
 bool NoCaret(uint16_t*, uint16_t*) { return false; }
 bool NoText(char*, size_t) { return false; }
-const char* NoSourceFile() { return nullptr; }
 // No expression at the cursor: "ｲﾝｽﾍﾟｸﾄできません".
 void CannotInspect(int) { PostStatusMessage(kStatusCannotInspect, kStatusKindText); }
 // Nothing to watch: "ｳｫｯﾁ登録できません".
@@ -44,7 +43,6 @@ constexpr CodePaneServices kNoCodePane = {
     .ShowBacktraceSource = NothingSourceLine,
     .ShowBacktraceAddress = NothingU32,
     .CodeJump = RefuseText,
-    .CurrentSourceFile = NoSourceFile,
     .HideCodeCursor = Nothing,
     .ShowCodeCursor = Nothing,
     .CodeCursorRow = RowZero,

@@ -55,9 +55,6 @@ struct CodePaneServices {
   void (*ShowBacktraceAddress)(uint32_t address);
   // Run-line kind 8: a line number (source view) or an address (disassembly); 0 done.
   int (*CodeJump)(const char* text);
-  // The name of the source file the pane shows (line references that are a bare line number);
-  // null when it shows none.
-  const char* (*CurrentSourceFile)();
 
   // --- The code cursor ---
   void (*HideCodeCursor)();

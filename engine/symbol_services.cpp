@@ -39,11 +39,6 @@ bool NoValueRegister(int*, uint32_t* address) {
 }
 const char* NoRegisterName(int) { return nullptr; }
 int RefuseText(const char*) { return 1; }
-// Without the inspector nothing can be inspected: "ｲﾝｽﾍﾟｸﾄできません".
-int CannotInspectText(const char*, int) {
-  PostStatusMessage(kStatusCannotInspect, kStatusKindText);
-  return 1;
-}
 bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 bool NoValuePrinter(uint32_t, uint16_t) { return false; }
 
@@ -74,7 +69,6 @@ constexpr SymbolServices kNoSymbols = {
     .CloseSourceReaderFile = Nothing,
     .SourceLineText = NoSourceText,
     .InspectText = NothingText,
-    .InspectSelectedText = CannotInspectText,
     .AddWatchText = RefuseText,
     .DeleteWatches = NothingText,
     .LoadProgram = NothingText,

@@ -87,11 +87,8 @@ struct SymbolServices {
 
   // --- Watches and inspection (window requests) ---
   void (*InspectText)(const char* text);  // window command 0x8100
-  // The code pane's word selection: an inspector on the selected text, or with `print_line`
-  // its inspect line on the console. 0 done (CommandError set or nonzero: not inspected).
-  int (*InspectSelectedText)(const char* text, int print_line);
   int (*AddWatchText)(const char* text);  // window command 0x8101: 0 added
-  // Y on an argument ("*" all, or watch numbers): run-line kind 3, the load, INIT.
+  // Y on an argument ("*" all, or watch numbers): run-line kind 3, INIT.
   void (*DeleteWatches)(const char* argument);
 
   // --- The loader ---

@@ -204,6 +204,24 @@ int EvaluateIoNumber(const char* text, int radix, uint32_t* value);
 // --- The project directory (symbols/project_directory.h) ---
 extern char ProjectDirectory[kProjectDirectorySize];
 
-// --- The plug-in's services ---
-// What the plug-in host reaches: DeferredRequest with its argument and TextExchangeBuffer (the
-// file name), StopRequest, and the status notices (WindowSide.NotifyPluginStatus).
+// --- The plug-in's services (target/access/target_access.h, target/registers/register_table.h,
+//     symbols/storage/symbol_table.h, modules_lines.h, target/run/run_control.h) ---
+// What the plug-in host's service table reaches: target memory (an access error aborts to the
+// restart point: run under RunUnderWindowTrap and test PendingErrorId), the register cache
+// (r0-r31, the PC at 32, then system register n at 33 + n), the symbol and source-line look-ups,
+// and whether a run the plug-in was told of is in progress. Its requests go to DeferredRequest
+// with its argument and TextExchangeBuffer (the file name), a stop to StopRequest, and the
+// status notices come through WindowSide.NotifyPluginStatus (PluginStatus).
+void ReadTargetBlock(uint8_t* buffer, uint32_t address, uint16_t length);
+void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
+extern uint32_t RegisterValues[];
+// 1 and the address of the global symbol of that name, else 0.
+int LookupSymbolAddress(const char* name, uint32_t* address);
+// The symbol at or below the address: 1 with its name and address, else 0.
+int SymbolNameBelow(uint32_t address, char* name, size_t size, uint32_t* symbol_address);
+// The file and line of the line beginning exactly at the address, or of the line at or below
+// it; null when there is none.
+const char* AddressToSourceLine(uint32_t address, uint32_t* line);
+const char* AddressToNearestLine(uint32_t address, uint32_t* line);
+// From a run's start until its stop has been processed.
+bool PluginTargetRuns();

@@ -18,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kReadPiece = 16384;
-constexpr char kLayoutPlaceholder[] = "12345678";
 
 char g_layout_text[kIoLayoutTextChars + 1] = "12345678";
 

@@ -292,7 +292,6 @@ void InspectCommand() {
 
 void InstallInspect() {
   Symbols.InspectText = InspectTextAtPc;
-  Symbols.InspectSelectedText = InspectSelection;
   CodePane.InspectWordAtCursor = InspectAtCodeCursor;
   SetCommandHandler(kInspectToken, InspectCommand);
 }

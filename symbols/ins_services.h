@@ -2,8 +2,8 @@
 // inspection itself is in ins_command.h.
 #pragma once
 
-// The INS keyword and the slots of the inspect requests: window command 0x8100, the code pane's
-// inspect keys and its word selection. Called by InstallDefaultServices.
+// The INS keyword and the slots of the inspect requests: window command 0x8100 and the code
+// pane's inspect keys. Called by InstallDefaultServices.
 void InstallInspect();
 // The inspection's words back to their start (ResetModuleState).
 void ResetInspect();

@@ -65,16 +65,6 @@ int SearchSymbolNames(const char* pattern, char* out, size_t out_size, int older
   }
 }
 
-bool SourceModuleFileName(int module, std::string* name) {
-  const ModuleRecord* record =
-      module >= 0 ? ModuleRecordByIndex(static_cast<uint32_t>(module)) : nullptr;
-  if (!record) return false;
-  char text[kModuleNameSize];
-  GetNameText(record->name, text, sizeof text);
-  *name = StripModulePaths ? FileNamePart(text) : text;
-  return true;
-}
-
 // --- Breakpoints ---
 
 // The breakpoint texts ask for two source lines before they use the first: each answer keeps
@@ -157,6 +147,16 @@ void DisasmAddressLabel(const DisasmSymbol& symbol, uint32_t offset, char* label
 }
 
 }  // namespace
+
+bool SourceModuleFileName(int module, std::string* name) {
+  const ModuleRecord* record =
+      module >= 0 ? ModuleRecordByIndex(static_cast<uint32_t>(module)) : nullptr;
+  if (!record) return false;
+  char text[kModuleNameSize];
+  GetNameText(record->name, text, sizeof text);
+  *name = StripModulePaths ? FileNamePart(text) : text;
+  return true;
+}
 
 void InstallSymbolServices() {
   Symbols.InitSymbolStorage = InitSymbolStorage;

@@ -3,7 +3,7 @@
 #pragma once
 
 // The W and Y keywords and the watch slots: window command 0x8101, the code pane's watch key,
-// the loader's and INIT's deletion. Called by InstallDefaultServices.
+// INIT's deletion. Called by InstallDefaultServices.
 void InstallWatchList();
 // The watches and the Watch lines back to their start (ResetModuleState).
 void ResetWatchList();

@@ -12,11 +12,12 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/symbol_services.h"
 #include "engine/text_routines.h"
+#include "symbols/address_labels.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
+#include "symbols/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"
@@ -149,7 +150,7 @@ void FormatDisassemblyRow(uint16_t row) {
   CodeViewAddress = address;
   uint32_t line = 0;
   const char* label =
-      above == kRowInstruction ? Symbols.SymbolLabelForAddress(address, false) : nullptr;
+      above == kRowInstruction ? SymbolLabelForAddress(address, false) : nullptr;
   const char* file = nullptr;
   if (label) {
     ConsolePutString(label);
@@ -347,7 +348,7 @@ void SwitchCodeView(int16_t mode, bool at_cursor) {
   const char* file = CurrentSourceFileName;
   std::string first_module;
   if (!*file) {
-    if (!Symbols.SourceModuleFileName(0, &first_module)) return;
+    if (!SourceModuleFileName(0, &first_module)) return;
     file = first_module.c_str();
   }
   char name[kSourcePathSize];

@@ -102,8 +102,6 @@ void InstallCodePane() {
   CodePane.RunToCodeCursor = RunToCursor;
   CodePane.DrawPaneSeparator = DrawSideFrame;
 
-  CodePane.CurrentSourceFile = ShownSourceFile;
-
   Symbols.CloseSourceReaderFile = CloseReaderFiles;
   Symbols.SourceLineText = SourceLineText;
   SymbolReset.ResetSourceViews = ResetCodePaneForTables;

@@ -12,9 +12,9 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
-#include "engine/symbol_services.h"
 #include "engine/text_routines.h"
 #include "engine/window_commands.h"
+#include "symbols/address_labels.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
@@ -36,7 +36,7 @@ struct ListedRow {
 
 uint16_t PaneHeight() { return static_cast<uint16_t>(PaneLastRow() - PaneFirstRow() + 1); }
 
-bool HasLabel(uint32_t address) { return Symbols.SymbolLabelForAddress(address, false) != nullptr; }
+bool HasLabel(uint32_t address) { return SymbolLabelForAddress(address, false) != nullptr; }
 bool StartsLine(uint32_t address) {
   uint32_t line = 0;
   return AddressToSourceLine(address, &line) != nullptr;

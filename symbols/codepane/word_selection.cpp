@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
-#include "engine/symbol_services.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/ins_command.h"
 #include "symbols/source/source_files.h"
@@ -227,7 +225,7 @@ int InteractiveSelection(const char* text, size_t i, char* output, size_t size) 
   ShowSelection(cells, 0, limit);
   KeyInputMode = saved_mode;
   PostInputModeStatus();
-  if (TextColumns != saved_columns) CodePane.DrawPaneSeparator();
+  if (TextColumns != saved_columns) DrawPaneSeparator();
   return 1;
 }
 

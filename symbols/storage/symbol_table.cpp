@@ -228,6 +228,20 @@ uint32_t FindSymbolBelow(uint32_t address) {
   return low;
 }
 
+int SymbolNameBelow(uint32_t address, char* name, size_t size, uint32_t* symbol_address) {
+  const uint32_t position = FindSymbolBelow(address);
+  if (position == 0) return 0;
+  const SymbolRecord* symbol = SymbolBySortedPosition(position - 1);
+  if (size > 0) {
+    const char* text = SymbolNameText(*symbol);
+    const size_t n = strnlen(text, size - 1);
+    std::memcpy(name, text, n);
+    name[n] = '\0';
+  }
+  *symbol_address = symbol->address;
+  return 1;
+}
+
 int CompareSymbolRange(uint32_t address) {
   if (address < LowestSymbolAddress) return 1;
   if (address > HighestSymbolAddress) return 2;

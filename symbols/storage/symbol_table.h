@@ -64,6 +64,9 @@ int LookupSymbolAddress(const char* name, uint32_t* address);
 // 1-based sorted position of the last symbol whose address is not above `address` (the last of
 // equal ones); 0 when there is none or the address lies outside the lowest and highest address.
 uint32_t FindSymbolBelow(uint32_t address);
+// The symbol FindSymbolBelow finds: 1 with its stored name (cut to size - 1 bytes, always
+// terminated) and its address, else 0 with neither touched.
+int SymbolNameBelow(uint32_t address, char* name, size_t size, uint32_t* symbol_address);
 // 1 below LowestSymbolAddress, 2 above HighestSymbolAddress, else 0.
 int CompareSymbolRange(uint32_t address);
 // Brings the order up to date (first finishing pending modules). Returns 0, or 3 when a module's

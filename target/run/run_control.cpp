@@ -389,3 +389,5 @@ void ShowStopMessage(int flag) {
   }
   if (flag) HitBreakpointNumber = 0;
 }
+
+bool PluginTargetRuns() { return PluginTargetBusy != 0; }

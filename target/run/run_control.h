@@ -96,6 +96,8 @@ inline uint16_t& StopEvaluated = RunControl.StopEvaluated;
 inline uint32_t& SavedCodeCursorMode = RunControl.SavedCodeCursorMode;
 inline uint16_t& RunStatusShown = RunControl.RunStatusShown;
 inline uint16_t& PluginTargetBusy = RunControl.PluginTargetBusy;
+// PluginTargetBusy as the plug-in's services ask it.
+bool PluginTargetRuns();
 inline uint32_t& MainAddress = RunControl.MainAddress;
 inline uint16_t& RunLostOnLink = RunControl.RunLostOnLink;
 

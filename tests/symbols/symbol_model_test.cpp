@@ -68,10 +68,22 @@ void ExpectBelowMatches(const Model& model, uint32_t address) {
   uint32_t expected = 0;
   bool found = model.Below(address, &expected);
   uint32_t position = FindSymbolBelow(address);
+  char name[16] = "untouched";
+  uint32_t symbol_address = 0x5A5A5A5A;
+  const int named = SymbolNameBelow(address, name, sizeof name, &symbol_address);
   if (!found) {
     EXPECT_EQ(position, 0u) << std::hex << address;
+    EXPECT_EQ(named, 0) << std::hex << address;
+    EXPECT_STREQ(name, "untouched");
+    EXPECT_EQ(symbol_address, 0x5A5A5A5Au);
     return;
   }
+  // The name and address of the same symbol.
+  EXPECT_EQ(named, 1) << std::hex << address;
+  EXPECT_EQ(symbol_address, expected) << std::hex << address;
+  const uint32_t index = FindSymbolByName(name, kFindExact);
+  ASSERT_NE(index, 0u) << name;
+  EXPECT_EQ(SymbolByIndex(index - 1)->address, expected) << name;
   ASSERT_NE(position, 0u) << std::hex << address;
   EXPECT_EQ(SymbolBySortedPosition(position - 1)->address, expected) << std::hex << address;
   // The last of equal addresses.
@@ -158,6 +170,23 @@ TEST_F(SymbolModelTest, RandomSequencesAgreeWithTheModel) {
     RunRandomSequence(seed);
     if (HasFatalFailure()) return;
   }
+}
+
+
+// The name of the symbol below an address, cut to its buffer.
+TEST_F(SymbolModelTest, TheSymbolNameBelowIsCutToItsBuffer) {
+  ResetSymbolTables();
+  ASSERT_EQ(DefineSymbol("_a_long_symbol_name", 0x100, kNoTypeIndex), 0);
+  ASSERT_EQ(DefineSymbol("_next", 0x200, kNoTypeIndex), 0);
+  char name[6] = "xxxxx";
+  uint32_t address = 0;
+  EXPECT_EQ(SymbolNameBelow(0x1FF, name, sizeof name, &address), 1);
+  EXPECT_STREQ(name, "_a_lo");
+  EXPECT_EQ(address, 0x100u);
+  EXPECT_EQ(SymbolNameBelow(0x200, name, sizeof name, &address), 1);
+  EXPECT_STREQ(name, "_next");
+  EXPECT_EQ(address, 0x200u);
+  EXPECT_EQ(SymbolNameBelow(0xFF, name, sizeof name, &address), 0);
 }
 
 }  // namespace

@@ -18,7 +18,10 @@
 #include "symbols/local_lines.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/transfer_progress.h"
+#include "symbols/storage/modules_lines.h"
+#include "symbols/storage/symbol_table.h"
 #include "symbols/watch_list.h"
+#include "target/access/target_access.h"
 #include "target/access/target_environment.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_commands/dump_command.h"
@@ -26,6 +29,7 @@
 #include "target/registers/register_engine.h"
 #include "target/registers/register_table.h"
 #include "target/registers/register_window.h"
+#include "target/run/run_control.h"
 #include "target/target_state.h"
 #include "target/trace/trace_history.h"
 #include "target/trace/trace_switch.h"
@@ -61,6 +65,9 @@ static_assert(One(&OpenIoDatabase) && One(&CloseIoDatabase) && One(&CountIoLines
               One(&IoItemAtLine) && One(&RevealIoItem) && One(&ExpandIoItem) &&
               One(&CollapseIoItem) && One(&LoadIoItemBody) && One(&GetIoString) &&
               One(&ReadIoItemValue) && One(&WriteIoItemValue) && One(&EvaluateIoNumber));
+static_assert(One(&ReadTargetBlock) && One(&WriteTargetBlock) && One(&LookupSymbolAddress) &&
+              One(&SymbolNameBelow) && One(&AddressToSourceLine) &&
+              One(&AddressToNearestLine) && One(&PluginTargetRuns));
 static_assert(One(&PrepareTraceHistory) && One(&CaptureTraceFrame) && One(&HasTraceData) &&
               One(&TraceFrameLine));
 
@@ -75,6 +82,8 @@ static_assert(std::is_same_v<decltype(Progress), ProgressState>);
 static_assert(std::is_same_v<decltype(DownloadCancelled), uint16_t>);
 static_assert(std::is_same_v<decltype(TargetRunState), uint16_t>);
 static_assert(sizeof ProjectDirectory == kProjectDirectorySize);
+// The register cache the seam declares without its bound is the register engine's.
+static_assert(sizeof RegisterValues == kRegisterValueCount * sizeof(uint32_t));
 static_assert(sizeof BacktraceLineBuffer[0] == kBacktraceLineSize);
 
 }  // namespace

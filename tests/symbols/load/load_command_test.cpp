@@ -20,6 +20,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "engine/console_output.h"
+#include "symbols/codepane/code_pane.h"
 #include "symbols/download_progress.h"
 #include "symbols/load_command.h"
 #include "symbols/readers/object_file.h"
@@ -281,8 +282,8 @@ TEST_F(LoadCommandTest, ALoadWithLinesIsInSourceModeAndTheFirstStepStopsOnMainsF
   ASSERT_TRUE(Contains(Run("L demo.elf"), "Complete"));
   EXPECT_EQ(CodePane.SourceModeActive(), 2);
   EXPECT_TRUE(CodePane.InSourceView());
-  ASSERT_NE(CodePane.CurrentSourceFile(), nullptr);
-  EXPECT_STREQ(CodePane.CurrentSourceFile(), "DEMO_MAIN.C");
+  ASSERT_NE(ShownSourceFile(), nullptr);
+  EXPECT_STREQ(ShownSourceFile(), "DEMO_MAIN.C");
   // The row of main's first line: the file was found in the program's directory.
   auto main_row = [this] {
     for (int row = 1; row < PaneSplitRow; ++row)

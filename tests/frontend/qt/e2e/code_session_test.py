@@ -96,7 +96,7 @@ def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-e2e-code-")
     try:
         run_dir = os.path.join(work, "run")
-        shutil.copytree(args.run_dir, run_dir)
+        xsession.copy_run_dir(args.run_dir, run_dir)
         # The load leaves the engine in the demo's folder: the looping program goes there.
         shutil.copy(os.path.join(args.source_dir, LOOPING_PROGRAM), os.path.join(run_dir, "demo"))
         with xsession.XSession(work) as x:

@@ -56,7 +56,7 @@ def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-e2e-")
     try:
         run_dir = os.path.join(work, "run")
-        shutil.copytree(args.run_dir, run_dir)
+        xsession.copy_run_dir(args.run_dir, run_dir)
         project = os.path.join(run_dir, PROJECT)
         records = saved_records(project)
         check(len(records) >= 14, "the run set-up's project file has its window lines")

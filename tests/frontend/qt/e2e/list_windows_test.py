@@ -85,7 +85,7 @@ def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-lists-")
     try:
         run_dir = os.path.join(work, "run")
-        shutil.copytree(args.run_dir, run_dir)
+        xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
             dump = demo_session.run_demo_session(x, args.program, run_dir)
 

@@ -48,7 +48,7 @@ def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-e2e-")
     try:
         run_dir = os.path.join(work, "run")
-        shutil.copytree(args.run_dir, run_dir)
+        xsession.copy_run_dir(args.run_dir, run_dir)
         project = os.path.join(run_dir, PROJECT)
         check(sys_lines(project)["Tool Bar"].startswith("5,"),
               "the run set-up shows both bars at the top")

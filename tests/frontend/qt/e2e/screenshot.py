@@ -26,7 +26,7 @@ def main():
     work = tempfile.mkdtemp(prefix="vantrel-shot-")
     try:
         run_dir = os.path.join(work, "run")
-        shutil.copytree(args.run_dir, run_dir)
+        xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
             demo_session.run_demo_session(x, os.path.abspath(args.program), run_dir)
             # The windows repaint at the next heartbeat ticks after the stop.

@@ -61,7 +61,7 @@ def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-e2e-")
     try:
         run_dir = os.path.join(work, "run")
-        shutil.copytree(args.run_dir, run_dir)
+        xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
             x.launch(args.program, ["-XG"], cwd=run_dir)
             dump = x.wait_dump(lambda d: d.window("Command Window") is not None, 90,

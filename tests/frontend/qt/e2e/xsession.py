@@ -17,6 +17,16 @@ SKIP = 77  # CTest's skip code (SKIP_RETURN_CODE)
 TOOLS = ("Xvfb", "openbox", "xdotool", "xclip")
 
 
+# What the program writes into its folder as it runs (the state file with the command
+# history, the memo, the link logs). A session starts from the shipped run set-up without them,
+# so that a developer's own run of the program in run/ cannot change what a test sees.
+RUN_FILES_WRITTEN = ("ZVNZ850UZO1C.DAT", "Memo.VN", "ZvnMon.log", "ZvnMon.err")
+
+
+def copy_run_dir(source, target):
+    shutil.copytree(source, target, ignore=shutil.ignore_patterns(*RUN_FILES_WRITTEN))
+
+
 def missing_tools():
     return [tool for tool in TOOLS if shutil.which(tool) is None]
 
