@@ -71,10 +71,19 @@ def type_in_command_window(x, command, shown=None):
 def activate(x, key, letter):
     """Brings a window forward with its hot key (which minimises the window when it is active
     already)."""
-    if not x.dump().window(key)["active"]:
-        x.key("ctrl+alt+" + letter)
-    return x.wait_dump(lambda d: d.window(key)["active"] and d.window(key)["state"] == "normal",
-                       30, key + " active")
+    def shown(d):
+        return d.window(key)["active"] and d.window(key)["state"] == "normal"
+    # A hot key that xdotool sends while the X server is still busy with the last activation
+    # can be lost; it is sent again only while the window is still not active, since a second
+    # press on the active window would minimise it.
+    for _ in range(5):
+        if not x.dump().window(key)["active"]:
+            x.key("ctrl+alt+" + letter)
+        try:
+            return x.wait_dump(shown, 6, key + " active")
+        except TimeoutError:
+            pass
+    return x.wait_dump(shown, 1, key + " active")
 
 
 def cursor_rows(window):
