@@ -7,7 +7,7 @@
 #   tools/program_fixtures/record_gdb.sh [OUTDIR]
 #
 # With ARGS_ONLY set only the arguments at each function's first call are recorded; with
-# PIECES_ONLY only the variables held in pieces (pieces.txt).
+# SPLIT_VALUES_ONLY only the variables held in pieces (split_values.txt).
 #
 # The tools are taken from PATH, or from V850_BIN when set. GDB runs inside the program's
 # directory on relative names, so no output names the place of the tree; each command's output
@@ -355,9 +355,9 @@ printf '\x56' | dd of="$PROGRAMS/calls_O1_apart.elf" bs=1 seek=$((at + 13)) conv
   record_pieces calls_O2 0x10068a p
   record_pieces calls_O2 0x100676 t
   record_pieces calls_O1_apart 0x1002a8 w
-} > "$OUT/pieces.txt"
+} > "$OUT/split_values.txt"
 rm -f "$PROGRAMS/calls_O1_apart.elf"
-[ -z "${PIECES_ONLY:-}" ] || exit 0
+[ -z "${SPLIT_VALUES_ONLY:-}" ] || exit 0
 
 for level in 0 1; do
   record "types_O$level" "$PROGRAMS" src "$TYPES_SOURCES" \

@@ -5,17 +5,16 @@ on a source line of `hanoi`, placed with the mouse and set with the code window'
 field shows its address; F10 steps one source line; F8 traces one instruction. A program that
 loops is stopped with Esc, which the status bar reports; two commands pasted with Shift+Ins
 from the clipboard both run. Everything is read back through the window dump."""
-import argparse
 import os
 import re
 import shutil
 import sys
 import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from xsession import Failure, check  # noqa: E402
 from demo_session import command_rows, type_command  # noqa: E402
 
 ATTRIBUTE_PC_ROW = 0x60
@@ -23,15 +22,6 @@ ATTRIBUTE_BREAKPOINT = 0x0F  # the line's text, from column 5 on
 ATTRIBUTE_CODE_CURSOR = 0x30  # the line number's cells
 CELL_HEIGHT = 17  # IPAGothic at 16 pixels; the clicks below correct themselves anyway
 LOOPING_PROGRAM = "tests/fixtures/run/run_prog.elf"  # spins at _spin until a break
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def code(dump):
@@ -179,24 +169,5 @@ def run(args):
             print("kept", work)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    missing = xsession.missing_tools()
-    if missing:
-        print("skipped: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
-        return xsession.SKIP
-    try:
-        return run(args)
-    except (Failure, TimeoutError, RuntimeError) as error:
-        traceback.print_exc()
-        print("FAILED:", error)
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(xsession.session_main(run, "--source-dir!"))

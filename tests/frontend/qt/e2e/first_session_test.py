@@ -2,15 +2,14 @@
 fixed window with its Japanese title and the placement the project file gives, the status bar
 shows the PC; closing the frame through the window manager asks "Exit VANTREL", and OK ends the
 program with exit code 0 and a rewritten project file."""
-import argparse
 import os
 import shutil
 import sys
 import tempfile
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from xsession import check  # noqa: E402
 
 PROJECT = "ZVNZ850UZO1C.JPJ"
 # kind: (project-file key, title)
@@ -41,15 +40,6 @@ def saved_records(path):
         show = int(rest[rest.index("]") + 2:].split(",")[0])
         records[key] = (rect, show)
     return records
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def run(args):
@@ -118,24 +108,5 @@ def run(args):
             print("kept", work)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--grab")
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    missing = xsession.missing_tools()
-    if missing:
-        print("skipped: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
-        return xsession.SKIP
-    try:
-        return run(args)
-    except (Failure, TimeoutError, RuntimeError) as error:
-        traceback.print_exc()
-        print("FAILED:", error)
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(xsession.session_main(run, "--grab"))

@@ -3,26 +3,16 @@ read back through the window dump. The Register window's rows hold what the R co
 the Back-trace window lists K's frames innermost first, the Stack window starts at SP, F9 in the
 Break window disables the breakpoint (and BP lists it disabled), and editing r10 through the
 register dialog changes what R prints."""
-import argparse
 import os
 import re
 import shutil
 import sys
 import tempfile
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_session  # noqa: E402
 import xsession  # noqa: E402
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+from xsession import check  # noqa: E402
 
 
 def last_command_output(dump, command):
@@ -186,23 +176,5 @@ def run(args):
             print("kept", work)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    missing = xsession.missing_tools()
-    if missing:
-        print("skipped: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
-        return xsession.SKIP
-    try:
-        return run(args)
-    except (Failure, TimeoutError, RuntimeError) as error:
-        traceback.print_exc()
-        print("FAILED:", error)
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(xsession.session_main(run))

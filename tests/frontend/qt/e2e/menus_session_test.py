@@ -2,16 +2,15 @@
 dialog, the demo program typed into it loads; Run > Go runs to a breakpoint as F5 would; Window >
 Tile arranges the windows in the program's own columns; View > window bar hides the window bar;
 the exit then writes the bars' state and the tiled placement into the project file."""
-import argparse
 import os
 import shutil
 import sys
 import tempfile
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from first_session_test import PROJECT, Failure, check  # noqa: E402
+from first_session_test import PROJECT  # noqa: E402
+from xsession import check  # noqa: E402
 
 
 def command_rows(dump):
@@ -134,23 +133,5 @@ def run(args):
             print("kept", work)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    missing = xsession.missing_tools()
-    if missing:
-        print("skipped: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
-        return xsession.SKIP
-    try:
-        return run(args)
-    except (Failure, TimeoutError, RuntimeError) as error:
-        traceback.print_exc()
-        print("FAILED:", error)
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(xsession.session_main(run))

@@ -9,28 +9,18 @@ Command window through the find dialog and the engine shows the hit; Shift+F2 li
 history, Ctrl+E moves up one entry and Return puts it on the command line, Esc leaves the line as
 it was; after loading the demo, F1 lists its source files and Return on the last shows it in the
 Code window."""
-import argparse
 import os
 import shutil
 import sys
 import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from xsession import check  # noqa: E402
 from demo_session import command_rows, type_command  # noqa: E402
 
 SELECTED = 0x100  # the dump's mark of a cell drawn selected
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 def dialog(dump, name):
@@ -158,23 +148,5 @@ def run(args):
             print("kept", work)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--run-dir", required=True)
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    missing = xsession.missing_tools()
-    if missing:
-        print("skipped: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
-        return xsession.SKIP
-    try:
-        return run(args)
-    except (Failure, TimeoutError, RuntimeError) as error:
-        traceback.print_exc()
-        print("FAILED:", error)
-        return 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(xsession.session_main(run))

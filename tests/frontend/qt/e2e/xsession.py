@@ -6,12 +6,14 @@ drives it with xdotool as a person would, reads the clipboard with xclip and wha
 show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read only by the grab tool, for
 colours at cell centres.
 """
+import argparse
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
+import traceback
 
 SKIP = 77  # CTest's skip code (SKIP_RETURN_CODE)
 TOOLS = ("Xvfb", "openbox", "xdotool", "xclip")
@@ -25,6 +27,38 @@ RUN_FILES_WRITTEN = ("ZVNZ850UZO1C.DAT", "Memo.VN", "ZvnMon.log", "ZvnMon.err")
 
 def copy_run_dir(source, target):
     shutil.copytree(source, target, ignore=shutil.ignore_patterns(*RUN_FILES_WRITTEN))
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def session_main(run, *extra_options):
+    """The command line of a session script: --program, --run-dir, --keep and the script's own
+    options (argparse names, each taking a value; a name given as "--name!" is required). Runs
+    `run(args)` and returns its exit code, SKIP when the X tools are missing, 1 on a failure."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--run-dir", required=True)
+    for option in extra_options:
+        parser.add_argument(option.rstrip("!"), required=option.endswith("!"))
+    parser.add_argument("--keep", action="store_true")
+    args = parser.parse_args()
+    missing = missing_tools()
+    if missing:
+        print("skipped: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
+        return SKIP
+    try:
+        return run(args)
+    except (Failure, TimeoutError, RuntimeError) as error:
+        traceback.print_exc()
+        print("FAILED:", error)
+        return 1
 
 
 def missing_tools():

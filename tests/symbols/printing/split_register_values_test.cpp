@@ -1,6 +1,6 @@
 // Variables of optimised code that the debugging information places in pieces (DW_OP_piece),
 // at the first address of their location list's first entry, against GDB's "print" there
-// (tests/fixtures/programs/gdb/pieces.txt): "?" and the Local line read every word from the
+// (tests/fixtures/programs/gdb/split_values.txt): "?" and the Local line read every word from the
 // register the information names for it, and a variable part of which has no place shows as
 // unavailable. calls_O1_apart is calls_O1 with the second piece of w's first entry moved from
 // r9 to r6 (the copy that tools/program_fixtures/record_gdb.sh gives GDB), so that the high
@@ -42,7 +42,7 @@ struct PieceStop {
 
 // The "== pieces PROGRAM ADDRESS VARIABLE" sections with GDB's "$1 = " line.
 std::vector<PieceStop> ReadStops() {
-  std::istringstream in(ReadText(FixturePath("gdb/pieces.txt")));
+  std::istringstream in(ReadText(FixturePath("gdb/split_values.txt")));
   std::vector<PieceStop> stops;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("== pieces ", 0) == 0) {
