@@ -241,6 +241,13 @@ void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
 
 void QtWindowSide::EngineFinished() { QueueClose(); }
 
+void QtWindowSide::SetScrollPosition(const ScrollPositionRequest& request) {
+  int kind = request.console ? window_kind::kCommand : CurrentCodeWindowKind;
+  if (kind < 0 || kind >= window_kind::kCount) return;
+  if (auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]))
+    window->SetScrollThumb(request.per_mille);
+}
+
 void QtWindowSide::OpenHelp(const HelpRequest&) {
   PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
 }

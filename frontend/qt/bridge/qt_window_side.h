@@ -86,6 +86,8 @@ class QtWindowSide : public WindowSideHost {
   // There is no help file to open: the status line says so (alert style, no beep) and the
   // window keeps its focus, instead of a box the user must close first.
   void OpenHelp(const HelpRequest& request) override;
+  // The vertical thumb of the current code window or of the Command window.
+  void SetScrollPosition(const ScrollPositionRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;

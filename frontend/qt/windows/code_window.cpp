@@ -195,6 +195,13 @@ void MakeCurrentCodeWindow(TCODEWindow* window) {
   // The engine's pane takes this window's size and is drawn again (the bridge's layout).
   window->TellEngineSize();
   if (GuiRequest != kGuiCodeWindowForward && old && !old->isMinimized()) old->RepaintClientArea();
+  window->TakeScrollPosition();
+}
+
+void TCODEWindow::TakeScrollPosition() {
+  uint16_t position = 0;
+  RunUnderWindowTrap([&position] { position = GetCodeScrollPosition(); });
+  SetScrollThumb(position);
 }
 
 void TCODEWindow::TakeSnapshot() {
@@ -274,6 +281,7 @@ void TCODEWindow::CmShowPc() {
   std::memcpy(saved, TextExchangeBuffer, sizeof saved);
   RunLineRequest("", kShowPcRequest);
   std::memcpy(TextExchangeBuffer, saved, sizeof saved);
+  TakeScrollPosition();
   RepaintClientArea();
 }
 

@@ -60,6 +60,8 @@ class TCODEWindow : public TMainWindow {
 
   // Command 450 and request 26: the pane shows the PC (while the target is stopped).
   void CmShowPc();
+  // The vertical thumb where the pane's scroll position puts it.
+  void TakeScrollPosition();
   // 445: source and disassembly swap; 447: the module dialog; 448 and 449: the pane's top and
   // bottom; 422 and 423: the word at the code cursor watched or inspected (the engine's own
   // keys, Ctrl+W and Ctrl+I).

@@ -3,8 +3,10 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstring>
 
@@ -142,6 +144,26 @@ TMainWindow::TMainWindow(QWidget* client, const QString& title, int window_kind)
     : TVNWindow(client, title) {
   kind = static_cast<int16_t>(window_kind);
   caret_ = new CaretCell(view(), this);
+  // The client area and the vertical scroll bar beside it (range 0 to 1000): the grid is the
+  // client's width without the bar.
+  auto* frame = new QWidget;
+  auto* layout = new QHBoxLayout(frame);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(view(), 1);
+  scroll_bar_ = new QScrollBar(Qt::Vertical, frame);
+  scroll_bar_->setObjectName("verticalScrollBar");
+  scroll_bar_->setRange(0, kEngineScrollRange);
+  scroll_bar_->setPageStep(kEngineScrollRange / 10);
+  scroll_bar_->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(scroll_bar_);
+  frame->setFocusProxy(view());
+  setWidget(frame);
+  connect(scroll_bar_, &QScrollBar::actionTriggered, this,
+          [this](int action) { ScrollBarAction(action); });
+  connect(scroll_bar_, &QScrollBar::sliderReleased, this, [this] {
+    HandleVScroll(kWindowThumb, static_cast<uint16_t>(scroll_bar_->sliderPosition()));
+  });
   ApplyWindowSettings(0);
   view()->installEventFilter(this);
 }
@@ -264,6 +286,29 @@ void TMainWindow::HandleVScroll(uint16_t command, uint16_t position) {
   KeyEventRecord.KeyCode = command;
   KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
   ProcessKey();
+}
+
+void TMainWindow::ScrollBarAction(int action) {
+  uint16_t command = 0;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: command = kWindowLineUp; break;
+    case QAbstractSlider::SliderSingleStepAdd: command = kWindowLineDown; break;
+    case QAbstractSlider::SliderPageStepSub: command = kWindowPageUp; break;
+    case QAbstractSlider::SliderPageStepAdd: command = kWindowPageDown; break;
+    case QAbstractSlider::SliderToMinimum: command = kWindowTop; break;
+    case QAbstractSlider::SliderToMaximum: command = kWindowBottom; break;
+    case QAbstractSlider::SliderMove: command = kWindowThumbTrack; break;
+    default: return;
+  }
+  const int position = scroll_bar_->sliderPosition();
+  // Qt has moved the thumb by its own step already: it goes back until the engine reports.
+  if (command != kWindowThumbTrack) scroll_bar_->setSliderPosition(thumb_);
+  HandleVScroll(command, static_cast<uint16_t>(position));
+}
+
+void TMainWindow::SetScrollThumb(int per_mille) {
+  thumb_ = std::clamp(per_mille, 0, kEngineScrollRange);
+  if (!scroll_bar_->isSliderDown()) scroll_bar_->setSliderPosition(thumb_);
 }
 
 int TMainWindow::ScrollLineUp() {

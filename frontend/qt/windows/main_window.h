@@ -14,6 +14,7 @@
 
 #include "frontend/qt/cells/tvn_window.h"
 
+class QScrollBar;
 class QWidget;
 
 struct EngineWindowHooks {
@@ -28,6 +29,9 @@ struct EngineWindowHooks {
   std::function<void()> update_code_title;
 };
 extern EngineWindowHooks EngineWindows;
+
+// The vertical scroll bar's range: the engine reports and takes its thumb in per mille.
+inline constexpr int kEngineScrollRange = 1000;
 
 // The most rows and columns of a window the engine's panes take.
 inline constexpr int kEnginePaneMaxRows = 78;
@@ -99,6 +103,10 @@ class TMainWindow : public TVNWindow {
   virtual void HandleKillFocus();
   // A vertical scroll-bar action (a window command code) with the thumb position.
   void HandleVScroll(uint16_t command, uint16_t position);
+  // The thumb where the engine puts it (per mille, clamped to 0..1000); a thumb the user is
+  // dragging stays under the pointer.
+  void SetScrollThumb(int per_mille);
+  QScrollBar* scroll_bar() const { return scroll_bar_; }
 
   // The engine's pane takes this window's grid (rows at most 78, columns at most 200).
   void TellEngineSize();
@@ -130,6 +138,11 @@ class TMainWindow : public TVNWindow {
   void OpenMenuAtCaret();
 
  private:
+  // A step, page, end or drag of the scroll bar goes to the engine as its window command; the
+  // bar's own step is taken back, since the engine reports where the thumb belongs.
+  void ScrollBarAction(int action);
+  QScrollBar* scroll_bar_ = nullptr;
+  int thumb_ = 0;  // the thumb as the engine last put it
   uint16_t caret_column_ = 0xFFFF;
   uint16_t caret_row_ = 0xFFFF;
   uint16_t caret_shown_ = 0;

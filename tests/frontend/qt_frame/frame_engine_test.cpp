@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTest>
 #include <cstring>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/heartbeat.h"
+#include "frontend/qt/windows/main_window.h"
 #include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
@@ -306,6 +308,79 @@ TEST_F(WindowSideTest, AFailedLaterReadClosesFromTheEventLoopAndTheStateFileIsSt
   EXPECT_EQ(boxes_.size(), 1u);  // no close question
   EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
   EXPECT_EQ(directory_.ReadFile(kProjectFileName), "");
+}
+
+// The engine screen windows' vertical scroll bars: each action reaches the engine as its window
+// command, the thumb stands where the engine reports it (request 22) and never where the bar's
+// own step would have put it.
+TEST_F(WindowSideTest, TheScrollBarsMoveThePanesAndTheThumbFollowsTheEngine) {
+  Start();
+  Type(window_kind::kCommand, "L " VANTREL_SOURCE_DIR "/run/demo/demo.elf");
+  ASSERT_NE(LoadNameBuffer[0], '\0');
+  auto* code = dynamic_cast<TMainWindow*>(Window(window_kind::kCode));
+  ASSERT_NE(code, nullptr);
+  QScrollBar* bar = code->scroll_bar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 1000);
+  // The Code window is the active one after the load (activating it again would minimise it).
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), code);
+  ASSERT_FALSE(code->isMinimized());
+  // Disassembly: the pane scrolls through the whole memory-map range.
+  KeyEventRecord.KeyCode = kWindowDisassemblyView;
+  KeyEventRecord.SenderKind = window_kind::kCode;
+  code->ProcessKey();
+  ASSERT_EQ(CodeViewMode, kCodeViewDisassembly);
+  auto first_row = [&] { return Rows(window_kind::kCode).substr(0, Rows(window_kind::kCode).find('\n')); };
+  auto engine_thumb = [] {
+    uint16_t position = 0;
+    RunUnderWindowTrap([&position] { position = GetCodeScrollPosition(); });
+    return int{position};
+  };
+
+  // A drag let go at the middle: the pane jumps there and the thumb is the engine's.
+  const std::string at_entry = first_row();
+  bar->setSliderDown(true);
+  bar->setSliderPosition(500);
+  bar->setSliderDown(false);
+  QApplication::processEvents();
+  EXPECT_NE(first_row(), at_entry);
+  EXPECT_EQ(bar->value(), engine_thumb());
+  EXPECT_NEAR(bar->value(), 500, 2);
+
+  // A line step moves the pane by one row; the thumb stays the engine's, not the bar's step.
+  const std::string before = Rows(window_kind::kCode);
+  const int thumb = bar->value();
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  QApplication::processEvents();
+  const std::string after = Rows(window_kind::kCode);
+  ASSERT_NE(after, before);
+  EXPECT_EQ(after.substr(0, after.find('\n')), before.substr(before.find('\n') + 1,
+                                                             before.find('\n', before.find('\n') + 1) -
+                                                                 before.find('\n') - 1));
+  EXPECT_EQ(bar->value(), engine_thumb());
+  EXPECT_LE(bar->value() - thumb, 1);
+  // The top.
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  QApplication::processEvents();
+  EXPECT_EQ(bar->value(), engine_thumb());
+  EXPECT_NE(Rows(window_kind::kCode), after);
+
+  // The Command window: a page up from the end of a long console shows older lines, and its
+  // thumb leaves the end.
+  for (int i = 0; i < 12; ++i) Type(window_kind::kCommand, "D 0");
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  ASSERT_NE(command, nullptr);
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  command->SetScrollThumb(1000);
+  const std::string console = Rows(window_kind::kCommand);
+  command->scroll_bar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+  QApplication::processEvents();
+  EXPECT_NE(Rows(window_kind::kCommand), console);
+  EXPECT_GT(command->scroll_bar()->value(), 0);
+  EXPECT_LT(command->scroll_bar()->value(), 1000);
 }
 
 TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowCloses) {
