@@ -107,6 +107,9 @@ void FormatRegisterWindowLine(char* buffer, size_t size, int line);
 // operation 0 the register dialog, 3 clear, 4 increment, 5 decrement the register on the line.
 int EditRegisterAtLine(int flag, int operation, int line);
 extern uint16_t RegisterWindowOptions;
+// The numeric coprocessor section's refresh, an empty hook on this board: the enabler of the
+// window's command 1100 runs it while that section is shown.
+void ExtraRegisterRefreshHook();
 // The register dialog's services the window side fills (RegisterDialogAccess), and the register
 // engine's routine that serves as the dialog's callback (operation 0 fills control `item` with
 // row `index`'s value, 2 reads it back into the row).

@@ -7,6 +7,8 @@
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/frame/child_window_table.h"
 
+void (*RegisterWindowExtraRefresh)() = ExtraRegisterRefreshHook;
+
 TRegWindow::TRegWindow(QWidget* client, const QString& title)
     : TSubWindow(client, title, &lines_) {
   header_rows = 0;
@@ -39,7 +41,15 @@ TRegWindow::TRegWindow(QWidget* client, const QString& title)
   AddCommand({492, {}, {}, [this] { Toggle(kExtra, true); }, never, bit(kExtra)});
   AddCommand({491, {}, {}, [this] { Toggle(kBit11, true); }, never, {}});
   AddCommand({515, {}, {}, [this] { Toggle(kBit12, true, false); }, never, {}});
-  AddCommand({1100, {}, {}, [this] { Toggle(kCoprocessor, true); }, never, bit(kCoprocessor)});
+  // 1100 is never offered; asking for its state refreshes the coprocessor section while it is
+  // shown.
+  auto coprocessor_refresh = [] {
+    if ((RegisterWindowOptions & kCoprocessor) != 0 && RegisterWindowExtraRefresh)
+      RunUnderWindowTrap([] { RegisterWindowExtraRefresh(); });
+    return false;
+  };
+  AddCommand({1100, {}, {}, [this] { Toggle(kCoprocessor, true); }, coprocessor_refresh,
+              bit(kCoprocessor)});
 }
 
 int TRegWindow::GetLineText(int row, int line, char* buffer, size_t size) {

@@ -8,6 +8,10 @@
 #include "frontend/qt/windows/sub_window.h"
 #include "frontend/window_side/line_sources.h"
 
+// What the enabler of command 1100 runs while the coprocessor section is shown: the register
+// engine's hook (a test counts its calls here).
+extern void (*RegisterWindowExtraRefresh)();
+
 // The Register window (kind 2).
 class TRegWindow : public TSubWindow {
  public:

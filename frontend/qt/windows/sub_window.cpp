@@ -650,7 +650,12 @@ QMenu* TSubWindow::ChildMenu() {
       BeforeMenuShows();
       for (const ListCommand& command : commands_) {
         QAction* action = CommandAction(command.id);
-        if (!action) continue;
+        // A command without a menu entry still has its enabler asked, as every command of
+        // the popup is (an enabler may have work of its own).
+        if (!action) {
+          if (command.enabled) command.enabled();
+          continue;
+        }
         action->setEnabled(!command.enabled || command.enabled());
         if (command.checked) action->setChecked(command.checked());
       }

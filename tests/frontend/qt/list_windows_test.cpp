@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTest>
 #include <cstring>
 #include <string>
@@ -122,6 +123,30 @@ TEST_F(ListWindowsTest, RegisterLineCountsFollowTheOptions) {
   Key(window, Qt::Key_F6);
   Key(window, Qt::Key_F7);
   EXPECT_EQ(RegisterWindowOptions, TRegWindow::kSymbols | TRegWindow::kMemory);
+}
+
+// Command 1100 has no menu entry and is never enabled; its enabler, asked whenever the window's
+// popup opens, runs the coprocessor section's refresh hook while that section is shown.
+TEST_F(ListWindowsTest, TheCoprocessorEnablerRunsTheRefreshHookOnlyWhileItsSectionIsShown) {
+  auto* window = Make<TRegWindow>(2);
+  static int refreshes;
+  refreshes = 0;
+  RegisterWindowExtraRefresh = [] { ++refreshes; };
+  QMenu* menu = window->ChildMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(RegisterWindowOptions & TRegWindow::kCoprocessor, 0);
+  emit menu->aboutToShow();
+  EXPECT_EQ(refreshes, 0);
+  window->RunCommand(1100);
+  ASSERT_NE(RegisterWindowOptions & TRegWindow::kCoprocessor, 0);
+  emit menu->aboutToShow();
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_FALSE(window->CommandEnabled(1100));
+  EXPECT_EQ(refreshes, 2);
+  window->RunCommand(1100);
+  emit menu->aboutToShow();
+  EXPECT_EQ(refreshes, 2);
+  RegisterWindowExtraRefresh = ExtraRegisterRefreshHook;
 }
 
 TEST_F(ListWindowsTest, RegisterEditsActOnTheCursorLineAndBeepWhenRefused) {

@@ -37,7 +37,9 @@
 #include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/sub_window.h"
 #include "engine/settings.h"
+#include "engine/window_side.h"
 #include "platform/clock.h"
 #include "symbols/download_progress.h"
 #include "symbols/readers/transfer_progress.h"
@@ -378,10 +380,17 @@ TEST_F(ProjectRoundTripTest, ASecondStartAfterTheExitShowsWhatTheFirstRunSaved) 
   ASSERT_EQ(WindowSettings[window_kind::kMemory].left, moved.left());
   RunApplicationCommand(kWindowBarView);
   ASSERT_FALSE(BarVisible(1));
+  // The Register window's decimal values and system registers, from its own commands.
+  auto* registers = dynamic_cast<TSubWindow*>(Window(window_kind::kRegister));
+  ASSERT_NE(registers, nullptr);
+  ASSERT_EQ(RegisterWindowOptions, 0);
+  registers->RunCommand(458);
+  registers->RunCommand(489);
+  const uint32_t register_lines = registers->line_count;
   Exit();
-  ASSERT_EQ(LineOf(SectionOf(directory_.ReadFile(kProjectFileName), kSectionSystem),
-                   "Memory Window").substr(0, 17),
-            "[140,110,500,310]");
+  const std::string saved = SectionOf(directory_.ReadFile(kProjectFileName), kSectionSystem);
+  ASSERT_EQ(LineOf(saved, "Memory Window").substr(0, 17), "[140,110,500,310]");
+  EXPECT_EQ(LineOf(saved, "OptWin Status").substr(0, 6), "[257,0");
 
   Fresh();
   boxes_.clear();
@@ -393,6 +402,9 @@ TEST_F(ProjectRoundTripTest, ASecondStartAfterTheExitShowsWhatTheFirstRunSaved) 
   EXPECT_EQ(Window(window_kind::kMemory)->geometry(), moved);
   EXPECT_TRUE(BarVisible(0));
   EXPECT_FALSE(BarVisible(1));
+  EXPECT_EQ(RegisterWindowOptions, 257);
+  ASSERT_NE(Window(window_kind::kRegister), nullptr);
+  EXPECT_EQ(dynamic_cast<TSubWindow*>(Window(window_kind::kRegister))->line_count, register_lines);
 }
 
 }  // namespace
