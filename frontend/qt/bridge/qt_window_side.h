@@ -88,6 +88,9 @@ class QtWindowSide : public WindowSideHost {
   // line again, since the dialog hands its text to the engine.
   void OptionDialog() override;
   void GoToLineDialog() override;
+  // There is no help file to open: the status line says so (alert style, no beep) and the
+  // window keeps its focus, instead of a box the user must close first.
+  void OpenHelp(const HelpRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
