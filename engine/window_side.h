@@ -98,6 +98,9 @@ void ClearPcHighlight();
 const char* TakePendingCodeTitle();
 // The text search's lines (kGuiTextSearch): 0, or kNoSuchLine past the last line.
 uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line);
+// Nonzero once the loaded program has given source modules (symbols/storage/modules_lines.h):
+// without them the code windows offer neither the source view nor the module list.
+extern uint16_t HasSourceModules;
 
 // --- The Register window (target/registers/register_window.h, register_table.h) ---
 // The PC as the register engine last read it (the status bar's PC field).

@@ -94,7 +94,7 @@ TCODEWindow::Enable TCODEWindow::MenuEnable(int id) const {
   bool free = !TargetRunning() && !EngineBusy();
   switch (id) {
     case 445:
-    case 447:
+    case 447: e.enabled = free && HasSourceModules != 0; break;
     case 450: e.enabled = free; break;
     case 448:
     case 449: e.enabled = SourceView() && !EngineBusy(); break;

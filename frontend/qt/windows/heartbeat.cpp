@@ -95,8 +95,18 @@ void THeartbeat::HandleTimer(TMainWindow* owner) {
   if (!tick_ends && !HeartbeatStopped) {
     UpdateStatusLine();
     if ((TargetRunState & kRunStateRunning) || WasRunning) {
-      // Menu hints come with the menus; without one the counter rests.
-      hint_mode_ticks_ = 0;
+      // While the target runs a menu or button hint stays at most 20 ticks over the status bar:
+      // the bar then leaves hint mode and shows the run's messages again. Without a hint the
+      // counter rests.
+      TVNStatusBar* bar = HeartbeatServices.status_bar ? HeartbeatServices.status_bar() : nullptr;
+      if (bar && bar->hint_shown()) {
+        if (++hint_mode_ticks_ > kHintModeTicks) {
+          bar->clearMessage();
+          hint_mode_ticks_ = 0;
+        }
+      } else {
+        hint_mode_ticks_ = 0;
+      }
       WasRunning = (TargetRunState & kRunStateRunning) ? 1 : 0;
     }
     uint32_t pc = 0;

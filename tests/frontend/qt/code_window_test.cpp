@@ -274,6 +274,38 @@ TEST_F(CodeWindowTest, EachWindowOffersItsPopupWithTheCommandsInTheirPlaces) {
   EXPECT_FALSE(code_->MenuEnable(450).enabled);
 }
 
+// The view toggle and the module list need the source information of a load; the PC command
+// does not.
+TEST_F(CodeWindowTest, TheViewToggleAndTheModuleListNeedSourceModules) {
+  const uint16_t saved = HasSourceModules;
+  struct Case {
+    uint16_t sources;
+    bool running;
+    bool toggle;  // 445 and 447
+    bool pc;      // 450
+  } cases[] = {
+      {0, false, false, true},
+      {1, false, true, true},
+      {1, true, false, false},
+      {0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sources + 10 * c.running);
+    HasSourceModules = c.sources;
+    TargetRunState = c.running ? kRunStateRunning : 0;
+    EXPECT_EQ(code_->MenuEnable(445).enabled, c.toggle);
+    EXPECT_EQ(code_->MenuEnable(447).enabled, c.toggle);
+    EXPECT_EQ(code_->MenuEnable(450).enabled, c.pc);
+  }
+  // A refused toggle injects nothing.
+  HasSourceModules = 0;
+  TargetRunState = 0;
+  posted_ticks_ = 0;
+  code_->RunMenuCommand(445);
+  EXPECT_EQ(posted_ticks_, 0);
+  HasSourceModules = saved;
+}
+
 TEST_F(CodeWindowTest, TheLineDialogOpensInSourceViewOrWhileStoppedAndNeverWhileBusy) {
   struct Case {
     bool running;

@@ -143,6 +143,32 @@ TEST_F(HeartbeatTest, AMessageStays50TicksAndTheWindowHintReturnsTwoTicksLater) 
   EXPECT_EQ(resumes_, 3 + 1 + kStatusMessageTicks + 3);  // one resume per tick
 }
 
+// A menu hint over the status bar while the target runs stays 20 ticks; the 21st ends hint mode.
+// While the target is stopped (and was not running) the hint stays as long as the menu is open.
+TEST_F(HeartbeatTest, WhileTheTargetRunsAMenuHintLeavesTheBarAfter20Ticks) {
+  const QString hint = QStringLiteral("a menu item's hint");
+  bar_.showMessage(hint);
+  ASSERT_TRUE(bar_.hint_shown());
+  WasRunning = 0;
+  TargetRunState = 0;
+  Tick(40);
+  EXPECT_TRUE(bar_.hint_shown());
+  TargetRunState = kRunStateRunning;
+  Tick(20);
+  EXPECT_TRUE(bar_.hint_shown());
+  EXPECT_EQ(bar_.currentMessage(), hint);
+  Tick();
+  EXPECT_FALSE(bar_.hint_shown());
+  // A hint that comes back counts from 0 again.
+  bar_.showMessage(hint);
+  Tick(20);
+  EXPECT_TRUE(bar_.hint_shown());
+  Tick();
+  EXPECT_FALSE(bar_.hint_shown());
+  TargetRunState = 0;
+  WasRunning = 0;
+}
+
 TEST_F(HeartbeatTest, TheWindowKeyHintGoesWhenCtrlAndAltAreLetGo) {
   ActiveWindowIndex = 12;
   ctrl_alt_ = true;

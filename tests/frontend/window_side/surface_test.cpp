@@ -50,7 +50,7 @@ static_assert(One(&ToggleCodeCursor));
 static_assert(One(&SaveRestoreCodeView) && One(&TakePendingCodeTitle) && One(&GetCodeLineText));
 static_assert(One(&NewCodeViewState) && One(&DeleteCodeViewState) && One(&ClearPcHighlight));
 static_assert(One(&RegisterPc) && One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
-              One(&EditRegisterAtLine));
+              One(&EditRegisterAtLine) && One(&ExtraRegisterRefreshHook));
 static_assert(One(&FormatStackWindowLine));
 static_assert(One(&RebuildBacktrace) && One(&GetBacktraceLine));
 static_assert(One(&BreakpointLineCount) && One(&FormatBreakpointLine) &&
@@ -73,6 +73,7 @@ static_assert(One(&PrepareTraceHistory) && One(&CaptureTraceFrame) && One(&HasTr
 
 // The words it declares have their owners' types.
 static_assert(std::is_same_v<decltype(RegisterWindowOptions), uint16_t>);
+static_assert(std::is_same_v<decltype(HasSourceModules), uint16_t>);
 static_assert(std::is_same_v<decltype(StackWindowOptions), uint16_t>);
 static_assert(std::is_same_v<decltype(LocalWindowOptions), uint16_t>);
 static_assert(std::is_same_v<decltype(HistoryDisplayMode), uint16_t>);
