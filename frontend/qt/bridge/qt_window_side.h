@@ -83,6 +83,8 @@ class QtWindowSide : public WindowSideHost {
   void ProjectAction() override;
   void RefreshDataWindows() override;
   void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
+  // The History window reloads its frames (it stays as it is while the history is off).
+  void RefreshHistoryWindow() override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
