@@ -85,6 +85,9 @@ class QtWindowSide : public WindowSideHost {
   void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
   // The History window reloads its frames (it stays as it is while the history is off).
   void RefreshHistoryWindow() override;
+  // There is no help file to open: the status line says so (alert style, no beep) and the
+  // window keeps its focus, instead of a box the user must close first.
+  void OpenHelp(const HelpRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
