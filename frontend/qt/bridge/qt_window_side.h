@@ -85,6 +85,11 @@ class QtWindowSide : public WindowSideHost {
   void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
   // The History window reloads its frames (it stays as it is while the history is off).
   void RefreshHistoryWindow() override;
+  // The execution-mode dialog (the frame's command 404), and the current code window's line
+  // dialog while a code window is active; the latter opens once the engine waits at its command
+  // line again, since the dialog hands its text to the engine.
+  void OptionDialog() override;
+  void GoToLineDialog() override;
   // There is no help file to open: the status line says so (alert style, no beep) and the
   // window keeps its focus, instead of a box the user must close first.
   void OpenHelp(const HelpRequest& request) override;
