@@ -692,7 +692,13 @@ void TIOInfo::keyPressEvent(QKeyEvent* event) {
   if (last_key_result_ == kKeyNotUsed) HandleChar(event->text());
 }
 
-void TIOInfo::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+void TIOInfo::keyReleaseEvent(QKeyEvent* event) {
+  // The release of a key the pane used stays here; the others go on to the window.
+  if (last_key_result_ != kKeyNotUsed)
+    event->accept();
+  else
+    event->ignore();
+}
 
 void TIOInfo::inputMethodEvent(QInputMethodEvent* event) { event->accept(); }
 

@@ -302,6 +302,11 @@ TEST_F(IoInfoTest, DrawingDrawsOnlyChangedCellsAndMatchesAFullRepaintAfterAScrol
   Show("BYTE");
   SetValue(0xA5);
   ASSERT_GT(pane_->content_width(), pane_->VisibleColumns());  // there is more to the right
+  // The buttons are highlighted: both colours complemented (black on white becomes white on
+  // black); a blank cell keeps the background.
+  const int cw = pane_->cell_width(), ch = pane_->cell_height();
+  EXPECT_EQ(pane_->back_buffer().pixelColor(22 * cw + 1, 2 * ch + 1), QColor(0, 0, 0));
+  EXPECT_EQ(pane_->back_buffer().pixelColor(20 * cw + 1, 2 * ch + 1), QColor(255, 255, 255));
   pane_->RefreshIoPane(false);
   EXPECT_EQ(pane_->cells_drawn(), 0);  // nothing changed
   SetValue(0xA4);                      // one bit and its fields
@@ -429,6 +434,16 @@ TEST_F(IoInfoTest, WrWritesOnlyWhenReleasedOverItAndAFailedWriteKeepsTheMark) {
   pane_->LeftButtonUp(Cell(27, 2));
   EXPECT_TRUE(SentCommand('B', 0xFFFFF420));
   EXPECT_EQ(+CurrentIoItem.value, 0x3Cu);
+
+  // RD while the target runs shows no stale bytes: the data is unknown until the next read.
+  ClearTranscript();
+  TargetRunState |= kRunStateRunning;
+  pane_->LeftButtonDown(Cell(26, 2));
+  pane_->LeftButtonUp(Cell(26, 2));
+  TargetRunState = 0;
+  EXPECT_TRUE(HostBytes().empty());
+  EXPECT_EQ(pane_->GridRow(2).substr(0, 13), " Data    : ??");
+  EXPECT_EQ(pane_->GridRow(4).substr(17), " : ???");
 }
 
 TEST_F(IoInfoTest, AWrittenReadSensitiveRegisterIsNotReadBack) {
