@@ -80,8 +80,9 @@ class TIOInfo : public QAbstractScrollArea {
   // follow so that the next drawing draws only what differs on the screen.
   void ScrollIoPane(bool relative, int column, int row);
 
-  // The keys and characters the pane takes while it has the keys (IoPaneFocus); anything else
-  // goes to the hooks. The I/O window sends its own keys here when the pane is not focused.
+  // The keys the pane takes while it has the keys (IoPaneFocus); any other goes to the hooks,
+  // and so do the characters of a key the pane did not use while the list has the keys. The
+  // I/O window sends its own keys here when the pane does not hold the keyboard focus.
   void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers);
   void HandleChar(const QString& text);
 

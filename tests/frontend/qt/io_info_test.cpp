@@ -526,6 +526,24 @@ TEST_F(IoInfoTest, KeysSelectFieldsStepValueNamesAndEscGivesTheKeysBack) {
   EXPECT_EQ(window_keys.back(), Qt::Key_Up);
 }
 
+TEST_F(IoInfoTest, CharactersReachTheListOnlyForKeysThePaneDidNotUse) {
+  Show("TOPREG");
+  std::vector<int> characters;
+  pane_->hooks.window_control_char = [&](int character) { characters.push_back(character); };
+  pane_->hooks.window_key = [](int, Qt::KeyboardModifiers) {};
+  // The list has the keys: the character of a key goes to it.
+  QTest::keyClick(pane_, Qt::Key_A);
+  EXPECT_EQ(characters, std::vector<int>{'a'});
+  // Tab gives the pane the keys and its character stays; so do the pane's keys' characters.
+  QTest::keyClick(pane_, Qt::Key_Tab);
+  ASSERT_EQ(IoPaneFocus, 1);
+  QTest::keyClick(pane_, Qt::Key_A);
+  // Esc gives the keys back; its own character stays with the pane.
+  QTest::keyClick(pane_, Qt::Key_Escape);
+  ASSERT_EQ(IoPaneFocus, 0);
+  EXPECT_EQ(characters, std::vector<int>{'a'});
+}
+
 TEST_F(IoInfoTest, ADoubleClickInvertsABitOfTheSelectedFieldOnly) {
   Show("BYTE");
   SetValue(0x00);
