@@ -139,6 +139,12 @@ extern uint16_t StackWindowOptions;
 int RebuildBacktrace();
 void GetBacktraceLine(char* buffer, size_t size, int n);
 
+// --- The hardware-break settings (target/run/run_commands.h) ---
+// The Break window's F7 asks the hook with kind kHardwareBreakWindowKey; this board has no
+// hardware breaks, and the hook does nothing and answers 1.
+inline constexpr int kHardwareBreakWindowKey = 4;
+int HardwareBreakHook(int kind, int index);
+
 // --- The Break window and the breakpoint text (target/breakpoints/breakpoints.h) ---
 int BreakpointLineCount();
 void FormatBreakpointLine(char* buffer, size_t size, int n);

@@ -390,19 +390,35 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
 }
 
 void QtWindowSide::PaintEngineWindows(bool all) {
-  // The engine's dirty marks do not cover every change of a pane (a scroll moves whole rows):
-  // both windows are drawn again from the screen after every yield.
-  bool console = true;
-  bool code = true;
-  PaneDirtyRects.bottoms[0] = PaneDirtyRects.bottoms[1] = 0;
-  if (console) {
-    if (TVNWindow* window = CellWindowOf(ChildWindowTable[window_kind::kCommand]))
+  // Each pane's window paints the rectangle the engine marked changed, or the whole pane after a
+  // layout change or a scroll (the engine moves the rows of a scrolled region after the request
+  // and marks only the freed row).
+  struct Pane {
+    int index;
+    int kind;
+  };
+  const Pane panes[] = {{0, window_kind::kCommand}, {1, CurrentCodeWindowKind}};
+  for (const Pane& pane : panes) {
+    PaneDirtyRectsType& dirty = PaneDirtyRects;
+    const bool whole = all || repaint_whole_[pane.index];
+    const bool changed = dirty.bottoms[pane.index] != 0;
+    TMainWindow* window = pane.kind >= 0 && pane.kind < window_kind::kCount
+                              ? dynamic_cast<TMainWindow*>(ChildWindowTable[pane.kind])
+                              : nullptr;
+    if (window && whole) {
       window->RepaintClientArea();
+    } else if (window && changed) {
+      window->PaintEngineRect(dirty.lefts[pane.index], dirty.tops[pane.index],
+                              dirty.rights[pane.index], dirty.bottoms[pane.index]);
+    }
+    repaint_whole_[pane.index] = false;
+    dirty.bottoms[pane.index] = 0;
   }
-  if (code && CurrentCodeWindowKind >= 0) {
-    if (TVNWindow* window = CellWindowOf(ChildWindowTable[CurrentCodeWindowKind]))
-      window->RepaintClientArea();
-  }
+}
+
+void QtWindowSide::ScrollRegion(const ScrollRegionRequest& request) {
+  // Served after this yield's paint: the next paint, after the engine moved the rows, is whole.
+  repaint_whole_[request.code_pane ? 1 : 0] = true;
 }
 
 WindowDump QtWindowSide::CollectDump() const {

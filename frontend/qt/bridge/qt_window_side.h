@@ -40,7 +40,8 @@ class QtWindowSide : public WindowSideHost {
 
   // An engine screen window has a new grid size: the engine's pane gets it.
   void EngineWindowResized(int kind, int rows, int columns);
-  // Repaints the engine screen windows whose pane changed.
+  // Paints the engine screen windows: the rectangles the engine marked changed, or every row
+  // (with `all`, and at the paint after a scrolled region).
   void PaintEngineWindows(bool all);
 
   // The dump as it stands now, and its writing.
@@ -95,12 +96,15 @@ class QtWindowSide : public WindowSideHost {
   void OpenHelp(const HelpRequest& request) override;
   // The vertical thumb of the current code window or of the Command window.
   void SetScrollPosition(const ScrollPositionRequest& request) override;
+  // A scrolled region: its pane's window paints whole once the engine has moved the rows.
+  void ScrollRegion(const ScrollRegionRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<WindowDumpWriter> dump_;
   int key_loop_depth_ = 0;
   bool close_pending_ = false;
+  bool repaint_whole_[2] = {false, false};  // per pane (0 console, 1 code) at the next paint
   int64_t start_ms_ = 0;
 };
 

@@ -8,7 +8,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 
 std::function<int()> BreakPointDialogHook;
-std::function<void()> HardwareBreakDialogHook;
+int (*HardwareBreakDialogHook)(int kind, int index) = HardwareBreakHook;
 
 namespace {
 // The one-line requests of the Break window's save and load.
@@ -44,7 +44,8 @@ TBreakWindow::TBreakWindow(QWidget* client, const QString& title)
   AddCommand({465, QStringLiteral("ｱｸｾｽﾌﾞﾚｰｸ(&B).."), QStringLiteral("F7"),
               [] {
                 if (RequireTargetStopped() == 0) return;
-                if (HardwareBreakDialogHook) HardwareBreakDialogHook();
+                if (HardwareBreakDialogHook)
+                  RunUnderWindowTrap([] { HardwareBreakDialogHook(kHardwareBreakWindowKey, 0); });
               },
               [] { return false; }, {}});
 }

@@ -50,8 +50,9 @@ class TBreakWindow : public TSubWindow {
 // The breakpoint dialog of the Break window's Ins: 1 when the engine set a breakpoint. Unset:
 // nothing is added.
 extern std::function<int()> BreakPointDialogHook;
-// The hardware (access) break settings of the Break window's F7. Unset: nothing opens.
-extern std::function<void()> HardwareBreakDialogHook;
+// The hardware (access) break settings of the Break window's F7: the engine's hardware-break
+// hook, asked with the Break window's key kind (a test counts the calls here).
+extern int (*HardwareBreakDialogHook)(int kind, int index);
 
 // The Break window's refresh that the engine asks for after a breakpoint change; `added` when a
 // breakpoint was added (the window then shows the end of its list).

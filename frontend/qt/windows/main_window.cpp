@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/window_side.h"
+#include "frontend/qt/cells/cell_text.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "platform/text_encoding.h"
 
@@ -386,6 +387,36 @@ int TMainWindow::FormatLine(int row) {
          SharedLineBuffers.attributes[length - 1] == kAttributePlain)
     --length;
   return length;
+}
+
+void TMainWindow::PaintEngineRect(int left, int top, int right, int bottom) {
+  if (isMinimized() || left >= right || top >= bottom) return;
+  right = std::min<int>(right, columns);
+  bool from_start = false;
+  for (int row = 0; row < rows; ++row) {
+    int screen_row = ScreenRowOf(row);
+    if (screen_row < top || screen_row >= bottom) continue;
+    std::memset(SharedLineBuffers.characters, ' ', kSharedLineSize);
+    std::memset(SharedLineBuffers.attributes, kAttributePlain, kSharedLineSize);
+    FormatLine(row);
+    if (!from_start && left > 0 && left <= kSharedLineSize &&
+        IsCellLeadByte(SharedLineBuffers.characters[left - 1]))
+      from_start = true;
+    int start = from_start ? 0 : left;
+    if (start >= right) continue;
+    // The selected columns keep their colours inside the rectangle too.
+    int selected_start = right, selected_end = right;
+    if (SelectedColumns(row, &selected_start, &selected_end)) {
+      selected_start = std::clamp(selected_start, start, right);
+      selected_end = std::clamp(selected_end, selected_start, right);
+    } else {
+      selected_start = selected_end = right;
+    }
+    if (selected_start > start) DrawCells(nullptr, nullptr, row, row + 1, start, selected_start, 0, false);
+    if (selected_end > selected_start)
+      DrawCells(nullptr, nullptr, row, row + 1, selected_start, selected_end, 0, true);
+    if (right > selected_end) DrawCells(nullptr, nullptr, row, row + 1, selected_end, right, 0, false);
+  }
 }
 
 void TMainWindow::AttributeColours(uint8_t attribute, QColor* background, QColor* text) const {

@@ -112,6 +112,11 @@ class TMainWindow : public TVNWindow {
   void TellEngineSize();
   // The engine screen row shown in window row `row`, -1 for none.
   virtual int ScreenRowOf(int row) const;
+  // Paints the cells of a changed rectangle of the engine screen (screen columns [left, right),
+  // screen rows [top, bottom)) that this window shows. A row whose first changed cell follows a
+  // double-byte lead byte is painted from column 0, and so are the rows after it, so that a
+  // character is never cut at the rectangle's left edge.
+  void PaintEngineRect(int left, int top, int right, int bottom);
 
   // The caret cell: moved to EngineCaret when this window owns the caret.
   void PlaceCaret();

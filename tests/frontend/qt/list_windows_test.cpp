@@ -243,6 +243,35 @@ TEST_F(ListWindowsTest, TheBreakWindowShowsItsHeaderAloneAndBeepsAtItsActions) {
   EXPECT_TRUE(window->CommandEnabled(461));
 }
 
+// F7 in the Break window asks the engine's hardware-break hook with the Break window's key kind
+// while the target is stopped; while it runs the key is refused with status message 7. The menu
+// item stays grey either way.
+TEST_F(ListWindowsTest, F7InTheBreakWindowAsksTheHardwareBreakHookOnlyWhileStopped) {
+  auto* window = Make<TBreakWindow>(6);
+  static std::vector<int> kinds;
+  kinds.clear();
+  HardwareBreakDialogHook = [](int kind, int index) {
+    kinds.push_back(kind * 100 + index);
+    return 1;
+  };
+  TargetRunState = 0;
+  Key(window, Qt::Key_F7);
+  EXPECT_EQ(kinds, std::vector<int>{kHardwareBreakWindowKey * 100});
+  EXPECT_FALSE(window->CommandEnabled(465));
+  TargetRunState = kRunStateRunning;
+  StatusMessageCode = 0;
+  Key(window, Qt::Key_F7);
+  EXPECT_EQ(kinds.size(), 1u);
+  EXPECT_NE(StatusMessageCode, 0);
+  TargetRunState = 0;
+  StatusMessageCode = 0;
+  // The engine's own hook answers 1 and prints nothing.
+  HardwareBreakDialogHook = HardwareBreakHook;
+  Key(window, Qt::Key_F7);
+  EXPECT_EQ(BeepLine(), "== beeps 0");
+  EXPECT_EQ(StatusMessageCode, 0);
+}
+
 TEST_F(ListWindowsTest, F9DisablesTheCursorLinesBreakpointThroughTheEngine) {
   Run("BP 100000");
   Run("BP 100010");

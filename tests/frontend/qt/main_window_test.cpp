@@ -388,6 +388,62 @@ TEST_F(EngineWindowTest, ThePainterColoursEachAttributeAndMarksTheCodePanesRow) 
             CellColour(kColour1));
 }
 
+// A changed rectangle painted alone leaves the window as a whole repaint would draw it, also
+// where its left edge falls on the trail byte of a double-byte character that did not change
+// (the character is drawn whole, from column 0). Rows outside the rectangle stay as they were.
+TEST_F(EngineWindowTest, AChangedRectangleIsPaintedAsAWholeRepaintWouldDrawIt) {
+  struct Case {
+    const char* name;
+    int left, right;  // the rectangle's columns, over window rows 0 to 2
+  } cases[] = {
+      {"left edge on a trail byte", 3, 8},
+      {"left edge on a lead byte", 2, 8},
+      {"left edge after the character", 4, 8},
+      {"from column 0", 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int r = 10; r < 14; ++r) PutRow(r, "          ", 0x07);
+    window_->RepaintClientArea();
+    PutRow(10, "0123456789", 0x07);
+    PutRow(11, "ab\x8A\xBF" "cd", 0x07);  // one full-width character in columns 2 and 3
+    PutRow(12, "\x8A\xBF" "xyz", 0x03);
+    PutRow(13, "not shown", 0x07);
+    window_->RepaintClientArea();
+    const QImage whole = window_->back_buffer().copy();
+    for (int r = 10; r < 14; ++r) PutRow(r, "          ", 0x07);
+    window_->RepaintClientArea();
+    const QImage blank = window_->back_buffer().copy();
+    PutRow(10, "0123456789", 0x07);
+    PutRow(11, "ab\x8A\xBF" "cd", 0x07);
+    PutRow(12, "\x8A\xBF" "xyz", 0x03);
+    // Row 13 changes too but lies outside the rectangle.
+    PutRow(13, "not shown", 0x07);
+    // Only the rectangle's cells count: outside it the window shows the blank rows, inside it
+    // what the whole repaint showed.
+    window_->PaintEngineRect(c.left, 10, c.right, 13);
+    const QImage& painted = window_->back_buffer();
+    const int h = window_->cell_height, w = window_->cell_width;
+    for (int row = 0; row < 4; ++row) {
+      SCOPED_TRACE(row);
+      for (int column = 0; column < 10; ++column) {
+        const QRect cell(column * w, row * h, w, h);
+        const bool inside = row < 3 && column >= c.left && column < c.right;
+        if (inside) {
+          EXPECT_EQ(painted.copy(cell), whole.copy(cell)) << "cell " << column;
+        } else if (row == 3 || column > c.right) {
+          EXPECT_EQ(painted.copy(cell), blank.copy(cell)) << "cell " << column;
+        }
+      }
+    }
+    // A character the rectangle takes in is drawn whole, also when its left edge cuts it.
+    if (c.left <= 3 && c.right > 2) {
+      const QRect character(2 * w, h, 2 * w, h);
+      EXPECT_EQ(painted.copy(character), whole.copy(character));
+    }
+  }
+}
+
 TEST_F(EngineWindowTest, ADoubleByteCharacterAtTheRightEdgeKeepsItsTrailByte) {
   int last = window_->columns - 1;
   ASSERT_GT(last, 2);

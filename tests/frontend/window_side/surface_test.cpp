@@ -30,6 +30,7 @@
 #include "target/registers/register_engine.h"
 #include "target/registers/register_table.h"
 #include "target/registers/register_window.h"
+#include "target/run/run_commands.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 #include "target/trace/trace_history.h"
@@ -53,6 +54,7 @@ static_assert(One(&NewCodeViewState) && One(&DeleteCodeViewState) && One(&ClearP
 static_assert(One(&RegisterPc) && One(&LayoutRegisterWindow) && One(&FormatRegisterWindowLine) &&
               One(&EditRegisterAtLine) && One(&ExtraRegisterRefreshHook));
 static_assert(One(&FormatStackWindowLine));
+static_assert(One(&HardwareBreakHook) && kHardwareBreakWindowKey == kHookBreakWindowKey);
 static_assert(One(&RebuildBacktrace) && One(&GetBacktraceLine));
 static_assert(One(&BreakpointLineCount) && One(&FormatBreakpointLine) &&
               One(&KeepSavedBreakpointText) && One(&BreakpointSectionForSave));
