@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPointer>
@@ -25,6 +26,8 @@
 #include "frontend/qt/dialogs/custom_dialog.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/dialog_hooks.h"
+#include "frontend/qt/dialogs/input_dialogs.h"
+#include "frontend/qt/windows/history_window.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -468,8 +471,25 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
   RunApplicationCommand(command_id::kToolBarSettings);
   EXPECT_EQ(Bars.tool_bar->Entries(), (std::vector<int>{406, 407, -1, 411, 413, 414, 415, 416, -1,
                                                         422, 423, -1, 419, -1, 420}));
+  // The History window's jump asks the frame-number dialog, whose number the engine read.
+  DialogLineRequest = [](const char* text, int kind) {
+    EXPECT_STREQ(text, "0,12");
+    EXPECT_EQ(kind, 4);
+    GuiRequestBlock[1] = 12;
+    return 0;
+  };
+  QTimer::singleShot(0, [] {
+    auto* dialog = dynamic_cast<HistFadrDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->edit()->setText(QStringLiteral("12"));
+    dialog->accept();
+  });
+  ASSERT_TRUE(HistoryFrameDialog);
+  EXPECT_EQ(HistoryFrameDialog(nullptr, 7), std::optional<int32_t>(12));
+  DialogLineRequest = [](const char* text, int kind) { return RunLineRequest(text, kind); };
   UninstallDialogHooks();
   EXPECT_FALSE(FrameCommandHooks.run_dialog);
+  EXPECT_FALSE(HistoryFrameDialog);
   frame.reset();
   Bars = {};
   ResetWindowSettings();
