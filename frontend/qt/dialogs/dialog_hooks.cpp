@@ -24,7 +24,7 @@ void InstallDialogHooks(QWidget* frame) {
   FrameCommandHooks.run_dialog = [frame](int id) { RunFrameDialog(frame, id); };
   BreakPointDialogHook = [frame] { return RunBreakPointDialog(frame) ? 1 : 0; };
   CodeLineDialogHook = [frame] { return RunCodeLineDialog(frame) ? 1 : 0; };
-  HistoryFrameDialog = [frame](QWidget*, int32_t) -> std::optional<int32_t> {
+  HistoryFrameDialog = [frame](QWidget*) -> std::optional<int32_t> {
     uint16_t number = 0;
     if (!RunHistFadrDialog(frame, &number)) return std::nullopt;
     return number;

@@ -485,7 +485,7 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
     dialog->accept();
   });
   ASSERT_TRUE(HistoryFrameDialog);
-  EXPECT_EQ(HistoryFrameDialog(nullptr, 7), std::optional<int32_t>(12));
+  EXPECT_EQ(HistoryFrameDialog(nullptr), std::optional<int32_t>(12));
   DialogLineRequest = [](const char* text, int kind) { return RunLineRequest(text, kind); };
   UninstallDialogHooks();
   EXPECT_FALSE(FrameCommandHooks.run_dialog);
