@@ -288,17 +288,19 @@ TInsWindow* OpenInspectorWindow(std::unique_ptr<InspectorLines> lines, QPoint po
 }
 
 void OpenInspectorForRequest(const OpenInspectorRequest& request) {
-  // The value is taken before anything else formats a line.
+  // The value is taken before anything else formats a line; without one nothing was printed
+  // and there is nothing to show.
   InspectedValue* value = TakeInspectedValue();
   QPoint position = g_pending_position;
   g_pending_position = QPoint();
+  if (value == nullptr) return;
   if (request.at_code_cell) {
     // Below the code cursor's cell; the window's row 0 is the engine screen's row 1.
     TCODEWindow* code = CurrentCodeWindow();
     QWidget* viewport = ClientViewport();
     if (code && viewport) {
-      position = code->view()->mapTo(
-          viewport, QPoint(request.cell_column * code->cell_width, request.cell_row * code->cell_height));
+      position = code->view()->mapTo(viewport, QPoint(request.cell_column * code->cell_width,
+                                                       request.cell_row * code->cell_height));
     }
   }
   auto lines = std::make_unique<InspectorLines>(
