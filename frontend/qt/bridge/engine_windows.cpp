@@ -6,6 +6,7 @@
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/io_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/register_window.h"
 #include "frontend/qt/windows/stack_window.h"
@@ -30,6 +31,8 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
     window = new TBtraceWindow(client, title);
   } else if (kind == window_kind::kBreak) {
     window = new TBreakWindow(client, title);
+  } else if (kind == window_kind::kIo) {
+    window = new TIOWindow(client, title);
   } else {
     window = new TPlainCellWindow(client, title, kind);
   }
