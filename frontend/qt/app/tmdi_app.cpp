@@ -91,12 +91,13 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
       QGuiApplication::restoreOverrideCursor();
     }
   };
-  // The heartbeat pauses while a load shows its progress: the engine is busy with it here.
+  // The heartbeat pauses while a load shows its progress: the engine is busy with it here. It
+  // runs again afterwards only when it ran before: the Timer command may have stopped it.
   ProgressFrame.pause_heartbeat = [frame] {
     if (frame->hooks.stop_heartbeat) frame->hooks.stop_heartbeat();
   };
   ProgressFrame.resume_heartbeat = [frame] {
-    if (frame->hooks.start_heartbeat) frame->hooks.start_heartbeat();
+    if (frame->heartbeat_running() && frame->hooks.start_heartbeat) frame->hooks.start_heartbeat();
   };
   frame->hooks.apply_window_settings = [](int kind, int mode) {
     if (kind < 0 || kind >= window_kind::kCount) return;

@@ -83,6 +83,9 @@ class QtWindowSide : public WindowSideHost {
   void ProjectAction() override;
   void RefreshDataWindows() override;
   void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
+  // There is no help file to open: the status line says so (alert style, no beep) and the
+  // window keeps its focus, instead of a box the user must close first.
+  void OpenHelp(const HelpRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
