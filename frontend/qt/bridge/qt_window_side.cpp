@@ -308,6 +308,18 @@ void QtWindowSide::ShowInputModeHint(const InputModeHintRequest& request) {
 
 void QtWindowSide::ShowPc() { ShowPcInActiveCodeWindow(); }
 
+void QtWindowSide::OptionDialog() {
+  if (FrameCommandHooks.run_dialog) FrameCommandHooks.run_dialog(command_id::kOptions);
+}
+
+void QtWindowSide::GoToLineDialog() {
+  if (ActiveWindowIndex != window_kind::kCode && ActiveWindowIndex != window_kind::kCode1) return;
+  if (!frame_) return;
+  QMetaObject::invokeMethod(frame_, [] {
+    if (TCODEWindow* code = CurrentCodeWindow()) code->CmCodeLine();
+  }, Qt::QueuedConnection);
+}
+
 void QtWindowSide::ProjectAction() {
   if (WindowManager.apply_layout) WindowManager.apply_layout(0);
 }
