@@ -332,6 +332,20 @@ TEST_F(MemoWindowTest, WithoutAMemoFileNothingIsReadOrWritten) {
   EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(MemoWindowTest, AMemoFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
+  // A folder where the file should be: it exists, and reading it fails.
+  ASSERT_EQ(mkdir(scratch_.PathOf(kMemoFile).c_str(), 0755), 0);
+  scratch_.WriteFile(std::string(kMemoFile) + "/inside", "kept");
+  TMemoWindow* window = Make();
+  ASSERT_EQ(warnings.size(), 1u) << "the failed read is reported";
+  EXPECT_TRUE(warnings[0].contains(QLatin1String(kMemoFile))) << warnings[0].toStdString();
+  EXPECT_TRUE(window->editor()->file().isEmpty()) << "the memo has no file now";
+  QTest::keyClicks(window->editor(), "typed");
+  EXPECT_TRUE(window->CanClose());
+  EXPECT_EQ(scratch_.ReadFile(std::string(kMemoFile) + "/inside"), "kept");
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
 TEST_F(MemoWindowTest, TheEditorHasTheColoursAndFontOfTheSettingsRecord) {
   TMemoWindow* window = Make("x");
   const QPalette palette = window->editor()->palette();
