@@ -70,6 +70,8 @@ struct FrameHooks {
   std::function<void()> windows_created;
   // A window's settings record applied to it (the modes of TVNWindow::ApplyWindowSettings).
   std::function<void(int kind, int mode)> apply_window_settings;
+  // The plug-in's end, the first thing the frame's destruction does.
+  std::function<void()> unload_plugin;
 };
 
 class VN_Frame : public JMDIFrame, public ProjectWindowSide {
