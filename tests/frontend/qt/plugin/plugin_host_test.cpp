@@ -141,7 +141,7 @@ TEST_F(PluginLoadingTest, NoticesReachTheLoadedPluginAndItsServiceCallsThereAreR
   WindowSide.NotifyPluginStatus(80);
   NotifyPluginStatus(4);
   CallTipNtcStsChg(104);
-  const std::string refused = " " + std::to_string(kReentered) + "\n";
+  const std::string refused = " " + std::to_string(kReentered) + " 1\n";
   EXPECT_EQ(log(), kInitLine + "notice 80" + refused + "notice 4" + refused + "notice 104" +
                        refused);
   UnloadPlugin();
@@ -150,6 +150,28 @@ TEST_F(PluginLoadingTest, NoticesReachTheLoadedPluginAndItsServiceCallsThereAreR
   NotifyPluginStatus(4);
   EXPECT_EQ(log(), kInitLine + "notice 80" + refused + "notice 4" + refused + "notice 104" +
                        refused + "exit\n");
+}
+
+// An engine that tells the plug-in of a run from its own stack, then waits at its command line.
+void EngineNotifyingARun() {
+  WindowSide.NotifyPluginStatus(4);
+  while (true) GetGuiEvent(1);
+}
+
+TEST_F(PluginLoadingTest, ANoticeFromTheEnginesStackReachesThePluginOnTheMainThread) {
+  InstallDefaultServices();
+  ResetModuleState();
+  Place(Variant::kComplete, program_dir());
+  SetProgramDirectory(program_dir());
+  ASSERT_EQ(LoadPlugin(nullptr, 0), 0);
+  {
+    HeadlessHost host;
+    host.Start({}, EngineNotifyingARun);
+    ASSERT_TRUE(host.AtCommandLine());
+  }
+  DestroyEngineCoroutine();
+  // The engine runs on a thread of its own; the plug-in was called on the program's.
+  EXPECT_EQ(log(), kInitLine + "notice 4 " + std::to_string(kReentered) + " 1\n");
 }
 
 TEST_F(PluginLoadingTest, ALibraryOutsideTheProgramsDirectoryIsNotLoaded) {
