@@ -43,8 +43,8 @@ TMDIApp::~TMDIApp() {
 // The load dialog: the executable files (GCC's output often has no extension, so every file
 // too), from the project's directory.
 std::string ChooseProgramToLoad(const std::string& directory) {
-  QFileDialog dialog(QApplication::activeWindow(), QString::fromUtf8("ﾛｰﾄﾞ"),
-                     QString::fromStdString(directory));
+  TFileLoadVNDialog dialog(QApplication::activeWindow(), QString::fromUtf8("ﾛｰﾄﾞ"),
+                           QString::fromStdString(directory));
   dialog.setObjectName("loadDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
