@@ -24,6 +24,7 @@
 //   KeyEventRecord, the sender's ChildWindowKind in SenderKind), RunLineRequest for one engine
 //   operation on a text (LineRequestKind), DeferredRequest for the plug-in's requests
 //   (DeferredRequestCode); MouseCell and StopRequest.
+// The program's version texts (engine/version.h: VersionTexts, filled at the engine's start).
 // The small window services (engine/host_services.h): FormatValueLocation,
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
@@ -58,6 +59,7 @@
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/version.h"
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
 #include "iowin/defs/io_records.h"
@@ -206,7 +208,7 @@ extern uint16_t DownloadCancelled;
 extern ProgressDialogHooks ProgressDialog;
 
 // --- The I/O window (iowin/io_database.h, iowin/io_register_access.h, iowin/defs/io_tree.h,
-//     io_parser.h, io_store.h; its records: iowin/defs/io_records.h) ---
+//     io_parser.h, io_store.h, io_help.h; its records: iowin/defs/io_records.h) ---
 // The database opens with the window (the visible line count, 0 on an error) and closes with it.
 uint16_t OpenIoDatabase();
 void CloseIoDatabase();
@@ -221,6 +223,9 @@ uint16_t CollapseIoItem(uint16_t line);
 // database's strings.
 int LoadIoItemBody(uint16_t item_or_line, int item_switch);
 char* GetIoString(IoStringId id, char* buffer, size_t size);
+// The help strings at an item's or a field's help position, a line at a time (1: the last one).
+void SeekIoHelp(uint32_t position);
+int NextIoHelpLine(char* buffer, size_t max_length);
 // The register read and write of the current item (an IoAccessResult), and a typed number.
 int ReadIoItemValue(IoItemNode* node, bool now);
 int WriteIoItemValue(IoItemNode* node);
@@ -250,6 +255,10 @@ extern char ProjectDirectory[kProjectDirectorySize];
 // status notices come through WindowSide.NotifyPluginStatus (PluginStatus).
 void ReadTargetBlock(uint8_t* buffer, uint32_t address, uint16_t length);
 void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
+// A block access that fails on the link does not abort: the driver's error is posted as a
+// status message and left in CommandError (engine/messages.h), and a read also sets this word
+// (cleared again by the next access that succeeds).
+extern uint16_t TargetReadFailed;
 extern uint32_t RegisterValues[];
 // 1 and the address of the global symbol of that name, else 0.
 int LookupSymbolAddress(const char* name, uint32_t* address);
