@@ -1,7 +1,8 @@
 """End to end: the I/O register window on the simulated board under Xvfb, as a person uses it,
 read back through the window dump. The window opens with the chip's top-level groups collapsed;
 a double click on a group opens it, and the cursor moved down onto a register makes that
-register the current item."""
+register the current item. In the detail pane a value typed with the keys and written with the
+pane's "書き込み(&W)" reaches the board: the port command in the Command window reads it."""
 import os
 import shutil
 import sys
@@ -72,6 +73,21 @@ def double_click(x, at):
              "click", "--repeat", "2", "--delay", "80", "1"])
 
 
+def activate(x, key, letter):
+    """Brings a window forward with its hot key, sent again only while the window is still not
+    active (a press on the active window would minimise it)."""
+    def shown(d):
+        return d.window(key)["active"] and d.window(key)["state"] == "normal"
+    for _ in range(5):
+        if not x.dump().window(key)["active"]:
+            x.key("ctrl+alt+" + letter)
+        try:
+            return x.wait_dump(shown, 6, key + " active")
+        except TimeoutError:
+            pass
+    return x.wait_dump(shown, 1, key + " active")
+
+
 def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-e2e-io-")
     try:
@@ -118,6 +134,36 @@ def run(args):
             dump = x.wait_dump(lambda d: cursor_row(d) == 3, 30, "the cursor on PM0")
             check(io_window(dump)["rows"][3] == "       PM0", "the cursor line: %s"
                   % io_window(dump)["rows"][3])
+            # The pane: Tab gives it the keys; PM0's first field (the whole value, typed in
+            # hexadecimal) takes Right, which offers "値の変更(&C).."; its C opens the input
+            # dialog over the value, 5A and Return deposit it, and the context menu's
+            # "書き込み(&W)" writes the register.
+            x.key("Tab")
+            x.key("Right")
+            time.sleep(0.5)  # the popup is up
+            x.key("c")
+            dump = x.wait_dump(lambda d: any(g["name"] == "IOinputDialog"
+                                             for g in d.dialogs), 30, "the input dialog")
+            x.type_text("5A")
+            x.key("Return")
+            x.wait_dump(lambda d: not any(g["name"] == "IOinputDialog"
+                                          for g in d.dialogs), 30, "the input dialog closed")
+            left, top, width, height = io_window(dump)["geometry"]
+            x.click(left + width - 80, top + height // 2, button=3)
+            time.sleep(0.5)  # the context menu is up
+            x.key("w")
+            time.sleep(0.5)
+
+            # The port command reads the new value from the board.
+            dump = activate(x, "Command Window", "c")
+            x.type_text("PI FFFFF420")
+            x.key("Return")
+            dump = x.wait_dump(lambda d: any(r.startswith("FFFFF420 ")
+                                             for r in d.window("Command Window")["rows"]),
+                               30, "PI's output")
+            rows = [r for r in dump.window("Command Window")["rows"] if r.startswith("FFFFF420 ")]
+            check(rows[-1].split() == ["FFFFF420", "5A", "0101", "1010"],
+                  "PI reads what WR wrote: %s" % rows)
         return 0
     finally:
         if not args.keep:
