@@ -112,6 +112,9 @@ void CreateEngineCoroutine(void (*entry)()) {
   g_cached_answer = 0;
   g_hang_start = 0;
   g_hang_interval = 1000;
+  // A new engine has not waited yet: the last engine's "finished" must not make its start look
+  // like an end before it reaches its first wait.
+  KeyEventRecord.EngineWaitState = 0;
 }
 
 void DestroyEngineCoroutine() {

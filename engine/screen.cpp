@@ -88,6 +88,43 @@ void StoreCell(uint16_t column, uint8_t character, uint8_t attribute) {
   cell->attribute = attribute;
 }
 
+// Whether a double-byte character begins at `column` of the cursor row: its lead byte is there
+// and the pairs counted from the row's first column put a character start there.
+bool PairStartsAt(uint16_t column) {
+  const ConsoleCell* cells = CellAt(0, CursorRow);
+  if (cells == nullptr || uint32_t{column} + 1 >= TextColumns) return false;
+  uint16_t at = 0;
+  while (at < column) {
+    bool lead = (CharClassTable[cells[at].character] & kClassLead) != 0;
+    at = static_cast<uint16_t>(at + (lead && uint32_t{at} + 1 < TextColumns ? 2 : 1));
+  }
+  return at == column && (CharClassTable[cells[column].character] & kClassLead) != 0;
+}
+
+// Before `width` cells from `column` are written: a double-byte character that the write would
+// cut in half (one half inside, the other outside) loses its other half too, which becomes a
+// blank; a trail byte left alone would show as a character of its own.
+void BlankCutPairs(uint16_t column, uint16_t width) {
+  if (JapaneseMessages == 0 || CursorRow < RegionTop || CursorRow >= RegionBottom) return;
+  ConsoleCell* cells = CellAt(0, CursorRow);
+  if (cells == nullptr || column >= TextColumns) return;
+  const uint16_t last = static_cast<uint16_t>(column + width - 1);
+  // Only a lead byte in front of the first cell or in the last one can start a cut character;
+  // plain text never has one, so it is never counted through.
+  bool cut_before = column > 0 && (CharClassTable[cells[column - 1].character] & kClassLead) &&
+                    PairStartsAt(static_cast<uint16_t>(column - 1));
+  bool cut_after = last + 1 < TextColumns && (CharClassTable[cells[last].character] & kClassLead) &&
+                   PairStartsAt(last);
+  if (cut_before) {
+    cells[column - 1].character = ' ';
+    MarkCellDirty(static_cast<uint16_t>(column - 1), CursorRow);
+  }
+  if (cut_after) {
+    cells[last + 1].character = ' ';
+    MarkCellDirty(static_cast<uint16_t>(last + 1), CursorRow);
+  }
+}
+
 void ExtendDirtyRect(int pane, uint16_t left, uint16_t top, uint16_t right, uint16_t bottom) {
   PaneDirtyRectsType& d = PaneDirtyRects;
   if (d.bottoms[pane] == 0) {
@@ -105,14 +142,21 @@ void ExtendDirtyRect(int pane, uint16_t left, uint16_t top, uint16_t right, uint
 
 void PutPrintable(uint8_t c);
 
+// One cell written alone: the character it cuts in half goes whole.
+void StoreSingleCell(uint16_t column, uint8_t character, uint8_t attribute) {
+  BlankCutPairs(column, 1);
+  StoreCell(column, character, attribute);
+}
+
 void PutPair(uint8_t lead, uint8_t trail) {
   uint16_t column = CursorColumn;
   MarkCellDirty(column + 1, CursorRow);
   uint8_t attribute = CurrentAttribute();
   if (uint32_t{column} + 1 >= TextColumns) {
     // The second half would fall outside the text width: one blank instead.
-    StoreCell(column, ' ', attribute);
+    StoreSingleCell(column, ' ', attribute);
   } else {
+    BlankCutPairs(column, 2);
     StoreCell(column, lead, attribute);
     StoreCell(column + 1, trail, attribute);
   }
@@ -132,7 +176,7 @@ void PutPrintable(uint8_t c) {
       return;
     }
     // A lead byte that no trail byte followed shows as a blank; this byte then stands alone.
-    StoreCell(CursorColumn, ' ', CurrentAttribute());
+    StoreSingleCell(CursorColumn, ' ', CurrentAttribute());
     AdvanceColumn(1);
     MarkCellDirty(CursorColumn, CursorRow);
     PutPrintable(c);
@@ -141,7 +185,7 @@ void PutPrintable(uint8_t c) {
   if (JapaneseMessages != 0 && (CharClassTable[c] & kClassLead)) {
     if (CursorColumn == ScreenColumns - 1) {
       // No room for the trail byte in the last screen column.
-      StoreCell(CursorColumn, ' ', CurrentAttribute());
+      StoreSingleCell(CursorColumn, ' ', CurrentAttribute());
       AdvanceColumn(1);
       return;
     }
@@ -149,7 +193,7 @@ void PutPrintable(uint8_t c) {
     g_double_byte.lead = c;
     return;
   }
-  StoreCell(CursorColumn, c, CurrentAttribute());
+  StoreSingleCell(CursorColumn, c, CurrentAttribute());
   AdvanceColumn(1);
 }
 

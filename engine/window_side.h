@@ -205,6 +205,17 @@ char* GetIoString(IoStringId id, char* buffer, size_t size);
 int ReadIoItemValue(IoItemNode* node, bool now);
 int WriteIoItemValue(IoItemNode* node);
 int EvaluateIoNumber(const char* text, int radix, uint32_t* value);
+// What the detail pane draws: the nodes, the current body's field records and value names (null
+// past the end), the error record, the definition file's name, a value through a field's
+// display format (the database's own formatter, never printf), and the layout elements' text.
+IoItemNode* GetIoItemNode(uint16_t index);
+IoFieldRecord* GetIoFieldRecord(uint16_t index);
+IoValueName* GetIoValueName(uint16_t index);
+IoErrorRecord GetIoError();
+const char* IoDefinitionFileName();
+size_t FormatIoValue(std::string_view format, uint32_t value, char* out, size_t size);
+int ReadIoLayoutText(uint16_t element, char* buffer, size_t size);
+int WriteIoLayoutText(uint16_t element, const char* text);
 
 // --- The project directory (symbols/project_directory.h) ---
 extern char ProjectDirectory[kProjectDirectorySize];

@@ -105,6 +105,12 @@ int WriteIoItemValue(IoItemNode* node) {
     return result;
   }
   if (result != kIoAccessDone) return result;
+  // A register marked N changes when it is read: reading it back would be the destructive read
+  // the marker keeps from happening, so what it holds is unknown until the user reads it.
+  if ((node->flags & kIoItemNoAutoRead) != 0) {
+    node->flags |= kIoItemValueUnknown;
+    return kIoAccessDone;
+  }
   uint32_t back = 0;
   const int read = ReadIoRegister(node->address, node->size, &back);
   if (read == kIoAccessDone) {

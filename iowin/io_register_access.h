@@ -28,5 +28,6 @@ int WriteIoSecondAddress(uint32_t address, uint32_t value, uint16_t size);
 int ReadIoItemValue(IoItemNode* node, bool now);
 // Writing the current item: at its address, and at its second address when it has one;
 // without one the value is read back from the address (a failed read-back marks the value
-// unknown). Returns the first failing write's result.
+// unknown), except for a register marked N (kIoItemNoAutoRead), which a read would change: its
+// value is then unknown until the user reads it. Returns the first failing write's result.
 int WriteIoItemValue(IoItemNode* node);

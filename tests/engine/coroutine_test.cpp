@@ -183,6 +183,25 @@ TEST_F(CoroutineTest, AbortBeforeAnyRestartPointEndsTheEngine) {
   EXPECT_EQ(g_log, "start;");
 }
 
+// A second engine in the same process starts from no wait state: the first one's "finished"
+// must not be what the window side sees at the second one's first yield (a request it raises
+// before it ever waits).
+TEST_F(CoroutineTest, ASecondEngineStartsWithoutTheFirstOnesFinishedState) {
+  CreateEngineCoroutine(EngineParkLoop);
+  ResumeEngine();
+  ASSERT_EQ(EngineWaitState, kEngineWaitFinished);
+  CreateEngineCoroutine([] {
+    RaiseGuiRequest(kGuiRefreshDataWindows);
+    EngineParkLoop();
+  });
+  EXPECT_EQ(EngineWaitState, 0);
+  ResumeEngine();
+  EXPECT_EQ(GuiRequest, kGuiRefreshDataWindows);
+  EXPECT_EQ(EngineWaitState, 0);
+  EXPECT_TRUE(EngineCoroutineAlive());
+  GuiRequest = 0;
+}
+
 TEST_F(CoroutineTest, AbortAfterThePointIsSetButBeforeItIsArmedShowsRetmain0AndContinues) {
   HeadlessHost host;
   host.Start({}, [] {

@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 
 #include "frontend/qt/cells/tvn_window.h"
+#include "frontend/qt/dialogs/dialog_hooks.h"
+#include "frontend/qt/dialogs/settings_dialogs.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/font_chooser.h"
@@ -31,6 +33,7 @@ TMDIApp::TMDIApp(int& argc, char** argv) : JWinApp(argc, argv) {
 }
 
 TMDIApp::~TMDIApp() {
+  UninstallDialogHooks();
   QtWindowSide::Get().Uninstall();
   delete frame_;
 }
@@ -57,7 +60,8 @@ bool ChangeActiveWindowFont(int kind) {
   auto* window = dynamic_cast<TVNWindow*>(ChildWindowTable[kind]);
   if (!window) return false;
   QFont font;
-  if (!ChooseFixedPitchFont(window->cell_font(), HasFixedAdvances, &font)) return false;
+  QWidget* frame = ChildWindowClient ? ChildWindowClient->window() : nullptr;
+  if (!RunFontDialog(frame, window->cell_font(), HasFixedAdvances, &font)) return false;
   window->ChangeWindowFont(font);
   if (kind == window_kind::kMemo || kind >= window_kind::kCommand) {
     int twelfth = window_kind::kCode1;
@@ -91,12 +95,13 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
       QGuiApplication::restoreOverrideCursor();
     }
   };
-  // The heartbeat pauses while a load shows its progress: the engine is busy with it here.
+  // The heartbeat pauses while a load shows its progress: the engine is busy with it here. It
+  // runs again afterwards only when it ran before: the Timer command may have stopped it.
   ProgressFrame.pause_heartbeat = [frame] {
     if (frame->hooks.stop_heartbeat) frame->hooks.stop_heartbeat();
   };
   ProgressFrame.resume_heartbeat = [frame] {
-    if (frame->hooks.start_heartbeat) frame->hooks.start_heartbeat();
+    if (frame->heartbeat_running() && frame->hooks.start_heartbeat) frame->hooks.start_heartbeat();
   };
   frame->hooks.apply_window_settings = [](int kind, int mode) {
     if (kind < 0 || kind >= window_kind::kCount) return;
@@ -115,6 +120,7 @@ void TMDIApp::InitMainWindow() {
   if (FrameCommands* commands = FrameCommands::Get())
     commands->SetViewChecked(command_id::kStatusBarView, StatusBarVisible != 0);
   QtWindowSide::Get().Install(frame_, WindowDumpWriter::PathFromEnvironment());
+  InstallDialogHooks(frame_);
   // While a download runs the windows take no clicks.
   CellWindows.download_active = [] {
     int16_t mode = CommandWords.progress_mode ? CommandWords.progress_mode() : kDownloadOff;

@@ -126,9 +126,11 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   HistoryListDialog = [frame](ListDialogRequest& list) {
     return ChooseFromListWithDialog(frame, list);
   };
-  // The dialogs' help buttons open their topic as the help key does.
-  OpenDialogHelp = [](int topic) {
-    QtWindowSide::Get().OpenHelp(HelpRequest{static_cast<uint32_t>(topic)});
+  // A dialog's help button: there is no help file. The status line is not redrawn while a modal
+  // dialog is up, so the dialog's help says so in a box over it.
+  OpenDialogHelp = [](int) {
+    ShowMessageBoxEx(kErrorTitle, FromCp932(ErrorBoxOf(StringText(kErrorNoHelpFile + 1)).text),
+                     kBoxStopOk);
   };
 
   HeartbeatServices.show_box = [](const QString& title, const QString& text, int style) {
@@ -240,6 +242,10 @@ void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
 
 void QtWindowSide::EngineFinished() { QueueClose(); }
 
+void QtWindowSide::OpenHelp(const HelpRequest&) {
+  PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
+}
+
 void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
   if (!request.known_kind) return;
   ActivateChildWindow(static_cast<int>(request.kind));
@@ -307,6 +313,18 @@ void QtWindowSide::ShowInputModeHint(const InputModeHintRequest& request) {
 }
 
 void QtWindowSide::ShowPc() { ShowPcInActiveCodeWindow(); }
+
+void QtWindowSide::OptionDialog() {
+  if (FrameCommandHooks.run_dialog) FrameCommandHooks.run_dialog(command_id::kOptions);
+}
+
+void QtWindowSide::GoToLineDialog() {
+  if (ActiveWindowIndex != window_kind::kCode && ActiveWindowIndex != window_kind::kCode1) return;
+  if (!frame_) return;
+  QMetaObject::invokeMethod(frame_, [] {
+    if (TCODEWindow* code = CurrentCodeWindow()) code->CmCodeLine();
+  }, Qt::QueuedConnection);
+}
 
 void QtWindowSide::ProjectAction() {
   if (WindowManager.apply_layout) WindowManager.apply_layout(0);

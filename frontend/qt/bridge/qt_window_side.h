@@ -83,6 +83,14 @@ class QtWindowSide : public WindowSideHost {
   void ProjectAction() override;
   void RefreshDataWindows() override;
   void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
+  // The execution-mode dialog (the frame's command 404), and the current code window's line
+  // dialog while a code window is active; the latter opens once the engine waits at its command
+  // line again, since the dialog hands its text to the engine.
+  void OptionDialog() override;
+  void GoToLineDialog() override;
+  // There is no help file to open: the status line says so (alert style, no beep) and the
+  // window keeps its focus, instead of a box the user must close first.
+  void OpenHelp(const HelpRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;

@@ -114,6 +114,8 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   TVNStatusBar* status_bar() const { return status_bar_; }
   void set_status_bar(TVNStatusBar* bar);
   bool engine_reached_prompt() const { return engine_reached_prompt_; }
+  // The heartbeat as the first paint and the Timer command left it (on or off).
+  bool heartbeat_running() const { return heartbeat_running_; }
   bool destroyed() const { return destroyed_; }
   // Set when the close came from the engine (GuiRequest 100).
   void CloseQueued();

@@ -101,7 +101,7 @@ TCODEWindow::Enable TCODEWindow::MenuEnable(int id) const {
     case 449: e.enabled = SourceView() && !EngineBusy(); break;
     case 422:
     case 423: e.enabled = SourceView() && free; break;
-    case 446: e.enabled = false; break;  // its dialog comes with the input dialogs
+    case 446: e.enabled = (SourceView() || !TargetRunning()) && !EngineBusy(); break;
     case 451: return CeFileLock();
     case 452: return CeFunctionLock();
     case 453: return CeFlipMode();
@@ -120,6 +120,7 @@ void TCODEWindow::RunMenuCommand(int id) {
     case 448: CmTop(); break;
     case 449: CmBottom(); break;
     case 450: CmShowPc(); break;
+    case 446: CmCodeLine(); break;
     case 451: CmFileLock(); break;
     case 452: CmFunctionLock(); break;
     case 453: CmFlipMode(); break;
@@ -136,6 +137,14 @@ void TCODEWindow::CmToggleView() {
 }
 
 void TCODEWindow::CmModules() { InjectCommandKey(kWindowChooseSource); }
+
+std::function<int()> CodeLineDialogHook;
+
+void TCODEWindow::CmCodeLine() {
+  GuiRequest = 0;
+  if (!CodeLineDialogHook || CodeLineDialogHook() == 0) return;
+  RepaintClientArea();
+}
 
 void TCODEWindow::CmTop() {
   KeyEventRecord.KeyCode = kWindowTop;

@@ -8,6 +8,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "frontend/qt/frame/child_window_table.h"
@@ -66,6 +67,9 @@ class TCODEWindow : public TMainWindow {
   // inspect-or-watch dialog asks for.
   void CmToggleView();
   void CmModules();
+  // 446 and request 23: the line or address dialog (CodeLineDialogHook); on OK the window is
+  // repainted.
+  void CmCodeLine();
   void CmTop();
   void CmBottom();
   void CmWatchWord();
@@ -97,6 +101,10 @@ class TCODEWindow : public TMainWindow {
   QPoint press_at_;
   bool press_taken_ = false;  // the left press was a Shift+click
 };
+
+// The line or address dialog of command 446: 1 when the engine showed the line. Unset: nothing
+// opens.
+extern std::function<int()> CodeLineDialogHook;
 
 // The current code window, null before the code windows exist.
 TCODEWindow* CurrentCodeWindow();

@@ -98,6 +98,43 @@ TEST_F(ScreenWriterTest, DoubleByteCharactersAtTheEdges) {
   }
 }
 
+// A write over half of a double-byte character blanks its other half: a trail byte left alone
+// would show as a character of its own (the load's "\rError   " over " 指定ファイル..." left
+// the '@' of "ァ" behind).
+TEST_F(ScreenWriterTest, AWriteOverHalfADoubleByteCharacterBlanksTheOtherHalf) {
+  Layout(10, 10);
+  struct Case {
+    const char* name;
+    bool japanese;
+    std::string before;  // written from column 0
+    uint16_t column;
+    std::string write;
+    std::string after;   // the row's characters
+  };
+  const Case cases[] = {
+      {"carriage return over a message", true, " \x8E\x77\x92\xE8\x83\x74\x83\x40\x83\x43", 0,
+       "\rError   ", "Error    \x83\x43"},
+      {"a byte over a lead byte", true, "\x82\xA0\x82\xA2", 2, "X", "\x82\xA0X"},
+      {"a byte over a trail byte", true, "\x82\xA0\x82\xA2", 1, "X", " X\x82\xA2"},
+      {"a pair across two pairs", true, "\x82\xA0\x82\xA2", 1, "\x82\xA4", " \x82\xA4"},
+      {"a pair over a pair", true, "\x82\xA0\x82\xA2", 2, "\x82\xA4", "\x82\xA0\x82\xA4"},
+      {"a lead-class trail byte is no lead", true, "\x82\x82\x82\xA0", 2, "X", "\x82\x82X"},
+      {"plain text with trail-class letters", true, "A@B", 1, "x", "AxB"},
+      {"without double-byte handling", false, "\x82\xA0\x82\xA2", 1, "X", "\x82X\x82\xA2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    JapaneseMessages = k.japanese ? 1 : 0;
+    ClearScreenRow(13);
+    SetConsoleCursor(0, 13);
+    Put(k.before);
+    ASSERT_EQ(RowText(13), k.before);
+    SetConsoleCursor(k.column, 13);
+    Put(k.write);
+    EXPECT_EQ(RowText(13), k.after);
+  }
+}
+
 TEST_F(ScreenWriterTest, WithoutJapaneseMessagesLeadBytesAreSingleCells) {
   Layout(10, 10);
   JapaneseMessages = 0;

@@ -268,10 +268,51 @@ TEST_F(CodeWindowTest, EachWindowOffersItsPopupWithTheCommandsInTheirPlaces) {
   code_->RunMenuCommand(453);
   EXPECT_TRUE(code_->MenuEnable(453).checked);
   EXPECT_TRUE(code1_->MenuEnable(453).checked);
-  EXPECT_FALSE(code_->MenuEnable(446).enabled);  // its dialog is not there
+  EXPECT_TRUE(code_->MenuEnable(446).enabled);
   TargetRunState = kRunStateRunning;
   EXPECT_FALSE(code_->MenuEnable(445).enabled);
   EXPECT_FALSE(code_->MenuEnable(450).enabled);
+}
+
+TEST_F(CodeWindowTest, TheLineDialogOpensInSourceViewOrWhileStoppedAndNeverWhileBusy) {
+  struct Case {
+    bool running;
+    int16_t view;
+    bool busy;
+    bool opens;
+  } cases[] = {
+      {false, kCodeViewSource, false, true}, {false, 1, false, true},
+      {true, kCodeViewSource, false, true},  {true, 1, false, false},
+      {false, kCodeViewSource, true, false}, {false, 1, true, false},
+  };
+  const int16_t saved_view = CodeViewMode;
+  int opened = 0;
+  int answer = 0;
+  uint16_t request_seen = 0xFFFF;
+  CodeLineDialogHook = [&] {
+    ++opened;
+    request_seen = GuiRequest;
+    return answer;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view + 10 * c.running + 100 * c.busy);
+    TargetRunState = c.running ? kRunStateRunning : 0;
+    CodeViewMode = c.view;
+    KeyEventRecord.EngineWaitState = c.busy ? kEngineWaitBusy : kEngineWaitKey;
+    GuiRequest = kGuiGoToLine;
+    opened = 0;
+    EXPECT_EQ(code_->MenuEnable(446).enabled, c.opens);
+    code_->RunMenuCommand(446);
+    EXPECT_EQ(opened, c.opens ? 1 : 0);
+    if (c.opens) {
+      EXPECT_EQ(request_seen, 0) << "the request is cleared before the dialog";
+    }
+  }
+  GuiRequest = 0;
+  KeyEventRecord.EngineWaitState = kEngineWaitKey;
+  TargetRunState = 0;
+  CodeLineDialogHook = nullptr;
+  CodeViewMode = saved_view;
 }
 
 }  // namespace

@@ -24,10 +24,12 @@
 #include "target/registers/register_table.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/qt_window_side.h"
+#include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/heartbeat.h"
 #include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
@@ -392,14 +394,25 @@ TEST_F(WindowSideTest, TheRequestsItHasWindowsForReachTheFrame) {
     QApplication::processEvents();
     return left;
   };
-  // The error box without its leading line feed and blanks; help, with no help file, says so.
+  // The error box without its leading line feed and blanks.
   std::strcpy(MessageText, "\n  a box");
   EXPECT_EQ(serve(kGuiErrorBox), 0);
-  EXPECT_EQ(serve(kGuiHelp, 5), 0);
-  ASSERT_EQ(boxes_.size(), 2u);
+  ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0], "VANTREL ERROR: a box");
+  // Help, with no help file, says so on the status line at the next tick, without a box.
   const std::string no_help = vplatform::Cp932ToUtf8(StringText(kErrorNoHelpFile + 1));
   ASSERT_EQ(no_help.rfind("\n ", 0), 0u);
+  ASSERT_NE(frame_->status_bar()->message_text().toStdString(), no_help.substr(2));
+  EXPECT_EQ(serve(kGuiHelp, 5), 0);
+  EXPECT_EQ(boxes_.size(), 1u);
+  HeartbeatGate = 1;
+  QtWindowSide::Get().Tick();
+  EXPECT_EQ(frame_->status_bar()->message_text().toStdString(), no_help.substr(2));
+  EXPECT_EQ(StatusMessageCode, 0);
+  // A dialog's help button says it in a box: the status line is not redrawn behind a dialog.
+  ASSERT_TRUE(OpenDialogHelp);
+  OpenDialogHelp(7);
+  ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[1], "VANTREL ERROR: " + no_help.substr(2));
   // The text for the clipboard.
   std::strcpy(MessageText, "copied");

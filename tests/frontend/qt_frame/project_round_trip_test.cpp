@@ -314,6 +314,39 @@ TEST_F(ProjectRoundTripTest, ALoadFromTheMenusShowsItsProgressInTheDialog) {
   ProgressDialog = {};
 }
 
+// The heartbeat pauses while the dialog is up and afterwards runs again only as the Timer
+// command left it: on when it ran, off when the command had stopped it.
+TEST_F(ProjectRoundTripTest, AfterTheProgressDialogTheHeartbeatRunsOnlyWhenItRanBefore) {
+  Start();
+  InstallLoadServices();
+  auto heartbeat_active = [] {
+    const auto* timer = qobject_cast<const QTimer*>(CellWindows.heartbeat_timer());
+    return timer && timer->isActive();
+  };
+  static bool active_in_dialog;
+  active_in_dialog = true;
+  ASSERT_TRUE(heartbeat_active());
+  ProgressDialog.show = [](int p) {
+    const auto* timer = qobject_cast<const QTimer*>(CellWindows.heartbeat_timer());
+    if (timer && !timer->isActive()) active_in_dialog = false;
+    return ShowProgressPercent(p);
+  };
+  LoadProgramFromGui(VANTREL_SOURCE_DIR "/run/demo/demo.elf", false);
+  EXPECT_FALSE(active_in_dialog);
+  EXPECT_TRUE(heartbeat_active());
+
+  RunApplicationCommand(kTimer);
+  ASSERT_FALSE(heartbeat_active());
+  active_in_dialog = true;
+  LoadProgramFromGui(VANTREL_SOURCE_DIR "/run/demo/demo.elf", false);
+  EXPECT_FALSE(active_in_dialog);
+  EXPECT_FALSE(heartbeat_active());
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  RunApplicationCommand(kTimer);
+  EXPECT_TRUE(heartbeat_active());
+  ProgressDialog = {};
+}
+
 // ESC in the dialog stops the load: no error box, the dialog closes, nothing on the console.
 TEST_F(ProjectRoundTripTest, EscInTheProgressDialogStopsTheLoadWithoutAnError) {
   Start();
@@ -329,6 +362,37 @@ TEST_F(ProjectRoundTripTest, EscInTheProgressDialogStopsTheLoadWithoutAnError) {
   EXPECT_EQ(Progress.mode, 0);
   EXPECT_TRUE(boxes_.empty()) << boxes_.front();
   ProgressDialog = {};
+}
+
+}  // namespace
+
+namespace {
+
+// Exit and a second start in the same process: the engine reaches its prompt again, and the
+// windows come back where the first run left them.
+TEST_F(ProjectRoundTripTest, ASecondStartAfterTheExitShowsWhatTheFirstRunSaved) {
+  Start();
+  const QRect moved(140, 110, 360, 200);
+  Window(window_kind::kMemory)->setGeometry(moved);
+  QApplication::processEvents();
+  ASSERT_EQ(WindowSettings[window_kind::kMemory].left, moved.left());
+  RunApplicationCommand(kWindowBarView);
+  ASSERT_FALSE(BarVisible(1));
+  Exit();
+  ASSERT_EQ(LineOf(SectionOf(directory_.ReadFile(kProjectFileName), kSectionSystem),
+                   "Memory Window").substr(0, 17),
+            "[140,110,500,310]");
+
+  Fresh();
+  boxes_.clear();
+  Start();
+  EXPECT_TRUE(boxes_.empty()) << boxes_.front();
+  EXPECT_EQ(ExitRequest, 0);
+  EXPECT_EQ(EngineWaitState, kEngineWaitKey);
+  ASSERT_NE(Window(window_kind::kMemory), nullptr);
+  EXPECT_EQ(Window(window_kind::kMemory)->geometry(), moved);
+  EXPECT_TRUE(BarVisible(0));
+  EXPECT_FALSE(BarVisible(1));
 }
 
 }  // namespace

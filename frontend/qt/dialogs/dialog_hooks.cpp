@@ -1,0 +1,27 @@
+// Where the dialogs are opened from.
+#include "frontend/qt/dialogs/dialog_hooks.h"
+
+#include "frontend/qt/dialogs/input_dialogs.h"
+#include "frontend/qt/dialogs/settings_dialogs.h"
+#include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/windows/break_window.h"
+#include "frontend/qt/windows/code_window.h"
+
+void RunFrameDialog(QWidget* frame, int id) {
+  switch (id) {
+    case command_id::kOptions: RunOptionModeDialog(frame); break;
+    default: break;
+  }
+}
+
+void InstallDialogHooks(QWidget* frame) {
+  FrameCommandHooks.run_dialog = [frame](int id) { RunFrameDialog(frame, id); };
+  BreakPointDialogHook = [frame] { return RunBreakPointDialog(frame) ? 1 : 0; };
+  CodeLineDialogHook = [frame] { return RunCodeLineDialog(frame) ? 1 : 0; };
+}
+
+void UninstallDialogHooks() {
+  FrameCommandHooks.run_dialog = nullptr;
+  BreakPointDialogHook = nullptr;
+  CodeLineDialogHook = nullptr;
+}
