@@ -19,6 +19,8 @@
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/dialogs/watch_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/local_window.h"
 #include "frontend/qt/windows/watch_window.h"
 #include "engine/options.h"
@@ -357,6 +359,108 @@ TEST(InsWatchStringTest, TheModeNamesTheDialogAndAnEmptyTextIsReturned) {
   InsWatchString next(nullptr, 1, &again);
   ASSERT_GE(next.text_box()->count(), 1);
   EXPECT_EQ(next.text_box()->itemText(0), QStringLiteral("values[2]"));
+}
+
+
+// The code window's inspect and watch commands over an engine that is only its key record: the
+// engine's word key runs first; when the engine answers that it found no word, the dialog asks
+// for the expression, which then goes to the engine with the inspect or watch command.
+class CodeWindowWordTest : public ::testing::Test {
+ protected:
+  struct Resume {
+    uint16_t key_code;
+    uint16_t character;
+    std::string text;
+  };
+  void SetUp() override {
+    InitScreen();
+    ResetWindowSettings();
+    WindowSettingsRecord& record = WindowSettings[12];
+    record.right = 400;
+    record.bottom = 260;
+    record.font_height = -16;
+    std::strcpy(record.face_name, "IPAGothic");
+    ResetWindowManager();
+    KeyEventRecord = {};
+    KeyEventRecord.EngineWaitState = kEngineWaitKey;
+    EngineWindows = EngineWindowHooks{};
+    EngineWindows.resume_until_wait = [this] {
+      resumes_.push_back({KeyEventRecord.KeyCode, KeyEventRecord.Character, TextExchangeBuffer});
+      // The engine's word key: no word at the code cursor.
+      if (KeyEventRecord.KeyCode == 0 && no_word_)
+        PostStatusMessage(KeyEventRecord.Character == 0x09 ? kStatusCannotInspect
+                                                           : kStatusCannotWatch,
+                          kStatusKindText);
+      KeyEventRecord.KeyCode = 0;
+      KeyEventRecord.Character = 0;
+    };
+    area_.resize(900, 600);
+    area_.show();
+    ChildWindowClient = &area_;
+    code_ = new TCODEWindow(&area_, QStringLiteral("コード"), 12);
+    ChildWindowTable[12] = code_;
+    code_->show();
+    QApplication::processEvents();
+    StatusMessageCode = 0;
+  }
+  void TearDown() override {
+    for (QMdiSubWindow* window : area_.subWindowList()) delete window;
+    ResetWindowManager();
+    EngineWindows = EngineWindowHooks{};
+    StatusMessageCode = 0;
+  }
+  // Runs the command; when the dialog opens, `answer` is typed into it and OK pressed.
+  bool Command(bool inspect, const QString& answer) {
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = dynamic_cast<InsWatchString*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      opened = true;
+      EXPECT_EQ(dialog->windowTitle(),
+                inspect ? QStringLiteral("ｲﾝｽﾍﾟｸﾄ設定") : QStringLiteral("ｳｫｯﾁ設定"));
+      dialog->text_box()->setEditText(answer);
+      dialog->accept();
+    });
+    if (inspect) code_->CmInspectWord();
+    else code_->CmWatchWord();
+    QApplication::processEvents();
+    return opened;
+  }
+
+  QMdiArea area_;
+  TCODEWindow* code_ = nullptr;
+  bool no_word_ = false;
+  std::vector<Resume> resumes_;
+};
+
+TEST_F(CodeWindowWordTest, TheDialogAsksForTheExpressionOnlyWhenNoWordIsAtTheCursor) {
+  struct Case {
+    bool inspect;
+    uint16_t character;
+    uint16_t command;
+  };
+  const Case kCases[] = {{true, 0x09, kWindowInspect}, {false, 0x17, kWindowAddWatch}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.inspect ? "inspect" : "watch");
+    // A word at the cursor: the engine's key alone.
+    no_word_ = false;
+    resumes_.clear();
+    EXPECT_FALSE(Command(c.inspect, QStringLiteral("unused")));
+    ASSERT_EQ(resumes_.size(), 1u);
+    EXPECT_EQ(resumes_[0].character, c.character);
+    // No word: the dialog, then the command with its text.
+    no_word_ = true;
+    resumes_.clear();
+    EXPECT_TRUE(Command(c.inspect, QStringLiteral("values[2]")));
+    ASSERT_EQ(resumes_.size(), 2u);
+    EXPECT_EQ(resumes_[1].key_code, c.command);
+    EXPECT_EQ(resumes_[1].text, "values[2]");
+    EXPECT_EQ(StatusMessageCode, 0) << "the refusal gave way to the dialog";
+    // An empty text sends nothing.
+    resumes_.clear();
+    EXPECT_TRUE(Command(c.inspect, QString()));
+    EXPECT_EQ(resumes_.size(), 1u);
+  }
 }
 
 }  // namespace
