@@ -176,6 +176,10 @@ int32_t PrepareTraceHistory(TraceCaptureRecord* record);
 int32_t CaptureTraceFrame(TraceCaptureRecord* record);
 int HasTraceData();
 const char* TraceFrameLine(int n);
+// The frame at the window's position (base + index), and the mark of a run that started the
+// trace (the window reloads its frames).
+extern int32_t TraceFrameNumber;
+extern uint16_t NewTraceData;
 
 // --- The progress dialog of a load (symbols/readers/transfer_progress.h) ---
 // The window side sets Progress.mode to kProgressDialogWanted before RunLineRequest's load,

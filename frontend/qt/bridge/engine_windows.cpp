@@ -6,8 +6,10 @@
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
+#include "frontend/qt/windows/history_window.h"
 #include "frontend/qt/windows/local_window.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/memo_window.h"
 #include "frontend/qt/windows/memory_window.h"
 #include "frontend/qt/windows/register_window.h"
 #include "frontend/qt/windows/stack_window.h"
@@ -33,6 +35,10 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
     window = new TBtraceWindow(client, title);
   } else if (kind == window_kind::kBreak) {
     window = new TBreakWindow(client, title);
+  } else if (kind == window_kind::kMemo) {
+    window = new TMemoWindow(client, title);
+  } else if (kind == window_kind::kHistory) {
+    window = new THistoryWindow(client, title);
   } else if (kind == window_kind::kMemory) {
     window = new TMemoryWindow(client, title);
   } else if (kind == window_kind::kWatch) {
@@ -44,4 +50,9 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
   }
   window->show();
   return window;
+}
+
+bool ChildWindowsCanClose() {
+  auto* memo = dynamic_cast<TMemoWindow*>(ChildWindowTable[window_kind::kMemo]);
+  return !memo || memo->CanClose();
 }

@@ -15,3 +15,6 @@ class TPlainCellWindow : public TVNWindow {
 
 // The window of `kind` in the MDI client.
 TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title);
+// The child windows' close query at the program's exit: false when one refuses (the memo could
+// not save its text).
+bool ChildWindowsCanClose();

@@ -166,6 +166,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   frame->hooks.create_window = [frame](int kind, const QString& title) -> QMdiSubWindow* {
     return CreateChildWindow(frame->client(), kind, title);
   };
+  frame->hooks.children_can_close = [] { return ChildWindowsCanClose(); };
   frame->hooks.start_heartbeat = [] { QtWindowSide::Get().StartHeartbeat(); };
   frame->hooks.stop_heartbeat = [] {
     QtWindowSide::Get().StopHeartbeat();
@@ -282,6 +283,11 @@ std::optional<std::string> QtWindowSide::ChooseFromList(ListDialogRequest& reque
 }
 
 void QtWindowSide::RefreshDataWindows() { RefreshListWindows(); }
+
+void QtWindowSide::RefreshHistoryWindow() {
+  if (auto* history = dynamic_cast<TSubWindow*>(ChildWindowTable[window_kind::kHistory]))
+    history->Refresh(1);
+}
 
 void QtWindowSide::RefreshBreakWindow(const RefreshBreakWindowRequest& request) {
   ::RefreshBreakWindow(request.added());

@@ -83,6 +83,8 @@ class QtWindowSide : public WindowSideHost {
   void ProjectAction() override;
   void RefreshDataWindows() override;
   void RefreshBreakWindow(const RefreshBreakWindowRequest& request) override;
+  // The History window reloads its frames (it stays as it is while the history is off).
+  void RefreshHistoryWindow() override;
   // The execution-mode dialog (the frame's command 404), and the current code window's line
   // dialog while a code window is active; the latter opens once the engine waits at its command
   // line again, since the dialog hands its text to the engine.

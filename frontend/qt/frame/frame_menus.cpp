@@ -131,7 +131,41 @@ void FrameCommands::SetViewChecked(int id, bool checked) {
   }
 }
 
+void FrameCommands::MergeEditGroup(QMdiSubWindow* window) {
+  QMenu* frame_edit = menu_bar_->findChild<QMenu*>(QStringLiteral("popup1"));
+  QMenu* frame_search = menu_bar_->findChild<QMenu*>(QStringLiteral("popup2"));
+  QMenu* edit = window ? window->findChild<QMenu*>(QStringLiteral("editGroupMenu")) : nullptr;
+  QMenu* search = window ? window->findChild<QMenu*>(QStringLiteral("searchGroupMenu")) : nullptr;
+  if (!frame_edit || !frame_search) return;
+  std::vector<QAction*> wanted;
+  if (edit && search) wanted = {edit->menuAction(), search->menuAction()};
+  else wanted = {frame_edit->menuAction(), frame_search->menuAction()};
+  const std::vector<QAction*> shown =
+      merged_group_.empty() ? std::vector<QAction*>{frame_edit->menuAction(), frame_search->menuAction()}
+                            : merged_group_;
+  if (wanted == shown) return;
+  // The two places are taken in turn, so the popups keep their indexes.
+  QAction* after = shown.back();
+  const QList<QAction*> bar = menu_bar_->actions();
+  const qsizetype at = bar.indexOf(after);
+  QAction* before = at >= 0 && at + 1 < bar.size() ? bar[at + 1] : nullptr;
+  for (QAction* a : shown) menu_bar_->removeAction(a);
+  for (QAction* a : wanted) menu_bar_->insertAction(before, a);
+  merged_group_.clear();
+  if (edit && search) {
+    merged_group_ = wanted;
+    // A child that goes away gives the places back.
+    connect(edit, &QObject::destroyed, this, [this, frame_edit, frame_search, before] {
+      if (merged_group_.empty()) return;
+      merged_group_.clear();
+      menu_bar_->insertAction(before, frame_edit->menuAction());
+      menu_bar_->insertAction(before, frame_search->menuAction());
+    }, Qt::UniqueConnection);
+  }
+}
+
 void FrameCommands::ChildActivated(QMdiSubWindow* window) {
+  MergeEditGroup(window);
   QMenu* menu = window ? window->findChild<QMenu*>("childMenu") : nullptr;
   if (menu != merged_child_) {
     if (merged_action_) menu_bar_->removeAction(merged_action_);

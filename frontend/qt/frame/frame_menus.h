@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QObject>
 #include <map>
+#include <vector>
 
 class QMainWindow;
 class QMdiSubWindow;
@@ -53,6 +54,10 @@ class FrameCommands : public QObject {
   QAction* child_place_ = nullptr;   // the sixth place's separator-free marker
   QMenu* merged_child_ = nullptr;    // the child popup now in the bar
   QAction* merged_action_ = nullptr;
+  // The Edit group of a child that brings its own ("editGroupMenu" and "searchGroupMenu": the
+  // Memo window's) takes the places of the frame's Edit and Search popups while it is active.
+  void MergeEditGroup(QMdiSubWindow* window);
+  std::vector<QAction*> merged_group_;
   QMetaObject::Connection idle_;
 };
 

@@ -464,7 +464,9 @@ bool VN_Frame::CanClose() {
     CommandPhase = kCommandPhaseClosing;
     int answer =
         ShowMessageBoxEx(kExitTitle, StringResource(kStringCloseQuestion), kBoxInformationOkCancel);
-    if (answer != kBoxAnswerOk) {
+    // The children answer before anything is saved or disconnected, so that a refusal leaves
+    // the program as it was.
+    if (answer != kBoxAnswerOk || (hooks.children_can_close && !hooks.children_can_close())) {
       CommandPhase = phase;
       return false;
     }

@@ -70,6 +70,9 @@ struct FrameHooks {
   std::function<void()> windows_created;
   // A window's settings record applied to it (the modes of TVNWindow::ApplyWindowSettings).
   std::function<void(int kind, int mode)> apply_window_settings;
+  // The child windows' close query once the exit is confirmed (the memo saves its text):
+  // false keeps the program running.
+  std::function<bool()> children_can_close;
 };
 
 class VN_Frame : public JMDIFrame, public ProjectWindowSide {

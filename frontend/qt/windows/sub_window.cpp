@@ -402,6 +402,7 @@ void TSubWindow::EndSelection() {
 void TSubWindow::HandleSize(int size_type, QSize client) {
   int before = rows;
   TVNWindow::HandleSize(size_type, client);
+  if (max_rows > 0 && rows > max_rows) rows = max_rows;
   if (isMinimized() || rows == 0) return;
   if (sized_rows_ >= 0 && before != rows) {
     if (line_count > rows && cursor_row >= rows) {

@@ -149,6 +149,7 @@ class TSubWindow : public TVNWindow {
   uint16_t focus_flag = 0;
   uint16_t scroll_state = 0;
   uint16_t ctrl_q = 0;
+  uint16_t max_rows = 0;  // the most rows the window shows, however tall it is; 0 no limit
 
  protected:
   // The base part of every GetLineText: true when it answered (a pending error's message, or
