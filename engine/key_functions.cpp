@@ -165,7 +165,9 @@ uint8_t InspectInNewWindow() {  // 26
     if (TargetRuns()) {
       PostStatusMessage(kStatusCannotInspect, kStatusKindText);
     } else {
-      CodePane.InspectWordAtCursor(1);
+      // A new inspector where the window side has them (mode 0); else the inspect line is
+      // printed (mode 1).
+      CodePane.InspectWordAtCursor(WindowSide.OpensInspectors() ? 0 : 1);
     }
     return 0;
   }

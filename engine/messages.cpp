@@ -26,6 +26,7 @@ void NoBeep() {}
 bool WindowsExist() { return true; }
 std::string SamePath(const std::string& name) { return name; }
 void NoPlugin(int) {}
+bool NoInspectors() { return false; }
 
 constexpr int kStatusWaitYields = 1000;
 
@@ -59,6 +60,7 @@ constexpr WindowSideServices kNoWindowSide = {
     .ChildWindowsCreated = WindowsExist,
     .CompleteProjectPath = SamePath,
     .NotifyPluginStatus = NoPlugin,
+    .OpensInspectors = NoInspectors,
 };
 
 WindowSideServices WindowSide = kNoWindowSide;

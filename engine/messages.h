@@ -78,6 +78,9 @@ struct WindowSideServices {
   // The plug-in host is told a PluginStatus (engine/gui_request.h): a run started, its stop was
   // processed, a program was loaded.
   void (*NotifyPluginStatus)(int status);
+  // The window side opens data inspector windows (GuiRequest 1); without them an inspection
+  // that asks for a new inspector prints its inspect line instead.
+  bool (*OpensInspectors)();
 };
 extern WindowSideServices WindowSide;
 // The table of a window side without a frame: no boxes, no beeps (tests restore it).

@@ -86,3 +86,17 @@ inline constexpr size_t kProjectDirectorySize = 256;
 
 // TargetRunState's bit 0 (target/target_state.h): the target runs in the background.
 inline constexpr uint16_t kRunStateRunning = 1;
+
+// The shape of a value a data inspector shows (symbols/inspected_value.h describes it).
+enum InspectedMode : uint16_t {
+  kInspectedNone = 0,
+  kInspectedScalar = 1,   // a scalar, an enum or a function: the header line alone
+  kInspectedPointer = 2,  // the object or string it points to, element by element
+  kInspectedStruct = 3,   // a struct, union or class: one line per member
+  kInspectedArray = 4,    // one line per element
+};
+struct InspectedShape {
+  uint16_t mode = kInspectedNone;
+  uint16_t count = 0;          // pointer: 1 or its string's length; struct: the members shown
+  uint32_t element_count = 0;  // array: its elements; 0 when its elements have no size
+};

@@ -169,6 +169,27 @@ extern uint16_t LocalWindowOptions;
 int CheckScalarExpression(const char* text);
 int CheckExpression(const char* text);
 int ParseAddressRangeText(const char* text, int32_t pair[2]);
+// "first" or "first,last": 1 a first index alone, 2 both; 0 refused (a last below the first).
+int ParseIndexRangeText(const char* text, int32_t* first, int32_t* last);
+
+// --- The data inspectors' values (symbols/inspected_value.h) ---
+// What the last inspection printed, taken into a record the window keeps (opaque here; null when
+// nothing was printed): take it while kGuiInspect is served, or right after InspectChildLine.
+// Its lines, each formatted under a trap and capture of its own; InspectedShape is in
+// engine/window_records.h.
+struct InspectedValue;
+InspectedValue* TakeInspectedValue();
+void DeleteInspectedValue(InspectedValue* value);
+InspectedShape InspectedValueShape(const InspectedValue* value);
+const char* InspectedValueLocation(const InspectedValue* value);
+void UseInspectedScope(const InspectedValue* value);
+int FormatInspectedHeader(const InspectedValue* value, const char* expression, char* buffer,
+                          size_t size);
+int FormatInspectedMember(const InspectedValue* value, uint32_t member, char* buffer,
+                          size_t size);
+int FormatInspectedElement(const InspectedValue* value, int32_t index, char* buffer, size_t size);
+int InspectChildLine(const InspectedValue* value, int32_t index, char* line, size_t line_size,
+                     char* expression, size_t expression_size);
 
 // --- The History window (target/trace/trace_history.h, trace_switch.h) ---
 extern uint16_t HistoryDisplayMode;

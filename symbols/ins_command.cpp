@@ -273,6 +273,23 @@ int ParseAddressRangeText(const char* text, int32_t pair[2]) {
   return 1;
 }
 
+int ParseIndexRangeText(const char* text, int32_t* first, int32_t* last) {
+  int32_t pair[2] = {};
+  if (!ParseAddressRangeText(text, pair)) return 0;
+  if (TopLevelComma(text) == std::string::npos) {
+    *first = *last = pair[0];
+    return 1;
+  }
+  // With a last index the pair's end is one past it: an empty pair was "n,n-1".
+  if (pair[1] == pair[0]) {
+    PostStatusMessage(kErrorBadValue, kStatusKindError);
+    return 0;
+  }
+  *first = pair[0];
+  *last = static_cast<int32_t>(static_cast<uint32_t>(pair[1]) - 1);
+  return 2;
+}
+
 void InspectCommand() {
   char text[kEvalTextSize];
   CopyText(text, sizeof text, CommandCursor);

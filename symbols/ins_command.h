@@ -51,6 +51,11 @@ int CheckExpression(const char* text);
 // pair {start, end + 1}, or {start, start} without an end. 0 with status message 1 of kind 0
 // when a part does not evaluate to a scalar or the end lies below the start (signed), else 1.
 int ParseAddressRangeText(const char* text, int32_t pair[2]);
+// An inspector's element range, "first" or "first,last", read as ParseAddressRangeText reads
+// it: 1 with a first index alone (`last` = `first`), 2 with both. A last index below the first is
+// refused, the one just below it too (which ParseAddressRangeText takes for the first alone):
+// 0 with status message 1 of kind 0.
+int ParseIndexRangeText(const char* text, int32_t* first, int32_t* last);
 
 // The INS command (the expression, with an optional scope after ',' as "?" takes it): engine
 // error 1 when it does not evaluate or names no variable of known scope.

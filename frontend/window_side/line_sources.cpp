@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -211,4 +212,148 @@ uint16_t IoWindowLines::GetLineText(int line, char* buffer, size_t size) {
   const IoItemNode* item = IoItemAtLine(static_cast<uint16_t>(line + 1), &index);
   FormatIoItemLine(item, IoLineForm::kList, titles, buffer, size);
   return kLineNormal;
+}
+
+uint16_t InspectorRadix = 16;
+InspectorRange RememberedInspectorRange;
+
+namespace {
+
+// The most lines an inspector's list holds (a list window counts its lines in an int).
+constexpr int64_t kInspectorLineLimit = std::numeric_limits<int32_t>::max();
+// Room for a child's expression.
+constexpr size_t kInspectorExpressionSize = 1024;
+
+// DefaultRadix is InspectorRadix while it lives.
+class InspectorRadixScope {
+ public:
+  InspectorRadixScope() : saved_(DefaultRadix) { DefaultRadix = InspectorRadix; }
+  ~InspectorRadixScope() { DefaultRadix = saved_; }
+  InspectorRadixScope(const InspectorRadixScope&) = delete;
+  InspectorRadixScope& operator=(const InspectorRadixScope&) = delete;
+
+ private:
+  uint16_t saved_;
+};
+
+}  // namespace
+
+InspectorLines::InspectorLines(InspectedValue* value, std::string expression, std::string header)
+    : value_(value), shape_(InspectedValueShape(value)), expression_(std::move(expression)),
+      header_(std::move(header)) {
+  switch (shape_.mode) {
+    case kInspectedPointer:
+    case kInspectedStruct: lines_ = uint32_t{shape_.count} + 1; break;
+    case kInspectedArray:
+      lines_ = static_cast<uint32_t>(
+          std::min<int64_t>(int64_t{shape_.element_count} + 1, kInspectorLineLimit));
+      break;
+    default: lines_ = 1; break;
+  }
+  if (has_range() && RememberedInspectorRange.lines != 0 &&
+      RememberedInspectorRange.expression == expression_)
+    lines_ = RememberedInspectorRange.lines;
+}
+
+InspectorLines::~InspectorLines() { DeleteInspectedValue(value_); }
+
+const char* InspectorLines::location() const { return InspectedValueLocation(value_); }
+
+bool InspectorLines::has_range() const {
+  return shape_.mode == kInspectedPointer || shape_.mode == kInspectedArray;
+}
+
+uint16_t InspectorLines::GetLineText(int line, char* buffer, size_t size) {
+  if (!InRange(line)) return NoLine(buffer, size);
+  if (size > 0) buffer[0] = '\0';
+  InspectorRadixScope radix;
+  if (line == 0) {
+    if (header_.empty()) {
+      char text[kLineTextSize];
+      FormatInspectedHeader(value_, expression_.c_str(), text, sizeof text);
+      header_ = text;
+    }
+    CopyText(buffer, size, header_.c_str());
+  } else if (shape_.mode == kInspectedStruct) {
+    FormatInspectedMember(value_, static_cast<uint32_t>(line - 1), buffer, size);
+  } else if (has_range()) {
+    FormatInspectedElement(value_, ElementIndex(line), buffer, size);
+  }
+  return kLineNormal;
+}
+
+bool InspectorLines::SetRange(const char* text, int visible_rows, uint32_t* top_line) {
+  if (!has_range()) return false;
+  int32_t first = 0;
+  int32_t last = 0;
+  UseInspectedScope(value_);
+  const int parts = ParseIndexRangeText(text, &first, &last);
+  if (parts == 0) return false;
+  int64_t new_first = first;
+  int64_t new_last = last;
+  int64_t top = 0;
+  if (parts == 1) {
+    // One index: the range grows to hold it and the rows after it.
+    new_first = std::min<int64_t>(first_, first);
+    new_last = std::max<int64_t>(last_index(), int64_t{first} + visible_rows - 2);
+    top = first - new_first;
+  }
+  const int64_t lines = new_last - new_first + 2;
+  if (lines < 1 || lines > kInspectorLineLimit || new_last > kInspectorLineLimit) {
+    PostStatusMessage(kErrorBadValue, kStatusKindError);
+    return false;
+  }
+  first_ = static_cast<int32_t>(new_first);
+  lines_ = static_cast<uint32_t>(lines);
+  *top_line = static_cast<uint32_t>(top);
+  RememberedInspectorRange = {expression_, lines_};
+  return true;
+}
+
+bool InspectorLines::BuildChild(int line, char* text, size_t text_size, char* child,
+                                size_t child_size) {
+  if (line <= 0 || !InRange(line) || shape_.mode == kInspectedScalar) return false;
+  GetLineText(line, text, text_size);
+  // A member whose name did not fit on its line cannot be named.
+  if (shape_.mode == kInspectedStruct && std::strstr(text, " = ") == nullptr) return false;
+  CopyText(child, child_size, expression_.c_str());
+  InspectorRadixScope radix;
+  InspectChildLine(value_, ElementIndex(line), text, text_size, child, child_size);
+  return true;
+}
+
+bool InspectorLines::LineExpression(int line, std::string* expression) {
+  if (line == 0) {
+    *expression = expression_;
+    return true;
+  }
+  char text[kLineTextSize];
+  char child[kInspectorExpressionSize];
+  if (!BuildChild(line, text, sizeof text, child, sizeof child)) return false;
+  *expression = child;
+  return true;
+}
+
+std::unique_ptr<InspectorLines> InspectorLines::OpenChild(int line) {
+  char text[kLineTextSize];
+  char child[kInspectorExpressionSize];
+  if (!BuildChild(line, text, sizeof text, child, sizeof child)) return nullptr;
+  InspectedValue* value = TakeInspectedValue();
+  if (value == nullptr) return nullptr;
+  return std::make_unique<InspectorLines>(value, child, text);
+}
+
+bool InspectorLines::CanChange(int line) {
+  std::string expression;
+  if (!LineExpression(line, &expression)) return false;
+  UseInspectedScope(value_);
+  return CheckScalarExpression(expression.c_str()) == 0;
+}
+
+bool InspectorLines::ChangeValue(int line, const char* text) {
+  std::string expression;
+  if (!LineExpression(line, &expression)) return false;
+  UseInspectedScope(value_);
+  const std::string assignment = "(" + expression + ")=" + text;
+  return CheckExpression(assignment.c_str()) == 1;
 }

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,4 +146,75 @@ class HistoryWindowLines : public LineSource {
   std::vector<int16_t> frame_index_;
   int32_t captured_frame_ = -1;
   int count_ = 0;
+};
+
+// The data inspectors' lines: line 0 the header (the inspect line of the inspector's expression),
+// then a struct's members, or a pointer's objects or an array's elements from the first index
+// on, one per line. The source owns the value record it was opened on. Every inspector prints in
+// InspectorRadix, which stands in DefaultRadix while one of its lines is formatted.
+extern uint16_t InspectorRadix;
+// The range set last, one for all inspectors: a new pointer or array inspector of the same
+// expression starts with its line count.
+struct InspectorRange {
+  std::string expression;
+  uint32_t lines = 0;
+};
+extern InspectorRange RememberedInspectorRange;
+
+class InspectorLines : public LineSource {
+ public:
+  // The lines of `value` (taken over; null: the header alone), shown as `expression`, with
+  // `header` its inspect line as the request gave it.
+  InspectorLines(InspectedValue* value, std::string expression, std::string header);
+  ~InspectorLines() override;
+  InspectorLines(const InspectorLines&) = delete;
+  InspectorLines& operator=(const InspectorLines&) = delete;
+
+  int Recount() override { return static_cast<int>(lines_); }
+  uint16_t GetLineText(int line, char* buffer, size_t size) override;
+
+  const InspectedShape& shape() const { return shape_; }
+  const std::string& expression() const { return expression_; }
+  // Where the value lives: "(register)" or "(@address)".
+  const char* location() const;
+  // Pointers and arrays have an element range.
+  bool has_range() const;
+  int32_t first_index() const { return first_; }
+  int32_t last_index() const { return static_cast<int32_t>(first_ + int64_t{lines_} - 2); }
+  uint32_t lines() const { return lines_; }
+  // The header is formatted again when it is next asked for (its value may have changed).
+  void ClearHeader() { header_.clear(); }
+
+  // The range "first,last", or "n" to grow the range to n and the `visible_rows` - 2 elements
+  // after it (the window's rows, the header's included). False when the text is refused (the
+  // engine posted its status message) or the range has more lines than a list holds; else the
+  // new top line (the element shown first below the header) in `top_line`, and the range is
+  // remembered for the expression.
+  bool SetRange(const char* text, int visible_rows, uint32_t* top_line);
+  // The expression of line `line`: the inspector's own for the header, a member's or element's
+  // built from it (its value is evaluated: the engine's last inspection becomes it). False when
+  // the line names none (past the end, a member whose name did not fit).
+  bool LineExpression(int line, std::string* expression);
+  // An inspector on member or element line `line`, or null when the line has none to show.
+  std::unique_ptr<InspectorLines> OpenChild(int line);
+  // Whether the line's value can be stored to (CheckScalarExpression in the value's scope).
+  bool CanChange(int line);
+  // "(expression)=text" for the line, evaluated with assignment in the value's scope; false
+  // (with the engine's status message) when it did not evaluate.
+  bool ChangeValue(int line, const char* text);
+
+ private:
+  bool InRange(int line) const { return line >= 0 && static_cast<uint32_t>(line) < lines_; }
+  // Member or element line `line` into `text`, then its child: `text` its header line, `child`
+  // its expression, and the engine's last inspection its value. False when the line has none.
+  bool BuildChild(int line, char* text, size_t text_size, char* child, size_t child_size);
+  int32_t ElementIndex(int line) const {
+    return static_cast<int32_t>(first_ + int64_t{line} - 1);
+  }
+  InspectedValue* value_;
+  InspectedShape shape_;
+  std::string expression_;
+  std::string header_;  // empty: formatted again at the next ask
+  int32_t first_ = 0;
+  uint32_t lines_ = 1;
 };

@@ -154,13 +154,18 @@ void FrameCommands::MergeEditGroup(QMdiSubWindow* window) {
   merged_group_.clear();
   if (edit && search) {
     merged_group_ = wanted;
-    // A child that goes away gives the places back.
-    connect(edit, &QObject::destroyed, this, [this, frame_edit, frame_search, before] {
-      if (merged_group_.empty()) return;
-      merged_group_.clear();
-      menu_bar_->insertAction(before, frame_edit->menuAction());
-      menu_bar_->insertAction(before, frame_search->menuAction());
-    }, Qt::UniqueConnection);
+    // A child that goes away while its group is shown gives the places back (watched once per
+    // child; the action is only compared, never used, once the menu is gone).
+    if (!edit->property("editGroupWatched").toBool()) {
+      edit->setProperty("editGroupWatched", true);
+      QAction* shown_action = edit->menuAction();
+      connect(edit, &QObject::destroyed, this, [this, shown_action, frame_edit, frame_search, before] {
+        if (merged_group_.empty() || merged_group_.front() != shown_action) return;
+        merged_group_.clear();
+        menu_bar_->insertAction(before, frame_edit->menuAction());
+        menu_bar_->insertAction(before, frame_search->menuAction());
+      });
+    }
   }
 }
 

@@ -9,7 +9,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 
-std::function<std::optional<int32_t>(QWidget*, int32_t)> HistoryFrameDialog;
+std::function<std::optional<int32_t>(QWidget*)> HistoryFrameDialog;
 
 namespace {
 
@@ -433,7 +433,7 @@ void THistoryWindow::JumpToFrame(int32_t number) {
 
 void THistoryWindow::Jump() {
   if (line_count == 1 || !HistoryFrameDialog) return;
-  std::optional<int32_t> number = HistoryFrameDialog(this, top_frame_ + record_.base);
+  std::optional<int32_t> number = HistoryFrameDialog(this);
   if (number) JumpToFrame(*number);
 }
 

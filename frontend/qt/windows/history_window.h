@@ -49,9 +49,9 @@ class TraceHistoryProvider {
 // The engine's trace (the window-side seam).
 std::unique_ptr<TraceHistoryProvider> MakeEngineTraceHistory();
 
-// The jump's frame-number dialog over the window, given the frame now at the cursor: the number
-// chosen, nothing when cancelled. Unset: the jump asks nothing and does nothing.
-extern std::function<std::optional<int32_t>(QWidget* window, int32_t current)> HistoryFrameDialog;
+// The jump's frame-number dialog over the window: the number chosen, nothing when cancelled.
+// Unset: the jump asks nothing and does nothing.
+extern std::function<std::optional<int32_t>(QWidget* window)> HistoryFrameDialog;
 
 // The window's commands.
 namespace history_command {

@@ -45,8 +45,9 @@ TIOInfo::TIOInfo(QWidget* parent) : QAbstractScrollArea(parent) {
   ClearIoPane(3);
   setFocusPolicy(Qt::ClickFocus);
   setFrameShape(QFrame::NoFrame);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The scroll bars show while their range is not empty.
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   horizontalScrollBar()->setRange(0, 0);
   verticalScrollBar()->setRange(0, 0);
@@ -58,7 +59,7 @@ TIOInfo::~TIOInfo() = default;
 void TIOInfo::SetIoPaneColours(int32_t text_colour, int32_t background_colour) {
   text_colour_ = text_colour;
   background_colour_ = background_colour;
-  ClearIoPane(2);
+  full_pending_ = true;
   viewport()->update();
 }
 
@@ -67,7 +68,7 @@ void TIOInfo::SetIoInfoFont(const QFont& font) {
   pane_font_.setFixedPitch(true);
   has_font_ = true;
   MeasureFont();
-  ClearIoPane(2);
+  full_pending_ = true;
   viewport()->update();
 }
 
@@ -207,7 +208,12 @@ void TIOInfo::DrawContent(bool full) {
     DrawError(text);
     return;
   }
-  if (full) ClearIoPane(2);
+  if (full) {
+    // Every cell is drawn again, and what lies beyond the grid's last cells is background.
+    ClearIoPane(2);
+    back_buffer_.fill(Colour(background_colour_));
+    viewport()->update();
+  }
   if (IoPaneState != kIoPaneEmpty) {
     BuildView();
     DrawCells();
@@ -340,7 +346,10 @@ void TIOInfo::DrawCells() {
 }
 
 void TIOInfo::paintEvent(QPaintEvent* event) {
-  if (back_buffer_.size() != viewport()->size()) RefreshIoPane(true);
+  if (full_pending_ || back_buffer_.size() != viewport()->size()) {
+    full_pending_ = false;
+    RefreshIoPane(true);
+  }
   QPainter painter(viewport());
   painter.drawImage(event->rect().topLeft(), back_buffer_, event->rect());
 }

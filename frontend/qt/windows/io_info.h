@@ -9,6 +9,11 @@
 // repaint and an incremental one give the same picture. Every write into the grids and into the
 // page copy's buffer is bounded: text past column or row 199 is cut.
 //
+// The pane takes the window's keys: the I/O window lets it hold the keyboard focus (its focus
+// proxy, or sends its keys to HandleKeyDown and HandleChar) and hands the pane its own key and
+// control-character handling in the hooks, so that Tab moves the keys between list and pane
+// (IoPaneFocus) and the keys the pane does not use reach the list.
+//
 // The pane shares the I/O window's state (the current item, the pane state, the group row, the
 // key focus) and reaches the window through frontend/qt/windows/io_window_state.h; the keys it
 // does not use go back through its hooks (unset hooks drop them).
@@ -75,8 +80,9 @@ class TIOInfo : public QAbstractScrollArea {
   // follow so that the next drawing draws only what differs on the screen.
   void ScrollIoPane(bool relative, int column, int row);
 
-  // The keys and characters the pane takes while it has the keys (IoPaneFocus); anything else
-  // goes to the hooks. The I/O window sends its own keys here when the pane is not focused.
+  // The keys the pane takes while it has the keys (IoPaneFocus); any other goes to the hooks,
+  // and so do the characters of a key the pane did not use while the list has the keys. The
+  // I/O window sends its own keys here when the pane does not hold the keyboard focus.
   void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers);
   void HandleChar(const QString& text);
 
@@ -224,7 +230,8 @@ class TIOInfo : public QAbstractScrollArea {
   std::vector<char>* print_buffer_ = nullptr;
   int paint_nesting_ = 0;
   uint16_t last_key_result_ = 0;
-  bool scrolling_ = false;  // the scroll bars are being set: no scroll of our own
+  bool scrolling_ = false;
+  bool full_pending_ = true;  // the next paint draws every cell (new colours or font)  // the scroll bars are being set: no scroll of our own
   QImage back_buffer_;
   int cells_drawn_ = 0;
 };

@@ -468,7 +468,8 @@ void TIOInfo::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TIOInfo::HandleChar(const QString& text) {
-  if (IoPaneFocus != 0 || !hooks.window_control_char) return;
+  // The characters of a key the pane used (Esc that gave the keys back, Tab) stay here too.
+  if (IoPaneFocus != 0 || last_key_result_ != kKeyNotUsed || !hooks.window_control_char) return;
   for (QChar character : text) hooks.window_control_char(character.unicode());
 }
 
@@ -689,10 +690,16 @@ bool TIOInfo::event(QEvent* event) {
 
 void TIOInfo::keyPressEvent(QKeyEvent* event) {
   HandleKeyDown(event->key(), event->modifiers());
-  if (last_key_result_ == kKeyNotUsed) HandleChar(event->text());
+  HandleChar(event->text());
 }
 
-void TIOInfo::keyReleaseEvent(QKeyEvent* event) { event->accept(); }
+void TIOInfo::keyReleaseEvent(QKeyEvent* event) {
+  // The release of a key the pane used stays here; the others go on to the window.
+  if (last_key_result_ != kKeyNotUsed)
+    event->accept();
+  else
+    event->ignore();
+}
 
 void TIOInfo::inputMethodEvent(QInputMethodEvent* event) { event->accept(); }
 

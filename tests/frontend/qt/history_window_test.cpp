@@ -224,15 +224,15 @@ TEST_F(HistoryWindowTest, JumpsClampFrameNumbersToTheTrace) {
 TEST_F(HistoryWindowTest, TheJumpAsksForTheFrameNumberThroughTheDialog) {
   Trace([](FakeTrace& t) { t.MakeFrames(40, 1); });
   THistoryWindow* window = Make();
-  int32_t offered = -1;
-  HistoryFrameDialog = [&](QWidget*, int32_t current) -> std::optional<int32_t> {
-    offered = current;
+  int asked = 0;
+  HistoryFrameDialog = [&](QWidget*) -> std::optional<int32_t> {
+    ++asked;
     return 1020;
   };
   Key(window, Qt::Key_F6);
-  EXPECT_EQ(offered, 1000) << "the dialog starts from the frame at the top";
+  EXPECT_EQ(asked, 1);
   EXPECT_EQ(Row(window, 1), "1020 head");
-  HistoryFrameDialog = [](QWidget*, int32_t) -> std::optional<int32_t> { return std::nullopt; };
+  HistoryFrameDialog = [](QWidget*) -> std::optional<int32_t> { return std::nullopt; };
   Key(window, Qt::Key_F6);
   EXPECT_EQ(Row(window, 1), "1020 head") << "a cancelled dialog moves nothing";
 }
@@ -285,6 +285,19 @@ TEST_F(HistoryWindowTest, TheFormToggleSwitchesTheModeAndReloads) {
   EXPECT_TRUE(found);
   Key(window, Qt::Key_F3);
   EXPECT_EQ(HistoryDisplayMode, 2);
+}
+
+TEST_F(HistoryWindowTest, RunStopSwitchesTheTraceOnlyWhileTheTargetRuns) {
+  Trace([](FakeTrace& t) { t.MakeFrames(10, 1); });
+  THistoryWindow* window = Make();
+  Key(window, Qt::Key_F7);
+  EXPECT_EQ(trace_->switches, 0) << "a stopped target has no trace to switch";
+  EXPECT_FALSE(window->CommandEnabled(history_command::kRunStop));
+  TargetRunState = kRunStateRunning;
+  EXPECT_TRUE(window->CommandEnabled(history_command::kRunStop));
+  Key(window, Qt::Key_F7);
+  EXPECT_EQ(trace_->switches, 1);
+  TargetRunState = 0;
 }
 
 TEST_F(HistoryWindowTest, TheWindowShowsAtMost128Rows) {

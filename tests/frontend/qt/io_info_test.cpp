@@ -22,6 +22,7 @@
 #include "frontend/qt/windows/io_info_dialog.h"
 #include "frontend/qt/windows/io_info_fields.h"
 #include "frontend/qt/windows/io_window_state.h"
+#include "iowin/defs/io_store.h"
 #include "target/target_state.h"
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/run_test_support.h"
@@ -54,7 +55,8 @@ constexpr char kDefinitions[] =
     "};\r\n"
     "TOPREG : \"Top\" = { size byte; valid 0xFF, 0xFF; address 0xFFFFF422; }, {\r\n"
     "  value (7-0) \"T\" = put : [%02x];\r\n"
-    "};\r\n";
+    "};\r\n"
+    "%MAP : \"Map\" = { \"ROM \" str(1, 8) CR \"RAM\" strd(2, 6), str(3, 4) };\r\n";
 
 // A row of texts at their columns (UTF-8, one column per character as long as it is ASCII;
 // the last piece may hold others), blanks between.
@@ -76,7 +78,7 @@ class IoInfoTest : public runtest::EngineTest {
     IoWindow = IoWindowCalls{};
     IoPopupChoice = nullptr;
     ResetBeepCount();
-    ASSERT_EQ(iotest::LoadIoText(kDefinitions), 2);
+    ASSERT_EQ(iotest::LoadIoText(kDefinitions), 3);
     pane_ = new TIOInfo(nullptr);
     pane_->SetIoPaneColours(0x00000000, 0x00FFFFFF);
     pane_->resize(900, 500);
@@ -86,6 +88,10 @@ class IoInfoTest : public runtest::EngineTest {
       moves_.push_back({item, index});
     };
     IoWindow.refresh = [this] { ++refreshes_; };
+    IoWindow.show_help = [this](const char* caption, uint32_t position, const QRect& place) {
+      helps_.push_back({caption, position, place});
+    };
+    WriteIoLayoutText(0, "12345678");
   }
   void TearDown() override {
     delete pane_;
@@ -164,6 +170,12 @@ class IoInfoTest : public runtest::EngineTest {
   TIOInfo* pane_ = nullptr;
   std::vector<std::pair<uint16_t, uint16_t>> moves_;
   int refreshes_ = 0;
+  struct Help {
+    std::string caption;
+    uint32_t position;
+    QRect place;
+  };
+  std::vector<Help> helps_;
   std::vector<std::string> typed_, dialog_texts_;
   bool dialog_stayed_open_ = false;
 };
@@ -290,6 +302,11 @@ TEST_F(IoInfoTest, DrawingDrawsOnlyChangedCellsAndMatchesAFullRepaintAfterAScrol
   Show("BYTE");
   SetValue(0xA5);
   ASSERT_GT(pane_->content_width(), pane_->VisibleColumns());  // there is more to the right
+  // The buttons are highlighted: both colours complemented (black on white becomes white on
+  // black); a blank cell keeps the background.
+  const int cw = pane_->cell_width(), ch = pane_->cell_height();
+  EXPECT_EQ(pane_->back_buffer().pixelColor(22 * cw + 1, 2 * ch + 1), QColor(0, 0, 0));
+  EXPECT_EQ(pane_->back_buffer().pixelColor(20 * cw + 1, 2 * ch + 1), QColor(255, 255, 255));
   pane_->RefreshIoPane(false);
   EXPECT_EQ(pane_->cells_drawn(), 0);  // nothing changed
   SetValue(0xA4);                      // one bit and its fields
@@ -417,6 +434,16 @@ TEST_F(IoInfoTest, WrWritesOnlyWhenReleasedOverItAndAFailedWriteKeepsTheMark) {
   pane_->LeftButtonUp(Cell(27, 2));
   EXPECT_TRUE(SentCommand('B', 0xFFFFF420));
   EXPECT_EQ(+CurrentIoItem.value, 0x3Cu);
+
+  // RD while the target runs shows no stale bytes: the data is unknown until the next read.
+  ClearTranscript();
+  TargetRunState |= kRunStateRunning;
+  pane_->LeftButtonDown(Cell(26, 2));
+  pane_->LeftButtonUp(Cell(26, 2));
+  TargetRunState = 0;
+  EXPECT_TRUE(HostBytes().empty());
+  EXPECT_EQ(pane_->GridRow(2).substr(0, 13), " Data    : ??");
+  EXPECT_EQ(pane_->GridRow(4).substr(17), " : ???");
 }
 
 TEST_F(IoInfoTest, AWrittenReadSensitiveRegisterIsNotReadBack) {
@@ -499,6 +526,24 @@ TEST_F(IoInfoTest, KeysSelectFieldsStepValueNamesAndEscGivesTheKeysBack) {
   EXPECT_EQ(window_keys.back(), Qt::Key_Up);
 }
 
+TEST_F(IoInfoTest, CharactersReachTheListOnlyForKeysThePaneDidNotUse) {
+  Show("TOPREG");
+  std::vector<int> characters;
+  pane_->hooks.window_control_char = [&](int character) { characters.push_back(character); };
+  pane_->hooks.window_key = [](int, Qt::KeyboardModifiers) {};
+  // The list has the keys: the character of a key goes to it.
+  QTest::keyClick(pane_, Qt::Key_A);
+  EXPECT_EQ(characters, std::vector<int>{'a'});
+  // Tab gives the pane the keys and its character stays; so do the pane's keys' characters.
+  QTest::keyClick(pane_, Qt::Key_Tab);
+  ASSERT_EQ(IoPaneFocus, 1);
+  QTest::keyClick(pane_, Qt::Key_A);
+  // Esc gives the keys back; its own character stays with the pane.
+  QTest::keyClick(pane_, Qt::Key_Escape);
+  ASSERT_EQ(IoPaneFocus, 0);
+  EXPECT_EQ(characters, std::vector<int>{'a'});
+}
+
 TEST_F(IoInfoTest, ADoubleClickInvertsABitOfTheSelectedFieldOnly) {
   Show("BYTE");
   SetValue(0x00);
@@ -534,6 +579,80 @@ TEST_F(IoInfoTest, TheFlagPopupDepositsTheChosenValueName) {
   IoPopupChoice = [](const std::vector<QString>&) { return 0; };
   pane_->LeftButtonDown(Cell(21, 5));
   EXPECT_EQ(+CurrentIoItem.value, 0x50u);
+}
+
+TEST_F(IoInfoTest, TheLayoutViewShowsItsElementsAndTheArrowsWalkItsStrElements) {
+  Show("MAP");
+  IoPaneFocus = 1;
+  pane_->RefreshIoPane(false);
+  // Literal texts and the element texts cut to their widths, at their columns and rows.
+  EXPECT_EQ(Rows(3), (std::vector<std::string>{At({{1, "ROM "}, {5, "12345678"}}),
+                                               At({{1, "RAM"}, {4, "123456"}, {10, "1234"}}),
+                                               ""}));
+  const uint8_t* attributes = pane_->grid_attributes();
+  ASSERT_EQ(CurrentIoItem.selected_element, 1);  // the first "str"
+  EXPECT_EQ(attributes[0 * kIoGridSize + 5], kIoCellHighlighted);
+  struct Step {
+    int key;
+    int selected;
+  };
+  // Down and Up go to the nearest "str" of the next row ("strd" is never selected); Left and
+  // Right only to one left or right of the current one, else the selection stays.
+  const Step steps[] = {{Qt::Key_Down, 4}, {Qt::Key_Right, 4}, {Qt::Key_Down, 4},
+                        {Qt::Key_Left, 1}, {Qt::Key_Left, 1},  {Qt::Key_Right, 4},
+                        {Qt::Key_Up, 1}};
+  for (const Step& step : steps) {
+    pane_->HandleKeyDown(step.key, Qt::NoModifier);
+    EXPECT_EQ(CurrentIoItem.selected_element, step.selected) << step.key;
+  }
+  EXPECT_EQ(attributes[1 * kIoGridSize + 10], kIoCellNormal);
+  // Enter edits the selected element's text.
+  TypeIntoDialog({"ABCD"});
+  pane_->HandleKeyDown(Qt::Key_Return, Qt::NoModifier);
+  EXPECT_EQ(dialog_texts_, std::vector<std::string>{"12345678"});
+  EXPECT_EQ(CellTextToUtf8(pane_->GridRow(0)), At({{1, "ROM "}, {5, "ABCD"}}));
+  // The context menu offers a layout only the page copy and the reload.
+  std::vector<QString> offered;
+  IoPopupChoice = [&](const std::vector<QString>& entries) {
+    offered = entries;
+    return 1;
+  };
+  pane_->RightButtonDown(Cell(5, 0));
+  ASSERT_EQ(offered.size(), 11u);
+  for (int i : {0, 2, 3, 5, 6}) EXPECT_TRUE(offered[i].startsWith('~')) << i;
+  EXPECT_FALSE(offered[8].startsWith('~'));
+  EXPECT_TRUE(helps_.empty());  // the grayed help was not chosen
+}
+
+TEST_F(IoInfoTest, TheFieldsHelpOpensBelowItsRowAndAFieldWithoutHelpHasNone) {
+  Show("BYTE");
+  SetValue(0x00);
+  IoPopupChoice = [](const std::vector<QString>&) { return 1; };
+  pane_->RightButtonDown(Cell(5, 4));  // TOP, selected, has help
+  ASSERT_EQ(helps_.size(), 1u);
+  EXPECT_EQ(helps_[0].caption, "TOP");
+  EXPECT_NE(helps_[0].position, 0u);
+  // At cell (6, row 5), one cell wider than "the top bit" and one row more than its line.
+  EXPECT_EQ(helps_[0].place.topLeft(),
+            pane_->viewport()->mapToGlobal(QPoint(6 * pane_->cell_width(),
+                                                  5 * pane_->cell_height())));
+  EXPECT_EQ(helps_[0].place.size(),
+            QSize(12 * pane_->cell_width(), 2 * pane_->cell_height()));
+  pane_->HandleKeyDown(Qt::Key_Down, Qt::NoModifier);  // MID: no help, the entry grayed
+  pane_->RightButtonDown(Cell(5, 5));
+  EXPECT_EQ(helps_.size(), 1u);
+}
+
+TEST_F(IoInfoTest, ADatabaseErrorOrThePanesOwnIsAllThePaneShows) {
+  Show("BYTE");
+  SetIoError(kIoErrorMissingPunctuation, '=', 12);
+  pane_->RefreshIoPane(true);
+  EXPECT_EQ(CellTextToUtf8(pane_->GridRow(0)), "ZVNZ850UZO1.IO:12: '=' がありません");
+  EXPECT_EQ(pane_->GridRow(1), "");
+  IoDatabase.error = IoErrorRecord{};  // the record keeps its first error
+  SetIoError(kIoErrorNoFile, 0, 0);
+  pane_->RefreshIoPane(true);
+  EXPECT_EQ(CellTextToUtf8(pane_->GridRow(0)), "I/O定義ファイルが見つかりません");
 }
 
 // ---- page copy ----

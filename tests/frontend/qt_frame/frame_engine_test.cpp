@@ -197,6 +197,38 @@ TEST_F(FrameEngineTest, CancelOnExitKeepsTheProgramAndGivesBackTheCommandPhase) 
   CommandPhase = 0;
 }
 
+TEST_F(FrameEngineTest, AChildThatRefusesTheCloseKeepsTheProgramWithNothingSavedOrClosed) {
+  auto frame = MakeFrame();
+  frame->SetupWindow();
+  frame->HandleFirstPaint();
+  int asked = 0;
+  bool refuse = true;
+  frame->hooks.children_can_close = [&] {
+    ++asked;
+    return !refuse;
+  };
+  CommandPhase = kCommandPhaseBackgroundGo;
+  answer_ = kBoxAnswerOk;
+  EXPECT_FALSE(frame->close());
+  EXPECT_EQ(asked, 1) << "the children are asked once the exit is confirmed";
+  EXPECT_EQ(CommandPhase, kCommandPhaseBackgroundGo);
+  EXPECT_FALSE(frame->destroyed());
+  EXPECT_EQ(directory_.ReadFile(kProjectFileName), shipped_project_) << "nothing saved";
+  EXPECT_TRUE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
+  CommandPhase = 0;
+  // Cancel on the question does not ask them.
+  answer_ = kBoxAnswerCancel;
+  EXPECT_FALSE(frame->close());
+  EXPECT_EQ(asked, 1);
+  // Once they agree, the program ends as always.
+  refuse = false;
+  answer_ = kBoxAnswerOk;
+  EXPECT_TRUE(frame->close());
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(frame->destroyed());
+  EXPECT_FALSE(directory_.ReadFile("ZVNZ850UZO1C.DAT").empty());
+}
+
 TEST_F(FrameEngineTest, APendingErrorAtExitIsShownAndTheStateFileStillSaved) {
   auto frame = MakeFrame();
   frame->SetupWindow();

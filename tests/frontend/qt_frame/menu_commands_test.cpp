@@ -261,6 +261,48 @@ TEST_F(MenuBarTest, HasThePopupsInTheirPlacesWithTheChildsAsTheSixth) {
   delete window;
 }
 
+TEST_F(MenuBarTest, AChildsOwnEditGroupTakesThePlacesOfEditAndSearchWhileItIsActive) {
+  QMenu* frame_edit = commands_->popup(1);
+  QMenu* frame_search = commands_->popup(2);
+  ASSERT_EQ(frame_edit->title(), QString::fromUtf8("編集(&E)"));
+  ASSERT_EQ(frame_search->title(), QString::fromUtf8("検索(&S)"));
+  auto* memo = new QMdiSubWindow;
+  memo->setWidget(new QWidget);
+  auto* edit = new QMenu(QString::fromUtf8("編集(&E)"), memo);
+  edit->setObjectName("editGroupMenu");
+  auto* search = new QMenu(QString::fromUtf8("検索(&S)"), memo);
+  search->setObjectName("searchGroupMenu");
+  auto* child = new QMenu(QString::fromUtf8("ﾒﾓ(&M)"), memo);
+  child->setObjectName("childMenu");
+  auto* other = new QMdiSubWindow;
+  other->setWidget(new QWidget);
+  struct Step {
+    QMdiSubWindow* active;
+    QMenu* edit;
+    QMenu* search;
+  };
+  // Again and again, and with the same window twice: the places never double up.
+  const Step steps[] = {{memo, edit, search},          {other, frame_edit, frame_search},
+                        {memo, edit, search},          {memo, edit, search},
+                        {nullptr, frame_edit, frame_search}};
+  for (const Step& step : steps) {
+    commands_->ChildActivated(step.active);
+    EXPECT_EQ(commands_->popup(0)->title(), QString::fromUtf8("ﾌｧｲﾙ(&F)"));
+    EXPECT_EQ(commands_->popup(1), step.edit);
+    EXPECT_EQ(commands_->popup(2), step.search);
+    EXPECT_EQ(commands_->popup(3)->title(), QString::fromUtf8("設定(&O)"));
+    EXPECT_EQ(commands_->popup(5), step.active == memo ? child : nullptr);
+    // Eight popups, the child's place and the child's popup when it has one.
+    EXPECT_EQ(commands_->menu_bar()->actions().size(), step.active == memo ? 10 : 9);
+  }
+  // A window that goes while its group is shown gives the places back.
+  commands_->ChildActivated(memo);
+  delete memo;
+  EXPECT_EQ(commands_->popup(1), frame_edit);
+  EXPECT_EQ(commands_->popup(2), frame_search);
+  delete other;
+}
+
 TEST_F(MenuBarTest, ItemsShowTheirTextsWithShortcutLabelsThatAreNoShortcuts) {
   QAction* go = commands_->action(kGo);
   ASSERT_NE(go, nullptr);

@@ -15,6 +15,7 @@
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"
 #include "symbols/ins_command.h"
+#include "symbols/inspected_value.h"
 #include "symbols/local_lines.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/transfer_progress.h"
@@ -62,7 +63,12 @@ static_assert(One(&RefreshWatchLines) && One(&GetWatchLineText) && One(&SetWatch
 static_assert(kLineItemText == kItemTextRequest);
 static_assert(One(&RefreshLocalLines) && One(&GetLocalLineText) && One(&SetLocalItemExpand));
 static_assert(One(&CheckScalarExpression) && One(&CheckExpression) &&
-              One(&ParseAddressRangeText));
+              One(&ParseAddressRangeText) && One(&ParseIndexRangeText));
+static_assert(One(&TakeInspectedValue) && One(&DeleteInspectedValue) &&
+              One(&InspectedValueShape) && One(&InspectedValueLocation) &&
+              One(&UseInspectedScope) && One(&FormatInspectedHeader) &&
+              One(&FormatInspectedMember) && One(&FormatInspectedElement) &&
+              One(&InspectChildLine));
 static_assert(One(&OpenIoDatabase) && One(&CloseIoDatabase) && One(&CountIoLines) &&
               One(&IoItemAtLine) && One(&RevealIoItem) && One(&ExpandIoItem) &&
               One(&CollapseIoItem) && One(&LoadIoItemBody) && One(&GetIoString) &&

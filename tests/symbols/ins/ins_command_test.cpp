@@ -384,6 +384,25 @@ TEST_F(InspectTest, CtrlVPrintsTheInspectLineOverThePromptLine) {
   EXPECT_TRUE(LastStatusIs(kCannotInspect, messages));
 }
 
+// Where the window side opens inspectors, ^V opens one instead of printing the line.
+TEST_F(InspectTest, CtrlVOpensAnInspectorWhereTheWindowSideHasThem) {
+  const std::string stop = CallsStop("calls_math.c:28");
+  ASSERT_NO_FATAL_FAILURE(LoadAndRun("calls_O0", HexAfter(stop, "Breakpoint 1 at 0x")));
+  ASSERT_NO_FATAL_FAILURE(CursorOn("calls_math.c", 28, "total"));
+  ASSERT_FALSE(WindowSide.OpensInspectors()) << "the console host has no inspectors";
+  WindowSide.OpensInspectors = [] { return true; };
+  const std::string prompt = host().CursorRowText();
+  host().TakeOutput();
+  host().PressKey(0, kCtrlBit, kCtrlV);
+  WindowSide.OpensInspectors = kNoWindowSide.OpensInspectors;
+  ASSERT_EQ(requests_.size(), 1u);
+  EXPECT_EQ(requests_[0].line, " (int )total = 38 (0x26)");
+  EXPECT_EQ(requests_[0].text, "total");
+  EXPECT_EQ(requests_[0].row, CodePaneView.cursor_row);
+  EXPECT_EQ(host().CursorRowText(), prompt) << "nothing printed over the prompt";
+  EXPECT_EQ(host().TakeOutput(), "");
+}
+
 TEST_F(InspectTest, ARadixTheInspectorSwitchedIsPutBack) {
   ASSERT_NO_FATAL_FAILURE(
       LoadAndRun("calls_O0", HexAfter(CallsStop("calls_math.c:28"), "Breakpoint 1 at 0x")));
