@@ -24,6 +24,7 @@
 //   KeyEventRecord, the sender's ChildWindowKind in SenderKind), RunLineRequest for one engine
 //   operation on a text (LineRequestKind), DeferredRequest for the plug-in's requests
 //   (DeferredRequestCode); MouseCell and StopRequest.
+// The program's version texts (engine/version.h: VersionTexts, filled at the engine's start).
 // The small window services (engine/host_services.h): FormatValueLocation,
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
@@ -58,6 +59,7 @@
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/version.h"
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
 #include "iowin/defs/io_records.h"

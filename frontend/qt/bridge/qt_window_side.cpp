@@ -27,6 +27,7 @@
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/engine_requests.h"
 #include "frontend/qt/windows/heartbeat.h"
+#include "frontend/qt/windows/inspector_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/memory_window.h"
 #include "frontend/qt/windows/sub_window.h"
@@ -79,6 +80,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   };
   WindowSide.Beep = [] { Beep(); };
   WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
+  WindowSide.OpensInspectors = [] { return true; };
 
   InstallRegisterDialog();
   OptionDialogParent = frame;
@@ -191,6 +193,7 @@ void QtWindowSide::Uninstall() {
   WindowSide.ShowMessageBox = kNoWindowSide.ShowMessageBox;
   WindowSide.Beep = kNoWindowSide.Beep;
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
+  WindowSide.OpensInspectors = kNoWindowSide.OpensInspectors;
   WindowManager = {};
   CellWindows = {};
   ListWindowServeRequests = nullptr;
@@ -313,6 +316,10 @@ bool QtWindowSide::ChooseCodeWindow(const CodeWindowChoiceRequest& request) {
 void QtWindowSide::ProgramLoaded() { ResetCodeWindowLocks(); }
 
 void QtWindowSide::RefreshWatchWindow() { RefreshWatchWindowAndReturn(); }
+
+void QtWindowSide::OpenInspector(const OpenInspectorRequest& request) {
+  OpenInspectorForRequest(request);
+}
 
 void QtWindowSide::ShowInputModeHint(const InputModeHintRequest& request) {
   ShowInputModeHintOf(request.mode);

@@ -78,6 +78,8 @@ class QtWindowSide : public WindowSideHost {
   bool ChooseCodeWindow(const CodeWindowChoiceRequest& request) override;
   void ProgramLoaded() override;
   void RefreshWatchWindow() override;
+  // A data inspector on the value the engine printed.
+  void OpenInspector(const OpenInspectorRequest& request) override;
   void ShowInputModeHint(const InputModeHintRequest& request) override;
   void ShowPc() override;
   void ProjectAction() override;

@@ -1,6 +1,8 @@
 // Where the dialogs are opened from.
 #include "frontend/qt/dialogs/dialog_hooks.h"
 
+#include "frontend/qt/dialogs/color_dialog.h"
+#include "frontend/qt/dialogs/custom_dialog.h"
 #include "frontend/qt/dialogs/input_dialogs.h"
 #include "frontend/qt/dialogs/settings_dialogs.h"
 #include "frontend/qt/frame/menu_commands.h"
@@ -10,7 +12,10 @@
 
 void RunFrameDialog(QWidget* frame, int id) {
   switch (id) {
+    case command_id::kColours: RunColourDialog(frame); break;
+    case command_id::kToolBarSettings: RunToolBarDialog(frame); break;
     case command_id::kOptions: RunOptionModeDialog(frame); break;
+    case command_id::kAbout: RunAboutDialog(frame); break;
     default: break;
   }
 }

@@ -93,11 +93,27 @@ void ToggleChildZoom() {
 
 void CloseTopInspector() {
   if (ReturnWindowIndex != 0 || InspectorBusy != 0 || InspectorList.empty()) return;
-  QMdiSubWindow* inspector = InspectorList.front();
-  InspectorList.erase(InspectorList.begin());
+  // The list is newest first: its first inspector is the last entry.
+  CloseInspectorsAfter(InspectorList.back(), true);
+}
+
+void CloseInspectorsAfter(QMdiSubWindow* inspector, bool itself) {
+  auto at = std::find(InspectorList.begin(), InspectorList.end(), inspector);
+  if (at == InspectorList.end()) return;
+  if (itself) ++at;
+  const std::vector<QMdiSubWindow*> closing(InspectorList.begin(), at);
+  InspectorList.erase(InspectorList.begin(), at);
+  ChildWindowTable[window_kind::kInspect] = InspectorList.empty() ? nullptr : InspectorList.front();
+  for (QMdiSubWindow* window : closing) {
+    window->hide();
+    window->deleteLater();
+  }
+}
+
+void ForgetInspector(QMdiSubWindow* inspector) {
+  std::erase(InspectorList, inspector);
   if (ChildWindowTable[window_kind::kInspect] == inspector)
     ChildWindowTable[window_kind::kInspect] = InspectorList.empty() ? nullptr : InspectorList.front();
-  delete inspector;
 }
 
 uint16_t GetShiftState() {

@@ -72,8 +72,15 @@ void ActivateChildWindow(int kind);
 void CycleChildWindow(int direction);
 // Maximises the active child, or restores it when it is maximised.
 void ToggleChildZoom();
-// Closes the newest inspector unless a return to a window is pending or one is being made.
+// Closes the first inspector of the list and with it every one opened after it (all of them),
+// unless a return to a window is pending or an inspector is being made.
 void CloseTopInspector();
+// Closes the inspectors opened after `inspector`, and `inspector` itself with `itself`: they
+// leave InspectorList and the table at once and are deleted once control is back in the event
+// loop, never under the caller (which may be one of them, or be activating one).
+void CloseInspectorsAfter(QMdiSubWindow* inspector, bool itself);
+// Takes `inspector` out of InspectorList and the table (it is being destroyed).
+void ForgetInspector(QMdiSubWindow* inspector);
 
 // The shift bits of KeyEventRecord for the keys held now: 1 Shift, 8 Alt, 16 Ctrl.
 uint16_t GetShiftState();

@@ -88,10 +88,17 @@ bool TEditMemo::Load(QString* error) {
     return true;
   }
   if (!in.open(QIODevice::ReadOnly)) {
+    // A memo that cannot be read is not written over either: its notes would be lost.
     if (error) *error = in.errorString();
+    file_.clear();
     return false;
   }
   const QByteArray bytes = in.readAll();
+  if (in.error() != QFileDevice::NoError) {
+    if (error) *error = in.errorString();
+    file_.clear();
+    return false;
+  }
   setPlainText(MemoTextFromFile(bytes.toStdString()));
   document()->setModified(false);
   return true;
@@ -315,8 +322,10 @@ TMemoWindow::TMemoWindow(QWidget* client, const QString& title) : TVNWindow(clie
   ApplyColours();
   QString error;
   if (!editor_->Load(&error) && CellWindows.show_warning)
-    CellWindows.show_warning(QStringLiteral("VANTREL ERROR"),
-                             QStringLiteral("%1 を読めません: %2").arg(editor_->file(), error));
+    CellWindows.show_warning(
+        QStringLiteral("VANTREL ERROR"),
+        QStringLiteral("%1 を読めません: %2\nメモは保存されません。")
+            .arg(QString::fromLatin1(kMemoFile), error));
 
   memo_menu_ = MakeEditMenu(QStringLiteral("ﾒﾓ(&M)"), "childMenu");
   edit_menu_ = MakeEditMenu(QStringLiteral("編集(&E)"), "editGroupMenu");

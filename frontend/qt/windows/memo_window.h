@@ -49,7 +49,8 @@ class TEditMemo : public JEditFile {
 
   const QString& file() const { return file_; }
   // Reads the file into the editor (a missing file is an empty memo); false with `error` set
-  // when it exists but cannot be read.
+  // when it exists but cannot be read, and the memo then has no file, so that the exit does not
+  // write the new text over the notes it could not read.
   bool Load(QString* error = nullptr);
   // Writes the text by temp-and-rename; true (and the text no longer modified) when it is on
   // disk or the memo has no file; false with `error` set, the old file left as it was.

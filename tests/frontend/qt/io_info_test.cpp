@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -297,7 +298,7 @@ TEST_F(IoInfoTest, AllRowsBeyondTheGridAreCutAtItsEdge) {
 // ---- drawing ----
 
 TEST_F(IoInfoTest, DrawingDrawsOnlyChangedCellsAndMatchesAFullRepaintAfterAScroll) {
-  pane_->resize(30 * pane_->cell_width(), 12 * pane_->cell_height());
+  pane_->resize(30 * pane_->cell_width(), 6 * pane_->cell_height());
   QApplication::processEvents();
   Show("BYTE");
   SetValue(0xA5);
@@ -322,6 +323,19 @@ TEST_F(IoInfoTest, DrawingDrawsOnlyChangedCellsAndMatchesAFullRepaintAfterAScrol
   EXPECT_EQ(scrolled, pane_->back_buffer());
   EXPECT_GT(incremental, 0);
   EXPECT_LT(incremental, full);
+
+  // The scroll bar and Shift+arrows move the origin the same way: left not below column 0.
+  ASSERT_GT(pane_->content_height(), pane_->VisibleRows());
+  pane_->verticalScrollBar()->setValue(1);
+  EXPECT_EQ(pane_->first_row(), 1);
+  const QImage by_bar = pane_->back_buffer().copy();
+  pane_->RefreshIoPane(true);
+  EXPECT_EQ(by_bar, pane_->back_buffer());
+  IoPaneFocus = 1;
+  pane_->HandleKeyDown(Qt::Key_Left, Qt::ShiftModifier);
+  pane_->HandleKeyDown(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(pane_->first_column(), 0);
+  EXPECT_EQ(pane_->horizontalScrollBar()->value(), 0);
 }
 
 // ---- input ----

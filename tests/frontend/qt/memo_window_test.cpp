@@ -15,7 +15,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTextBlock>
 #include <cstring>
 #include <fstream>
@@ -23,6 +26,7 @@
 #include <string>
 
 #include "engine/window_side.h"
+#include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "tests/support/scratch_directory.h"
 
@@ -328,6 +332,20 @@ TEST_F(MemoWindowTest, WithoutAMemoFileNothingIsReadOrWritten) {
   EXPECT_TRUE(warnings.empty());
 }
 
+TEST_F(MemoWindowTest, AMemoFileThatCannotBeReadIsReportedAndNeverWrittenOver) {
+  // A folder where the file should be: it exists, and reading it fails.
+  ASSERT_EQ(mkdir(scratch_.PathOf(kMemoFile).c_str(), 0755), 0);
+  scratch_.WriteFile(std::string(kMemoFile) + "/inside", "kept");
+  TMemoWindow* window = Make();
+  ASSERT_EQ(warnings.size(), 1u) << "the failed read is reported";
+  EXPECT_TRUE(warnings[0].contains(QLatin1String(kMemoFile))) << warnings[0].toStdString();
+  EXPECT_TRUE(window->editor()->file().isEmpty()) << "the memo has no file now";
+  QTest::keyClicks(window->editor(), "typed");
+  EXPECT_TRUE(window->CanClose());
+  EXPECT_EQ(scratch_.ReadFile(std::string(kMemoFile) + "/inside"), "kept");
+  EXPECT_EQ(warnings.size(), 1u);
+}
+
 TEST_F(MemoWindowTest, TheEditorHasTheColoursAndFontOfTheSettingsRecord) {
   TMemoWindow* window = Make("x");
   const QPalette palette = window->editor()->palette();
@@ -359,6 +377,30 @@ TEST_F(MemoWindowTest, TheMenusCarryTheEditAndSearchCommands) {
   window->RunCommand(kCopy);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("abc"));
   EXPECT_TRUE(window->CommandEnabled(kPaste));
+}
+
+TEST_F(MemoWindowTest, F4AsksForTheTextInTheFindDialogAndCtrlF4FindsItAgain) {
+  const std::string memo = "\x83\x81\x83\x82";  // "メモ" in CP932
+  TMemoWindow* window = Make(memo + " one\r\n" + memo + " two\r\n");
+  ASSERT_TRUE(window->editor()->toPlainText().startsWith(QStringLiteral("メモ one")));
+  TEditMemo* editor = window->editor();
+  PutCaret(editor, 0, 0);
+  bool shown = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<FindDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "the Find dialog is up";
+    shown = true;
+    EXPECT_TRUE(dialog->towards_end()->isChecked()) << "the memo searches towards the end";
+    dialog->text_box()->setEditText(QStringLiteral("メモ"));
+    dialog->accept();
+  });
+  Key(window, Qt::Key_F4);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(Caret(editor), std::make_pair(0, 2)) << "the first hit selected";
+  EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("メモ"));
+  EXPECT_TRUE(window->CommandEnabled(memo_command::kFindNext));
+  Key(window, Qt::Key_F4, Qt::ControlModifier);
+  EXPECT_EQ(Caret(editor), std::make_pair(1, 2)) << "find next: the dialog's last text";
 }
 
 TEST_F(MemoWindowTest, SearchFindsTheTextDownwardsAndUpwards) {

@@ -1,5 +1,7 @@
 """End to end: the dialogs as a person uses them under Xvfb. The Break window's menu opens the
-breakpoint dialog, and the breakpoint typed into it is one that BP lists."""
+breakpoint dialog, and the breakpoint typed into it is one that BP lists; the colour dialog
+opened from the Settings menu over the Code window turns that window's background red on the
+screen, and the project file keeps the colour after the exit."""
 import os
 import re
 import shutil
@@ -9,7 +11,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from list_windows_test import activate, last_command_output, type_in_command_window  # noqa: E402
-from menus_session_test import menu  # noqa: E402
+from first_session_test import PROJECT  # noqa: E402
+from menus_session_test import menu, sys_lines  # noqa: E402
 from xsession import check  # noqa: E402
 
 
@@ -40,6 +43,46 @@ def set_breakpoint_from_break_menu(x):
           "BP lists the breakpoint with its pass count: %s" % listed)
 
 
+def pixels(x, grab, points):
+    out = x.run_x([os.path.abspath(grab), "--pixel"] + [str(v) for p in points for v in p])
+    return out.split()
+
+
+def code_window_points(dump):
+    """Screen positions of blank cells of the Code window: the right end of rows in the middle
+    of its client (the frame's menu bar and bars lie above the client's origin)."""
+    left, top, width, height = dump.window("Code Window")["geometry"]
+    return [(left + width - 40, top + height // 2 + 70 + dy) for dy in (-34, 0, 34)]
+
+
+def recolour_code_window(x, grab):
+    """Settings > 色選択 over the active Code window: red 255, green and blue 0, OK."""
+    dump = activate(x, "Code Window", "0")
+    points = code_window_points(dump)
+    before = pixels(x, grab, points)
+    check(before == ["#ffffff"] * 3, "the Code window's background at the start: %s" % before)
+    menu(x, "o", "s")
+    dump = x.wait_dump(lambda d: dialog_named(d, "SetupColorDialog"), 30, "the colour dialog")
+    check(dialog_named(dump, "SetupColorDialog")[0]["title"] == "色設定",
+          "the dialog's title: %s" % dump.dialogs)
+    x.key("alt+r", "End", "alt+g", "Home", "alt+b", "Home", "Return")
+    x.wait_dump(lambda d: not d.dialogs, 30, "the colour dialog closed")
+    x.wait(lambda: pixels(x, grab, points) == ["#ff0000"] * 3, 30,
+           "the Code window's background red")
+
+
+def close_program(x):
+    x.click_until_active(640, 8, "VANTREL")
+    x.key("alt+F4")
+    dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
+    question = dump.dialogs[0]
+    left, top, width, _ = (int(v) for v in question["geometry"].split(","))
+    x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
+    x.key("Return")
+    code = x.exit_code(60)
+    check(code == 0, "exit code %s\n%s" % (code, x.log()))
+
+
 def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-dialogs-")
     try:
@@ -54,6 +97,10 @@ def run(args):
             x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
                         "the Command window active")
             set_breakpoint_from_break_menu(x)
+            recolour_code_window(x, args.grab)
+            close_program(x)
+        colours = sys_lines(os.path.join(run_dir, PROJECT))["Code Window"]
+        check(re.search(r"\],\d+,\d+,\[255,", colours), "Code Window=%s" % colours)
         return 0
     finally:
         if not args.keep:

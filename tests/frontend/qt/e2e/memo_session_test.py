@@ -46,6 +46,9 @@ def command_rows(dump):
 
 
 def run(args):
+    if shutil.which("xkbcomp") is None:
+        print("skipped: xkbcomp not installed (the xvfb package brings it)")
+        return xsession.SKIP
     work = tempfile.mkdtemp(prefix="vantrel-e2e-")
     try:
         run_dir = os.path.join(work, "run")

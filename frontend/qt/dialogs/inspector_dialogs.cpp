@@ -1,0 +1,101 @@
+// The data inspector's range and change dialogs.
+#include "frontend/qt/dialogs/inspector_dialogs.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <utility>
+
+#include "platform/text_encoding.h"
+
+ComboHistory& InsRngHistory() {
+  static ComboHistory history;
+  return history;
+}
+
+ComboHistory& InsChgHistory() {
+  static ComboHistory history;
+  return history;
+}
+
+InspectorInputDialog::InspectorInputDialog(QWidget* frame, const QString& object_name,
+                                           const QString& title, const QString& label_text,
+                                           int help_topic, ComboHistory* history,
+                                           const std::string& text,
+                                           InspectorTextOperation operation)
+    : QDialog(frame), frame_(frame), history_(history), operation_(std::move(operation)) {
+  setObjectName(object_name);
+  setWindowTitle(title);
+  setModal(true);
+  auto* label = new QLabel(label_text, this);
+  text_box_ = new QComboBox(this);
+  text_box_->setObjectName(QStringLiteral("100"));
+  text_box_->setEditable(true);
+  text_box_->setInsertPolicy(QComboBox::NoInsert);
+  text_box_->lineEdit()->setMaxLength(kDialogTextLimit);
+  text_box_->setMinimumContentsLength(kDialogTextLimit);
+  label->setBuddy(text_box_);
+
+  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
+  ok->setDefault(true);
+  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
+  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
+  connect(ok, &QPushButton::clicked, this, &InspectorInputDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &InspectorInputDialog::reject);
+  connect(help, &QPushButton::clicked, this, [help_topic] {
+    if (OpenDialogHelp) OpenDialogHelp(help_topic);
+  });
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(label);
+  top->addWidget(text_box_, 1);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  buttons->addWidget(help);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addLayout(buttons);
+
+  FillComboFromHistory(text_box_, *history_);
+  text_box_->setEditText(QString::fromStdString(vplatform::Cp932ToUtf8(text)));
+  text_box_->lineEdit()->selectAll();
+  text_box_->setFocus();
+}
+
+void InspectorInputDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  CenterDialogOnFrame(this, frame_);
+}
+
+void InspectorInputDialog::accept() {
+  std::string text;
+  AddComboHistory(text_box_, &text);
+  TakeComboIntoHistory(text_box_, text, history_);
+  if (operation_ && operation_(text)) QDialog::accept();
+}
+
+InsRngDialog::InsRngDialog(QWidget* frame, const std::string& range,
+                           InspectorTextOperation set_range)
+    : InspectorInputDialog(frame, QStringLiteral("InsRngDialog"), QStringLiteral("範囲指定"),
+                           QStringLiteral("範囲(&R)"), kInsRngHelpTopic, &InsRngHistory(), range,
+                           std::move(set_range)) {}
+
+InsChgDialog::InsChgDialog(QWidget* frame, InspectorTextOperation change_value)
+    : InspectorInputDialog(frame, QStringLiteral("InsChgDialog"), QStringLiteral("ﾃﾞｰﾀ変更"),
+                           QStringLiteral("ﾃﾞｰﾀ(&D)"), kInsChgHelpTopic, &InsChgHistory(), "",
+                           std::move(change_value)) {}
+
+bool RunInsRngDialog(QWidget* frame, const std::string& range, InspectorTextOperation set_range) {
+  InsRngDialog dialog(frame, range, std::move(set_range));
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool RunInsChgDialog(QWidget* frame, InspectorTextOperation change_value) {
+  InsChgDialog dialog(frame, std::move(change_value));
+  return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,323 @@
+// The data inspector windows on the offscreen screen, over the engine on the built-in board with
+// the GCC-built types program stopped at its globals: each inspector opens the way the window
+// program opens one, from the engine's inspector request (the inspect window command), and what
+// it shows is read back from its dump entry. The values are those GDB printed for the same
+// globals (tests/fixtures/programs/gdb/types_O0.globals.txt).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/window_side.h"
+#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/dialogs/inspector_dialogs.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/break_window.h"
+#include "frontend/qt/windows/inspector_window.h"
+#include "platform/text_encoding.h"
+#include "tests/support/gdb_reference.h"
+#include "tests/symbols/printing/data_window_fixture.h"
+
+namespace {
+
+using gdbref::FixturePath;
+using gdbref::HexAfter;
+using gdbref::ReadText;
+
+class InspectorWindowTest : public printtest::DataWindowTest {
+ protected:
+  void SetUp() override {
+    DataWindowTest::SetUp();
+    ResetWindowSettings();
+    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
+      WindowSettingsRecord& record = WindowSettings[kind];
+      record.left = 10;
+      record.top = 10;
+      record.right = 600;
+      record.bottom = 410;
+      record.colour_a = 0x00FFFFFF;
+      record.colour_b = 0;
+      record.colour_c = 0x000000FF;
+      record.font_height = -16;
+      std::strcpy(record.face_name, "IPAGothic");
+    }
+    CellWindows = CellWindowHooks{};
+    CellWindows.close_top_inspector = [] { CloseTopInspector(); };
+    ListWindowServeRequests = nullptr;
+    ResetBeepCount();
+    // The engine's inspector request opens an inspector, as the window program answers it.
+    host().on_request = [](uint16_t code) {
+      if (code != kGuiInspect) return false;
+      OpenInspectorForRequest(DecodeInspect());
+      return true;
+    };
+    area_.resize(1200, 900);
+    area_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
+    ChildWindowClient = &area_;
+    ASSERT_NO_FATAL_FAILURE(Load("types_O0"));
+    ASSERT_NO_FATAL_FAILURE(RunTo(
+        HexAfter(ReadText(FixturePath("gdb/types_O0.globals.txt")), "Breakpoint 1 at 0x")));
+    RememberedInspectorRange = {};
+    StatusMessageCode = 0;
+  }
+  void TearDown() override {
+    host().on_request = nullptr;
+    CellWindows = CellWindowHooks{};
+    for (QMdiSubWindow* window : area_.subWindowList()) delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    InspectorList.clear();
+    ChildWindowTable.fill(nullptr);
+    ChildWindowClient = nullptr;
+    RememberedInspectorRange = {};
+    DataWindowTest::TearDown();
+  }
+
+  // An inspector on `expression` through the inspect window command; null when none opened.
+  TInsWindow* Inspect(const std::string& expression) {
+    const size_t before = InspectorList.size();
+    CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, expression.c_str());
+    host().SendWindowCommand(kWindowInspect, 0, 11);
+    QApplication::processEvents();
+    if (InspectorList.size() != before + 1) return nullptr;
+    return dynamic_cast<TInsWindow*>(InspectorList.front());
+  }
+  static std::vector<std::string> Rows(const TSubWindow* window) {
+    std::vector<std::string> rows = window->DumpEntry("Inspect", true).rows;
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+  static void Key(TSubWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->view(), static_cast<Qt::Key>(key), modifiers);
+    QApplication::processEvents();
+  }
+  // Runs `dialog_work` on the inspector dialog that `open` shows, once it is up.
+  static void WithDialog(const std::function<void()>& open,
+                         const std::function<void(InspectorInputDialog*)>& dialog_work) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<InspectorInputDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        seen = true;
+        dialog_work(dialog);
+        return;
+      }
+    });
+    open();
+    EXPECT_TRUE(seen) << "no dialog opened";
+  }
+  static void Type(InspectorInputDialog* dialog, const char* text) {
+    dialog->text_box()->setEditText(QString::fromUtf8(text));
+    dialog->accept();
+  }
+  static std::string Status() {
+    return vplatform::Cp932ToUtf8(DecodeStatusMessage(StatusMessageCode).text);
+  }
+
+  QMdiArea area_;
+};
+
+TEST_F(InspectorWindowTest, AStructOfThreeMembersShowsFourLinesUnderItsCaption) {
+  TInsWindow* window = Inspect("g_rect");
+  ASSERT_NE(window, nullptr);
+  // GDB: "$194 = (struct rect *) 0x10079c <g_rect>".
+  EXPECT_EQ(window->windowTitle().toStdString(), "ｲﾝｽﾍﾟｸﾄ(@0010079C)");
+  EXPECT_EQ(window->line_count, 4u);
+  const std::vector<std::string> rows = Rows(window);
+  ASSERT_EQ(rows.size(), 4u);
+  // GDB: {top_left = {x = 1, y = 2}, bottom_right = {x = 30, y = 40}, name = "frame\000\000"},
+  // here in the radix 16.
+  EXPECT_EQ(rows[0].rfind(" (struct rect )g_rect = @0010079C {top_left={x=1,y=2},", 0), 0u)
+      << rows[0];
+  EXPECT_EQ(rows[1], "  (struct point )top_left = @0010079C {x=1,y=2}");
+  EXPECT_EQ(rows[2], "  (struct point )bottom_right = @001007A4 {x=1E,y=28}");
+  EXPECT_EQ(rows[3].rfind("  (char [8])name = ", 0), 0u) << rows[3];
+  EXPECT_EQ(window->cursor_row, 1);
+  // Enter on the header only says that there is nothing to inspect.
+  window->cursor_row = window->saved_cursor_row = 0;
+  Key(window, Qt::Key_Return);
+  EXPECT_EQ(InspectorList.size(), 1u);
+  EXPECT_EQ(Status(), "ｲﾝｽﾍﾟｸﾄできません");
+  EXPECT_FALSE(window->CommandEnabled(423));
+  EXPECT_FALSE(window->CommandEnabled(442)) << "a struct has no range";
+}
+
+TEST_F(InspectorWindowTest, TheRangeDialogSetsElementsFiveToNineThenGrowsToIndexTwenty) {
+  TInsWindow* window = Inspect("g_greeting");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->line_count, 17u);
+  ASSERT_EQ(window->rows, 17) << "every line shows at first";
+  ASSERT_TRUE(window->CommandEnabled(442));
+  WithDialog([&] { Key(window, Qt::Key_F9); }, [](InspectorInputDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "範囲指定");
+    EXPECT_EQ(dialog->text_box()->currentText().toStdString(), "0,15");
+    Type(dialog, "5,9");
+    EXPECT_FALSE(dialog->isVisible());
+  });
+  EXPECT_EQ(window->line_count, 6u);
+  EXPECT_EQ(window->rows, 6) << "the window fits the range";
+  // GDB: "Hello, world!": elements 5 to 9 are ", wor".
+  std::vector<std::string> rows = Rows(window);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[1], "  [5] = ','     44 (0x2C)");
+  EXPECT_EQ(rows[5], "  [9] = 'r'    114 (0x72)");
+  WithDialog([&] { window->RunCommand(442); }, [](InspectorInputDialog* dialog) {
+    EXPECT_EQ(dialog->text_box()->currentText().toStdString(), "5,9");
+    Type(dialog, "20");
+  });
+  EXPECT_EQ(window->lines().first_index(), 5);
+  EXPECT_EQ(window->lines().last_index(), 24);
+  EXPECT_EQ(window->rows, 10);
+  rows = Rows(window);
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows[1].rfind("  [20] = ", 0), 0u) << rows[1];
+  EXPECT_EQ(window->cursor_row, 1);
+}
+
+TEST_F(InspectorWindowTest, AReversedRangeKeepsTheDialogOpenAndTheRange) {
+  TInsWindow* window = Inspect("g_array");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->line_count, 6u);
+  WithDialog([&] { window->Range(); }, [](InspectorInputDialog* dialog) {
+    for (const char* text : {"3,1", "3,2"}) {
+      StatusMessageCode = 0;
+      Type(dialog, text);
+      EXPECT_TRUE(dialog->isVisible()) << text;
+      EXPECT_NE(Status().find("データ指定が誤りです"), std::string::npos) << text;
+    }
+    dialog->reject();
+  });
+  EXPECT_EQ(window->line_count, 6u);
+  EXPECT_EQ(window->lines().first_index(), 0);
+}
+
+TEST_F(InspectorWindowTest, ActivatingAnInspectorClosesTheOnesOpenedAfterItLater) {
+  TInsWindow* first = Inspect("g_rect");
+  ASSERT_NE(first, nullptr);
+  // Enter on bottom_right opens its inspector below the cursor line.
+  first->cursor_row = first->saved_cursor_row = 2;
+  const QPoint below = first->BelowCursorLine();
+  Key(first, Qt::Key_Return);
+  ASSERT_EQ(InspectorList.size(), 2u);
+  QPointer<TInsWindow> second = dynamic_cast<TInsWindow*>(InspectorList.front());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->lines().expression(), "g_rect.bottom_right");
+  EXPECT_EQ(second->windowTitle().toStdString(), "ｲﾝｽﾍﾟｸﾄ(@001007A4)");  // g_rect + 8
+  EXPECT_EQ(second->pos(), below);
+  EXPECT_EQ(ChildWindowTable[window_kind::kInspect], second.data());
+  EXPECT_EQ(area_.activeSubWindow(), second.data());
+  // A third from the second, then the first again: both later ones leave the list at once and
+  // are deleted once the event loop runs.
+  Key(second, Qt::Key_I);
+  ASSERT_EQ(InspectorList.size(), 3u);
+  QPointer<QMdiSubWindow> third = InspectorList.front();
+  area_.setActiveSubWindow(first);
+  ASSERT_EQ(InspectorList.size(), 1u);
+  EXPECT_EQ(InspectorList.front(), first);
+  EXPECT_EQ(ChildWindowTable[window_kind::kInspect], first);
+  EXPECT_FALSE(second.isNull()) << "not deleted under the activation";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(second.isNull());
+  EXPECT_TRUE(third.isNull());
+  // A window of another kind closes them all.
+  Key(first, Qt::Key_Return);
+  ASSERT_EQ(InspectorList.size(), 2u);
+  auto* other = new TBreakWindow(&area_, QStringLiteral("ﾌﾞﾚｰｸ"));
+  other->show();
+  area_.setActiveSubWindow(other);
+  EXPECT_TRUE(InspectorList.empty());
+  EXPECT_EQ(ChildWindowTable[window_kind::kInspect], nullptr);
+  QPointer<TInsWindow> kept = first;
+  EXPECT_FALSE(kept.isNull());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(kept.isNull());
+}
+
+TEST_F(InspectorWindowTest, F5SwitchesTheRadixOfEveryInspector) {
+  DefaultRadix = 16;
+  TInsWindow* rect = Inspect("g_rect");
+  ASSERT_NE(rect, nullptr);
+  ASSERT_EQ(InspectorRadix, 16) << "the first inspector takes DefaultRadix";
+  Key(rect, Qt::Key_Down);
+  Key(rect, Qt::Key_I);  // bottom_right
+  ASSERT_EQ(InspectorList.size(), 2u);
+  auto* point = dynamic_cast<TInsWindow*>(InspectorList.front());
+  const std::string rect_before = Rows(rect)[0];
+  const std::string point_before = Rows(point)[0];
+  ASSERT_EQ(rect_before.find("x=30"), std::string::npos) << rect_before;
+  Key(point, Qt::Key_F5);
+  EXPECT_EQ(InspectorRadix, 10);
+  EXPECT_EQ(DefaultRadix, 16) << "the engine's radix stays";
+  EXPECT_NE(Rows(rect)[0].find("x=30"), std::string::npos) << Rows(rect)[0];
+  EXPECT_NE(Rows(point)[0].find("{x=30"), std::string::npos) << Rows(point)[0];
+  EXPECT_NE(Rows(point)[0], point_before);
+  // The listing form of a scalar shows both radixes either way.
+  EXPECT_EQ(Rows(point)[1], "  (int )x = 30 (0x1E)");
+  Key(point, Qt::Key_F5);
+  EXPECT_EQ(InspectorRadix, 16);
+  EXPECT_EQ(Rows(rect)[0], rect_before);
+}
+
+TEST_F(InspectorWindowTest, TheTwentySecondInspectorIsRefusedWithABeep) {
+  for (size_t n = 0; n < TInsWindow::kMaxInspectors; ++n) ASSERT_NE(Inspect("g_int"), nullptr) << n;
+  ASSERT_EQ(InspectorList.size(), 21u);
+  const uint64_t beeps = BeepCount();
+  EXPECT_EQ(Inspect("g_int"), nullptr);
+  EXPECT_EQ(InspectorList.size(), 21u);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+TEST_F(InspectorWindowTest, AnInspectorStaysInsideTheClient) {
+  TInsWindow* window = Inspect("g_greeting");
+  ASSERT_NE(window, nullptr);
+  const QSize client = area_.viewport()->size();
+  // Two thirds of the client's columns and one, as wide as 80 columns at most.
+  const int columns = std::min(client.width() / window->cell_width * 2 / 3 + 1, 80);
+  EXPECT_EQ(window->columns, columns);
+  for (QPoint at : {QPoint(5000, 5000), QPoint(client.width() - 20, 3), QPoint(-40, -40)}) {
+    window->PlaceInClient(at, 17);
+    const QRect placed = window->geometry();
+    EXPECT_GE(placed.left(), 0) << at.x();
+    EXPECT_GE(placed.top(), 0) << at.y();
+    EXPECT_LE(placed.right(), client.width() - 1) << at.x();
+    EXPECT_LE(placed.bottom(), client.height() - 1) << at.y();
+    if (at.x() >= 0 && at.x() + placed.width() <= client.width()) {
+      EXPECT_EQ(placed.left(), at.x());
+    }
+  }
+  window->PlaceInClient(QPoint(30, 40), 17);
+  EXPECT_EQ(window->pos(), QPoint(30, 40));
+  EXPECT_EQ(window->rows, 17);
+}
+
+TEST_F(InspectorWindowTest, TheChangeDialogStoresIntoTheCursorLine) {
+  TInsWindow* window = Inspect("g_array");
+  ASSERT_NE(window, nullptr);
+  Key(window, Qt::Key_Down);  // g_array[1]
+  ASSERT_TRUE(window->CommandEnabled(443));
+  WithDialog([&] { Key(window, Qt::Key_F10); }, [](InspectorInputDialog* dialog) {
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "ﾃﾞｰﾀ変更");
+    EXPECT_EQ(dialog->text_box()->currentText().toStdString(), "");
+    Type(dialog, "77");
+    EXPECT_FALSE(dialog->isVisible());
+  });
+  EXPECT_EQ(Rows(window)[2], "  [1] = 77 (0x4D)");
+  EXPECT_NE(Output("? g_array[1]").find(" 77 (0x4D)"), std::string::npos);
+  // The header is a whole array: nothing to store into; F10 beeps.
+  window->cursor_row = window->saved_cursor_row = 0;
+  const uint64_t beeps = BeepCount();
+  Key(window, Qt::Key_F10);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+}  // namespace
