@@ -1,6 +1,7 @@
 // The Watch window and the value-list base it shares with the Local window.
 #include "frontend/qt/windows/watch_window.h"
 
+#include <QMdiArea>
 #include <QWidget>
 #include <algorithm>
 #include <cctype>
@@ -10,6 +11,7 @@
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/dialogs/watch_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/inspector_window.h"
 
 std::function<bool(QWidget* frame, std::string* text)> WatchStringDialogHook;
 
@@ -58,11 +60,12 @@ void TValueListWindow::InspectCursorItem() {
     Beep();
     return;
   }
-  // The item's expression, taken from the cursor line now, goes with the command.
-  const std::string text = CursorItemText();
-  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
-  SetPendingInput(text.c_str(), 0);
-  InjectCommandKey(kWindowInspect);
+  // The item's expression, taken from the cursor line now, goes with the command; its
+  // inspector opens just below the cursor line (in the MDI client's coordinates).
+  const QPoint below(0, (cursor_row + 1) * cell_height);
+  QWidget* client = ChildWindowClient ? ChildWindowClient->viewport() : nullptr;
+  const bool inside = client && client->isAncestorOf(view());
+  OpenInspector(CursorItemText(), inside ? view()->mapTo(client, below) : below);
   KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
 }
 
