@@ -213,7 +213,7 @@ extern uint16_t DownloadCancelled;
 extern ProgressDialogHooks ProgressDialog;
 
 // --- The I/O window (iowin/io_database.h, iowin/io_register_access.h, iowin/defs/io_tree.h,
-//     io_parser.h, io_store.h; its records: iowin/defs/io_records.h) ---
+//     io_parser.h, io_store.h, io_help.h; its records: iowin/defs/io_records.h) ---
 // The database opens with the window (the visible line count, 0 on an error) and closes with it.
 uint16_t OpenIoDatabase();
 void CloseIoDatabase();
@@ -228,6 +228,9 @@ uint16_t CollapseIoItem(uint16_t line);
 // database's strings.
 int LoadIoItemBody(uint16_t item_or_line, int item_switch);
 char* GetIoString(IoStringId id, char* buffer, size_t size);
+// The help strings at an item's or a field's help position, a line at a time (1: the last one).
+void SeekIoHelp(uint32_t position);
+int NextIoHelpLine(char* buffer, size_t max_length);
 // The register read and write of the current item (an IoAccessResult), and a typed number.
 int ReadIoItemValue(IoItemNode* node, bool now);
 int WriteIoItemValue(IoItemNode* node);

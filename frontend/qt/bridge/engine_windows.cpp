@@ -7,6 +7,7 @@
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/history_window.h"
+#include "frontend/qt/windows/io_window.h"
 #include "frontend/qt/windows/local_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/memo_window.h"
@@ -39,6 +40,8 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
     window = new TMemoWindow(client, title);
   } else if (kind == window_kind::kHistory) {
     window = new THistoryWindow(client, title);
+  } else if (kind == window_kind::kIo) {
+    window = new TIOWindow(client, title);
   } else if (kind == window_kind::kMemory) {
     window = new TMemoryWindow(client, title);
   } else if (kind == window_kind::kWatch) {

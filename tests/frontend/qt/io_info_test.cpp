@@ -144,6 +144,7 @@ class IoInfoTest : public runtest::EngineTest {
     if (!dialog || typed_.empty()) return;
     auto* edit = dialog->findChild<QLineEdit*>();
     dialog_texts_.push_back(edit->text().toStdString());
+    edit_places_.push_back(QRect(edit->mapToGlobal(QPoint(0, 0)), edit->size()));
     edit->selectAll();
     QTest::keyClicks(edit, QString::fromStdString(typed_.front()));
     typed_.erase(typed_.begin());
@@ -178,6 +179,7 @@ class IoInfoTest : public runtest::EngineTest {
   };
   std::vector<Help> helps_;
   std::vector<std::string> typed_, dialog_texts_;
+  std::vector<QRect> edit_places_;
   bool dialog_stayed_open_ = false;
 };
 
@@ -389,6 +391,11 @@ TEST_F(IoInfoTest, TheDataDialogBeepsAtARefusedValueAndMarksOnlyAChange) {
   EXPECT_EQ(dialog_texts_, (std::vector<std::string>{"7F", "1FF"}));  // the value, then kept
   EXPECT_TRUE(dialog_stayed_open_);
   EXPECT_EQ(BeepCount(), 1u);
+  // The edit lies over the data: three cells from 3 pixels left of and above cell (11, 2).
+  ASSERT_FALSE(edit_places_.empty());
+  const int cw = pane_->cell_width(), ch = pane_->cell_height();
+  EXPECT_EQ(edit_places_[0], QRect(pane_->viewport()->mapToGlobal(QPoint(11 * cw - 3, 2 * ch - 3)),
+                                   QSize(3 * cw, ch)));
   EXPECT_EQ(+CurrentIoItem.value, 0x7Fu);
   EXPECT_FALSE(pane_->modified());  // the same byte
 

@@ -1,8 +1,17 @@
-// The I/O register window over the run set-up's definition file on the built-in board: the
-// current item's change and the reads it makes (counted in the board's transcript), the group
-// view's row, and the current register's write.
+// The I/O register window on the built-in board: the current item's change and the reads it
+// makes (counted in the board's transcript), the group view's row and the current register's
+// write over the run set-up's definition file; the window's tree, commands, reload, splitter
+// and help window over a small definition file of its own.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QTest>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,9 +19,15 @@
 
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/windows/io_help.h"
+#include "frontend/qt/windows/io_scroll_bar.h"
+#include "frontend/qt/windows/io_splitter.h"
+#include "frontend/qt/windows/io_window.h"
 #include "frontend/qt/windows/io_window_state.h"
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/run_test_support.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 
@@ -175,6 +190,310 @@ TEST_F(IoWindowStateTest, AWriteIsReadBackExceptFromAnNRegister) {
     EXPECT_EQ(Sent(kIoReadCommand, CurrentIoItem.address), c.read_backs);
     EXPECT_EQ((CurrentIoItem.flags & kIoItemValueUnknown) != 0, c.unknown);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two groups, the first holding a register with three help strings, a nested group with a
+// register and an N-marked register; a register at the top.
+constexpr char kDefinitions[] =
+    "$PORT : \"Ports\" = {\r\n"
+    "  P0 : \"Port 0\" = { size byte; default 0x00; valid 0xFF, 0xFF; offset 0x400; }, {\r\n"
+    "    value (7-0) \"P0\" = put : [%02x], get : [H];\r\n"
+    "  };\r\n"
+    "  help = \"first line\", \"second line\", \"third line\";\r\n"
+    "  $INNER : \"Inner group\" = {\r\n"
+    "    PM0 : \"Port mode 0\" = { size byte; valid 0xFF, 0xFF; offset 0x420; }, { };\r\n"
+    "    RX : \"Receive\" = { size byte; valid 0xFF : NOREAD, 0x00; offset 0xA02; }, { };\r\n"
+    "  };\r\n"
+    "};\r\n"
+    "$TIMER : \"Timers\" = {\r\n"
+    "  TM0 : \"Timer 0\" = { size word; valid 0xFFFF, 0xFFFF; offset 0x540; }, { };\r\n"
+    "};\r\n"
+    "SYS : \"System\" = { size byte; valid 0x01, 0x01; offset 0x802; }, { };\r\n";
+
+class IoWindowTest : public runtest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ResetWindowSettings();
+    WindowSettingsRecord& record = WindowSettings[window_kind::kIo];
+    record.left = 10;
+    record.top = 10;
+    record.right = 810;
+    record.bottom = 10 + 400;
+    record.colour_a = 0x00FFFFFF;
+    record.colour_b = 0;
+    record.colour_c = 0x000000FF;
+    record.font_height = -16;
+    std::strcpy(record.face_name, "IPAGothic");
+    CellWindows = CellWindowHooks{};
+    ListWindowServeRequests = nullptr;
+    ResetIoWindowState();
+    IoWindowMode = 0;
+    IoSplitPosition = 300;
+    Definitions(kDefinitions);
+    CopyText(ProgramDirectory, sizeof ProgramDirectory, (files_.path() + "/").c_str());
+    area_.resize(1200, 900);
+    area_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
+  }
+  void TearDown() override {
+    ChildWindowTable.fill(nullptr);
+    for (QMdiSubWindow* window : area_.subWindowList()) delete window;
+    ProgramDirectory[0] = '\0';
+    IoWindowMode = 0;
+    IoSplitPosition = 0;
+    EngineTest::TearDown();
+  }
+  void Definitions(const std::string& text) { files_.WriteFile("ZVNZ850UZO1.IO", text); }
+  TIOWindow* Make() {
+    auto* window = new TIOWindow(&area_, QStringLiteral("I/O"));
+    ChildWindowTable[window_kind::kIo] = window;
+    window->show();
+    QApplication::processEvents();
+    window->Refresh(1);
+    area_.setActiveSubWindow(window);
+    QApplication::processEvents();
+    return window;
+  }
+  static std::vector<std::string> Rows(const TSubWindow* window) {
+    std::vector<std::string> rows = window->DumpEntry("List", true).rows;
+    for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+  static void Key(TSubWindow* window, int key) {
+    QTest::keyClick(window->view(), static_cast<Qt::Key>(key));
+  }
+  static void DoubleClickRow(TIOWindow* window, int row) {
+    const QPoint at(window->cell_width * 5, window->cell_height * row + window->cell_height / 2);
+    QTest::mouseDClick(window->view(), Qt::LeftButton, Qt::NoModifier, at);
+  }
+  int IoReads() {
+    const std::vector<uint8_t> bytes = HostBytes();
+    return static_cast<int>(std::count(bytes.begin(), bytes.end(), kIoReadCommand));
+  }
+  // The name of the pane's current item.
+  static std::string CurrentName() {
+    char text[kIoStringBufferBytes];
+    GetIoString(CurrentIoItem.name, text, sizeof text);
+    return text;
+  }
+
+  vtest::ScratchDirectory files_;
+  QMdiArea area_;
+};
+
+TEST_F(IoWindowTest, GroupsOpenAndCloseByDoubleClickAndRegistersStayAsTheyAre) {
+  TIOWindow* window = Make();
+  ASSERT_EQ(Rows(window), (std::vector<std::string>{" + PORT", " + TIMER", "   SYS"}));
+  ASSERT_EQ(window->line_count, 3u);
+  struct Step {
+    int row;
+    uint32_t lines;
+    std::vector<std::string> rows;
+  };
+  const Step kSteps[] = {
+      {0, 5, {" - PORT", "    *P0", "   + INNER", " + TIMER", "   SYS"}},
+      {2, 7, {" - PORT", "    *P0", "   - INNER", "       PM0", "       RX", " + TIMER", "   SYS"}},
+      {1, 7, {" - PORT", "    *P0", "   - INNER", "       PM0", "       RX", " + TIMER", "   SYS"}},
+      {0, 3, {" + PORT", " + TIMER", "   SYS"}},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.row);
+    DoubleClickRow(window, step.row);
+    EXPECT_EQ(window->line_count, step.lines);
+    EXPECT_EQ(Rows(window), step.rows);
+    EXPECT_EQ(window->cursor_row, step.row);
+  }
+}
+
+TEST_F(IoWindowTest, TheCommandsShowNamesOrTitlesWithTheirCheckMarks) {
+  TIOWindow* window = Make();
+  uint16_t line = 0;
+  RevealIoItem(iotest::FindIoItem("PM0"), &line);
+  window->line_count = CountIoLines();
+  window->Refresh(1);
+  ASSERT_EQ(Rows(window)[3], "       PM0");
+  struct Step {
+    int command;
+    bool titles;
+    const char* row;
+  };
+  const Step kSteps[] = {{500, true, "       Port mode 0"}, {500, true, "       Port mode 0"},
+                         {499, false, "       PM0"}};
+  for (const Step& step : kSteps) {
+    window->RunCommand(step.command);
+    EXPECT_EQ(IoListShowsTitles(), step.titles);
+    EXPECT_EQ(Rows(window)[3], step.row);
+    window->ChildMenu()->aboutToShow();
+    for (QAction* action : window->ChildMenu()->actions()) {
+      const int id = action->data().toInt();
+      if (id == 499 || id == 500) {
+        EXPECT_EQ(action->isChecked(), (id == 500) == step.titles) << id;
+      }
+    }
+  }
+  EXPECT_EQ(window->ChildMenu()->title(), QStringLiteral("I/O(&I)"));
+}
+
+TEST_F(IoWindowTest, TheCursorReadsEachRegisterItMovesOntoOnceAndAnNRegisterNever) {
+  IoWindowMode = 0;
+  TIOWindow* window = Make();
+  DoubleClickRow(window, 0);  // PORT open: P0, INNER
+  DoubleClickRow(window, 2);  // INNER open: PM0, RX
+  ASSERT_EQ(window->line_count, 7u);
+  window->cursor_row = 0;
+  window->saved_cursor_row = 0;
+  window->Refresh(1);
+  ClearTranscript();
+  struct Step {
+    const char* name;
+    int reads;
+  };
+  // Down from PORT: P0, INNER (a group), PM0, RX (marked N), TIMER; then up again to RX.
+  const Step kSteps[] = {{"P0", 1}, {"INNER", 0}, {"PM0", 1}, {"RX", 0}, {"TIMER", 0}};
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    const int before = IoReads();
+    Key(window, Qt::Key_Down);
+    EXPECT_EQ(CurrentName(), step.name);
+    EXPECT_EQ(IoReads() - before, step.reads);
+    // Repainting the window reads nothing more.
+    window->Redraw();
+    window->Refresh(1);
+    EXPECT_EQ(IoReads() - before, step.reads);
+  }
+  const int before = IoReads();
+  Key(window, Qt::Key_Up);
+  EXPECT_EQ(CurrentName(), "RX");
+  EXPECT_EQ(IoReads(), before);
+  EXPECT_NE(CurrentIoItem.flags & kIoItemValueUnknown, 0);
+  Key(window, Qt::Key_Up);
+  EXPECT_EQ(CurrentName(), "PM0");
+  EXPECT_EQ(IoReads() - before, 1);  // moved off and back: read again
+  EXPECT_EQ(IoWindowMode & kIoModeItemMask, iotest::FindIoItem("PM0"));
+}
+
+TEST_F(IoWindowTest, TheWindowReopensAndReloadsAtTheCurrentItemWithTheGroupsLeadingThere) {
+  // The project file names RX, in the titles mode.
+  ASSERT_GT(OpenIoDatabase(), 0);
+  const uint16_t rx = iotest::FindIoItem("RX");
+  ASSERT_NE(rx, 0);
+  CloseIoDatabase();
+  IoWindowMode = static_cast<uint16_t>(kIoModeTitles | rx);
+  TIOWindow* window = Make();
+  // RX is on line 5 (0-based 4) with PORT and INNER open, at the top of the list.
+  EXPECT_EQ(window->line_count, 7u);
+  EXPECT_EQ(window->top_line, 4u);
+  EXPECT_EQ(window->cursor_row, 0);
+  EXPECT_EQ(CurrentName(), "RX");
+  EXPECT_EQ(Rows(window)[0], "       Receive");
+  // The definition file changes: RX moves to another address. The reload keeps RX current,
+  // with its groups open, and takes its new node.
+  std::string changed = kDefinitions;
+  changed.replace(changed.find("offset 0xA02"), 12, "offset 0xA12");
+  Definitions(changed);
+  ASSERT_EQ(+CurrentIoItem.address, iotest::kIoBase + 0xA02);
+  window->line_count = ExpandIoItem(6);  // TIMER opened: the reload closes it again
+  window->Refresh(1);
+  ASSERT_EQ(window->line_count, 8u);
+  ASSERT_EQ(CurrentName(), "RX");
+  window->RunCommand(502);
+  EXPECT_EQ(window->line_count, 7u);
+  EXPECT_EQ(CurrentName(), "RX");
+  EXPECT_EQ(+CurrentIoItem.address, iotest::kIoBase + 0xA12);
+  EXPECT_EQ(Rows(window)[window->cursor_row], "       Receive");
+  EXPECT_EQ(IoPaneState, kIoPaneRegister);
+}
+
+TEST_F(IoWindowTest, TheSplitterIsHeldFiveCharactersInsideAndItsPlaceIsKept) {
+  TIOWindow* window = Make();
+  TIOSeparater* splitter = window->splitter();
+  QWidget* client = window->client_area();
+  ASSERT_EQ(window->split_position, 300);
+  ASSERT_EQ(splitter->geometry(), QRect(300, 0, 4, client->height()));
+  const int five = 5 * QFontMetrics(splitter->font()).averageCharWidth();
+  const int bar = splitter->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int left = client->mapToGlobal(QPoint(0, 0)).x();
+  const int right = left + client->width();
+  ASSERT_GT(five, 0);
+  auto drag = [&](int to_x) {
+    const QPoint start = splitter->mapToGlobal(QPoint(2, 10));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 10), QPointF(start), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(splitter, &press);
+    EXPECT_EQ(splitter->dragging, 1);
+    const QPoint to(to_x, start.y());
+    QMouseEvent move(QEvent::MouseMove, QPointF(splitter->mapFromGlobal(to)), QPointF(to),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(splitter, &move);
+    EXPECT_TRUE(splitter->tracking_line()->isVisible());
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(splitter->mapFromGlobal(to)),
+                        QPointF(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(splitter, &release);
+    EXPECT_EQ(splitter->dragging, 0);
+    EXPECT_FALSE(splitter->tracking_line()->isVisible());
+  };
+  struct Case {
+    int to_x;      // the pointer's screen x
+    int expected;  // the split position in client coordinates
+  };
+  const Case kCases[] = {
+      {left + 150, 150},
+      {left - 40, five},                           // beyond the left end
+      {right + 40, client->width() - bar - five},  // beyond the right end
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.to_x - left);
+    drag(c.to_x);
+    EXPECT_EQ(window->split_position, c.expected);
+    EXPECT_EQ(IoSplitPosition, c.expected);  // what the project file saves
+    EXPECT_EQ(splitter->geometry(), QRect(c.expected, 0, 4, client->height()));
+    EXPECT_EQ(window->pane()->geometry().left(), c.expected + 4);
+    EXPECT_EQ(window->io_scroll_bar()->geometry().right() + 1, c.expected);
+    EXPECT_EQ(window->view()->width(), c.expected - bar);
+  }
+}
+
+TEST_F(IoWindowTest, TheHelpWindowShowsTheLinesKeepsItsPlaceAndHidesOnClose) {
+  TIOWindow* window = Make();
+  TIOHelp* help = window->help();
+  ASSERT_FALSE(help->isVisible());
+  EXPECT_FALSE(window->CommandEnabled(501));  // nothing current yet: the group PORT has none
+  DoubleClickRow(window, 0);
+  Key(window, Qt::Key_Down);
+  ASSERT_EQ(CurrentName(), "P0");
+  ASSERT_TRUE(window->CommandEnabled(501));
+  window->RunCommand(501);
+  ASSERT_TRUE(help->isVisible());
+  EXPECT_EQ(help->lines(), (QStringList{"first line", "second line", "third line"}));
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("P0"));
+  EXPECT_EQ(help->size(), QSize((CurrentIoItem.help_width + 1) * window->cell_width,
+                                4 * window->cell_height));
+  // The user moves it; the next help keeps that place and takes the new size and caption.
+  const QPoint moved = help->pos() + QPoint(37, 23);
+  help->move(moved);
+  ShowIoHelp("Another", CurrentIoItem.help_position, QRect(5, 5, 120, 90));
+  EXPECT_EQ(help->pos(), moved);
+  EXPECT_EQ(help->size(), QSize(120, 90));
+  EXPECT_EQ(help->windowTitle(), QStringLiteral("Another"));
+  // Its close box hides it; the I/O window's close closes it.
+  EXPECT_FALSE(help->close());
+  EXPECT_FALSE(help->isVisible());
+  EXPECT_EQ(help->help_position, 0u);
+  ShowIoHelp("Again", CurrentIoItem.help_position, QRect(5, 5, 120, 90));
+  ASSERT_TRUE(help->isVisible());
+  EXPECT_EQ(help->pos(), QPoint(5, 5));  // shown afresh: at the place given
+  EXPECT_TRUE(window->CanClose());
+  EXPECT_FALSE(help->isVisible());
+  const QPointer<TIOHelp> kept(help);
+  ChildWindowTable[window_kind::kIo] = nullptr;
+  delete window;
+  EXPECT_TRUE(kept.isNull());
 }
 
 }  // namespace

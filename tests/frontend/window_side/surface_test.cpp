@@ -72,7 +72,8 @@ static_assert(One(&TakeInspectedValue) && One(&DeleteInspectedValue) &&
 static_assert(One(&OpenIoDatabase) && One(&CloseIoDatabase) && One(&CountIoLines) &&
               One(&IoItemAtLine) && One(&RevealIoItem) && One(&ExpandIoItem) &&
               One(&CollapseIoItem) && One(&LoadIoItemBody) && One(&GetIoString) &&
-              One(&ReadIoItemValue) && One(&WriteIoItemValue) && One(&EvaluateIoNumber));
+              One(&ReadIoItemValue) && One(&WriteIoItemValue) && One(&EvaluateIoNumber) &&
+              One(&SeekIoHelp) && One(&NextIoHelpLine));
 static_assert(One(&ReadTargetBlock) && One(&WriteTargetBlock) && One(&LookupSymbolAddress) &&
               One(&SymbolNameBelow) && One(&AddressToSourceLine) &&
               One(&AddressToNearestLine) && One(&PluginTargetRuns));
