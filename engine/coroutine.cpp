@@ -54,6 +54,11 @@ struct Coroutine {
   bool started = false;
   bool finished = false;
   bool terminate = false;
+  // A call the engine hands to the window side's thread (CallOnWindowStack), and whether the
+  // window side is running it.
+  void (*window_call)(void*) = nullptr;
+  void* window_call_context = nullptr;
+  bool in_window_call = false;
   sem_t to_engine;
   sem_t to_gui;
 };
@@ -142,7 +147,9 @@ bool OnEngineStack() { return t_on_engine_stack; }
 
 void ResumeEngine() {
   Coroutine* co = g_coroutine;
-  if (!co || co->finished || t_on_engine_stack) return;
+  // The engine is not parked while the window side runs a call it handed over: it goes on
+  // when that call returns, not when someone resumes it.
+  if (!co || co->finished || t_on_engine_stack || co->in_window_call) return;
   EngineActive = 1;
   if (!co->started) {
     pthread_attr_t attr;
@@ -160,7 +167,30 @@ void ResumeEngine() {
     sem_post(&co->to_engine);
   }
   Wait(&co->to_gui);
+  while (co->window_call) {
+    void (*call)(void*) = co->window_call;
+    co->window_call = nullptr;
+    co->in_window_call = true;
+    call(co->window_call_context);
+    co->in_window_call = false;
+    sem_post(&co->to_engine);
+    Wait(&co->to_gui);
+  }
 }
+
+void CallOnWindowStack(void (*call)(void*), void* context) {
+  Coroutine* co = g_coroutine;
+  if (!co || !t_on_engine_stack) {
+    call(context);
+    return;
+  }
+  co->window_call = call;
+  co->window_call_context = context;
+  sem_post(&co->to_gui);
+  Wait(&co->to_engine);
+}
+
+bool InWindowStackCall() { return g_coroutine && g_coroutine->in_window_call; }
 
 void YieldToGui() {
   if (EngineActive == 0) return;

@@ -101,6 +101,13 @@ bool OnEngineStack();
 void ResumeEngine();
 // Engine side: gives control to the window side; returns at once when EngineActive is 0.
 void YieldToGui();
+// Runs `call(context)` on the window side's thread and returns when it has returned; the
+// engine does not yield (nothing of the window side but the call runs, and a ResumeEngine
+// inside it does nothing). Off the engine's stack it simply calls. For services that must run
+// on the program's own thread while the engine is in the middle of its work.
+void CallOnWindowStack(void (*call)(void*), void* context);
+// True while the window side runs a call the engine handed it with CallOnWindowStack.
+bool InWindowStackCall();
 
 // --- Restart point ---
 

@@ -260,6 +260,10 @@ extern char ProjectDirectory[kProjectDirectorySize];
 // status notices come through WindowSide.NotifyPluginStatus (PluginStatus).
 void ReadTargetBlock(uint8_t* buffer, uint32_t address, uint16_t length);
 void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
+// A block access that fails on the link does not abort: the driver's error is posted as a
+// status message and left in CommandError (engine/messages.h), and a read also sets this word
+// (cleared again by the next access that succeeds).
+extern uint16_t TargetReadFailed;
 extern uint32_t RegisterValues[];
 // 1 and the address of the global symbol of that name, else 0.
 int LookupSymbolAddress(const char* name, uint32_t* address);

@@ -78,6 +78,43 @@ TEST_F(CoroutineTest, YieldWhileTheWindowSideRunsSwitchesNothing) {
   EXPECT_TRUE(host.AtCommandLine());
 }
 
+// A call the engine hands to the window side runs on the window side's thread, while the
+// engine waits for it without yielding; a resume inside it does not wake the engine.
+pthread_t g_window_thread{};
+bool g_call_on_window_thread = false;
+bool g_in_call_seen = false;
+int g_engine_steps = 0;
+
+TEST_F(CoroutineTest, CallOnWindowStackRunsOnTheWindowSidesThreadWithoutAYield) {
+  g_window_thread = pthread_self();
+  g_call_on_window_thread = g_in_call_seen = false;
+  g_engine_steps = 0;
+  HeadlessHost host;
+  host.Start({}, [] {
+    ++g_engine_steps;
+    CallOnWindowStack(
+        [](void*) {
+          g_call_on_window_thread = pthread_equal(pthread_self(), g_window_thread) != 0;
+          g_in_call_seen = InWindowStackCall();
+          ResumeEngine();  // the engine is not parked: nothing happens
+        },
+        nullptr);
+    ++g_engine_steps;
+    while (true) GetGuiEvent(1);
+  });
+  ASSERT_TRUE(host.AtCommandLine());
+  EXPECT_TRUE(g_call_on_window_thread);
+  EXPECT_TRUE(g_in_call_seen);
+  EXPECT_FALSE(InWindowStackCall());
+  // Both steps ran in the one resume that reached the command line.
+  EXPECT_EQ(g_engine_steps, 2);
+
+  // Off the engine's stack the call is made at once.
+  int calls = 0;
+  CallOnWindowStack([](void* count) { ++*static_cast<int*>(count); }, &calls);
+  EXPECT_EQ(calls, 1);
+}
+
 // The stack the engine's own code runs on. Sanitizer builds (whichever compiler made them; the
 // build tells this test through VANTREL_ASAN_BUILD) need a far larger one for the same frames.
 size_t g_engine_stack_bytes = 0;

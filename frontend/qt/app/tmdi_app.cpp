@@ -1,6 +1,7 @@
 // The application object and the program's main function.
 #include "frontend/qt/app/tmdi_app.h"
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/plugin/plugin_host.h"
 
 TMDIApp::TMDIApp(int& argc, char** argv) : JWinApp(argc, argv) {
   setApplicationName("VN_WIN");
@@ -41,8 +43,8 @@ TMDIApp::~TMDIApp() {
 // The load dialog: the executable files (GCC's output often has no extension, so every file
 // too), from the project's directory.
 std::string ChooseProgramToLoad(const std::string& directory) {
-  QFileDialog dialog(QApplication::activeWindow(), QString::fromUtf8("ﾛｰﾄﾞ"),
-                     QString::fromStdString(directory));
+  TFileLoadVNDialog dialog(QApplication::activeWindow(), QString::fromUtf8("ﾛｰﾄﾞ"),
+                           QString::fromStdString(directory));
   dialog.setObjectName("loadDialog");
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
@@ -132,6 +134,9 @@ void TMDIApp::InitMainWindow() {
   };
   frame_->SetupWindow();
   frame_->show();
+  // The optional plug-in, given the program's own handle; it ends with the frame.
+  frame_->hooks.unload_plugin = UnloadPlugin;
+  LoadPlugin(dlopen(nullptr, RTLD_NOW), 0);
 }
 
 int ProgramMain(int argc, char** argv) {

@@ -98,3 +98,12 @@ bool RunFontDialog(QWidget* frame, const QFont& current,
   *chosen = dialog.chosen();
   return true;
 }
+
+TFileLoadVNDialog::TFileLoadVNDialog(QWidget* frame, const QString& title,
+                                     const QString& directory)
+    : QFileDialog(frame, title, directory), frame_(frame) {}
+
+void TFileLoadVNDialog::showEvent(QShowEvent* event) {
+  QFileDialog::showEvent(event);
+  CenterDialogOnFrame(this, frame_);
+}

@@ -6,6 +6,7 @@
 // as they were and bits 8-15 clear, and keeps the stored mode when no radio is checked.
 #pragma once
 #include <QDialog>
+#include <QFileDialog>
 #include <QFont>
 #include <functional>
 
@@ -50,3 +51,15 @@ class TFontDlg : public TFontChooser {
 // Runs it modal; true with the chosen font on OK.
 bool RunFontDialog(QWidget* frame, const QFont& current,
                    const std::function<bool(const QFont&)>& fixed, QFont* chosen);
+
+// The load command's file dialog, centred over the frame as it opens.
+class TFileLoadVNDialog : public QFileDialog {
+ public:
+  TFileLoadVNDialog(QWidget* frame, const QString& title, const QString& directory);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* frame_;
+};

@@ -322,7 +322,9 @@ void Load() {
   std::string name = FrameCommandHooks.choose_load_file
                          ? FrameCommandHooks.choose_load_file(directory ? directory : "")
                          : std::string();
-  if (!name.empty()) LoadProgramFromGui(name, false);
+  if (name.empty()) return;
+  LoadProgramFromGui(name, false);
+  WindowSide.NotifyPluginStatus(static_cast<int>(PluginStatus::kProgramLoaded));
 }
 
 void Reload() {

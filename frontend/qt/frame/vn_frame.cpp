@@ -522,6 +522,7 @@ void VN_Frame::GiveEngineCloseKey() {
 void VN_Frame::HandleDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  if (hooks.unload_plugin) hooks.unload_plugin();
   if (hooks.stop_heartbeat) hooks.stop_heartbeat();
   if (engine_started_ && engine_reached_prompt_) {
     // An error still pending is shown and cleared first: the engine saves its state file only

@@ -73,6 +73,8 @@ struct FrameHooks {
   // The child windows' close query once the exit is confirmed (the memo saves its text):
   // false keeps the program running.
   std::function<bool()> children_can_close;
+  // The plug-in's end, the first thing the frame's destruction does.
+  std::function<void()> unload_plugin;
 };
 
 class VN_Frame : public JMDIFrame, public ProjectWindowSide {

@@ -13,9 +13,11 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/keys.h"
 #include "engine/window_side.h"
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/dialogs/inspector_dialogs.h"
@@ -23,6 +25,7 @@
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/inspector_window.h"
 #include "platform/text_encoding.h"
+#include "symbols/codepane/code_pane.h"
 #include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/data_window_fixture.h"
 
@@ -63,6 +66,11 @@ class InspectorWindowTest : public printtest::DataWindowTest {
     area_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
     ChildWindowClient = &area_;
+    // The sources beside the program, for the code pane.
+    for (const char* name : {"types_main.c", "types_data.c", "types_more.c", "types.h"}) {
+      std::ofstream out(directory() + "/" + name, std::ios::binary);
+      out << ReadText(FixturePath(std::string("src/") + name));
+    }
     ASSERT_NO_FATAL_FAILURE(Load("types_O0"));
     ASSERT_NO_FATAL_FAILURE(RunTo(
         HexAfter(ReadText(FixturePath("gdb/types_O0.globals.txt")), "Breakpoint 1 at 0x")));
@@ -318,6 +326,34 @@ TEST_F(InspectorWindowTest, TheChangeDialogStoresIntoTheCursorLine) {
   const uint64_t beeps = BeepCount();
   Key(window, Qt::Key_F10);
   EXPECT_EQ(BeepCount(), beeps + 1);
+}
+
+// The code pane's inspect key (F6) and, in the window program, ^V open an inspector on the word
+// at the code cursor.
+TEST_F(InspectorWindowTest, TheCodePanesInspectKeysOpenAnInspectorOnTheWordAtTheCursor) {
+  // types_main.c:32 "  corner = g_rect.bottom_right; /* stop: globals */".
+  Run("V types_main.c:32");
+  const uint16_t row = PaneFirstRow();
+  ASSERT_EQ(CodeRowEntries[row], 32u);
+  const std::string text = host().ScreenRowText(row);
+  const size_t at = text.find("g_rect", kFirstTextColumn);
+  ASSERT_NE(at, std::string::npos) << text;
+  MouseCell = {static_cast<uint16_t>(at), row};
+  host().SendWindowCommand(kWindowMouseDown, 0, 12);
+  ASSERT_EQ(CodeCursorMode, 1u);
+  host().PressKey(kKeyF1 + 5);
+  QApplication::processEvents();
+  ASSERT_EQ(InspectorList.size(), 1u);
+  auto* window = dynamic_cast<TInsWindow*>(InspectorList.front());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->lines().expression(), "g_rect");
+  EXPECT_EQ(window->line_count, 4u);
+  // ^V prints the line on the console; where the window side opens inspectors it opens one.
+  WindowSide.OpensInspectors = [] { return true; };
+  host().PressKey(0, kCtrlBit, 22);
+  WindowSide.OpensInspectors = kNoWindowSide.OpensInspectors;
+  QApplication::processEvents();
+  EXPECT_EQ(InspectorList.size(), 2u);
 }
 
 }  // namespace

@@ -43,6 +43,29 @@ def set_breakpoint_from_break_menu(x):
           "BP lists the breakpoint with its pass count: %s" % listed)
 
 
+def jump_in_code_window(x):
+    """Code > ｱﾄﾞﾚｽ: the address dialog over the disassembly; the address typed into it comes
+    to the Code window's first row. Ctrl+Q L in the code pane asks for the same dialog."""
+    activate(x, "Code Window", "0")
+    menu(x, "c", "a")
+    dump = x.wait_dump(lambda d: dialog_named(d, "CodeLineDialog"), 30, "the address dialog")
+    check(dialog_named(dump, "CodeLineDialog")[0]["title"] == "ｱﾄﾞﾚｽ指定",
+          "the dialog's title: %s" % dump.dialogs)
+    x.type_text("100040")
+    x.key("Return")
+    x.wait_dump(lambda d: not d.dialogs and
+                d.window("Code Window")["rows"][0].startswith("00100040"), 30,
+                "the Code window at 00100040")
+    # The engine's own key for it: the request opens the dialog once the key has been taken.
+    x.key("ctrl+q", "ctrl+l")
+    x.wait_dump(lambda d: dialog_named(d, "CodeLineDialog"), 30, "the address dialog again")
+    x.type_text("100080")
+    x.key("Return")
+    x.wait_dump(lambda d: not d.dialogs and
+                d.window("Code Window")["rows"][0].startswith("00100080"), 30,
+                "the Code window at 00100080")
+
+
 def pixels(x, grab, points):
     out = x.run_x([os.path.abspath(grab), "--pixel"] + [str(v) for p in points for v in p])
     return out.split()
@@ -97,6 +120,7 @@ def run(args):
             x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
                         "the Command window active")
             set_breakpoint_from_break_menu(x)
+            jump_in_code_window(x)
             recolour_code_window(x, args.grab)
             close_program(x)
         colours = sys_lines(os.path.join(run_dir, PROJECT))["Code Window"]

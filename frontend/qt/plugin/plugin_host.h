@@ -1,0 +1,57 @@
+// The plug-in host: loads the optional plug-in (frontend/qt/plugin/vantrel_plugin.h) from the
+// program's directory, hands it the service table and tells it the status notices.
+//
+// The library is opened only by its absolute path in ProgramDirectory, never through the
+// system's library search. While no plug-in is loaded every entry slot holds PluginEntryStub.
+// The plug-in is called only on the window side's thread: a notice the engine gives while it
+// runs (a run starts, a stop is processed) is handed to that thread (CallOnWindowStack) while
+// the engine waits. A service called from inside a call into the plug-in, or from inside
+// another service, is refused (VANTREL_TIP_RESULT_REENTERED).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "frontend/qt/plugin/vantrel_plugin.h"
+
+// The four entry slots, in the header's order.
+struct PluginEntrySlots {
+  int32_t (*init)(void* instance, int32_t reserved, const TipServiceEntry* services);
+  int32_t (*exit)();
+  int32_t (*implementation_level)(int32_t, int32_t, int32_t);
+  int32_t (*notice)(int32_t status);
+};
+extern PluginEntrySlots PluginEntries;
+
+// What an empty slot does: -1.
+int32_t PluginEntryStub();
+
+// The table handed to TipInit.
+extern const TipServiceEntry TipServiceTable[VANTREL_TIP_SERVICE_COUNT];
+
+// Opens ProgramDirectory + VANTREL_PLUGIN_LIBRARY, resolves its entries and calls TipInit;
+// 0 loaded, -1 absent, incomplete or refused (nothing is reported). Installs NotifyPluginStatus
+// as the engine's WindowSide.NotifyPluginStatus while a plug-in is loaded.
+int LoadPlugin(void* instance, int32_t reserved);
+// TipExit, the library closed, the slots back to the stub; nothing without a plug-in.
+void UnloadPlugin();
+bool PluginLoaded();
+
+// A status notice (VANTREL_TIP_STATUS_) for the plug-in, from wherever it arises: on the
+// engine's stack it is handed to the window side's thread.
+void NotifyPluginStatus(int status);
+// The notice itself, on the window side's thread (the program loader's direct call).
+void CallTipNtcStsChg(int status);
+
+// What posting a request needs of the window side: one heartbeat tick of the Code window, sent
+// synchronously (unset: the Code window's own timer handler).
+struct PluginHostHooks {
+  std::function<void()> send_timer;
+};
+extern PluginHostHooks PluginHost;
+
+// The attempts PostPluginRequest makes before it leaves a request posted.
+inline constexpr int kPluginRequestTries = 1000;
+// Stores the request and ticks the heartbeat until the engine has taken it (DeferredRequest
+// back to 0) or kPluginRequestTries ticks were sent; the number of ticks sent.
+int PostPluginRequest(uint32_t code, uint32_t argument);
