@@ -76,6 +76,18 @@ void TInsWindow::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) ForgetInspector(this);
 }
 
+void TInsWindow::changeEvent(QEvent* event) {
+  TSubWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        showNormal();
+        ReturnToOpener();
+      },
+      Qt::QueuedConnection);
+}
+
 // ---- lines ----
 
 int TInsWindow::GetLineText(int row, int line, char* buffer, size_t size) {

@@ -80,6 +80,9 @@ class TInsWindow : public TSubWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // An inspector is never minimised: the minimise command restores a zoomed inspector and brings
+  // up the window that was active when it opened, once the state change has returned.
+  void changeEvent(QEvent* event) override;
 
  private:
   bool OnHeaderLine() const { return CursorLine() == 0; }

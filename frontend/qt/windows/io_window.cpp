@@ -3,6 +3,7 @@
 #include "frontend/qt/windows/io_window.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QLayout>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/io_help.h"
+#include "frontend/qt/windows/io_info.h"
 #include "frontend/qt/windows/io_scroll_bar.h"
 #include "frontend/qt/windows/io_splitter.h"
 #include "platform/text_encoding.h"
@@ -46,14 +48,20 @@ TIOWindow::TIOWindow(QWidget* client, const QString& title) : TSubWindow(client,
   holder->hide();
   scroll_bar()->setParent(holder);
   scroll_bar()->installEventFilter(this);
-  pane_ = new QWidget(client_);
+  pane_ = new TIOInfo(client_);
   pane_->setObjectName(QStringLiteral("ioPane"));
-  pane_->setAutoFillBackground(true);
+  pane_->hooks.window_key = [this](int qt_key, Qt::KeyboardModifiers modifiers) {
+    TSubWindow::HandleKeyDown(qt_key, modifiers, false);
+  };
   help_ = new TIOHelp(this);
   splitter_ = new TIOSeparater(this, client_);
   io_scroll_bar_ = new TIOscrlbar(client_);
-  io_scroll_bar_->pane = [this] { return pane_; };
+  io_scroll_bar_->pane = [this]() -> QWidget* { return pane_; };
+  io_scroll_bar_->pane_keys = [this](QKeyEvent* event) {
+    pane_->HandleKeyDown(event->key(), event->modifiers());
+  };
   PaneColours();
+  PaneFont();
   client_->installEventFilter(this);
 
   // The I/O scroll bar scrolls the list as the window's bar would, and shows its thumb.
@@ -178,6 +186,12 @@ void TIOWindow::SelectLine(QPoint point, int key) {
   Refresh(1);
 }
 
+void TIOWindow::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) {
+  pane_->HandleKeyDown(qt_key, modifiers);
+}
+
+void TIOWindow::HandleChar(const QString& text) { pane_->HandleChar(text); }
+
 bool TIOWindow::CanClose() {
   IoWindowClosing = 1;
   // The help window agrees now and closes.
@@ -223,23 +237,21 @@ void TIOWindow::LayoutIoWindow() {
 // ---- the pane ----
 
 void TIOWindow::PaneAfterChange(IoPaneRestart restart) {
-  (void)restart;  // the placeholder pane keeps no content
-  RepaintPane(false);
+  // A new item starts the pane at its origin with its content measured afresh.
+  if (restart != IoPaneRestart::kNone) pane_->ResetIoPaneContent();
+  RepaintPane(restart != IoPaneRestart::kNone);
 }
 
-void TIOWindow::RepaintPane(bool full) {
-  (void)full;
-  pane_->update();
-}
+void TIOWindow::RepaintPane(bool full) { pane_->RefreshIoPane(full); }
 
 void TIOWindow::PaneColours() {
-  QPalette palette = pane_->palette();
-  palette.setColor(QPalette::Window, CellColour(settings().colour_a));
-  palette.setColor(QPalette::WindowText, CellColour(settings().colour_b));
-  pane_->setPalette(palette);
+  pane_->SetIoPaneColours(settings().colour_b, settings().colour_a);
 }
 
-void TIOWindow::PaneFont() { pane_font_ = cell_font(); }
+void TIOWindow::PaneFont() {
+  pane_font_ = cell_font();
+  pane_->SetIoInfoFont(pane_font_);
+}
 
 // ---- commands ----
 
@@ -256,9 +268,11 @@ void TIOWindow::ShowCurrentItemHelp() {
   char caption[kIoStringBufferBytes];
   GetIoString(IoListShowsTitles() ? CurrentIoItem.title : CurrentIoItem.name, caption,
               sizeof caption);
-  const int cell_w = std::max(cell_width, 1), cell_h = std::max(cell_height, 1);
-  const QPoint at = pane_->mapToGlobal(
-      QPoint(CurrentIoItem.help_column * cell_w, CurrentIoItem.help_row * cell_h));
+  // At the pane's cell (help column, help row), in the pane's cells.
+  const int cell_w = std::max(pane_->cell_width(), 1), cell_h = std::max(pane_->cell_height(), 1);
+  const QPoint at = pane_->viewport()->mapToGlobal(
+      QPoint((CurrentIoItem.help_column - pane_->first_column()) * cell_w,
+             (CurrentIoItem.help_row - pane_->first_row()) * cell_h));
   ShowIoHelpWindow(this, FromCp932(caption), CurrentIoItem.help_position, at.x(), at.y(),
                    (CurrentIoItem.help_width + 1) * cell_w,
                    (CurrentIoItem.help_line_count + 1) * cell_h);
@@ -270,6 +284,7 @@ void TIOWindow::Reload() {
   // The nodes are new: the current item is copied and read again from the new file.
   IoLoadedItem = 0;
   ShowModeItem();
+  pane_->ClearIoPane(3);
   RepaintPane(true);
   TSubWindow::Refresh(1);
 }

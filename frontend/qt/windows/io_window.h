@@ -17,6 +17,7 @@
 #include "frontend/window_side/line_sources.h"
 
 class TIOHelp;
+class TIOInfo;
 class TIOSeparater;
 class TIOscrlbar;
 
@@ -33,6 +34,10 @@ class TIOWindow : public TSubWindow {
   void HandleSize(int size_type, QSize client) override;
   void Refresh(int recount) override;
   void SelectLine(QPoint point, int key = 0) override;
+  // Keys and characters go to the pane first, which hands back what it does not use while it
+  // has the keys, and everything while the list has them.
+  void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) override;
+  void HandleChar(const QString& text) override;
   // The close query: the window and its help window agree (the help window hides otherwise).
   bool CanClose();
 
@@ -48,7 +53,7 @@ class TIOWindow : public TSubWindow {
 
   // The client area that holds the list, the splitter, the pane and the scroll bar.
   QWidget* client_area() const { return client_; }
-  QWidget* pane() const { return pane_; }
+  TIOInfo* pane() const { return pane_; }
   TIOSeparater* splitter() const { return splitter_; }
   TIOscrlbar* io_scroll_bar() const { return io_scroll_bar_; }
   TIOHelp* help() const { return help_; }
@@ -72,7 +77,7 @@ class TIOWindow : public TSubWindow {
 
   IoWindowLines lines_;
   QWidget* client_ = nullptr;
-  QWidget* pane_ = nullptr;
+  TIOInfo* pane_ = nullptr;
   TIOSeparater* splitter_ = nullptr;
   TIOscrlbar* io_scroll_bar_ = nullptr;
   TIOHelp* help_ = nullptr;

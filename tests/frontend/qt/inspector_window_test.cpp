@@ -328,6 +328,27 @@ TEST_F(InspectorWindowTest, TheChangeDialogStoresIntoTheCursorLine) {
   EXPECT_EQ(BeepCount(), beeps + 1);
 }
 
+// Minimising an inspector restores it instead and brings up the window it was opened from, here
+// the first inspector.
+TEST_F(InspectorWindowTest, MinimisingAnInspectorBringsUpTheWindowItWasOpenedFrom) {
+  TInsWindow* first = Inspect("g_rect");
+  ASSERT_NE(first, nullptr);
+  Key(first, Qt::Key_Return);
+  ASSERT_EQ(InspectorList.size(), 2u);
+  QPointer<TInsWindow> second = dynamic_cast<TInsWindow*>(InspectorList.front());
+  ASSERT_EQ(area_.activeSubWindow(), second.data());
+  second->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(second->isMaximized());
+  second->showMinimized();
+  QApplication::processEvents();
+  EXPECT_EQ(area_.activeSubWindow(), first);
+  EXPECT_EQ(InspectorList.size(), 1u) << "the opener's activation closes the later one";
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(second.isNull());
+  EXPECT_FALSE(first->isMinimized());
+}
+
 // The code pane's inspect key (F6) and, in the window program, ^V open an inspector on the word
 // at the code cursor.
 TEST_F(InspectorWindowTest, TheCodePanesInspectKeysOpenAnInspectorOnTheWordAtTheCursor) {

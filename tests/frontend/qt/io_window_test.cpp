@@ -21,6 +21,7 @@
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/io_help.h"
+#include "frontend/qt/windows/io_info.h"
 #include "frontend/qt/windows/io_scroll_bar.h"
 #include "frontend/qt/windows/io_splitter.h"
 #include "frontend/qt/windows/io_window.h"
@@ -472,8 +473,10 @@ TEST_F(IoWindowTest, TheHelpWindowShowsTheLinesKeepsItsPlaceAndHidesOnClose) {
   ASSERT_TRUE(help->isVisible());
   EXPECT_EQ(help->lines(), (QStringList{"first line", "second line", "third line"}));
   EXPECT_EQ(help->windowTitle(), QStringLiteral("P0"));
-  EXPECT_EQ(help->size(), QSize((CurrentIoItem.help_width + 1) * window->cell_width,
-                                4 * window->cell_height));
+  // At the pane's cell (6, 3), (help width + 1) x (3 lines + 1) of the pane's cells.
+  const int cell_w = window->pane()->cell_width(), cell_h = window->pane()->cell_height();
+  EXPECT_EQ(help->size(), QSize((CurrentIoItem.help_width + 1) * cell_w, 4 * cell_h));
+  EXPECT_EQ(help->pos(), window->pane()->viewport()->mapToGlobal(QPoint(6 * cell_w, 3 * cell_h)));
   // The user moves it; the next help keeps that place and takes the new size and caption.
   const QPoint moved = help->pos() + QPoint(37, 23);
   help->move(moved);
@@ -494,6 +497,67 @@ TEST_F(IoWindowTest, TheHelpWindowShowsTheLinesKeepsItsPlaceAndHidesOnClose) {
   ChildWindowTable[window_kind::kIo] = nullptr;
   delete window;
   EXPECT_TRUE(kept.isNull());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(IoWindowTest, ThePaneStartsAfreshOnlyWhenAnotherItemBecomesCurrent) {
+  TIOWindow* window = Make();
+  TIOInfo* pane = window->pane();
+  DoubleClickRow(window, 0);  // PORT open: P0, INNER
+  Key(window, Qt::Key_Down);
+  ASSERT_EQ(CurrentName(), "P0");
+  ASSERT_EQ(IoPaneState, kIoPaneRegister);
+  ASSERT_NE(pane->GridRow(0).find("Port 0"), std::string::npos) << pane->GridRow(0);
+  // An unwritten edit stays marked while the same register is shown again.
+  pane->set_modified(true);
+  window->Refresh(1);
+  window->Redraw();
+  EXPECT_TRUE(pane->modified());
+  // Another item starts the pane afresh, and the pane shows it.
+  Key(window, Qt::Key_Down);
+  EXPECT_EQ(CurrentName(), "INNER");
+  EXPECT_EQ(IoPaneState, kIoPaneGroup);
+  EXPECT_FALSE(pane->modified());
+  EXPECT_NE(pane->GridRow(0).find("INNER"), std::string::npos) << pane->GridRow(0);
+}
+
+TEST_F(IoWindowTest, TheListsScrollBarStandsBeforeTheSplitterAndItsKeysGoThroughThePane) {
+  TIOWindow* window = Make();
+  DoubleClickRow(window, 0);
+  DoubleClickRow(window, 2);
+  ASSERT_EQ(window->line_count, 7u);
+  TIOscrlbar* bar = window->io_scroll_bar();
+  EXPECT_FALSE(bar->isVisible());  // every line fits
+  // Lower than the list: the I/O bar shows at the list's right edge, the window's own never.
+  window->resize(window->width(), 5 * window->cell_height + 40);
+  QApplication::processEvents();
+  window->Refresh(1);
+  ASSERT_LT(window->rows, 7);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_FALSE(window->scroll_bar()->isVisible());
+  EXPECT_EQ(bar->geometry().right() + 1, window->split_position);
+  EXPECT_EQ(bar->height(), window->client_area()->height());
+  // Its page step scrolls the list, and its thumb follows.
+  bar->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(window->top_line, window->line_count - window->rows);
+  EXPECT_EQ(bar->value(), kListScrollRange);
+  bar->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(window->top_line, 0u);
+  EXPECT_EQ(bar->value(), 0);
+  // A key typed on the bar reaches the pane, which gives it to the list while the list has
+  // the keys.
+  ASSERT_EQ(IoPaneFocus, 0);
+  const uint16_t row = window->cursor_row;
+  QTest::keyClick(bar, Qt::Key_Down);
+  EXPECT_EQ(window->cursor_row, row + 1);
+  // Tab gives the keys to the pane: Down then moves within the pane, not the list.
+  QTest::keyClick(window->view(), Qt::Key_Tab);
+  EXPECT_EQ(IoPaneFocus, 1);
+  QTest::keyClick(bar, Qt::Key_Down);
+  EXPECT_EQ(window->cursor_row, row + 1);
 }
 
 }  // namespace

@@ -1,0 +1,384 @@
+"""End to end, in one start of `vantrel` on the simulated board: the demo session as a person has
+it, step by step, each step a function of its own. The start shows the title, the banner and the
+prompt; a program that loops runs until Esc, which the status bar reports; in the Command window
+L loads the demo, R shows the registers and DB the memory; in the
+Code window a breakpoint set with the mouse and F9 on a line of hanoi adds a line to the Break
+window, F5 runs to it and F10, F8, F7 and Ctrl+F5 move the PC row as Step, Trace, Come and
+Return do; Shift+click traces and Shift+right-click steps; a drag within a row copies its word
+and a drag over two rows copies both rows with CR LF; the window keys bring each window forward
+and a second press minimises it, Ctrl+Tab cycles; the Break window adds, switches and removes a
+breakpoint and beeps at Ins once all 15 are set; two commands pasted with Shift+Ins both run;
+File > Exit asks "Exit VANTREL" and Return ends the program with exit
+code 0. Everything is read back through the window dump and the clipboard; the screen is saved
+as PNG at the main stops into the artifact folder."""
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from xsession import Failure, check  # noqa: E402
+from demo_session import command_rows, type_command  # noqa: E402
+from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIGHT,  # noqa: E402
+                               LOOPING_PROGRAM,
+                               activate_command_window, click_row, code, row_of, rows_with)
+from list_windows_test import activate, cursor_rows, last_command_output, registers_of_r  # noqa: E402
+from selection_and_lists_test import SELECTED  # noqa: E402
+
+CELL_WIDTH = 8  # IPAGothic at 16 pixels
+BANNER = "VANTREL V850E/MA1 Debugger"
+MAX_BREAKPOINTS = 15
+HANOI = 0x1006B4  # _hanoi in the demo's symbols (X lists it)
+# The window keys (Ctrl+Alt+letter) and the windows they bring forward.
+WINDOW_KEYS = [("w", "Watch Window"), ("m", "Memory Window"), ("r", "Register Window"),
+               ("s", "Stack Window"), ("l", "Local Window"), ("t", "Back Trace Window"),
+               ("b", "Break Window"), ("e", "Memo Window"), ("c", "Command Window"),
+               ("0", "Code Window"), ("1", "Code1 Window")]
+
+
+class Session:
+    def __init__(self, x, artifacts):
+        self.x = x
+        self.artifacts = artifacts
+        self.grab = None
+
+    def picture(self, name):
+        """Saves the screen as `name`.png among the test's artifacts."""
+        if self.grab and self.artifacts:
+            time.sleep(0.3)  # the windows repaint at the next heartbeat tick
+            self.x.run_x([self.grab, os.path.join(self.artifacts, "demo-session-%s.png" % name)])
+
+    def command(self, text, shown=None, timeout=60):
+        """Types a command into the Command window and waits for the next prompt after it (and,
+        with `shown`, until its output passes that test); the dump then."""
+        activate_command_window(self.x)
+        typed = command_rows(self.x.dump()).count(">" + text)
+
+        def done(rows):
+            if rows.count(">" + text) <= typed or rows[-1:] != [">"]:
+                return False
+            return shown is None or shown(rows[len(rows) - 1 - rows[::-1].index(">" + text) + 1:])
+        return type_command(self.x, text, done, text, timeout)
+
+
+def window_names(x):
+    """The names of the program's visible X windows."""
+    ids = x.run_x(["xdotool", "search", "--onlyvisible", "--pid", str(x.program.pid), ""],
+                  check=False).split()
+    return [x.run_x(["xdotool", "getwindowname", i], check=False).strip() for i in ids]
+
+
+def start(s, program, run_dir):
+    """1: the frame's title, every window, the banner and the prompt in the Command window."""
+    s.x.launch(program, ["-XG"], cwd=run_dir)
+    dump = s.x.wait_dump(lambda d: d.window("Command Window") is not None and
+                         d.window("Code1 Window") is not None, 90, "the windows")
+    s.x.wait(lambda: "VANTREL" in window_names(s.x), 30, "the frame titled VANTREL")
+    rows = command_rows(dump)
+    check(any(row.startswith(BANNER) for row in rows), "the banner: %s" % rows)
+    check(rows[-1] == ">", "the prompt: %s" % rows)
+    # Without a trace the History window is not shown.
+    check(dump.window("History Window")["state"] == "hidden", "History: %s"
+          % dump.window("History Window")["state"])
+    s.picture("1-start")
+
+
+def command_window(s):
+    """2: L loads the demo (its progress dialog closes), R shows the registers, DB the bytes."""
+    dump = s.command("L demo/demo.elf", lambda out: "Complete" in out, 120)
+    check(not dump.dialogs, "the progress dialog closed: %s" % dump.dialogs)
+    dump = s.command("R")
+    registers = registers_of_r(last_command_output(dump, "R"))
+    check(len(registers) == 32, "R shows r0 to r31: %s" % registers)
+    dump = s.command("DB 100000")
+    out = last_command_output(dump, "DB 100000")
+    row = re.match(r"00100000 ((?: +[0-9A-F]{2}){16})  ", out[0]) if out else None
+    # The demo's entry code: not the empty memory the board starts with.
+    check(row and set(row.group(1).split()) != {"00"}, "DB's row: %s" % out)
+    s.picture("3-loaded")
+
+
+def code_window(s):
+    """3: a breakpoint on hanoi's line 14 set with the mouse and F9 shows in the Break window; F5
+    runs to it; F10 steps to line 15; F8 traces; F7 runs to the code cursor; Ctrl+F5 returns."""
+    x = s.x
+    s.command("V hanoi")
+    dump = x.wait_dump(lambda d: row_of(code(d), "0014|  ++moves;") >= 0, 30, "hanoi's source")
+    line14 = row_of(code(dump), "0014|  ++moves;")
+    line15 = row_of(code(dump), "0015|  hanoi(disks - 1, via, to, from);")
+    line16 = row_of(code(dump), "0016|  return moves;")
+    check(line15 == line14 + 1 and line16 == line15 + 1, "hanoi's rows: %s" % code(dump)["rows"])
+    breaks_before = len([r for r in dump.window("Break Window")["rows"] if r.strip()])
+
+    dump = click_row(x, dump, line14)
+    x.key("F9")
+    dump = x.wait_dump(lambda d: rows_with(code(d), ATTRIBUTE_BREAKPOINT, 5) == {line14} and
+                       len([r for r in d.window("Break Window")["rows"] if r.strip()]) >
+                       breaks_before, 20, "the breakpoint's mark and its Break window line")
+
+    x.key("F5")
+    dump = x.wait_dump(lambda d: line14 in rows_with(code(d), ATTRIBUTE_PC_ROW) and
+                       d.status["pc"] != "", 30, "the stop at the breakpoint")
+    stop_pc = dump.status["pc"]
+    s.picture("4-stopped-in-hanoi")
+
+    x.key("F10")
+    dump = x.wait_dump(lambda d: line15 in rows_with(code(d), ATTRIBUTE_PC_ROW) and
+                       d.status["pc"] != stop_pc, 30, "Step to line 15")
+    step_pc = dump.status["pc"]
+    x.key("F8")
+    dump = x.wait_dump(lambda d: d.status["pc"] not in (step_pc, ""), 30, "Trace")
+    trace_pc = dump.status["pc"]
+    # One instruction: the next one, or the start of hanoi where line 15's call goes.
+    check(int(trace_pc, 16) - int(step_pc, 16) in (2, 4) or int(trace_pc, 16) == HANOI,
+          "one instruction on: %s, %s" % (step_pc, trace_pc))
+
+    # Come: the code cursor on line 16 and F7 (the innermost call returns there first).
+    dump = activate(x, "Code Window", "0")
+    line16 = row_of(code(dump), "0016|  return moves;")
+    dump = click_row(x, dump, line16)
+    x.key("F7")
+    dump = x.wait_dump(lambda d: line16 in rows_with(code(d), ATTRIBUTE_PC_ROW) and
+                       d.status["pc"] != trace_pc, 30, "Come to line 16")
+
+    # Return: back in the caller, one frame out.
+    come_pc = dump.status["pc"]
+    x.key("ctrl+F5")
+    dump = x.wait_dump(lambda d: d.status["pc"] not in (come_pc, "") and
+                       not any(r.startswith("0016|  return moves;") and
+                               any(run[0] == n and run[3] == ATTRIBUTE_PC_ROW
+                                   for run in code(d)["runs"])
+                               for n, r in enumerate(code(d)["rows"])), 30, "Return")
+    return line14
+
+
+def mouse(s):
+    """4: Shift+click traces and Shift+right-click steps (the click that places the code cursor is
+    the code window step's)."""
+    x = s.x
+    dump = x.wait_dump(lambda d: code(d)["active"], 20, "the Code window active")
+    left, top, width, height = code(dump)["geometry"]
+    at = (left + width // 2, top + height // 2 + 60)
+    for action, button in (("Trace", 1), ("Step", 3)):
+        before = x.dump().status["pc"]
+        x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]),
+                 "keydown", "shift", "click", str(button), "keyup", "shift"])
+        x.wait_dump(lambda d: d.status["pc"] not in (before, ""), 30,
+                    "Shift+button %d: %s" % (button, action))
+        time.sleep(0.6)  # the next click is no double click
+
+
+def selection(s):
+    """5: in the Command window a drag within a row copies the word under it, a drag over two
+    rows copies both rows, each with CR LF."""
+    x = s.x
+    dump = s.command("? 1234+1")
+    rows = command_rows(dump)
+    result = len(rows) - 2
+    check(rows[result - 1:] == [">? 1234+1", "(int ) 1235 (0x4D3)", ">"], "the rows: %s" % rows[-4:])
+    # Within the row: from the '2' of 1235 to its '3', the word snapped whole.
+    clip = drag(x, (result, 8), (result, 9))
+    check(clip == "1235", "the word on the clipboard: %r" % clip)
+    # Over two rows: the command and its result.
+    clip = drag(x, (result - 1, 4), (result, 4))
+    lines = clip.split("\r\n")
+    check(clip.count("\r\n") == 2 and clip.endswith("\r\n") and
+          [line.rstrip(" ") for line in lines[:2]] == rows[result - 1:result + 1],
+          "both rows, each with CR LF: %r" % clip)
+
+
+def drag(x, start, end):
+    """Drags with the left button from cell `start` to cell `end` (row, column) of the Command
+    window, held long enough to select; the clipboard after the release. The press is placed
+    again until the dump shows the selection starting on the anchor row."""
+    window = x.dump().window("Command Window")
+    left, top, _, _ = window["geometry"]
+    (row, column), (to_row, to_column) = start, end
+    y_offset = 40  # the frame's client below its title bar and menu; corrected below
+    for _ in range(4):
+        y = top + y_offset + row * CELL_HEIGHT + CELL_HEIGHT // 2
+        before = x.clipboard()
+        x.run_x(["xdotool", "mousemove", "--sync", str(left + column * CELL_WIDTH + 4), str(y),
+                 "mousedown", "1"])
+        time.sleep(0.5)  # more than four heartbeat ticks: a quicker drag selects nothing
+        # Across: along the row, then down a few pixels at a time until the dump shows the
+        # rows selected (a jump straight to the end may be taken as a click).
+        to_x = left + to_column * CELL_WIDTH + 4
+        dump = None
+        for step in range(4 + (to_row - row) * CELL_HEIGHT // 3 + 4):
+            to_y = y + min(step * 3, (to_row - row) * CELL_HEIGHT + CELL_HEIGHT // 2 - 1)
+            x.run_x(["xdotool", "mousemove", "--sync", str(to_x), str(to_y)])
+            time.sleep(0.15)
+            dump = x.dump()
+            if len(selected_rows(dump)) == to_row - row + 1:
+                break
+        x.run_x(["xdotool", "mouseup", "1"])
+        got = selected_rows(dump)
+        end_time = time.monotonic() + 10
+        clip = before
+        while time.monotonic() < end_time and clip == before:
+            clip = x.clipboard()
+            time.sleep(0.1)
+        x.wait_dump(lambda d: not selected_rows(d), 10, "the highlight gone after the copy")
+        time.sleep(0.6)  # the next press is no double click
+        if got and got[0] == row and got[-1] == to_row:
+            return clip
+        if got:
+            y_offset += (row - got[0]) * CELL_HEIGHT
+    raise Failure("the drag did not select rows %d to %d" % (row, to_row))
+
+
+def selected_rows(dump):
+    window = dump.window("Command Window")
+    return sorted({run[0] for run in window["runs"] if run[3] & SELECTED})
+
+
+def window_keys(s):
+    """6: each window key brings its window forward, a second press minimises it; Ctrl+Tab moves
+    to the next shown window."""
+    x = s.x
+    for letter, key in WINDOW_KEYS:
+        activate(x, key, letter)
+        x.key("ctrl+alt+" + letter)
+        x.wait_dump(lambda d: d.window(key)["state"] == "minimised", 20, key + " minimised")
+    # Ctrl+Tab goes to the next shown window in kind order, past the minimised ones.
+    for letter, key in (("b", "Break Window"), ("c", "Command Window"), ("0", "Code Window")):
+        activate(x, key, letter)
+    for key in ("Break Window", "Command Window", "Code Window"):
+        x.key("ctrl+Tab")
+        x.wait_dump(lambda d: d.window(key)["active"], 20, "Ctrl+Tab to the " + key)
+
+
+def break_window(s):
+    """8: Ins and a function's name add a line, F9 switches it between E and D, Del removes it; with
+    all 15 breakpoints set, Ins beeps and opens no dialog."""
+    x = s.x
+    dump = activate(x, "Break Window", "b")
+    lines = breakpoint_lines(dump)
+    x.key("Insert")
+    dump = x.wait_dump(lambda d: d.dialogs, 30, "the breakpoint dialog")
+    x.type_text("main")
+    x.key("Return")
+    dump = x.wait_dump(lambda d: not d.dialogs and len(breakpoint_lines(d)) == len(lines) + 1, 30,
+                       "the new breakpoint's line")
+    added = [line for line in breakpoint_lines(dump) if line not in lines]
+    check(len(added) == 1 and " E " in added[0], "the added line: %s" % added)
+    row = dump.window("Break Window")["rows"].index(added[0])
+    while cursor_rows(x.dump().window("Break Window")) != [row]:
+        x.key("Down")
+        time.sleep(0.2)
+    x.key("F9")
+    dump = x.wait_dump(lambda d: d.window("Break Window")["rows"][row][:6].endswith("D"), 30,
+                       "the breakpoint disabled")
+    x.key("F9")
+    dump = x.wait_dump(lambda d: d.window("Break Window")["rows"][row][:6].endswith("E"), 30,
+                       "the breakpoint enabled again")
+    x.key("Delete")
+    dump = x.wait_dump(lambda d: len(breakpoint_lines(d)) == len(lines), 30, "the line removed")
+
+    # Filled up from the Command window, then Ins in the Break window only beeps.
+    for n in range(len(lines), MAX_BREAKPOINTS):
+        s.command("BP %X" % (0x100000 + 2 * n))
+    # BP lists them all, the 15th last (its first rows scroll out of the window).
+    activate_command_window(x)
+    type_command(x, "BP", lambda rows: rows[-1:] == [">"] and rows[-2].startswith("15  E  0010001C"),
+                 "BP listing 15 breakpoints")
+    dump = activate(x, "Break Window", "b")
+    # The window shows its last lines: the 15th is there.
+    check(breakpoint_lines(dump)[-1].startswith(" 15  E"), "the Break window's lines: %s"
+          % dump.window("Break Window")["rows"])
+    beeps = dump.beeps
+    x.key("Insert")
+    dump = x.wait_dump(lambda d: d.beeps == beeps + 1, 20, "the beep")
+    time.sleep(0.5)
+    check(not x.dump().dialogs, "no dialog opened: %s" % x.dump().dialogs)
+    s.command("BC *")
+    dump = s.command("BP")
+    check(not [r for r in last_command_output(dump, "BP") if re.match(r"\s*\d+\s+[ED]\s", r)],
+          "BC * cleared them: %s" % last_command_output(dump, "BP"))
+
+
+def breakpoint_lines(dump):
+    return [r for r in dump.window("Break Window")["rows"][1:] if re.match(r"\s+\d+\s+[ED]\s", r)]
+
+
+def paste(s):
+    """10: two commands put on the clipboard run one after the other at Shift+Ins."""
+    x = s.x
+    activate_command_window(x)
+    x.set_clipboard("? 1+2\r\n? 3*4\n")
+    x.key("shift+Insert")
+    dump = x.wait_dump(lambda d: "(int ) 12 (0xC)" in command_rows(d), 30, "both results")
+    rows = command_rows(dump)
+    first = len(rows) - 1 - rows[::-1].index(">? 1+2")
+    check(rows[first:first + 4] == [">? 1+2", "(int ) 3 (0x3)", ">? 3*4", "(int ) 12 (0xC)"],
+          "the pasted commands: %s" % rows)
+
+
+def escape_while_running(s):
+    """3 (Esc): a program that loops runs until Esc, which the status bar reports."""
+    x = s.x
+    s.command("L run_prog.elf", lambda out: "Complete" in out)
+    activate_command_window(x)
+    x.type_text("G")
+    x.key("Return")
+    x.wait_dump(lambda d: d.status["message"].startswith("ターゲット実行中"), 30, "the running target")
+    s.picture("2-running")
+    x.key("Escape")
+    x.wait_dump(lambda d: d.status["message"] == "強制ブレーク", 30, "the break's status message")
+    x.wait_dump(lambda d: "spin()" in command_rows(d), 20, "the stop in spin")
+
+
+def exit_program(s):
+    """12: File > Exit asks "Exit VANTREL"; Return ends the program with exit code 0."""
+    x = s.x
+    activate_command_window(x)
+    x.key("alt+f")
+    x.key("x")
+    dump = x.wait_dump(lambda d: d.dialogs, 30, "the exit question")
+    check(dump.dialogs[0]["title"] == "Exit VANTREL", "the question: %s" % dump.dialogs)
+    s.picture("5-exit")
+    question = dump.dialogs[0]
+    left, top, width, _ = (int(v) for v in question["geometry"].split(","))
+    x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
+    x.key("Return")
+    code_ = x.exit_code(60)
+    check(code_ == 0, "exit code %s\n%s" % (code_, x.log()))
+
+
+def run(args):
+    work = tempfile.mkdtemp(prefix="vantrel-demo-")
+    try:
+        run_dir = os.path.join(work, "run")
+        xsession.copy_run_dir(args.run_dir, run_dir)
+        # A load makes the program's folder the current one: beside the project file, the
+        # looping program leaves the demo's path as the run set-up has it.
+        shutil.copy(os.path.join(args.source_dir, LOOPING_PROGRAM), run_dir)
+        if args.artifacts:
+            os.makedirs(args.artifacts, exist_ok=True)
+        with xsession.XSession(work) as x:
+            s = Session(x, args.artifacts)
+            s.grab = args.grab
+            start(s, args.program, run_dir)
+            escape_while_running(s)
+            command_window(s)
+            code_window(s)
+            mouse(s)
+            selection(s)
+            window_keys(s)
+            break_window(s)
+            paste(s)
+            exit_program(s)
+        return 0
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept", work)
+
+
+if __name__ == "__main__":
+    sys.exit(xsession.session_main(run, "--source-dir!", "--grab", "--artifacts"))

@@ -1,0 +1,176 @@
+"""End to end: the I/O register window on the simulated board under Xvfb, as a person uses it,
+read back through the window dump. The window opens with the chip's top-level groups collapsed;
+a double click on a group opens it, and the cursor moved down onto a register makes that
+register the current item. In the detail pane a value typed with the keys and written with the
+pane's "書き込み(&W)" reaches the board: the port command in the Command window reads it."""
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import xsession  # noqa: E402
+from xsession import check  # noqa: E402
+
+PROJECT = "ZVNZ850UZO1C.JPJ"
+KEY = "I/O Window"
+CELL_HEIGHT = 17  # IPAGothic at 16 pixels; the clicks below correct themselves anyway
+CURSOR = 0x70     # the cursor bar's attribute
+
+
+def show_io_window_in_front(project):
+    """The run set-up keeps the I/O window minimised: the copy shows it, in front of the other
+    windows (last in the stacking order, where the Code window was)."""
+    with open(project, "rb") as f:
+        lines = f.read().decode("cp932").split("\r\n")
+    for n, line in enumerate(lines):
+        key, _, rest = line.partition("=")
+        if key not in (KEY, "Code Window"):
+            continue
+        rect, tail = rest[:rest.index("]") + 1], rest[rest.index("]") + 2:].split(",")
+        if key == KEY:
+            rect, tail[0], tail[1] = "[0,0,760,540]", "0", "13"
+        else:
+            tail[1] = "3"
+        lines[n] = "%s=%s,%s" % (key, rect, ",".join(tail))
+    with open(project, "wb") as f:
+        f.write("\r\n".join(lines).encode("cp932"))
+
+
+def io_window(dump):
+    return dump.window(KEY)
+
+
+def cursor_row(dump):
+    rows = [run[0] for run in io_window(dump)["runs"] if run[3] == CURSOR and run[1] == 0]
+    return rows[0] if rows else None
+
+
+def click_row(x, dump, target, start=None):
+    """Puts the list cursor on row `target` (not the cursor's row) with a click, and corrects
+    the click when it missed (the MDI client and the window's title lie above the rows, about
+    five rows). Returns the dump and the point clicked."""
+    left, top, _, _ = io_window(dump)["geometry"]
+    x_pos, y_pos = start or (left + 6 * 8, top + (target + 5) * CELL_HEIGHT + CELL_HEIGHT // 2)
+    before = cursor_row(dump)
+    check(before != target, "the cursor is not on row %d already" % target)
+    for _ in range(6):
+        x.click(x_pos, y_pos)
+        time.sleep(0.6)  # two clicks are not a double click
+        dump = x.wait_dump(lambda d: cursor_row(d) is not None, 20, "the list cursor")
+        got = cursor_row(dump)
+        if got == target:
+            return dump, (x_pos, y_pos)
+        # A click that left the cursor where it was missed the rows (above them: the title).
+        y_pos += (target - got) * CELL_HEIGHT if got != before else CELL_HEIGHT
+    raise xsession.Failure("the list cursor did not reach row %d: %s"
+                           % (target, io_window(dump)["runs"]))
+
+
+def double_click(x, at):
+    x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]),
+             "click", "--repeat", "2", "--delay", "80", "1"])
+
+
+def activate(x, key, letter):
+    """Brings a window forward with its hot key, sent again only while the window is still not
+    active (a press on the active window would minimise it)."""
+    def shown(d):
+        return d.window(key)["active"] and d.window(key)["state"] == "normal"
+    for _ in range(5):
+        if not x.dump().window(key)["active"]:
+            x.key("ctrl+alt+" + letter)
+        try:
+            return x.wait_dump(shown, 6, key + " active")
+        except TimeoutError:
+            pass
+    return x.wait_dump(shown, 1, key + " active")
+
+
+def run(args):
+    work = tempfile.mkdtemp(prefix="vantrel-e2e-io-")
+    try:
+        run_dir = os.path.join(work, "run")
+        xsession.copy_run_dir(args.run_dir, run_dir)
+        show_io_window_in_front(os.path.join(run_dir, PROJECT))
+        with xsession.XSession(work) as x:
+            x.launch(args.program, ["-XG"], cwd=run_dir)
+            dump = x.wait_dump(lambda d: io_window(d) is not None and io_window(d)["rows"], 90,
+                               "the I/O window")
+            check(io_window(dump)["state"] == "normal", "the I/O window shown: %s"
+                  % io_window(dump))
+            # The chip's top-level groups, collapsed; the first one carries the cursor.
+            rows = [r for r in io_window(dump)["rows"] if r.strip()]
+            check(rows[0] == " + PORT" and all(r.startswith(" + ") or r.startswith("   ")
+                                               for r in rows),
+                  "the top-level items: %s" % rows)
+            top_level = len(rows)
+
+            # A double click on PORT opens it: its sub-groups follow it, one level in.
+            # The rows are found with a click on the fourth row, then PORT's is three above.
+            dump, at = click_row(x, dump, 3)
+            check(io_window(dump)["active"], "the click activated the I/O window")
+            dump, at = click_row(x, dump, 0, (at[0], at[1] - 3 * CELL_HEIGHT))
+            double_click(x, at)
+            dump = x.wait_dump(lambda d: io_window(d)["rows"][0] == " - PORT", 30,
+                               "PORT opened")
+            rows = [r for r in io_window(dump)["rows"] if r.strip()]
+            check(rows[1] == "   + PORT0" and len(rows) > top_level,
+                  "PORT's groups below it: %s" % rows)
+            # And one on PORT0 opens that: its registers, two levels in, P0 with its help mark.
+            dump, at = click_row(x, dump, 1)
+            double_click(x, at)
+            dump = x.wait_dump(lambda d: io_window(d)["rows"][1] == "   - PORT0", 30,
+                               "PORT0 opened")
+            rows = io_window(dump)["rows"]
+            check(rows[2] == "      *P0" and rows[3] == "       PM0", "PORT0's registers: %s"
+                  % rows[:6])
+
+            # Down moves the cursor onto P0 and on to PM0.
+            x.key("Down")
+            x.wait_dump(lambda d: cursor_row(d) == 2, 30, "the cursor on P0")
+            x.key("Down")
+            dump = x.wait_dump(lambda d: cursor_row(d) == 3, 30, "the cursor on PM0")
+            check(io_window(dump)["rows"][3] == "       PM0", "the cursor line: %s"
+                  % io_window(dump)["rows"][3])
+            # The pane: Tab gives it the keys; PM0's first field (the whole value, typed in
+            # hexadecimal) takes Right, which offers "値の変更(&C).."; its C opens the input
+            # dialog over the value, 5A and Return deposit it, and the context menu's
+            # "書き込み(&W)" writes the register.
+            x.key("Tab")
+            x.key("Right")
+            time.sleep(0.5)  # the popup is up
+            x.key("c")
+            dump = x.wait_dump(lambda d: any(g["name"] == "IOinputDialog"
+                                             for g in d.dialogs), 30, "the input dialog")
+            x.type_text("5A")
+            x.key("Return")
+            x.wait_dump(lambda d: not any(g["name"] == "IOinputDialog"
+                                          for g in d.dialogs), 30, "the input dialog closed")
+            left, top, width, height = io_window(dump)["geometry"]
+            x.click(left + width - 80, top + height // 2, button=3)
+            time.sleep(0.5)  # the context menu is up
+            x.key("w")
+            time.sleep(0.5)
+
+            # The port command reads the new value from the board.
+            dump = activate(x, "Command Window", "c")
+            x.type_text("PI FFFFF420")
+            x.key("Return")
+            dump = x.wait_dump(lambda d: any(r.startswith("FFFFF420 ")
+                                             for r in d.window("Command Window")["rows"]),
+                               30, "PI's output")
+            rows = [r for r in dump.window("Command Window")["rows"] if r.startswith("FFFFF420 ")]
+            check(rows[-1].split() == ["FFFFF420", "5A", "0101", "1010"],
+                  "PI reads what WR wrote: %s" % rows)
+        return 0
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept", work)
+
+
+if __name__ == "__main__":
+    sys.exit(xsession.session_main(run))
