@@ -15,7 +15,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_SANI
 cmake --build "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -LE window
+# The window sessions (label "window") type and click at the real program at a person's pace and
+# wait for what it shows: they run one after another once the rest is done, so that a machine
+# busy with the parallel tests cannot starve the program they drive.
+ctest --test-dir "$build" --output-on-failure -L window
 
 fuzz_seconds=${FUZZ_SECONDS:-25}
 if [ "$fuzz_seconds" -eq 0 ]; then exit 0; fi
