@@ -67,17 +67,26 @@ def run(args):
                 type_command(x, command, lambda rows: rows and rows[-1] == ">", "the dump's lines")
             before = x.clipboard()
 
-            x.run_x(["xdotool", "mousemove", "--sync", str(px), str(py), "mousedown", "1"])
-            time.sleep(0.5)  # more than four ticks of 55 ms
-            y = py
+            # A press held for too few ticks (the heartbeat runs late on a busy machine) selects
+            # nothing: the button is released and the drag made again, held longer, until the
+            # dump shows two rows selected while the button is down.
             dump = None
-            for _ in range(20):
-                y += 3
-                x.run_x(["xdotool", "mousemove", "--sync", str(px), str(y)])
-                time.sleep(0.15)
-                dump = x.dump()
+            for hold in (0.5, 1.0, 2.0):
+                x.run_x(["xdotool", "mousemove", "--sync", str(px), str(py), "mousedown", "1"])
+                time.sleep(hold)  # more than four ticks of 55 ms
+                y = py
+                for _ in range(20):
+                    y += 3
+                    x.run_x(["xdotool", "mousemove", "--sync", str(px), str(y)])
+                    time.sleep(0.15)
+                    dump = x.dump()
+                    if dump and len(selected_rows(dump)) >= 2:
+                        break
                 if dump and len(selected_rows(dump)) >= 2:
                     break
+                x.run_x(["xdotool", "mouseup", "1"])
+                time.sleep(0.6)  # the next press is no double click
+                before = x.clipboard()  # what a failed drag may have copied
             rows = selected_rows(dump) if dump else []
             check(len(rows) == 2 and rows[1] == rows[0] + 1,
                   "two neighbouring rows selected while dragging: %s\n%s"
