@@ -1,11 +1,12 @@
 // The engine's slots into the target layer: test seams filled with their owners, and the
-// defaults of the trace display's slots and of those with no owner in this build.
+// defaults of the trace display's slots and of the one with no owner in this build.
 #include "engine/subsystem_hooks.h"
 
 #include "engine/keys.h"
 #include "target/access/target_environment.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/go/go_commands.h"
+#include "target/memory_commands/entry_command.h"
 #include "target/run/run_control.h"
 
 namespace {
@@ -14,7 +15,6 @@ void Nothing() {}
 // The hang check stops the target through run control (StopTarget's answer is not needed).
 void StopTargetNow() { StopTarget(); }
 void PeekOnce() { PeekKey(); }
-int NoEntry(const char*, uint32_t, uintptr_t) { return 0; }
 int NoTraceStop() { return 0; }
 
 }  // namespace
@@ -37,7 +37,7 @@ constexpr EngineHooks kDefaultEngineHooks = {
     .DeleteBreakpoint = WindowDeleteBreakpoint,
     .RemoveAllBreakpoints = RemoveAllBreakpoints,
     .ReportTargetAccessError = Nothing,
-    .EnterMemoryValues = NoEntry,
+    .EnterMemoryValues = EnterWindowMemoryValues,
     .TraceOnOff = Nothing,
     .TraceStoppedStatus = NoTraceStop,
 };

@@ -5,8 +5,8 @@
 // holds the owner's own function, so that a test can watch the call (the hang check, the
 // background run's pauses, the run keys, the Break window's actions). The trace display fills
 // two more (its switch and its stop status), which the engine must not know. The memory window's
-// entry and the report of a pending access error have no owner in this build: their defaults do
-// what the engine sees without them. Everything else
+// entry holds the memory commands' EnterWindowMemoryValues. The report of a pending access error
+// has no owner in this build: its default does what the engine sees without it. Everything else
 // calls its owner directly. InstallDefaultServices (system/system_initializer.h) puts every
 // slot back.
 #pragma once
@@ -44,8 +44,8 @@ struct EngineHooks {
   // --- The trace display, and the slots with no owner in this build ---
   // The memory commands' report of a TargetAccessError still pending at the key wait.
   void (*ReportTargetAccessError)();
-  // Run-line kind 5: the Memory window's entry of `text` in `radix` for its window record;
-  // the number of characters used.
+  // Run-line kind 5: the Memory window's entry of `text` in `radix` at the address and in the
+  // unit of its MemoryEntryRecord (engine/window_records.h); the number of bytes written.
   int (*EnterMemoryValues)(const char* text, uint32_t radix, uintptr_t record);
   // The trace display: run-line kind 13 switches the trace on (TG) while trace data can be
   // shown, else off (TS); and its answer whether the trace has stopped by itself (128) or

@@ -16,6 +16,13 @@ struct DumpViewState {
   uint16_t letter;     // size letter: one of "BWDSLTA"
 };
 
+// The Memory window's entry (RunLineRequest kind 5, the request block's word 2 points at it):
+// where the values go and the size letter of their unit (one of "BWDSL").
+struct MemoryEntryRecord {
+  uint32_t address;
+  uint16_t letter;
+};
+
 // The History window's look at the trace (target/trace/trace_history.h captures its frames).
 struct TraceCaptureRecord {
   int32_t frame;         // the frame to capture, counted from base

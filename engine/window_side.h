@@ -154,6 +154,11 @@ void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewS
 const uint32_t* FindMemoryMapRange(uint32_t address);
 
 // --- The Watch and Local windows (symbols/watch_list.h, symbols/local_lines.h) ---
+// With this bit in n, GetWatchLineText and GetLocalLineText give the expression text of item n
+// instead of its line (symbols/data_lines.h: kItemTextRequest).
+inline constexpr uint32_t kLineItemText = 0x8000;
+// The watches there are (at most 16).
+int WatchCount();
 uint32_t RefreshWatchLines();
 void GetWatchLineText(char* out, size_t size, uint32_t n);
 int SetWatchItemExpand(int flag, uint32_t n);

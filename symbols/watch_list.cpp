@@ -261,6 +261,8 @@ uint32_t RefreshWatchLines() {
   return EndLineBuild(WatchLines);
 }
 
+int WatchCount() { return WatchTable.count; }
+
 void GetWatchLineText(char* out, size_t size, uint32_t n) {
   GetDataLineText(WatchLines, out, size, n);
 }

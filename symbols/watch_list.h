@@ -63,5 +63,7 @@ int FormatWatchLine(char* buffer, size_t size, int n, InspectRequestType* reques
 // Rebuilds the Watch lines; returns their count. While the target runs: one line, the message
 // that the target is running.
 uint32_t RefreshWatchLines();
+// The number of watches.
+int WatchCount();
 void GetWatchLineText(char* out, size_t size, uint32_t n);
 int SetWatchItemExpand(int flag, uint32_t n);

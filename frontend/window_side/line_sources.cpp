@@ -2,6 +2,8 @@
 #include "frontend/window_side/line_sources.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -73,14 +75,16 @@ int MemoryWindowLines::Recount() {
   const char* letter = view_->letter ? std::strchr("BWDSLTA", view_->letter) : nullptr;
   const uint32_t line_bytes = uint32_t{DumpViewUnits(*view_)} *
                               static_cast<uint32_t>(DumpUnitBytes(letter ? *letter : 'B', true));
-  if (line_bytes == 0) return 0;
-  // The lines from the view's address to the range's end (its last byte).
-  count_ = static_cast<int>((range[1] - view_->address) / line_bytes + 1);
-  return count_;
+  if (line_bytes == 0 || range[1] < view_->address) return 0;
+  // The lines from the view's address to the range's end (its last byte), in 64 bits: the
+  // whole address space in lines of one byte would count 0 in 32.
+  const uint64_t lines = uint64_t{range[1] - view_->address} / line_bytes + 1;
+  count_ = static_cast<uint32_t>(std::min<uint64_t>(lines, UINT32_MAX));
+  return static_cast<int>(std::min<uint32_t>(count_, INT32_MAX));
 }
 
 uint16_t MemoryWindowLines::GetLineText(int line, char* buffer, size_t size) {
-  if (!InRange(line, count_)) return NoLine(buffer, size);
+  if (static_cast<uint32_t>(line) >= count_) return NoLine(buffer, size);
   FormatMemoryWindowLine(buffer, size, line, *view_, mark);
   return kLineNormal;
 }

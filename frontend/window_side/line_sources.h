@@ -62,17 +62,22 @@ class BreakpointWindowLines : public LineSource {
 
 // The Memory window: the lines of `view` (the window's layout record), from its address to
 // the end of the memory-map range that holds it; no lines while no range holds it. `mark` 0
-// none, else 1 + the mark shown on the lines.
+// none, else 1 + the mark shown on the lines. A range of the whole address space in lines of
+// one byte has more lines than an int counts: the count is kept in 32 unsigned bits (at most
+// 0xFFFFFFFF lines), Recount answers it cut to the int range, and GetLineText takes its line's
+// bits as an unsigned number.
 class MemoryWindowLines : public LineSource {
  public:
   explicit MemoryWindowLines(const DumpViewState* view) : view_(view) {}
   int Recount() override;
   uint16_t GetLineText(int line, char* buffer, size_t size) override;
+  // The lines of the last recount.
+  uint32_t line_count() const { return count_; }
   int mark = 0;
 
  private:
   const DumpViewState* view_;
-  int count_ = 0;
+  uint32_t count_ = 0;
 };
 
 // The Watch window.

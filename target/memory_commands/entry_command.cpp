@@ -6,12 +6,15 @@
 
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
+#include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/line_editor.h"
 #include "engine/macro_language.h"
 #include "engine/messages.h"
+#include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
+#include "engine/window_records.h"
 #include "target/access/target_access.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/float_format.h"
@@ -195,6 +198,32 @@ void EnterMemory(uint32_t address) {
       address = StoreValueList(address);
     }
   }
+}
+
+int EnterWindowMemoryValues(const char* text, uint32_t radix, uintptr_t record) {
+  const auto* entry = reinterpret_cast<const MemoryEntryRecord*>(record);
+  if (entry == nullptr || text == nullptr || entry->letter == 0 ||
+      std::strchr(kEntryLetters, entry->letter) == nullptr)
+    AbortWithError(kErrorBadValue);
+  const uint16_t letter = entry->letter;
+  const uint32_t address = entry->address;
+  if (!IsValidTargetRange(address, static_cast<uint32_t>(EntryUnitBytes(letter)))) {
+    TargetAccessError = 0;
+    AbortWithError(kErrorBusAddressMap);
+  }
+  struct KeptLetter {
+    uint16_t letter = SizeLetter;
+    ~KeptLetter() { SizeLetter = letter; }
+  } kept;
+  DefaultRadix = radix == 10 ? 10 : 16;
+  CommandCursor = text;
+  SizeLetter = letter;
+  const uint16_t request = GuiRequest;
+  const uint32_t next = StoreValueList(address);
+  // The list asks for a refresh of the data windows, which the window that entered the values
+  // carries out itself: a request raised inside a line request cannot be served.
+  if (GuiRequest == kGuiRefreshDataWindows) GuiRequest = request;
+  return static_cast<int>(next - address);
 }
 
 void EntryCommand() {

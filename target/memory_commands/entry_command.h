@@ -28,3 +28,8 @@ uint32_t StoreValueList(uint32_t address);
 int ParseDataList(DataList* list);
 // Bytes one entry unit of the letter takes (T: an 8-byte double, like L).
 int EntryUnitBytes(uint16_t letter);
+// The Memory window's entry of the value list `text` in `radix` (16 or 10) at the address and
+// in the unit of `record` (a MemoryEntryRecord): the address is checked before anything is
+// written, each value written verified. Returns the bytes written; errors abort with the
+// engine error (bad value, outside the map, verify).
+int EnterWindowMemoryValues(const char* text, uint32_t radix, uintptr_t record);

@@ -8,10 +8,13 @@
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/history_window.h"
 #include "frontend/qt/windows/io_window.h"
+#include "frontend/qt/windows/local_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/memo_window.h"
+#include "frontend/qt/windows/memory_window.h"
 #include "frontend/qt/windows/register_window.h"
 #include "frontend/qt/windows/stack_window.h"
+#include "frontend/qt/windows/watch_window.h"
 
 TPlainCellWindow::TPlainCellWindow(QWidget* client, const QString& title, int window_kind)
     : TVNWindow(client, title) {
@@ -39,6 +42,12 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
     window = new THistoryWindow(client, title);
   } else if (kind == window_kind::kIo) {
     window = new TIOWindow(client, title);
+  } else if (kind == window_kind::kMemory) {
+    window = new TMemoryWindow(client, title);
+  } else if (kind == window_kind::kWatch) {
+    window = new TWatchWindow(client, title);
+  } else if (kind == window_kind::kLocal) {
+    window = new TLocalWindow(client, title);
   } else {
     window = new TPlainCellWindow(client, title, kind);
   }

@@ -29,6 +29,7 @@
 #include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/inspector_window.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/memory_window.h"
 #include "frontend/qt/windows/sub_window.h"
 #include "platform/text_encoding.h"
 
@@ -250,7 +251,12 @@ void QtWindowSide::OpenHelp(const HelpRequest&) {
 }
 
 void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
-  if (request.known_kind) ActivateChildWindow(static_cast<int>(request.kind));
+  if (!request.known_kind) return;
+  ActivateChildWindow(static_cast<int>(request.kind));
+  // The Memory window comes forward showing the address asked for.
+  if (request.kind == ChildWindowKind::kMemory)
+    if (auto* memory = dynamic_cast<TMemoryWindow*>(ChildWindowTable[window_kind::kMemory]))
+      memory->SetAddress(request.address, request.units_per_line);
 }
 
 void QtWindowSide::ToggleZoom() { ToggleChildZoom(); }

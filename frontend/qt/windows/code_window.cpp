@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/window_side.h"
+#include "frontend/qt/dialogs/watch_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/windows/heartbeat.h"
@@ -157,17 +158,30 @@ void TCODEWindow::CmBottom() {
   ProcessKey();
 }
 
-void TCODEWindow::EngineWordKey(uint8_t character) {
-  // The engine's own key takes the identifier at the code cursor; a status message says it
-  // found none (the dialog that asks for a word instead comes with the input dialogs).
+void TCODEWindow::EngineWordKey(uint8_t character, bool inspect) {
+  // The engine's own key takes the identifier at the code cursor; its status message says when
+  // it found none, and the dialog then asks for the expression instead.
   KeyEventRecord.Character = character;
   KeyEventRecord.KeyCode = 0;
   KeyEventRecord.ShiftBits = kCtrlBit;
+  StatusMessageCode = 0;
+  ProcessKey();
+  // A status message of kind text n reads as the hint code of string 721 + n.
+  const uint16_t refused = static_cast<uint16_t>(
+      kStatusCodeHint + (kStatusStringBase - kHintStringBase) +
+      (inspect ? kStatusCannotInspect : kStatusCannotWatch));
+  if (StatusMessageCode != refused) return;
+  StatusMessageCode = 0;
+  std::string text;
+  if (!RunInsWatchString(window(), inspect ? 1 : 0, &text) || text.empty()) return;
+  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
+  KeyEventRecord.KeyCode = inspect ? kWindowInspect : kWindowAddWatch;
+  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
   ProcessKey();
 }
 
-void TCODEWindow::CmWatchWord() { EngineWordKey(0x17); }
-void TCODEWindow::CmInspectWord() { EngineWordKey(0x09); }
+void TCODEWindow::CmWatchWord() { EngineWordKey(0x17, false); }
+void TCODEWindow::CmInspectWord() { EngineWordKey(0x09, true); }
 
 TCODEWindow::~TCODEWindow() {
   if (twin && twin->twin == this) twin->twin = nullptr;

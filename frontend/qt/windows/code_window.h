@@ -63,7 +63,8 @@ class TCODEWindow : public TMainWindow {
   void CmShowPc();
   // 445: source and disassembly swap; 447: the module dialog; 448 and 449: the pane's top and
   // bottom; 422 and 423: the word at the code cursor watched or inspected (the engine's own
-  // keys, Ctrl+W and Ctrl+I).
+  // keys, Ctrl+W and Ctrl+I), or, when the engine found no word there, the expression the
+  // inspect-or-watch dialog asks for.
   void CmToggleView();
   void CmModules();
   // 446 and request 23: the line or address dialog (CodeLineDialogHook); on OK the window is
@@ -95,7 +96,7 @@ class TCODEWindow : public TMainWindow {
  private:
   void Lock(int context, uint16_t mode);
   void BuildMenu();
-  void EngineWordKey(uint8_t character);
+  void EngineWordKey(uint8_t character, bool inspect);
   bool HandleMouse(QEvent* event);
   QPoint press_at_;
   bool press_taken_ = false;  // the left press was a Shift+click

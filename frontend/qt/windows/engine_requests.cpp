@@ -6,6 +6,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/code_window.h"
+#include "frontend/qt/windows/watch_window.h"
 
 namespace {
 
@@ -18,7 +19,8 @@ QMdiSubWindow* ActiveChild() {
 void RefreshWatchWindowAndReturn() {
   ReturnWindowIndex = static_cast<uint16_t>(ActiveWindowIndex + 1);
   auto* watch = dynamic_cast<TVNWindow*>(ChildWindowTable[window_kind::kWatch]);
-  if (watch) watch->Redraw();
+  if (dynamic_cast<TWatchWindow*>(watch)) RefreshWatchWindowAfterAdd();
+  else if (watch) watch->Redraw();
   if (ReturnWindowIndex == window_kind::kWatch + 1) {
     ReturnWindowIndex = 0;
   } else if (watch) {

@@ -58,7 +58,9 @@ static_assert(One(&BreakpointLineCount) && One(&FormatBreakpointLine) &&
               One(&KeepSavedBreakpointText) && One(&BreakpointSectionForSave));
 static_assert(One(&DumpViewUnits) && One(&DumpUnitBytes) && One(&FormatMemoryWindowLine) &&
               One(&FindMemoryMapRange));
-static_assert(One(&RefreshWatchLines) && One(&GetWatchLineText) && One(&SetWatchItemExpand));
+static_assert(One(&RefreshWatchLines) && One(&GetWatchLineText) && One(&SetWatchItemExpand) &&
+              One(&WatchCount));
+static_assert(kLineItemText == kItemTextRequest);
 static_assert(One(&RefreshLocalLines) && One(&GetLocalLineText) && One(&SetLocalItemExpand));
 static_assert(One(&CheckScalarExpression) && One(&CheckExpression) &&
               One(&ParseAddressRangeText) && One(&ParseIndexRangeText));
