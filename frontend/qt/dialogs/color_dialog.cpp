@@ -135,15 +135,7 @@ SetupColorDialog::SetupColorDialog(QWidget* frame) : QDialog(frame), frame_(fram
     connect(bars_[c], &QScrollBar::valueChanged, this, [this] { BarMoved(); });
   }
 
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &SetupColorDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &SetupColorDialog::reject);
-  connect(help, &QPushButton::clicked, this, [] {
-    if (OpenDialogHelp) OpenDialogHelp(kColourHelpTopic);
-  });
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [] { return kColourHelpTopic; });
 
   auto* left = new QVBoxLayout;
   left->addWidget(sample_label);
@@ -153,9 +145,9 @@ SetupColorDialog::SetupColorDialog(QWidget* frame) : QDialog(frame), frame_(fram
   auto* right = new QVBoxLayout;
   right->addLayout(bars);
   right->addStretch(1);
-  right->addWidget(ok);
-  right->addWidget(cancel);
-  right->addWidget(help);
+  right->addWidget(dialog_buttons.ok);
+  right->addWidget(dialog_buttons.cancel);
+  right->addWidget(dialog_buttons.help);
   auto* layout = new QHBoxLayout(this);
   layout->addLayout(left, 1);
   layout->addLayout(right);

@@ -207,15 +207,7 @@ TCustomDialog::TCustomDialog(QWidget* frame) : QDialog(frame), frame_(frame) {
     middle->addWidget(button);
   }
   middle->addStretch(1);
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &TCustomDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &TCustomDialog::reject);
-  connect(help, &QPushButton::clicked, this, [] {
-    if (OpenDialogHelp) OpenDialogHelp(kToolBarHelpTopic);
-  });
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [] { return kToolBarHelpTopic; });
 
   auto* lists = new QGridLayout;
   lists->addWidget(buttons_label, 0, 0);
@@ -225,9 +217,9 @@ TCustomDialog::TCustomDialog(QWidget* frame) : QDialog(frame), frame_(frame) {
   lists->addWidget(definition_, 1, 2);
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(description_, 1);
-  bottom->addWidget(ok);
-  bottom->addWidget(cancel);
-  bottom->addWidget(help);
+  bottom->addWidget(dialog_buttons.ok);
+  bottom->addWidget(dialog_buttons.cancel);
+  bottom->addWidget(dialog_buttons.help);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(lists, 1);
   layout->addLayout(bottom);

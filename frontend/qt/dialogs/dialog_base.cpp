@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -84,4 +85,27 @@ QPushButton* MakeDialogButton(QDialog* dialog, int id, const QString& label) {
   button->setObjectName(QString::number(id));
   button->setAutoDefault(false);
   return button;
+}
+
+DialogButtons MakeDialogButtons(QDialog* dialog, std::function<int()> help_topic) {
+  DialogButtons buttons{MakeDialogButton(dialog, kIdOk, QStringLiteral("OK")),
+                        MakeDialogButton(dialog, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ")),
+                        MakeDialogButton(dialog, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"))};
+  buttons.ok->setDefault(true);
+  // accept and reject are virtual: a dialog's own OK handling runs.
+  QObject::connect(buttons.ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(buttons.help, &QPushButton::clicked, dialog, [topic = std::move(help_topic)] {
+    if (OpenDialogHelp) OpenDialogHelp(topic());
+  });
+  return buttons;
+}
+
+QHBoxLayout* DialogButtonRow(const DialogButtons& buttons) {
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(buttons.ok);
+  row->addWidget(buttons.cancel);
+  row->addWidget(buttons.help);
+  return row;
 }

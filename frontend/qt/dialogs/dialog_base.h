@@ -12,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QHBoxLayout;
 class QPushButton;
 
 // The ids of the buttons every dialog has (the controls' object names are their ids).
@@ -52,3 +53,15 @@ extern std::function<void(int topic)> OpenDialogHelp;
 
 // A button with its id as object name.
 QPushButton* MakeDialogButton(QDialog* dialog, int id, const QString& label);
+
+// The OK, Cancel and Help buttons of a dialog: OK is the default and accepts, Cancel rejects,
+// Help opens the topic `help_topic` gives when it is pressed (some dialogs' topics follow their
+// mode).
+struct DialogButtons {
+  QPushButton* ok;
+  QPushButton* cancel;
+  QPushButton* help;
+};
+DialogButtons MakeDialogButtons(QDialog* dialog, std::function<int()> help_topic);
+// The three in a row at the right, for the bottom of a dialog.
+QHBoxLayout* DialogButtonRow(const DialogButtons& buttons);

@@ -38,24 +38,12 @@ FindDialog::FindDialog(QWidget* frame, uint16_t* direction, std::string* text)
   towards_start_->setEnabled(false);
   towards_end_->setEnabled(false);
 
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &FindDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &FindDialog::reject);
-  connect(help, &QPushButton::clicked, this, [] {
-    if (OpenDialogHelp) OpenDialogHelp(kFindHelpTopic);
-  });
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [] { return kFindHelpTopic; });
 
   auto* top = new QHBoxLayout;
   top->addWidget(label);
   top->addWidget(text_box_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  QHBoxLayout* buttons = DialogButtonRow(dialog_buttons);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(group);

@@ -41,20 +41,8 @@ TInputDialog::TInputDialog(QWidget* frame, const QString& object_name, const QSt
   setWindowTitle(title);
   setModal(true);
   rows_ = new QFormLayout;
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(help, &QPushButton::clicked, this, [this] {
-    if (OpenDialogHelp) OpenDialogHelp(help_topic_);
-  });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [this] { return help_topic_; });
+  QHBoxLayout* buttons = DialogButtonRow(dialog_buttons);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(rows_);
   layout->addLayout(buttons);

@@ -39,24 +39,12 @@ InspectorInputDialog::InspectorInputDialog(QWidget* frame, const QString& object
   text_box_->setMinimumContentsLength(kDialogTextLimit);
   label->setBuddy(text_box_);
 
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &InspectorInputDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &InspectorInputDialog::reject);
-  connect(help, &QPushButton::clicked, this, [help_topic] {
-    if (OpenDialogHelp) OpenDialogHelp(help_topic);
-  });
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [help_topic] { return help_topic; });
 
   auto* top = new QHBoxLayout;
   top->addWidget(label);
   top->addWidget(text_box_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  QHBoxLayout* buttons = DialogButtonRow(dialog_buttons);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(buttons);

@@ -27,21 +27,9 @@ ListChoiceDialog::ListChoiceDialog(QWidget* frame, const QString& object_name,
   list_->setMinimumSize(360, 240);
   QLabel* caption = label.isEmpty() ? nullptr : new QLabel(label, this);
   if (caption) caption->setBuddy(list_);
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &ListChoiceDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &ListChoiceDialog::reject);
-  connect(help, &QPushButton::clicked, this, [help_topic] {
-    if (OpenDialogHelp) OpenDialogHelp(help_topic);
-  });
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [help_topic] { return help_topic; });
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  QHBoxLayout* buttons = DialogButtonRow(dialog_buttons);
   auto* layout = new QVBoxLayout(this);
   if (caption) layout->addWidget(caption);
   layout->addWidget(list_, 1);

@@ -25,23 +25,10 @@ QComboBox* MakeTextBox(QDialog* dialog, int id) {
 
 // OK, Cancel and Help in a row, below `fields`.
 void LayOut(QDialog* dialog, QLayout* fields, int help_topic) {
-  QPushButton* ok = MakeDialogButton(dialog, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(dialog, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(dialog, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(help, &QPushButton::clicked, dialog, [help_topic] {
-    if (OpenDialogHelp) OpenDialogHelp(help_topic);
-  });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  const DialogButtons buttons = MakeDialogButtons(dialog, [help_topic] { return help_topic; });
   auto* layout = new QVBoxLayout(dialog);
   layout->addLayout(fields);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow(buttons));
 }
 
 std::string BoxText(const QComboBox* box) {

@@ -39,20 +39,8 @@ TOptDlg::TOptDlg(QWidget* frame) : QDialog(frame), frame_(frame) {
   case_sensitive_ = new QCheckBox(QStringLiteral("大文字/小文字判別(&C)"), this);
   case_sensitive_->setObjectName(QStringLiteral("105"));
 
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &TOptDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &TOptDlg::reject);
-  connect(help, &QPushButton::clicked, this, [] {
-    if (OpenDialogHelp) OpenDialogHelp(kOptionModeHelpTopic);
-  });
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [] { return kOptionModeHelpTopic; });
+  QHBoxLayout* buttons = DialogButtonRow(dialog_buttons);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group);
   layout->addWidget(case_sensitive_);

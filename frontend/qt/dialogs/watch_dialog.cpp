@@ -29,27 +29,14 @@ InsWatchString::InsWatchString(QWidget* frame, int inspect, std::string* text)
   text_box_->setMinimumContentsLength(kDialogTextLimit);
   label_->setBuddy(text_box_);
 
-  QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));
-  ok->setDefault(true);
-  QPushButton* cancel = MakeDialogButton(this, kIdCancel, QStringLiteral("ｷｬﾝｾﾙ"));
-  QPushButton* help = MakeDialogButton(this, kIdHelp, QStringLiteral("ﾍﾙﾌﾟ(&H)"));
-  connect(ok, &QPushButton::clicked, this, &InsWatchString::accept);
-  connect(cancel, &QPushButton::clicked, this, &InsWatchString::reject);
   const int topic = inspect ? kInspectStringHelpTopic : kWatchStringHelpTopic;
-  connect(help, &QPushButton::clicked, this, [topic] {
-    if (OpenDialogHelp) OpenDialogHelp(topic);
-  });
+  const DialogButtons dialog_buttons = MakeDialogButtons(this, [topic] { return topic; });
   auto* top = new QHBoxLayout;
   top->addWidget(label_);
   top->addWidget(text_box_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
-  buttons->addWidget(help);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addLayout(buttons);
+  layout->addLayout(DialogButtonRow(dialog_buttons));
 
   FillComboFromHistory(text_box_, WatchStringHistory());
   text_box_->lineEdit()->selectAll();
