@@ -165,19 +165,24 @@ void TCODEWindow::EngineWordKey(uint8_t character, bool inspect) {
   KeyEventRecord.KeyCode = 0;
   KeyEventRecord.ShiftBits = kCtrlBit;
   StatusMessageCode = 0;
+  // A cursor without a word is only the cue for the dialog: its message comes without a beep.
+  SuppressBeep = 1;
   ProcessKey();
   // A status message of kind text n reads as the hint code of string 721 + n.
   const uint16_t refused = static_cast<uint16_t>(
       kStatusCodeHint + (kStatusStringBase - kHintStringBase) +
       (inspect ? kStatusCannotInspect : kStatusCannotWatch));
   if (StatusMessageCode != refused) return;
-  StatusMessageCode = 0;
-  std::string text;
-  if (!RunInsWatchString(window(), inspect ? 1 : 0, &text) || text.empty()) return;
-  CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
-  KeyEventRecord.KeyCode = inspect ? kWindowInspect : kWindowAddWatch;
-  KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
-  ProcessKey();
+  // The user is asked again as long as the engine refuses what was typed.
+  do {
+    StatusMessageCode = 0;
+    std::string text;
+    if (!RunInsWatchString(window(), inspect ? 1 : 0, &text) || text.empty()) return;
+    CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
+    KeyEventRecord.KeyCode = inspect ? kWindowInspect : kWindowAddWatch;
+    KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
+    ProcessKey();
+  } while (StatusMessageCode != 0);
 }
 
 void TCODEWindow::CmWatchWord() { EngineWordKey(0x17, false); }

@@ -371,6 +371,7 @@ class CodeWindowWordTest : public ::testing::Test {
     uint16_t key_code;
     uint16_t character;
     std::string text;
+    uint16_t suppress_beep;
   };
   void SetUp() override {
     InitScreen();
@@ -385,12 +386,16 @@ class CodeWindowWordTest : public ::testing::Test {
     KeyEventRecord.EngineWaitState = kEngineWaitKey;
     EngineWindows = EngineWindowHooks{};
     EngineWindows.resume_until_wait = [this] {
-      resumes_.push_back({KeyEventRecord.KeyCode, KeyEventRecord.Character, TextExchangeBuffer});
+      resumes_.push_back(
+          {KeyEventRecord.KeyCode, KeyEventRecord.Character, TextExchangeBuffer, SuppressBeep});
       // The engine's word key: no word at the code cursor.
       if (KeyEventRecord.KeyCode == 0 && no_word_)
         PostStatusMessage(KeyEventRecord.Character == 0x09 ? kStatusCannotInspect
                                                            : kStatusCannotWatch,
                           kStatusKindText);
+      // An expression the engine does not take.
+      if (KeyEventRecord.KeyCode != 0 && std::string(TextExchangeBuffer) == "bad")
+        PostStatusMessage(kStatusCannotWatch, kStatusKindText);
       KeyEventRecord.KeyCode = 0;
       KeyEventRecord.Character = 0;
     };
@@ -448,6 +453,7 @@ TEST_F(CodeWindowWordTest, TheDialogAsksForTheExpressionOnlyWhenNoWordIsAtTheCur
     EXPECT_FALSE(Command(c.inspect, QStringLiteral("unused")));
     ASSERT_EQ(resumes_.size(), 1u);
     EXPECT_EQ(resumes_[0].character, c.character);
+    EXPECT_EQ(resumes_[0].suppress_beep, 1) << "the word key's refusal comes without a beep";
     // No word: the dialog, then the command with its text.
     no_word_ = true;
     resumes_.clear();
@@ -461,6 +467,29 @@ TEST_F(CodeWindowWordTest, TheDialogAsksForTheExpressionOnlyWhenNoWordIsAtTheCur
     EXPECT_TRUE(Command(c.inspect, QString()));
     EXPECT_EQ(resumes_.size(), 1u);
   }
+}
+
+TEST_F(CodeWindowWordTest, ARefusedExpressionAsksAgainUntilTheEngineTakesOne) {
+  no_word_ = true;
+  std::vector<QString> answers = {QStringLiteral("bad"), QStringLiteral("values[2]")};
+  int opened = 0;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* dialog = dynamic_cast<InsWatchString*>(QApplication::activeModalWidget());
+    if (!dialog || opened >= static_cast<int>(answers.size())) return;
+    dialog->text_box()->setEditText(answers[opened++]);
+    dialog->accept();
+  });
+  poll.start(0);
+  resumes_.clear();
+  code_->CmWatchWord();
+  QApplication::processEvents();
+  EXPECT_EQ(opened, 2) << "the dialog asked again after the refusal";
+  ASSERT_EQ(resumes_.size(), 3u);
+  EXPECT_EQ(resumes_[1].text, "bad");
+  EXPECT_EQ(resumes_[2].key_code, kWindowAddWatch);
+  EXPECT_EQ(resumes_[2].text, "values[2]");
+  EXPECT_EQ(StatusMessageCode, 0);
 }
 
 }  // namespace
