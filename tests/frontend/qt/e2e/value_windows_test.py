@@ -49,6 +49,15 @@ def memory_row_bytes(window, address, count):
     return []
 
 
+def open_dialog(x, key, name, what):
+    """Types the window's key for a dialog and waits until the dialog has the keyboard: keys
+    typed while the window manager still has the frame active would reach the window."""
+    frame = x.active_window_name()
+    x.type_text(key)
+    x.wait_dump(lambda d: any(g["name"] == name for g in d.dialogs), 30, what)
+    x.wait(lambda: x.active_window_name() != frame, 30, what + " active")
+
+
 def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-values-")
     try:
@@ -70,9 +79,7 @@ def run(args):
 
             # The Memory window at that address (its address dialog: A) shows the same bytes.
             activate(x, "Memory Window", "m")
-            x.type_text("a")
-            x.wait_dump(lambda d: any(g["name"] == "MemAdrDialog" for g in d.dialogs), 30,
-                        "the address dialog")
+            open_dialog(x, "a", "MemAdrDialog", "the address dialog")
             x.type_text("%X" % address)
             x.key("Return")
             dump = x.wait_dump(lambda d: not d.dialogs and memory_row_bytes(
@@ -80,9 +87,7 @@ def run(args):
                 "the Memory window at the array")
 
             # An entry of 5A at the cursor unit (the array's first byte) through the dialog (E).
-            x.type_text("e")
-            dump = x.wait_dump(lambda d: any(g["name"] == "MemEnterDialog" for g in d.dialogs),
-                               30, "the data-entry dialog")
+            open_dialog(x, "e", "MemEnterDialog", "the data-entry dialog")
             x.type_text("5A")
             x.key("Return")
             dump = x.wait_dump(lambda d: memory_row_bytes(d.window("Memory Window"), address, 1)
