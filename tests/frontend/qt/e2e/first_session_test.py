@@ -83,10 +83,17 @@ def run(args):
 
             # Closing the frame as a person would: its title bar clicked, the window manager's
             # close key.
-            x.click_until_active(640, 8, "VANTREL")
-            x.key("alt+F4")
-            dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
-            question = dump.dialogs[0]
+            # On a busy screen the window manager may not have taken the key yet, and the frame
+            # then gets it as F4 (its find dialog): that dialog is closed and the key sent again.
+            for _ in range(3):
+                x.click_until_active(640, 8, "VANTREL")
+                x.key("alt+F4")
+                dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
+                question = dump.dialogs[0]
+                if question["name"] != "FindDialog":
+                    break
+                x.key("Escape")
+                x.wait_dump(lambda d: not d.dialogs, 30, "the find dialog closed")
             check(question["title"] == "Exit VANTREL", "the question's title: %s" % question)
             check(question["text"] == "ＶＡＴＮＲＥＬを終了します", "the question: %s" % question)
             # OK is the box's default button once the box has the focus.
