@@ -87,7 +87,7 @@ inline constexpr size_t kProjectDirectorySize = 256;
 // TargetRunState's bit 0 (target/target_state.h): the target runs in the background.
 inline constexpr uint16_t kRunStateRunning = 1;
 
-// The shape of a value a data inspector shows (symbols/inspected_value.h describes it).
+// The shape of a value a data inspector shows (symbols/ins_value.h describes it).
 enum InspectedMode : uint16_t {
   kInspectedNone = 0,
   kInspectedScalar = 1,   // a scalar, an enum or a function: the header line alone

@@ -186,7 +186,7 @@ int ParseAddressRangeText(const char* text, int32_t pair[2]);
 // "first" or "first,last": 1 a first index alone, 2 both; 0 refused (a last below the first).
 int ParseIndexRangeText(const char* text, int32_t* first, int32_t* last);
 
-// --- The data inspectors' values (symbols/inspected_value.h) ---
+// --- The data inspectors' values (symbols/ins_value.h) ---
 // What the last inspection printed, taken into a record the window keeps (opaque here; null when
 // nothing was printed): take it while kGuiInspect is served, or right after InspectChildLine.
 // Its lines, each formatted under a trap and capture of its own; InspectedShape is in

@@ -27,7 +27,7 @@
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/engine_requests.h"
 #include "frontend/qt/windows/heartbeat.h"
-#include "frontend/qt/windows/inspector_window.h"
+#include "frontend/qt/windows/ins_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/memory_window.h"
 #include "frontend/qt/windows/sub_window.h"

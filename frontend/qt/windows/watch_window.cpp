@@ -11,7 +11,7 @@
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/dialogs/watch_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
-#include "frontend/qt/windows/inspector_window.h"
+#include "frontend/qt/windows/ins_window.h"
 
 std::function<bool(QWidget* frame, std::string* text)> WatchStringDialogHook;
 

@@ -15,7 +15,7 @@
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"
 #include "symbols/ins_command.h"
-#include "symbols/inspected_value.h"
+#include "symbols/ins_value.h"
 #include "symbols/local_lines.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/transfer_progress.h"

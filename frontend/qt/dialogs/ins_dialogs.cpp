@@ -1,5 +1,5 @@
 // The data inspector's range and change dialogs.
-#include "frontend/qt/dialogs/inspector_dialogs.h"
+#include "frontend/qt/dialogs/ins_dialogs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

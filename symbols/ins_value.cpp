@@ -1,5 +1,5 @@
 // The data inspector's value record and its line formatters.
-#include "symbols/inspected_value.h"
+#include "symbols/ins_value.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The data inspector windows.
-#include "frontend/qt/windows/inspector_window.h"
+#include "frontend/qt/windows/ins_window.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/window_side.h"
-#include "frontend/qt/dialogs/inspector_dialogs.h"
+#include "frontend/qt/dialogs/ins_dialogs.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/code_window.h"
 
