@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/line_editor.h"
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
 #include "frontend/qt/bridge/dialog_requests.h"
@@ -392,12 +391,10 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
     std::memcpy(saved, TextExchangeBuffer, sizeof saved);
     RunLineRequest("", kRunLineRedrawCodePane);
     std::memcpy(TextExchangeBuffer, saved, sizeof saved);
-    // The line being edited starts again where the console's cursor now is (its old row lies
-    // in the other pane now).
-    RunUnderWindowTrap([] {
-      RedrawConsolePane();
-      RestartEditorLineAtCursor();
-    });
+    // The console's rows come again from the scroll-back ring, the line being typed with them
+    // (its echo is in the ring): the editor follows it to the row the console's cursor now
+    // stands on (its old row may lie in the other pane now), without typing it a second time.
+    RunUnderWindowTrap([] { RedrawConsoleAfterLayout(); });
   }
   PaintEngineWindows(true);
 }

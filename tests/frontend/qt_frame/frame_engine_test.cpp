@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -430,6 +431,70 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   QApplication::processEvents();
   EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
+}
+
+// Each new layout of the panes (the Command window sized, or restored from its icon) draws the
+// console again from the scroll-back ring, the line being typed with it: that line is shown
+// once, behind its prompt, and typing goes on behind it.
+TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
+  Start();
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  ASSERT_NE(command, nullptr);
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), command);
+  command->view()->setFocus();
+  // The console's last row (the prompt line) and how many rows show the typed text.
+  auto prompt_row = [&] {
+    const std::string rows = Rows(window_kind::kCommand);
+    size_t end = rows.find_last_not_of('\n');
+    size_t start = rows.rfind('\n', end);
+    return rows.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+  };
+  QTest::keyClicks(command->view(), "BP");
+  ASSERT_EQ(prompt_row(), ">BP");
+  int laid_out = 0;
+  EngineWindowHooks hooks = EngineWindows;
+  EngineWindows.pane_resized = [&laid_out, hooks](int kind, int rows, int columns) {
+    if (kind == window_kind::kCommand) ++laid_out;
+    hooks.pane_resized(kind, rows, columns);
+  };
+  const int row_height = command->cell_height;
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  } changes[] = {
+      {"taller", [&] { command->resize(command->width(), command->height() + 3 * row_height); }},
+      {"shorter", [&] { command->resize(command->width(), command->height() - 5 * row_height); }},
+      {"minimised and restored",
+       [&] {
+         command->showMinimized();
+         QApplication::processEvents();
+         command->showNormal();
+         ChildWindowClient->setActiveSubWindow(command);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const int before = laid_out;
+    change.make();
+    QApplication::processEvents();
+    ASSERT_GT(laid_out, before);  // the engine laid its panes out again
+    EXPECT_EQ(prompt_row(), ">BP");
+    // The caret stands behind the typed text, on the prompt row.
+    EXPECT_EQ(EngineCaret.column, 3);
+    EXPECT_EQ(EngineCaret.row, ScreenRows - 1);
+  }
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), command);
+  ASSERT_FALSE(command->isMinimized());
+  command->view()->setFocus();
+  Type(window_kind::kCommand, " 1");
+  const std::string rows = Rows(window_kind::kCommand);
+  EXPECT_NE(rows.find(">BP 1\n"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("BPBP"), std::string::npos) << rows;
+  EXPECT_EQ(prompt_row(), ">");
+  EngineWindows.pane_resized = hooks.pane_resized;
 }
 
 TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {
