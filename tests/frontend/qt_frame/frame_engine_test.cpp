@@ -35,6 +35,8 @@
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
+#include "symbols/codepane/code_navigation.h"
+#include "symbols/codepane/code_pane.h"
 #include "platform/text_encoding.h"
 #include "platform/driver/builtin_board.h"
 #include "engine/shared_buffers.h"
@@ -495,6 +497,52 @@ TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
   EXPECT_EQ(rows.find("BPBP"), std::string::npos) << rows;
   EXPECT_EQ(prompt_row(), ">");
   EngineWindows.pane_resized = hooks.pane_resized;
+}
+
+// Activating an engine window leaves its size, so the engine's panes are not laid out and drawn
+// again: the jump target's mark in the code pane and the line being typed stay as they are.
+TEST_F(WindowSideTest, AnActivationLeavesThePanesAndTheirMarksAsTheyAre) {
+  Start();
+  Type(window_kind::kCommand, "L " VANTREL_SOURCE_DIR "/run/demo/demo.elf");
+  ASSERT_NE(LoadNameBuffer[0], '\0');
+  auto* code = dynamic_cast<TMainWindow*>(Window(window_kind::kCode));
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  ASSERT_NE(code, nullptr);
+  ASSERT_NE(command, nullptr);
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), command);
+  command->view()->setFocus();
+  QTest::keyClicks(command->view(), "BP");
+  // main's call of hanoi marked as a jump target, as the Back-trace window shows a frame.
+  RunUnderWindowTrap([] { BacktraceSource("DEMO_MAIN.C", 14); });
+  QtWindowSide::Get().PaintEngineWindows(false);
+  auto marked_row = [&]() -> std::string {
+    const DumpWindow entry = code->DumpEntry("", false);
+    for (size_t row = 0; row < entry.rows.size(); ++row)
+      if (!entry.attributes[row].empty() && entry.attributes[row][0] == kAttrJumpTarget)
+        return entry.rows[row].substr(0, entry.rows[row].find_last_not_of(' ') + 1);
+    return "";
+  };
+  ASSERT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
+  int laid_out = 0;
+  EngineWindowHooks hooks = EngineWindows;
+  EngineWindows.pane_resized = [&laid_out, hooks](int kind, int rows, int columns) {
+    ++laid_out;
+    hooks.pane_resized(kind, rows, columns);
+  };
+  for (int kind : {window_kind::kRegister, window_kind::kCode, window_kind::kBreak,
+                   window_kind::kCommand}) {
+    SCOPED_TRACE(kind);
+    ActivateChildWindow(kind);
+    QApplication::processEvents();
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[kind]);
+  }
+  EngineWindows.pane_resized = hooks.pane_resized;
+  EXPECT_EQ(laid_out, 0);
+  EXPECT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
+  const std::string rows = Rows(window_kind::kCommand);
+  EXPECT_EQ(rows.substr(rows.rfind(">")), ">BP\n") << rows;
 }
 
 TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {
