@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstring>
@@ -259,7 +261,17 @@ void QtWindowSide::OpenHelp(const HelpRequest&) {
 
 void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
   if (!request.known_kind) return;
-  ActivateChildWindow(static_cast<int>(request.kind));
+  // The active window, shown, is left as it is: ActivateChildWindow minimises the active
+  // window (the second press of its window key), and the engine's request (showing a source
+  // line, an address or memory) must never hide the window it shows. A minimised window that
+  // is still the MDI client's active one is restored.
+  const int kind = static_cast<int>(request.kind);
+  QMdiSubWindow* window =
+      kind >= 0 && kind < window_kind::kCount ? ChildWindowTable[kind] : nullptr;
+  const bool shown_active = window && ChildWindowClient &&
+                            ChildWindowClient->activeSubWindow() == window &&
+                            !window->isMinimized();
+  if (window && !shown_active) ActivateChildWindow(kind);
   // The Memory window comes forward showing the address asked for.
   if (request.kind == ChildWindowKind::kMemory)
     if (auto* memory = dynamic_cast<TMemoryWindow*>(ChildWindowTable[window_kind::kMemory]))

@@ -32,6 +32,7 @@
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/memory_window.h"
 #include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
@@ -547,6 +548,49 @@ TEST_F(WindowSideTest, TheRequestsItHasWindowsForReachTheFrame) {
   EXPECT_EQ(serve(kGuiEngineFinished), 0);
   EXPECT_TRUE(QtWindowSide::Get().close_pending());
   EXPECT_TRUE(frame_->destroyed());
+}
+
+
+// The engine's activation request (a source line, an address or memory to show) brings a window
+// forward and leaves it shown when it is the active one already, the Memory window still taking
+// the address; only the window key's second press, on the same path as the Window menu, hides
+// the active window.
+TEST_F(WindowSideTest, AnActivationRequestNeverHidesTheActiveWindow) {
+  Start();
+  auto serve = [](uintptr_t kind, uintptr_t address) {
+    GuiRequestBlock[0] = kind;
+    GuiRequestBlock[1] = address;
+    GuiRequestBlock[2] = 0;
+    GuiRequest = kGuiActivateWindow;
+    ServeGuiRequest(QtWindowSide::Get());
+    QApplication::processEvents();
+  };
+  const int memory = static_cast<int>(ChildWindowKind::kMemory);
+  for (int kind : {window_kind::kCode, memory, window_kind::kCommand}) {
+    SCOPED_TRACE(kind);
+    QMdiSubWindow* window = ChildWindowTable[kind];
+    ASSERT_NE(window, nullptr);
+    serve(kind, 0x100000);
+    ASSERT_EQ(ActiveWindowIndex, kind);
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), window);
+    ASSERT_FALSE(window->isMinimized());
+    // An address off the first one's line grid: the Memory window's line base moves with it.
+    serve(kind, 0x100883);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(ChildWindowClient->activeSubWindow(), window);
+    EXPECT_EQ(ActiveWindowIndex, kind);
+    if (kind == memory) {
+      auto* memory_window = dynamic_cast<TMemoryWindow*>(window);
+      ASSERT_NE(memory_window, nullptr);
+      EXPECT_EQ(memory_window->base_address(), 0x100003u);
+    }
+    ActivateChildWindow(kind);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMinimized());
+    serve(kind, 0x100000);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(ActiveWindowIndex, kind);
+  }
 }
 
 }  // namespace
