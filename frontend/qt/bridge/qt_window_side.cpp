@@ -364,18 +364,19 @@ void QtWindowSide::ProjectAction() {
 
 void QtWindowSide::Tick() {
   if (!frame_) return;
-  // Behind an open box or dialog, inside a key loop or a search the tick only writes the dump: a
-  // dialog may be running engine code of its own. (A tick inside the heartbeat's own boxes is
-  // the heartbeat's guard's.)
-  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning() ||
-      QApplication::activeModalWidget() != nullptr) {
+  // Behind an open box, inside a key loop or a search the tick only writes the dump. (A tick
+  // inside the heartbeat's own boxes is the heartbeat's guard's.)
+  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;
   }
+  // Behind a modal dialog the heartbeat keeps the status line and the PC going without
+  // resuming the engine: a dialog may be running engine code of its own.
+  const bool behind_dialog = QApplication::activeModalWidget() != nullptr;
   if (auto* code = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode]))
-    code->HandleTimer();
+    code->HandleTimer(behind_dialog);
   else
-    Heartbeat.HandleTimer(nullptr);
+    Heartbeat.HandleTimer(nullptr, behind_dialog);
   UpdateDump();
 }
 

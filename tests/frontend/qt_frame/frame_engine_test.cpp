@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -591,6 +593,54 @@ TEST_F(WindowSideTest, AnActivationRequestNeverHidesTheActiveWindow) {
     EXPECT_FALSE(window->isMinimized());
     EXPECT_EQ(ActiveWindowIndex, kind);
   }
+}
+
+// Behind a modal dialog the heartbeat goes on with the status line, where the engine message
+// that keeps a dialog open is shown, and with the PC field; the engine is not resumed and no error
+// box opens until the dialog has closed (the dialog may be running engine code of its own).
+TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngineWaits) {
+  Start();
+  const std::string no_help = vplatform::Cp932ToUtf8(StringText(kErrorNoHelpFile + 1));
+  ASSERT_EQ(no_help.rfind("\n ", 0), 0u);
+  ASSERT_NE(frame_->status_bar()->message_text().toStdString(), no_help.substr(2));
+  auto tick = [] {
+    HeartbeatGate = 1;
+    QtWindowSide::Get().Tick();
+  };
+  QDialog dialog(frame_.get());
+  dialog.setModal(true);
+  bool was_modal = false;
+  std::string status_behind;
+  std::string pc_behind;
+  std::string rows_behind;
+  size_t boxes_behind = 0;
+  QTimer::singleShot(0, [&] {
+    was_modal = QApplication::activeModalWidget() == &dialog;
+    PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
+    RegisterValues[kRegisterSlotPc] = 0x100880;
+    SetPendingInput("PRINTF 'after the dialog\\n'\r", 1);
+    PendingErrorId = 808;
+    for (int i = 0; i < 3; ++i) tick();
+    status_behind = frame_->status_bar()->message_text().toStdString();
+    pc_behind = frame_->status_bar()->pc_text().toStdString();
+    rows_behind = Rows(window_kind::kCommand);
+    boxes_behind = boxes_.size();
+    dialog.reject();
+  });
+  dialog.exec();
+  ASSERT_TRUE(was_modal);
+  EXPECT_EQ(status_behind, no_help.substr(2));
+  EXPECT_EQ(pc_behind, "00100880");
+  EXPECT_EQ(rows_behind.find("after the dialog"), std::string::npos) << rows_behind;
+  EXPECT_EQ(boxes_behind, 0u);
+  EXPECT_EQ(PendingErrorId, 808);
+  // Once the dialog has closed, the error box opens and the engine takes the typed line.
+  for (int i = 0; i < 4; ++i) tick();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("System Error"), std::string::npos) << boxes_[0];
+  for (int i = 0; i < 4; ++i) tick();
+  EXPECT_NE(Rows(window_kind::kCommand).find("\nafter the dialog\n"), std::string::npos)
+      << Rows(window_kind::kCommand);
 }
 
 }  // namespace
