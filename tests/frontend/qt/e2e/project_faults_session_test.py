@@ -133,15 +133,19 @@ class ProjectFolder:
             if not self.mounted:
                 print("no tmpfs can be mounted here (%s): the file-size limit stands in for the "
                       "full file system" % mount.stderr.decode().strip())
-        for name in os.listdir(source):
-            if name in xsession.RUN_FILES_WRITTEN:
-                continue
-            src = os.path.join(source, name)
-            if os.path.isdir(src):
-                shutil.copytree(src, os.path.join(path, name))
-            else:
-                shutil.copy(src, os.path.join(path, name))
         self.project = os.path.join(path, PROJECT)
+        try:
+            for name in os.listdir(source):
+                if name in xsession.RUN_FILES_WRITTEN:
+                    continue
+                src = os.path.join(source, name)
+                if os.path.isdir(src):
+                    shutil.copytree(src, os.path.join(path, name))
+                else:
+                    shutil.copy(src, os.path.join(path, name))
+        except BaseException:
+            self.close()
+            raise
 
     def close(self):
         if not IS_ROOT:
