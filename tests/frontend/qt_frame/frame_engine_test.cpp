@@ -614,6 +614,7 @@ TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngine
   std::string pc_behind;
   std::string rows_behind;
   size_t boxes_behind = 0;
+  uint16_t error_behind = 0;
   QTimer::singleShot(0, [&] {
     was_modal = QApplication::activeModalWidget() == &dialog;
     PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
@@ -625,6 +626,7 @@ TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngine
     pc_behind = frame_->status_bar()->pc_text().toStdString();
     rows_behind = Rows(window_kind::kCommand);
     boxes_behind = boxes_.size();
+    error_behind = PendingErrorId;
     dialog.reject();
   });
   dialog.exec();
@@ -633,8 +635,9 @@ TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngine
   EXPECT_EQ(pc_behind, "00100880");
   EXPECT_EQ(rows_behind.find("after the dialog"), std::string::npos) << rows_behind;
   EXPECT_EQ(boxes_behind, 0u);
-  EXPECT_EQ(PendingErrorId, 808);
-  // Once the dialog has closed, the error box opens and the engine takes the typed line.
+  EXPECT_EQ(error_behind, 808);
+  // Once the dialog has closed, the error box opens and the engine takes the typed line (the
+  // Code window's own timer may have ticked first, as the dialog's loop ended).
   for (int i = 0; i < 4; ++i) tick();
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_NE(boxes_[0].find("System Error"), std::string::npos) << boxes_[0];
