@@ -438,6 +438,13 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
 }
 
+// The engine windows' hooks as they were, put back when it goes (a test that counts the panes'
+// new layouts wraps the frame's own hook).
+struct HookRestorer {
+  EngineWindowHooks saved = EngineWindows;
+  ~HookRestorer() { EngineWindows = saved; }
+};
+
 // Each new layout of the panes (the Command window sized, or restored from its icon) draws the
 // console again from the scroll-back ring, the line being typed with it: that line is shown
 // once, behind its prompt, and typing goes on behind it.
@@ -449,7 +456,7 @@ TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
   QApplication::processEvents();
   ASSERT_EQ(ChildWindowClient->activeSubWindow(), command);
   command->view()->setFocus();
-  // The console's last row (the prompt line) and how many rows show the typed text.
+  // The console's last row that is not blank: the prompt line.
   auto prompt_row = [&] {
     const std::string rows = Rows(window_kind::kCommand);
     size_t end = rows.find_last_not_of('\n');
@@ -459,9 +466,11 @@ TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
   };
   QTest::keyClicks(command->view(), "BP");
   ASSERT_EQ(prompt_row(), ">BP");
+  // Counts the Command window's new layouts; the frame's hook is put back however the test ends.
   int laid_out = 0;
-  EngineWindowHooks hooks = EngineWindows;
-  EngineWindows.pane_resized = [&laid_out, hooks](int kind, int rows, int columns) {
+  const HookRestorer restorer;
+  EngineWindows.pane_resized = [&laid_out, hooks = restorer.saved](int kind, int rows,
+                                                                   int columns) {
     if (kind == window_kind::kCommand) ++laid_out;
     hooks.pane_resized(kind, rows, columns);
   };
@@ -499,7 +508,6 @@ TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
   EXPECT_NE(rows.find(">BP 1\n"), std::string::npos) << rows;
   EXPECT_EQ(rows.find("BPBP"), std::string::npos) << rows;
   EXPECT_EQ(prompt_row(), ">");
-  EngineWindows.pane_resized = hooks.pane_resized;
 }
 
 // Activating an engine window leaves its size, so the engine's panes are not laid out and drawn
@@ -529,8 +537,9 @@ TEST_F(WindowSideTest, AnActivationLeavesThePanesAndTheirMarksAsTheyAre) {
   };
   ASSERT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
   int laid_out = 0;
-  EngineWindowHooks hooks = EngineWindows;
-  EngineWindows.pane_resized = [&laid_out, hooks](int kind, int rows, int columns) {
+  const HookRestorer restorer;
+  EngineWindows.pane_resized = [&laid_out, hooks = restorer.saved](int kind, int rows,
+                                                                   int columns) {
     ++laid_out;
     hooks.pane_resized(kind, rows, columns);
   };
@@ -541,7 +550,6 @@ TEST_F(WindowSideTest, AnActivationLeavesThePanesAndTheirMarksAsTheyAre) {
     QApplication::processEvents();
     ASSERT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[kind]);
   }
-  EngineWindows.pane_resized = hooks.pane_resized;
   EXPECT_EQ(laid_out, 0);
   EXPECT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
   const std::string rows = Rows(window_kind::kCommand);
