@@ -37,9 +37,15 @@ constexpr int16_t kStatusRejected = 2;
 // under all of them). For the other fields with long buckets the search starts at the first row
 // whose whole first mask matches hw1, found once per first halfword when its field is first
 // decoded.
+// A candidate carries the row's fields the search and the decoder read, so that the search
+// does not wait on a load through the row pointer.
 struct RowCandidate {
   uint16_t first_mask;
   uint16_t first_value;  // already masked
+  uint16_t second_mask;
+  uint16_t second_value;
+  uint16_t decoder;
+  uint16_t operand_template;
   const OpcodeRow* row;
 };
 constexpr uint16_t kOpcodeField = 0x07E0;
@@ -85,8 +91,10 @@ RowIndexTable& RowIndex() {
                                 row->second_mask)) {
               continue;
             }
-            table.pool.push_back(
-                {row->first_mask, static_cast<uint16_t>(row->first_value & row->first_mask), row});
+            table.pool.push_back({row->first_mask,
+                                  static_cast<uint16_t>(row->first_value & row->first_mask),
+                                  row->second_mask, row->second_value, row->decoder,
+                                  row->operand_template, row});
           }
         }
         spans.emplace_back(begin, static_cast<int>(table.pool.size()) - begin);
@@ -667,17 +675,18 @@ const OpcodeRow* DecodeInstructionWords(uint32_t address) {
   const RowBucket& bucket = *found;
   for (; i < bucket.count; ++i) {
     const RowCandidate& candidate = bucket.rows[i];
-    if ((InstructionWords.hw1 & candidate.first_mask) != candidate.first_value) continue;
-    const OpcodeRow* row = candidate.row;
-    InstructionWords.second_state = row->second_value;
-    if (row->second_mask && (InstructionWords.hw2 & row->second_mask) != row->second_value) {
+    if ((hw1 & candidate.first_mask) != candidate.first_value) continue;
+    InstructionWords.second_state = candidate.second_value;
+    if (candidate.second_mask &&
+        (InstructionWords.hw2 & candidate.second_mask) != candidate.second_value) {
       continue;
     }
+    const OpcodeRow* row = candidate.row;
     AddressOperandFlag = 0;
     CurrentOpcodeRow = row;
     CurrentMnemonic = row->mnemonic;
-    CurrentTemplateNumber = row->operand_template;
-    RunDecoder(row->decoder);
+    CurrentTemplateNumber = candidate.operand_template;
+    RunDecoder(candidate.decoder);
     if (CommandError == kStatusRejected) {
       CommandError = kStatusMatched;
       continue;
