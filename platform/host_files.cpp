@@ -362,9 +362,6 @@ bool FileHolds(const std::string& path, const void* data, size_t size) {
 }  // namespace
 
 int HostWriteFileAtomically(const std::string& name, const void* data, size_t size) {
-  // A file that already holds these bytes stays as it is: a rewrite would only cost the flush
-  // to the disk that makes the replacement safe.
-  if (!name.empty() && FileHolds(ResolveHostPath(name, true), data, size)) return 0;
   int handle = HostCreateReplacement(name);
   if (handle < 0) return -1;
   if (HostWriteFile(handle, data, size) < 0) {
@@ -372,6 +369,13 @@ int HostWriteFileAtomically(const std::string& name, const void* data, size_t si
     return -1;
   }
   return HostCloseFile(handle);
+}
+
+int HostWriteChangedFileAtomically(const std::string& name, const void* data, size_t size) {
+  // A file that already holds these bytes stays as it is: a rewrite would only cost the flush
+  // to the disk that makes the replacement safe.
+  if (!name.empty() && FileHolds(ResolveHostPath(name, true), data, size)) return 0;
+  return HostWriteFileAtomically(name, data, size);
 }
 
 namespace {

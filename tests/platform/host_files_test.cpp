@@ -89,8 +89,8 @@ std::string Contents(const std::string& path) {
 
 // A file that already holds the bytes is not rewritten: no replacement, so no flush (an injected
 // flush failure is not met) and the same file stays in place; any other bytes are written through
-// a replacement, which the injected failure then stops.
-TEST_F(HostFilesTest, AtomicWriteLeavesAFileThatHoldsTheBytesAlready) {
+// a replacement, which the injected failure then stops. The plain atomic write always writes.
+TEST_F(HostFilesTest, ChangedFileWriteLeavesAFileThatHoldsTheBytesAlready) {
   struct Case {
     const char* what;
     std::string old_bytes;
@@ -111,9 +111,12 @@ TEST_F(HostFilesTest, AtomicWriteLeavesAFileThatHoldsTheBytesAlready) {
     struct stat before {};
     ASSERT_EQ(stat(name.c_str(), &before), 0);
     vplatform::InjectHostFileFault(vplatform::HostFileFault::kFlush);
-    const int result =
-        vplatform::HostWriteFileAtomically(dir_ + "/SUB/STATE.DAT", c.new_bytes.data(),
-                                           c.new_bytes.size());
+    EXPECT_EQ(vplatform::HostWriteFileAtomically(dir_ + "/SUB/STATE.DAT", c.new_bytes.data(),
+                                                 c.new_bytes.size()),
+              -1);
+    vplatform::InjectHostFileFault(vplatform::HostFileFault::kFlush);
+    const int result = vplatform::HostWriteChangedFileAtomically(
+        dir_ + "/SUB/STATE.DAT", c.new_bytes.data(), c.new_bytes.size());
     vplatform::InjectHostFileFault(vplatform::HostFileFault::kNone);
     EXPECT_EQ(result, c.untouched ? 0 : -1);
     EXPECT_EQ(Contents(name), c.old_bytes);
