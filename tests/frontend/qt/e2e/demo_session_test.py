@@ -27,6 +27,7 @@ from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIG
                                activate_command_window, click_row, code, row_of, rows_with)
 from list_windows_test import activate, cursor_rows, last_command_output, registers_of_r  # noqa: E402
 from selection_and_lists_test import SELECTED  # noqa: E402
+from demo_data_steps import io_window, memory, watch_and_inspect  # noqa: E402
 
 CELL_WIDTH = 8  # IPAGothic at 16 pixels
 BANNER = "VANTREL V850E/MA1 Debugger"
@@ -369,8 +370,11 @@ def run(args):
             mouse(s)
             selection(s)
             window_keys(s)
+            memory(s)
             break_window(s)
+            watch_and_inspect(s)
             paste(s)
+            io_window(s)
             exit_program(s)
         return 0
     finally:
