@@ -1,9 +1,9 @@
-"""The demo session's steps in the data windows, each a function of the session (demo_session_test.py
-calls them in the session's order): the Memory window's address and entry dialogs change a byte of
-the demo's array that DB then prints; a watch on a struct opens into its members, an inspector on
-it opens a second one on a member, and activating the first closes the second; in the I/O window
-a register opened from its group and written with the pane's WR button reaches the board, while
-WR pressed and released away from it writes nothing."""
+"""The demo session's steps in the data windows, each a function of the session that
+demo_session_test.py calls in the session's order: the Memory window's address and entry dialogs
+change a byte of the demo's array that DB then prints; a watch on a struct opens into its
+members, an inspector on it opens a second one on a member, and activating the first closes the
+second; in the I/O window a register opened from its group and written with the pane's WR button
+reaches the board, while WR pressed and released away from it writes nothing."""
 import os
 import re
 import sys
@@ -244,11 +244,12 @@ def io_window(s):
     check(rows[0] == " + PORT", "the top-level groups: %s" % rows)
     # A double click on PORT opens it, one on PORT0 that (the clicks find the rows first).
     dump, at = io_window_test.click_row(x, dump, 3)
-    dump, at = io_window_test.click_row(x, dump, 0, (at[0], at[1] - 3 * io_window_test.CELL_HEIGHT))
+    row_height = io_window_test.CELL_HEIGHT
+    dump, at = io_window_test.click_row(x, dump, 0, (at[0], at[1] - 3 * row_height))
     x.run_x(pointer_to(at, "click", "--repeat", "2", "--delay", "80", "1"))
     dump = x.wait_dump(lambda d: d.window(IO_KEY)["rows"][:2] == [" - PORT", "   + PORT0"], 30,
                        "PORT opened")
-    dump, at = io_window_test.click_row(x, dump, 1, (at[0], at[1] + io_window_test.CELL_HEIGHT))
+    dump, at = io_window_test.click_row(x, dump, 1, (at[0], at[1] + row_height))
     x.run_x(pointer_to(at, "click", "--repeat", "2", "--delay", "80", "1"))
     dump = x.wait_dump(lambda d: d.window(IO_KEY)["rows"][1:4] ==
                        ["   - PORT0", "      *P0", "       PM0"], 30, "PORT0 opened")
