@@ -152,14 +152,25 @@ def pointer_to(point, *then):
 
 
 def click_mdi(x, point, done, what):
-    """Clicks at `point` (MDI client coordinates) until the dump passes `done`."""
-    for dx, dy in MDI_OFFSETS:
-        x.click(point[0] + dx, point[1] + dy)
+    """Clicks at `point` (MDI client coordinates) until the dump passes `done`; the dump then.
+    The offset that worked is tried first from then on."""
+    for offset in list(MDI_OFFSETS):
+        x.click(point[0] + offset[0], point[1] + offset[1])
         try:
-            return x.wait_dump(done, 3, what)
+            dump = x.wait_dump(done, 3, what)
         except TimeoutError:
             time.sleep(0.6)  # the next click is no double click
+            continue
+        MDI_OFFSETS.remove(offset)
+        MDI_OFFSETS.insert(0, offset)
+        return dump
     raise Failure("no click made %s" % what)
+
+
+def screen_rectangle(window):
+    """A child window's rectangle on the screen, by the MDI client's offset last found."""
+    left, top, width, height = window["geometry"]
+    return left + MDI_OFFSETS[0][0], top + MDI_OFFSETS[0][1], width, height
 
 
 def click_window(x, geometry, covered):
@@ -226,12 +237,10 @@ def change_field(x, value):
     return tuple(int(v) for v in dialog["geometry"].split(","))
 
 
-def io_window(s):
-    """11: the I/O window restored from its icon; a double click opens a group; Tab gives the
-    keys to the pane, a register's value changed there and WR clicked writes it (the port command
-    reads it back); WR pressed and released away from it writes nothing."""
-    x = s.x
-    check(port_value(s, PM0) != "5A", "PM0 holds another value first")
+def show_register(x):
+    """Restores the I/O window from its icon, opens PORT and PORT0 with double clicks (the clicks
+    find the rows first) and moves the cursor down onto PM0, which the pane then shows; the
+    dump."""
     window = x.dump().window(IO_KEY)
     if window["state"] == "minimised":
         # The restore button of its icon, the first of the three at the icon's right.
@@ -258,6 +267,16 @@ def io_window(s):
         dump = x.wait_dump(lambda d: io_window_test.cursor_row(d) == row, 30, "the cursor down")
     check(pane_row(dump.window(IO_KEY), 1)[0].startswith(" Address : %08X" % PM0),
           "the pane shows PM0: %s" % pane_row(dump.window(IO_KEY), 1)[0])
+    return dump
+
+
+def io_window(s):
+    """11: the I/O window restored from its icon; a double click opens a group; Tab gives the
+    keys to the pane, a register's value changed there and WR clicked writes it (the port command
+    reads it back); WR pressed and released away from it writes nothing."""
+    x = s.x
+    check(port_value(s, PM0) != "5A", "PM0 holds another value first")
+    show_register(x)
     # Tab: the keys go to the pane, whose selected field is PM0's whole value.
     x.key("Tab")
     dialog = change_field(x, "5A")
