@@ -114,28 +114,38 @@ def watch_and_inspect(s):
                                       "  +(struct item *)list_head->next = *00100914"]
     x.wait_dump(opened, 30, "the members of " + WATCHED)
 
-    # F6 on the struct's line: an inspector on it, active, its members below its header.
+    # F6 on the struct's line: an inspector on it, active, its members below its header (an
+    # inspector an earlier step left open stays as it is).
+    earlier = len(inspectors(x.dump()))
     x.key("F6")
-    dump = x.wait_dump(lambda d: len(inspectors(d)) == 1 and inspectors(d)[0]["active"], 30,
-                       "the inspector")
-    first = inspectors(dump)[0]
-    check(first["rows"][1:3] == ["  (int )value = 13 (0xD)", "  (struct item *)next = *00100914"],
-          "the inspector's members: %s" % first["rows"])
+    dump = x.wait_dump(lambda d: len(inspectors(d)) == earlier + 1 and
+                       any(w["active"] for w in inspectors(d)), 30, "the inspector")
+    first = [w for w in inspectors(dump) if w["active"]][0]
+    check(first["rows"][0].startswith(" (struct item )*list_head = ") and
+          first["rows"][1:3] == ["  (int )value = 13 (0xD)", "  (struct item *)next = *00100914"],
+          "the inspector on %s: %s" % (WATCHED, first["rows"]))
     # I on the member next: a second inspector, on what next points to.
     x.key("Down")
-    x.wait_dump(lambda d: cursor_rows(inspectors(d)[0]) == [2], 30, "the cursor on next")
+    x.wait_dump(lambda d: cursor_rows(active_inspector(d)) == [2], 30, "the cursor on next")
     x.key("i")
-    dump = x.wait_dump(lambda d: len(inspectors(d)) == 2, 30, "the second inspector")
-    second = [w for w in inspectors(dump) if w["caption"] != first["caption"]]
-    check(second and second[0]["active"] and
-          second[0]["rows"][0].startswith(" (struct item *)list_head->next = *00100914"),
+    dump = x.wait_dump(lambda d: len(inspectors(d)) == earlier + 2, 30, "the second inspector")
+    second = active_inspector(dump)
+    check(second["caption"] != first["caption"] and
+          second["rows"][0].startswith(" (struct item *)list_head->next = *00100914"),
           "the second inspector on next: %s" % inspectors(dump))
     s.picture("7-inspectors")
-    # A click on the first inspector's part that the second leaves free activates it.
-    click_window(x, first["geometry"], second[0]["geometry"])
-    dump = x.wait_dump(lambda d: len(inspectors(d)) == 1, 30, "the second inspector closed")
-    check(inspectors(dump)[0]["caption"] == first["caption"] and inspectors(dump)[0]["active"],
-          "the first inspector active: %s" % inspectors(dump))
+    # A click on the first inspector's part that the second leaves free activates it, which
+    # closes the second.
+    click_window(x, first["geometry"], second["geometry"], earlier + 1)
+    dump = x.dump()
+    check(active_inspector(dump)["caption"] == first["caption"] and
+          second["caption"] not in [w["caption"] for w in inspectors(dump)],
+          "the first inspector active, the second gone: %s" % inspectors(dump))
+
+
+def active_inspector(dump):
+    shown = [w for w in inspectors(dump) if w["active"]]
+    return shown[0] if shown else {"caption": None, "rows": [], "runs": []}
 
 
 # The MDI client's place on the screen: below the frame's title, menu and bar row. The clicks
@@ -173,13 +183,13 @@ def screen_rectangle(window):
     return left + MDI_OFFSETS[0][0], top + MDI_OFFSETS[0][1], width, height
 
 
-def click_window(x, geometry, covered):
+def click_window(x, geometry, covered, inspectors_left):
     """Clicks into a child window at `geometry` in the middle of its part above `covered` (the
-    window lying over its lower part) until the second inspector is closed."""
+    window lying over its lower part) until `inspectors_left` inspectors are left."""
     left, top, width, height = geometry
     bottom = min(top + height, covered[1])
     return click_mdi(x, (left + width // 2, (top + 24 + bottom) // 2),
-                     lambda d: len(inspectors(d)) == 1, "the second inspector closed")
+                     lambda d: len(inspectors(d)) == inspectors_left, "the second inspector closed")
 
 
 def io_rows(window):
