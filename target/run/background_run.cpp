@@ -37,9 +37,13 @@ bool g_stop_was_aborted = false;
 int CheckBackgroundStop() {
   if (CheckRunAbortKey()) {
     if (StopTarget()) RunStopAborted = 1;
-  } else if (BackgroundPollCount > kBackgroundStatusPolls && RunStatusShown == kRunStatusNone &&
-             StatusMessageCode == 0 && TargetRunMode != kRunModeStep &&
-             TargetRunMode != kRunModeSyscallRestart && !g_pausing) {
+  } else if (BackgroundPollCount > kBackgroundStatusPolls &&
+             RunStatusShown != kRunStatusBackground && StatusMessageCode == 0 &&
+             TargetRunMode != kRunModeStep && TargetRunMode != kRunModeSyscallRestart &&
+             !g_pausing) {
+    // Once per run, whenever the status line is free: a RunStatusShown of 1 may still tell of
+    // the stop message of an earlier run (or of a pause) that is no longer on the line, since
+    // a load or the next command cleared it, and the run would then never say that it runs.
     ShowRunStatusText(kMessageTargetRunning, kStatusStyleRunning);
     RunStatusShown = kRunStatusBackground;
   }

@@ -494,6 +494,88 @@ TEST(ConsoleAtATerminalTest, CtrlCDuringARunKeepsTheStatusTrueAndTheTypedLines) 
   EXPECT_TRUE(program.WaitForPrompt("$")) << s.Dump();
 }
 
+// A program without the system-call entry runs in the background, and a second program loaded
+// after another one ran does so as it does at the first load: the status bar says that it runs,
+// ESC stops it, and it has done what it does. run_prog in scenario 1 calls _marker five times and
+// then loops at _done, as GDB's simulator shows it; ESC stops it somewhere in that two-instruction
+// loop (GDB's breakpoint stops at its first one, 0x10003C).
+TEST(ConsoleAtATerminalTest, ASecondProgramRunsAsTheFirstLoadOfItRuns) {
+  std::ifstream gdb_file(VANTREL_SOURCE_DIR "/tests/fixtures/run/run_prog.gdb-calls.txt");
+  const std::string gdb((std::istreambuf_iterator<char>(gdb_file)), {});
+  const size_t calls_at = gdb.find("$1 = ");
+  const size_t pc_at = gdb.find("$2 = 0x");
+  ASSERT_NE(calls_at, std::string::npos) << gdb;
+  ASSERT_NE(pc_at, std::string::npos) << gdb;
+  const unsigned long gdb_calls = std::stoul(gdb.substr(calls_at + 5));
+  const unsigned long gdb_pc = std::stoul(gdb.substr(pc_at + 5), nullptr, 16);
+  ASSERT_EQ(gdb_calls, 5u);
+
+  std::ifstream elf(VANTREL_SOURCE_DIR "/tests/fixtures/run/run_prog.elf", std::ios::binary);
+  const std::string program_bytes((std::istreambuf_iterator<char>(elf)), {});
+  ASSERT_FALSE(program_bytes.empty());
+
+  struct Case {
+    const char* name;
+    const char* before;        // typed first, line by line
+    const char* stop_message;  // on the status bar once `before` has ended (nullptr: none)
+  };
+  const Case cases[] = {
+      {"first load", "", nullptr},
+      {"after the demo ran to its end", "L demo/demo.elf\rG\r", "エクセプション・トラップ発生"},
+      {"after a breakpoint stop and BC *", "L demo/demo.elf\rBP hanoi\rG\r", "ﾌﾞﾚｰｸ No.= 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyProgram::Options options;
+    options.demo = true;
+    options.arguments.push_back("-XG");
+    options.files = {{"demo/run_prog.elf", program_bytes}};
+    PtyProgram program(options);
+    const TerminalModel& s = program.screen();
+    ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
+    if (c.stop_message) {
+      program.Type(c.before);
+      ASSERT_TRUE(program.WaitUntil([&] {
+        return StatusBar(s).find(c.stop_message) != std::string::npos;
+      })) << s.Dump();
+      ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
+      program.Type("BC *\r");
+      ASSERT_TRUE(program.WaitForText(">BC *")) << s.Dump();
+      ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
+    }
+    // Named in full: the demo's load made its own directory the project directory.
+    program.Type("L " + program.directory() + "/demo/run_prog.elf\rED 100040,1\rDD 100040,100047\r");
+    ASSERT_TRUE(program.WaitForText("00100040  00000001 00000000")) << s.Dump();
+    ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
+    ASSERT_EQ(StatusBar(s).find("ターゲット実行中"), std::string::npos) << s.Dump();
+
+    program.Type("G\r");
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return StatusBar(s).find("ターゲット実行中") != std::string::npos;
+    })) << s.Dump();
+    program.Type("\x1b");
+    ASSERT_TRUE(program.WaitUntil([&] {
+      return StatusBar(s).find("強制ブレーク") != std::string::npos;
+    })) << s.Dump();
+    ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
+
+    program.Type("? _pc\r");
+    ASSERT_TRUE(program.WaitForText("(uint ) ")) << s.Dump();
+    const std::string pc_row = s.Row(s.FindRow("(uint ) "));
+    const size_t hex = pc_row.find("(0x");
+    ASSERT_NE(hex, std::string::npos) << pc_row;
+    const unsigned long pc = std::stoul(pc_row.substr(hex + 3), nullptr, 16);
+    EXPECT_TRUE(pc == gdb_pc || pc == gdb_pc + 2) << pc_row;
+    ASSERT_TRUE(program.WaitForPrompt()) << s.Dump();
+
+    program.Type("DD 100044,100047\r");
+    ASSERT_TRUE(program.WaitForText("00100044  ")) << s.Dump();
+    char calls[32];
+    std::snprintf(calls, sizeof calls, "00100044  %08lX", gdb_calls);
+    EXPECT_GE(s.FindRow(calls), 0) << s.Dump();
+  }
+}
+
 // Keys typed before the program put the terminal into its raw mode (while run.sh checks the
 // build) went through the terminal's line discipline, which made each Enter a line feed; they
 // reach the engine as typed, line by line.
