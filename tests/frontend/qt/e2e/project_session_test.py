@@ -208,6 +208,19 @@ def exit_program(x):
     check(code == 0, "exit code %s\n%s" % (code, x.log()))
 
 
+def settled(x, read, what):
+    """What `read` gives from the dump once three reads in a row a moment apart agree (a window
+    may still be drawing its rows)."""
+    values = []
+
+    def steady():
+        values.append(read(x.wait_dump(lambda d: True, 10, what)))
+        time.sleep(0.3)
+        return len(values) >= 3 and values[-1] == values[-2] == values[-3]
+    x.wait(steady, 30, what + " settled")
+    return values[-1]
+
+
 def placement(dump):
     return {w["key"]: (w["geometry"], w["state"]) for w in dump.windows}
 
@@ -234,9 +247,9 @@ def first_run(x, program, run_dir):
     seen["split"] = 200 + SPLIT_MOVE + 2
     x.key("alt+i")
     x.key("t")
-    dump = x.wait_dump(lambda d: d.window("I/O Window")["rows"] != short_rows, 30,
-                       "the I/O list with titles")
-    seen["io_rows"] = dump.window("I/O Window")["rows"]
+    x.wait_dump(lambda d: d.window("I/O Window")["rows"] != short_rows, 30,
+                "the I/O list with titles")
+    seen["io_rows"] = settled(x, lambda d: d.window("I/O Window")["rows"], "the I/O list")
 
     # Memory: its title bar dragged, then its lower right corner.
     dump = activate(x, "Memory Window", "m")
@@ -268,10 +281,10 @@ def first_run(x, program, run_dir):
     x.key("ctrl+a")
     x.type_text(str(CODE_PIXELS))
     x.key("Return")
-    dump = x.wait_dump(lambda d: not d.dialogs and
-                       len(d.window("Code Window")["rows"]) < rows_before, 30,
-                       "the Code window in its new font")
-    seen["code_rows"] = len(dump.window("Code Window")["rows"])
+    x.wait_dump(lambda d: not d.dialogs and len(d.window("Code Window")["rows"]) < rows_before,
+                30, "the Code window in its new font")
+    seen["code_rows"] = settled(x, lambda d: len(d.window("Code Window")["rows"]),
+                                "the Code window's rows")
 
     # Register: decimal values (F9) and the system registers (its popup's 0, opened with a
     # right click: in the menu bar its R is the Run menu's too).
@@ -289,13 +302,14 @@ def first_run(x, program, run_dir):
     type_in_command_window(x, "L demo/demo.elf", lambda out: "Complete" in out)
     for command in BREAKPOINT_COMMANDS + ["N 10"]:
         type_in_command_window(x, command)
-    dump = type_in_command_window(x, "BP")
+    # A prompt may show while the rows above it are still being drawn: the waits are for the
+    # whole output.
+    dump = type_in_command_window(x, "BP", lambda out: len(out) == 4 and
+                                  out[2].endswith(": R"))
     seen["bp"] = last_command_output(dump, "BP")
-    check(len(seen["bp"]) == 4 and " D " in seen["bp"][1] and seen["bp"][2].endswith(": R"),
-          "BP lists both breakpoints: %s" % seen["bp"])
-    dump = type_in_command_window(x, RADIX_CHECK)
-    check(last_command_output(dump, RADIX_CHECK)[0] == RADIX_DECIMAL, "the decimal radix: %s"
-          % last_command_output(dump, RADIX_CHECK))
+    check(" D " in seen["bp"][1] and " E " in seen["bp"][2], "BP lists both breakpoints: %s"
+          % seen["bp"])
+    type_in_command_window(x, RADIX_CHECK, lambda out: out[:1] == [RADIX_DECIMAL])
 
     # The tool bar to the left with its side button, the window bar hidden from the View menu,
     # user layout 2 saved from the Window menu.
@@ -307,8 +321,7 @@ def first_run(x, program, run_dir):
     frame.bars_at_top = False
     x.key("alt+w")
     x.key("5")
-    time.sleep(0.5)
-    seen["placement"] = placement(x.wait_dump(lambda d: True, 10, "the dump"))
+    seen["placement"] = settled(x, placement, "the placement")
     exit_program(x)
     return seen
 
@@ -377,11 +390,21 @@ def restart(x, program, run_dir, seen):
     x.launch(program, ["-XG"], cwd=run_dir)
     dump = x.wait_dump(lambda d: d.window("Code1 Window") is not None and
                        d.window("I/O Window")["rows"], 90, "the windows again")
-    dump = x.wait_dump(lambda d: placement(d) == seen["placement"], 30,
-                       "the same placement as at the exit")
-    check(len(dump.window("Code Window")["rows"]) == seen["code_rows"], "the Code window's font")
-    check(dump.window("I/O Window")["rows"] == seen["io_rows"], "the I/O list's titles")
-    check(dump.window("Register Window")["rows"][0].endswith(")"), "the registers in decimal")
+    def as_saved(d):
+        return (placement(d) == seen["placement"] and
+                len(d.window("Code Window")["rows"]) == seen["code_rows"] and
+                d.window("I/O Window")["rows"] == seen["io_rows"] and
+                d.window("Register Window")["rows"][0].endswith(")"))
+    try:
+        x.wait_dump(as_saved, 30, "the windows as the exit left them")
+    except TimeoutError:
+        dump = x.dump()
+        check(placement(dump) == seen["placement"], "the same placement: %s\n%s"
+              % (placement(dump), seen["placement"]))
+        check(len(dump.window("Code Window")["rows"]) == seen["code_rows"],
+              "the Code window's font")
+        check(dump.window("I/O Window")["rows"] == seen["io_rows"], "the I/O list's titles")
+        check(False, "the registers in decimal: %s" % dump.window("Register Window")["rows"])
 
     # The history: its newest entry is the radix check, its oldest the load. A click gives the
     # frame the keyboard (the tool bar at the left now, no bar at the top).
@@ -399,10 +422,8 @@ def restart(x, program, run_dir, seen):
                     "%s from the history" % command)
         if command == RADIX_CHECK:
             x.key("Return")
-            dump = x.wait_dump(lambda d: d.window("Command Window")["rows"][-1] == ">", 30,
-                               "the radix check")
-            check(last_command_output(dump, command)[0] == RADIX_DECIMAL, "the decimal radix "
-                  "again: %s" % last_command_output(dump, command))
+            x.wait_dump(lambda d: last_command_output(d, command) == [RADIX_DECIMAL, ">"], 30,
+                        "the radix check's decimal answer")
         else:
             # The load made the demo's folder the project directory, where a relative name is
             # looked for now: the line is taken back and the name given from there.
@@ -411,9 +432,11 @@ def restart(x, program, run_dir, seen):
                         "the line taken back")
     type_in_command_window(x, "L demo.elf", lambda out: "Complete" in out)
     type_in_command_window(x, "BL")
-    dump = type_in_command_window(x, "BP")
-    check(last_command_output(dump, "BP") == seen["bp"], "the same BP listing: %s\n%s"
-          % (last_command_output(dump, "BP"), seen["bp"]))
+    try:
+        type_in_command_window(x, "BP", lambda out: out == seen["bp"])
+    except TimeoutError:
+        check(False, "the same BP listing: %s\n%s"
+              % (last_command_output(x.dump(), "BP"), seen["bp"]))
     exit_program(x)
 
 
