@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <algorithm>
 #include <cstring>
@@ -259,7 +261,17 @@ void QtWindowSide::OpenHelp(const HelpRequest&) {
 
 void QtWindowSide::ActivateWindow(const ActivateWindowRequest& request) {
   if (!request.known_kind) return;
-  ActivateChildWindow(static_cast<int>(request.kind));
+  // The active window, shown, is left as it is: ActivateChildWindow minimises the active
+  // window (the second press of its window key), and the engine's request (showing a source
+  // line, an address or memory) must never hide the window it shows. A minimised window that
+  // is still the MDI client's active one is restored.
+  const int kind = static_cast<int>(request.kind);
+  QMdiSubWindow* window =
+      kind >= 0 && kind < window_kind::kCount ? ChildWindowTable[kind] : nullptr;
+  const bool shown_active = window && ChildWindowClient &&
+                            ChildWindowClient->activeSubWindow() == window &&
+                            !window->isMinimized();
+  if (window && !shown_active) ActivateChildWindow(kind);
   // The Memory window comes forward showing the address asked for.
   if (request.kind == ChildWindowKind::kMemory)
     if (auto* memory = dynamic_cast<TMemoryWindow*>(ChildWindowTable[window_kind::kMemory]))
@@ -352,18 +364,19 @@ void QtWindowSide::ProjectAction() {
 
 void QtWindowSide::Tick() {
   if (!frame_) return;
-  // Behind an open box or dialog, inside a key loop or a search the tick only writes the dump: a
-  // dialog may be running engine code of its own. (A tick inside the heartbeat's own boxes is
-  // the heartbeat's guard's.)
-  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning() ||
-      QApplication::activeModalWidget() != nullptr) {
+  // Behind an open box, inside a key loop or a search the tick only writes the dump. (A tick
+  // inside the heartbeat's own boxes is the heartbeat's guard's.)
+  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;
   }
+  // Behind a modal dialog the heartbeat keeps the status line and the PC going without
+  // resuming the engine: a dialog may be running engine code of its own.
+  const bool behind_dialog = QApplication::activeModalWidget() != nullptr;
   if (auto* code = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode]))
-    code->HandleTimer();
+    code->HandleTimer(behind_dialog);
   else
-    Heartbeat.HandleTimer(nullptr);
+    Heartbeat.HandleTimer(nullptr, behind_dialog);
   UpdateDump();
 }
 

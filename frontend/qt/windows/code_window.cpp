@@ -298,7 +298,7 @@ void TCODEWindow::HandleSetFocus() {
   TMainWindow::HandleSetFocus();
 }
 
-void TCODEWindow::HandleTimer() { Heartbeat.HandleTimer(this); }
+void TCODEWindow::HandleTimer(bool behind_dialog) { Heartbeat.HandleTimer(this, behind_dialog); }
 
 void TCODEWindow::CmShowPc() {
   if (TargetRunning()) {

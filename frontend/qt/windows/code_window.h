@@ -80,8 +80,8 @@ class TCODEWindow : public TMainWindow {
   void RunMenuCommand(int id);
   Enable MenuEnable(int id) const;
 
-  // The heartbeat's tick.
-  void HandleTimer();
+  // The heartbeat's tick (behind a modal dialog: its window side only, see THeartbeat).
+  void HandleTimer(bool behind_dialog = false);
 
   TCODEWindow* twin = nullptr;
   uint16_t lock_mode = kLockNone;

@@ -70,7 +70,7 @@ void THeartbeat::ConnectIdleGate() {
   gate_connected_ = true;
 }
 
-void THeartbeat::HandleTimer(TMainWindow* owner) {
+void THeartbeat::HandleTimer(TMainWindow* owner, bool behind_dialog) {
   if (HeartbeatStopped) return;
   ++ticks_;
   // A tick inside a tick (a box of the heartbeat is open, or the resume runs a nested loop)
@@ -78,7 +78,7 @@ void THeartbeat::HandleTimer(TMainWindow* owner) {
   if (in_tick_ || !HeartbeatGate) return;
   in_tick_ = true;
   bool tick_ends = false;
-  if (PendingErrorId != 0) {
+  if (PendingErrorId != 0 && !behind_dialog) {
     uint16_t id = PendingErrorId;
     tick_ends = id == 808 || id == 809;
     ShowPendingError();
@@ -89,8 +89,10 @@ void THeartbeat::HandleTimer(TMainWindow* owner) {
       last_busy_ = busy;
       HeartbeatGate = 0;  // until the event loop next goes idle
     }
-    if (HeartbeatServices.step_text_selection) HeartbeatServices.step_text_selection();
-    ResumeOnce(owner);
+    if (!behind_dialog) {
+      if (HeartbeatServices.step_text_selection) HeartbeatServices.step_text_selection();
+      ResumeOnce(owner);
+    }
   }
   if (!tick_ends && !HeartbeatStopped) {
     UpdateStatusLine();
@@ -122,7 +124,9 @@ void THeartbeat::HandleTimer(TMainWindow* owner) {
         static_cast<int32_t>(ticks_) != cell->activation_tick)
       cell->selection_state &= static_cast<uint16_t>(~kJustActivated);
     FreeTypedPasteBlock();
-    if (ReturnWindowIndex != 0) {
+    if (ReturnWindowIndex != 0 && behind_dialog) {
+      // The return waits for the dialog: its countdown goes on once the dialog has closed.
+    } else if (ReturnWindowIndex != 0) {
       if (!return_counting_) {
         return_counting_ = true;
         return_countdown_ = kReturnTicks;

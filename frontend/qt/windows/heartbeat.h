@@ -53,8 +53,11 @@ extern HeartbeatHooks HeartbeatServices;
 class THeartbeat {
  public:
   // One tick; `owner` is the window whose timer fired (its plain ProcessKey is the fall-back
-  // resume).
-  void HandleTimer(TMainWindow* owner);
+  // resume). Behind a modal dialog (`behind_dialog`) the tick does the window side's part only:
+  // the status line (so that the engine message that keeps a dialog open is seen), the PC and
+  // the hints; the engine is not resumed, no error box opens and no window is activated until
+  // the dialog has closed, since the dialog may be running engine code of its own.
+  void HandleTimer(TMainWindow* owner, bool behind_dialog = false);
   // Arms HeartbeatGate whenever the event loop is about to wait.
   void ConnectIdleGate();
   // Back to the first state (the frame's start, tests).

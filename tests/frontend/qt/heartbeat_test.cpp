@@ -301,6 +301,34 @@ TEST_F(HeartbeatTest, ThePcFieldAndTheReturnToTheWindowThatAskedForIt) {
   EXPECT_EQ(ReturnWindowIndex, 0);
 }
 
+// Behind a modal dialog a tick shows status messages and the PC but resumes no engine, opens no
+// error box and activates no window; each waits for the first tick after the dialog.
+TEST_F(HeartbeatTest, BehindADialogATickKeepsTheStatusLineAndHoldsTheRest) {
+  area_.setActiveSubWindow(code_);
+  QApplication::processEvents();
+  resumes_ = 0;  // the focus change's own resume
+  ReturnWindowIndex = 11 + 1;
+  PendingErrorId = 808;
+  StatusMessageCode = kStatusCodeMessageText;
+  std::strcpy(MessageText, "refused");
+  pc_ = 0x00100880;
+  for (int i = 0; i < 12; ++i) Heartbeat.HandleTimer(code_, true);
+  EXPECT_EQ(bar_.message_text(), QStringLiteral("refused"));
+  EXPECT_EQ(bar_.pc_text(), QStringLiteral("00100880"));
+  EXPECT_EQ(resumes_, 0);
+  EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(PendingErrorId, 808);
+  EXPECT_EQ(area_.activeSubWindow(), code_);
+  EXPECT_EQ(ReturnWindowIndex, 12);
+  Tick();  // the dialog has closed: the box first, and the tick ends with it
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0].title, QString::fromLatin1(kSystemErrorTitle));
+  Tick(12);
+  EXPECT_GT(resumes_, 0);
+  EXPECT_EQ(area_.activeSubWindow(), command_);
+  EXPECT_EQ(ReturnWindowIndex, 0);
+}
+
 TEST_F(HeartbeatTest, ATypedPasteIsFreedAndAStoppedHeartbeatDoesNothing) {
   PasteBlock = std::make_unique<std::string>("G\r");
   PendingInput = PasteBlock->c_str();

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -32,6 +34,7 @@
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/memory_window.h"
 #include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
@@ -547,6 +550,100 @@ TEST_F(WindowSideTest, TheRequestsItHasWindowsForReachTheFrame) {
   EXPECT_EQ(serve(kGuiEngineFinished), 0);
   EXPECT_TRUE(QtWindowSide::Get().close_pending());
   EXPECT_TRUE(frame_->destroyed());
+}
+
+
+// The engine's activation request (a source line, an address or memory to show) brings a window
+// forward and leaves it shown when it is the active one already, the Memory window still taking
+// the address; only the window key's second press, on the same path as the Window menu, hides
+// the active window.
+TEST_F(WindowSideTest, AnActivationRequestNeverHidesTheActiveWindow) {
+  Start();
+  auto serve = [](uintptr_t kind, uintptr_t address) {
+    GuiRequestBlock[0] = kind;
+    GuiRequestBlock[1] = address;
+    GuiRequestBlock[2] = 0;
+    GuiRequest = kGuiActivateWindow;
+    ServeGuiRequest(QtWindowSide::Get());
+    QApplication::processEvents();
+  };
+  const int memory = static_cast<int>(ChildWindowKind::kMemory);
+  for (int kind : {window_kind::kCode, memory, window_kind::kCommand}) {
+    SCOPED_TRACE(kind);
+    QMdiSubWindow* window = ChildWindowTable[kind];
+    ASSERT_NE(window, nullptr);
+    serve(kind, 0x100000);
+    ASSERT_EQ(ActiveWindowIndex, kind);
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), window);
+    ASSERT_FALSE(window->isMinimized());
+    // An address off the first one's line grid: the Memory window's line base moves with it.
+    serve(kind, 0x100883);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(ChildWindowClient->activeSubWindow(), window);
+    EXPECT_EQ(ActiveWindowIndex, kind);
+    if (kind == memory) {
+      auto* memory_window = dynamic_cast<TMemoryWindow*>(window);
+      ASSERT_NE(memory_window, nullptr);
+      EXPECT_EQ(memory_window->base_address(), 0x100003u);
+    }
+    ActivateChildWindow(kind);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMinimized());
+    serve(kind, 0x100000);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(ActiveWindowIndex, kind);
+  }
+}
+
+// Behind a modal dialog the heartbeat goes on with the status line, where the engine message
+// that keeps a dialog open is shown, and with the PC field; the engine is not resumed and no error
+// box opens until the dialog has closed (the dialog may be running engine code of its own).
+TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngineWaits) {
+  Start();
+  const std::string no_help = vplatform::Cp932ToUtf8(StringText(kErrorNoHelpFile + 1));
+  ASSERT_EQ(no_help.rfind("\n ", 0), 0u);
+  ASSERT_NE(frame_->status_bar()->message_text().toStdString(), no_help.substr(2));
+  auto tick = [] {
+    HeartbeatGate = 1;
+    QtWindowSide::Get().Tick();
+  };
+  QDialog dialog(frame_.get());
+  dialog.setModal(true);
+  bool was_modal = false;
+  std::string status_behind;
+  std::string pc_behind;
+  std::string rows_behind;
+  size_t boxes_behind = 0;
+  uint16_t error_behind = 0;
+  QTimer::singleShot(0, [&] {
+    was_modal = QApplication::activeModalWidget() == &dialog;
+    PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
+    RegisterValues[kRegisterSlotPc] = 0x100880;
+    SetPendingInput("PRINTF 'after the dialog\\n'\r", 1);
+    PendingErrorId = 808;
+    for (int i = 0; i < 3; ++i) tick();
+    status_behind = frame_->status_bar()->message_text().toStdString();
+    pc_behind = frame_->status_bar()->pc_text().toStdString();
+    rows_behind = Rows(window_kind::kCommand);
+    boxes_behind = boxes_.size();
+    error_behind = PendingErrorId;
+    dialog.reject();
+  });
+  dialog.exec();
+  ASSERT_TRUE(was_modal);
+  EXPECT_EQ(status_behind, no_help.substr(2));
+  EXPECT_EQ(pc_behind, "00100880");
+  EXPECT_EQ(rows_behind.find("after the dialog"), std::string::npos) << rows_behind;
+  EXPECT_EQ(boxes_behind, 0u);
+  EXPECT_EQ(error_behind, 808);
+  // Once the dialog has closed, the error box opens and the engine takes the typed line (the
+  // Code window's own timer may have ticked first, as the dialog's loop ended).
+  for (int i = 0; i < 4; ++i) tick();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].find("System Error"), std::string::npos) << boxes_[0];
+  for (int i = 0; i < 4; ++i) tick();
+  EXPECT_NE(Rows(window_kind::kCommand).find("\nafter the dialog\n"), std::string::npos)
+      << Rows(window_kind::kCommand);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ One start in a project folder of its own:
   rectangles equal); once the file can be read the same restores move the windows.
 - The file's %PRJ is 70,000 bytes long with a line "%END note" inside: after the saves and the
   exit it is there byte for byte.
+- A second start whose exit saves into the full file system shows "Can't Write" too, then ends
+  with exit code 0 and leaves the file byte for byte as it was.
 
 How the faults are made: as root, the folder is a 1 MB tmpfs of its own, remounted read-only
 for the first case and filled with a filler file for the second (root ignores the folder's
@@ -274,9 +276,12 @@ def frame_keys_until(x, keys, shown, what):
 
 
 def dismiss_box(x, keys, text):
-    """Sends `keys` until the error box with `text` shows, closes the box with its OK (Return
-    once the box has the keyboard) and waits until no dialog is left."""
-    dump = frame_keys_until(x, keys, lambda d: error_boxes(d, text), "the box %r" % text)
+    """Sends `keys` (None: nothing) until the error box with `text` shows, closes the box with
+    its OK (Return once the box has the keyboard) and waits until no dialog is left."""
+    if keys is None:
+        dump = x.wait_dump(lambda d: error_boxes(d, text), 30, "the box %r" % text)
+    else:
+        dump = frame_keys_until(x, keys, lambda d: error_boxes(d, text), "the box %r" % text)
     check(len(dump.dialogs) == 1, "one box only: %s" % dump.dialogs)
     left, top, width, _ = (int(v) for v in dump.dialogs[0]["geometry"].split(","))
     x.click_until_active(left + width // 2, max(top - 8, 0), "VANTREL ERROR")
@@ -352,17 +357,46 @@ def unreadable_restore(x, folder):
                          "%s: the Watch window moved by the restore" % key)
 
 
-def exit_program(x):
-    x.click_until_active(640, 8, "VANTREL")
-    x.key("alt+F4")
-    dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
-    question = dump.dialogs[0]
+def exit_program(x, box=None):
+    """Closes the frame through the window manager and answers the close question with OK;
+    with `box`, the exit's save then shows that error box, and its OK lets the program end."""
+    # On a busy screen the window manager may not have taken the close key yet, and the frame
+    # then gets it as F4 (its find dialog): that dialog is closed and the key sent again.
+    for _ in range(3):
+        x.click_until_active(640, 8, "VANTREL")
+        x.key("alt+F4")
+        dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
+        question = dump.dialogs[0]
+        if question["name"] != "FindDialog":
+            break
+        x.key("Escape")
+        x.wait_dump(lambda d: not d.dialogs, 30, "the find dialog closed")
     check(question["title"] == "Exit VANTREL", "the close question: %s" % question)
     left, top, width, _ = (int(v) for v in question["geometry"].split(","))
     x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
     x.key("Return")
+    if box is not None:
+        dismiss_box(x, None, box)
     code = x.exit_code(60)
     check(code == 0, "exit code %s\n%s" % (code, x.log()))
+
+
+def refused_exit(x, program, folder):
+    """The exit's save into a full file system: the box, then the program ends as it would,
+    and the file is as it was. (In a read-only folder the engine's state file fails at the exit
+    too, and its box comes after the frame's last dump, where no test can wait for it.)"""
+    # "@Current" in %DIR: the exit writes the real folder there (the session's exit did).
+    image = with_section(read_bytes(folder.project), "%DIR", b"@Current\r\n")
+    write_bytes(folder.project, image)
+    folder.launch(x, program)
+    make, undo = folder.full_fault(x.program)
+    make()
+    exit_program(x, CANT_WRITE)
+    undo()
+    check(read_bytes(folder.project) == image, "the project file byte for byte as it was after "
+          "the exit into the full file system")
+    check(temporary_files(folder.path) == [], "no temporary file left by the exit: %s"
+          % temporary_files(folder.path))
 
 
 def faults_session(x, program, folder, note):
@@ -375,7 +409,10 @@ def faults_session(x, program, folder, note):
     saved = check_complete(read_bytes(folder.project), "after the exit")
     check(saved["%PRJ"] == note, "%%PRJ byte for byte after the session (%d bytes, %d before)"
           % (len(saved["%PRJ"]), len(note)))
+    check(saved["%DIR"] not in (b"", b"@Current\r\n"), "the exit wrote the real folder into "
+          "%%DIR: %r" % saved["%DIR"])
     check(temporary_files(folder.path) == [], "no temporary file after the exit")
+    refused_exit(x, program, folder)
 
 
 def kills_during_saves(x, program, folder):
@@ -465,7 +502,7 @@ def run(args):
         with xsession.XSession(work) as x:
             started = time.monotonic()
             faults_session(x, args.program, folder, note)
-            print("the refused saves and restore: %.1f s" % (time.monotonic() - started))
+            print("the refused saves, restores and exit: %.1f s" % (time.monotonic() - started))
             started = time.monotonic()
             kills_during_saves(x, args.program, kills)
             print("the kills: %.1f s" % (time.monotonic() - started))
