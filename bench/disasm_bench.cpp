@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "target/disasm/disasm_listing.h"
@@ -66,7 +67,7 @@ uint16_t NothingFailed() { return 0; }
 
 // FNV-1a over the listing text: the benchmark's check that the listing stays byte for byte
 // what the disassembler printed before it was tuned for speed.
-uint64_t ListingHash(const std::string& text) {
+uint64_t ListingHash(std::string_view text) {
   uint64_t hash = 0xCBF29CE484222325ull;
   for (unsigned char c : text) hash = (hash ^ c) * 0x100000001B3ull;
   return hash;
@@ -76,17 +77,28 @@ double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
 
+// The listing's text. Lines are formatted straight into the buffer, as a buffered writer takes
+// them, and the buffer grows when the room left might not hold a line.
+struct Listing {
+  std::vector<char> bytes;
+  size_t used = 0;
+  std::string_view Text() const { return {bytes.data(), used}; }
+};
+
 // One listing of the whole image into `output` (like writing it out); returns the seconds.
-double ListImage(std::string& output, size_t* instructions) {
-  output.clear();
-  char line[kDisassemblyLineSize];
+double ListImage(Listing& output, size_t* instructions) {
+  output.used = 0;
   size_t count = 0;
   auto start = std::chrono::steady_clock::now();
   CodeViewAddress = kImageBase;
   while (CodeViewAddress < kImageBase + kImageBytes) {
-    FormatDisassemblyLine(true, line, sizeof line);
-    output += line;
-    output += '\n';
+    if (output.bytes.size() - output.used < kDisassemblyLineSize)
+      output.bytes.resize(output.bytes.size() * 3 / 2 + kDisassemblyLineSize);
+    char* line = output.bytes.data() + output.used;
+    // The line's NUL becomes its newline.
+    const size_t length = FormatDisassemblyLine(true, line, kDisassemblyLineSize);
+    line[length] = '\n';
+    output.used += length + 1;
     ++count;
   }
   double seconds = Seconds(std::chrono::steady_clock::now() - start);
@@ -133,17 +145,17 @@ int main(int argc, char** argv) {
   DisasmServices.target_read_failed = NothingFailed;
 
   size_t instructions = 0;
-  std::string output;
-  output.reserve(32 << 20);
+  Listing output;
+  output.bytes.resize(32 << 20);
   ListImage(output, &instructions);
-  const uint64_t hash = ListingHash(output);
+  const uint64_t hash = ListingHash(output.Text());
   if (hash != kListingHash) {
     std::printf("disassembler: the listing changed (hash %016llx, was %016llx); no timing\n",
                 static_cast<unsigned long long>(hash),
                 static_cast<unsigned long long>(kListingHash));
     return 1;
   }
-  const size_t text_bytes = output.size();
+  const size_t text_bytes = output.used;
 
   std::string objdump = FindObjdump(argc, argv);
   const bool have_objdump = !objdump.empty() && access(objdump.c_str(), X_OK) == 0;

@@ -123,7 +123,8 @@ void LoadStateFile() {
 
 bool SaveStateFile() {
   std::string image = BuildStateFileImage();
-  if (vplatform::HostWriteFileAtomically(kStateFileName, image.data(), image.size()) != 0) {
+  // A session that changed nothing leaves the file as it is, with no flush to the disk at exit.
+  if (vplatform::HostWriteChangedFileAtomically(kStateFileName, image.data(), image.size()) != 0) {
     ShowErrorBox(kErrorCannotCreateFile, nullptr);
     return false;
   }

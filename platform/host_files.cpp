@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -334,6 +335,32 @@ bool HostFileExists(const std::string& name) { return Exists(ResolveHostPath(nam
 
 bool HostHandleValid(int handle) { return FdOf(handle) >= 0; }
 
+namespace {
+
+// True when `path` is a regular file of exactly the `size` bytes at `data`.
+bool FileHolds(const std::string& path, const void* data, size_t size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<uint64_t>(st.st_size) == static_cast<uint64_t>(size);
+  std::vector<char> bytes(same ? size : 0);
+  size_t done = 0;
+  while (same && done < size) {
+    const ssize_t n = read(fd, bytes.data() + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  return same && (size == 0 || std::memcmp(bytes.data(), data, size) == 0);
+}
+
+}  // namespace
+
 int HostWriteFileAtomically(const std::string& name, const void* data, size_t size) {
   int handle = HostCreateReplacement(name);
   if (handle < 0) return -1;
@@ -342,6 +369,13 @@ int HostWriteFileAtomically(const std::string& name, const void* data, size_t si
     return -1;
   }
   return HostCloseFile(handle);
+}
+
+int HostWriteChangedFileAtomically(const std::string& name, const void* data, size_t size) {
+  // A file that already holds these bytes stays as it is: a rewrite would only cost the flush
+  // to the disk that makes the replacement safe.
+  if (!name.empty() && FileHolds(ResolveHostPath(name, true), data, size)) return 0;
+  return HostWriteFileAtomically(name, data, size);
 }
 
 namespace {

@@ -63,6 +63,9 @@ bool HostHandleValid(int handle);
 // Writes `data` to `name` through a replacement, so a failure in the middle leaves the old file
 // as it was. Returns 0 or -1.
 int HostWriteFileAtomically(const std::string& name, const void* data, size_t size);
+// The same, except that a regular file that already holds exactly `data` is left untouched:
+// nothing is written or flushed, and the result is 0.
+int HostWriteChangedFileAtomically(const std::string& name, const void* data, size_t size);
 
 // The debugger's own files that it names at run time (macro files it reads, the key record and
 // replay file): the target program's file service must not reach them. Each is kept as its

@@ -108,11 +108,7 @@ void StoreLayoutLines(ProjectWindowSide& side, std::string_view text,
   ProjectLine line;
   while (NextProjectLine(cursor, &line)) {
     if (!line.text.empty() && (line.text[0] == '%' || line.text[0] == kProjectEndMark)) break;
-    int index = -1;
-    for (int i = 0; i < kWindowSettingsRecords && index < 0; ++i)
-      if (line.text.starts_with(ProjectLineKey(i))) index = i;
-    for (int i = kFirstBarLine; with_bar_lines && i <= kLastBarLine && index < 0; ++i)
-      if (line.text.starts_with(ProjectLineKey(i))) index = i;
+    const int index = ProjectLineIndex(line.text, with_bar_lines);
     if (index < 0) continue;
     std::string_view rest = line.text.substr(ProjectLineKey(index).size());
     ProjectLineProblem problem = ApplyProjectLine(index, rest);
@@ -143,23 +139,46 @@ void RunStartUpTail(ProjectWindowSide& side) {
   if (side.OpenTarget() != 0) ExitRequest = 1;
 }
 
-// The body a section is saved with; false when the old section is to stay as it is.
-bool SectionBody(ProjectWindowSide& side, int section, std::string* body) {
-  body->clear();
+// The window lines of every layout section, made once for all the sections of one save.
+const std::string& WindowLines(std::string* lines) {
+  if (lines->empty()) {
+    lines->reserve(kWindowSettingsRecords * 128);
+    for (int i = 0; i < kWindowSettingsRecords; ++i) AppendWindowLine(*lines, i);
+  }
+  return *lines;
+}
+
+// The body a section is saved with, in `body` (which may stand for `scratch`, `window_lines` or
+// a section text); false when the old section is to stay as it is. `window_lines` keeps the
+// layout sections' window lines from one section to the next.
+bool SectionBody(ProjectWindowSide& side, int section, std::string* scratch,
+                 std::string* window_lines, std::string_view* body) {
+  scratch->clear();
+  *body = *scratch;
   switch (section) {
-    case kSectionBreakpoints: *body = BreakpointSectionForSave(); break;
+    case kSectionBreakpoints:
+      *scratch = BreakpointSectionForSave();
+      *body = *scratch;
+      break;
     case kSectionOptions: *body = ProjectOptionText; break;
     case kSectionDirectory:
-      if (ProjectDirectory[0]) *body = std::string(ProjectDirectory) + "\r\n";
+      if (ProjectDirectory[0]) {
+        scratch->assign(ProjectDirectory);
+        *scratch += "\r\n";
+        *body = *scratch;
+      }
       break;
     case kSectionProject: *body = ProjectNoteText; break;
     case kSectionEnd: break;
-    default: {
+    default:
       // A layout section: every record, and for "%SYS" the bar and option lines.
-      for (int i = 0; i < kWindowSettingsRecords; ++i) *body += FormatWindowLine(i);
-      if (section == kSectionSystem) *body += FormatBarLines(side.CurrentBarState());
+      *body = WindowLines(window_lines);
+      if (section == kSectionSystem) {
+        *scratch = *body;
+        *scratch += FormatBarLines(side.CurrentBarState());
+        *body = *scratch;
+      }
       return true;
-    }
   }
   return !(body->empty() && g_refused[section]);
 }
@@ -201,9 +220,15 @@ void ApplyProjectImage(ProjectWindowSide& side, std::string_view image, int requ
   if (section == kSectionTrace) SetHistoryFeatureOff();
   StoreLayoutLines(side, text, span, startup_read, true);
   if (layout) {
+    WindowSettingsRecord read[kWindowSettingsRecords];
+    std::memcpy(read, WindowSettings, sizeof read);
+    const bool history_off = HistoryFeatureOff();
     ApplyLayout(side);
-    // The windows may have recorded their placement meanwhile: the file's values again.
-    StoreLayoutLines(side, text, span, false, false);
+    // The windows may have recorded their placement meanwhile: the file's values again. The
+    // lines give each record what they gave it before, so while every record (and whether the
+    // History window's line counts) is as the lines left it, there is nothing to take again.
+    if (std::memcmp(read, WindowSettings, sizeof read) != 0 || HistoryFeatureOff() != history_off)
+      StoreLayoutLines(side, text, span, false, false);
     side.RescaleChildWindows();
   }
   // A layout restore does not reconnect: only the start-up read opens the target.
@@ -212,18 +237,27 @@ void ApplyProjectImage(ProjectWindowSide& side, std::string_view image, int requ
 
 std::string BuildProjectImage(ProjectWindowSide& side, std::string_view image,
                               std::span<const int> sections) {
-  std::string out(ProjectText(image));
+  std::string out;
+  // Room for the file and the sections it may gain, so that it is made in place.
+  out.reserve(image.size() + 4096);
+  out.assign(ProjectText(image));
   out += kProjectEndMark;
-  std::string body;
+  std::string scratch;
+  std::string window_lines;
+  std::string_view body;
   for (int section : sections) {
     if (section < 0 || section >= kProjectSections) continue;
-    if (!SectionBody(side, section, &body)) continue;
+    if (!SectionBody(side, section, &scratch, &window_lines, &body)) continue;
     // A new section at the end of a file cut short before "%END" would have no header behind
     // it, and a text section without one is not read back: the end mark goes in first.
-    const std::string_view text = ProjectText(out);
-    if (!FindProjectSection(text, section).found && !FindProjectSection(text, kSectionEnd).found)
-      out = ReplaceProjectSection(out, kSectionEnd, "");
-    out = ReplaceProjectSection(out, section, body);
+    const ProjectSectionSpan span = FindProjectSection(ProjectText(out), section);
+    if (span.found) {
+      ReplaceProjectSectionIn(out, section, body, &span);
+      continue;
+    }
+    if (!FindProjectSection(ProjectText(out), kSectionEnd).found)
+      ReplaceProjectSectionIn(out, kSectionEnd, "");
+    ReplaceProjectSectionIn(out, section, body);
   }
   return out;
 }

@@ -29,12 +29,34 @@ bool NextProjectLine(vsupport::ByteCursor& cursor, ProjectLine* line) {
   return true;
 }
 
+namespace {
+
+// A keyword of four or five bytes as one number (its length in front of its bytes).
+constexpr uint64_t PackedKeyword(std::string_view text) {
+  uint64_t value = text.size();
+  for (char c : text) value = value << 8 | static_cast<uint8_t>(c);
+  return value;
+}
+
+}  // namespace
+
 int ProjectHeaderSection(std::string_view line) {
-  if (line.empty() || line[0] != '%') return -1;
-  for (int section = 0; section < kProjectSections; ++section) {
-    if (line == ProjectSectionTable[section]) return section;
+  // Every keyword is four or five bytes long: a line of another length is none of them, and
+  // one of their length is told apart by its bytes taken as one number.
+  if (line.size() < 4 || line.size() > 5 || line[0] != '%') return -1;
+  switch (PackedKeyword(line)) {
+    case PackedKeyword("%SYS"): return kSectionSystem;
+    case PackedKeyword("%USR1"): return kSectionUser1;
+    case PackedKeyword("%USR2"): return kSectionUser2;
+    case PackedKeyword("%USR3"): return kSectionUser3;
+    case PackedKeyword("%BRK"): return kSectionBreakpoints;
+    case PackedKeyword("%OPT"): return kSectionOptions;
+    case PackedKeyword("%DIR"): return kSectionDirectory;
+    case PackedKeyword("%PRJ"): return kSectionProject;
+    case PackedKeyword("%TRC"): return kSectionTrace;
+    case PackedKeyword("%END"): return kSectionEnd;
+    default: return -1;
   }
-  return -1;
 }
 
 std::string_view ProjectText(std::string_view image) {
@@ -44,20 +66,30 @@ std::string_view ProjectText(std::string_view image) {
 
 ProjectSectionSpan FindProjectSection(std::string_view text, int section) {
   ProjectSectionSpan span;
-  vsupport::ByteCursor cursor(text);
-  ProjectLine line;
-  while (NextProjectLine(cursor, &line)) {
-    int header = ProjectHeaderSection(line.text);
+  // Only a line that begins with '%' can be a header: the search goes from one such line start
+  // to the next, over the window lines and bodies between them without taking them apart.
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t mark = text.find('%', start);
+    if (mark == std::string_view::npos) break;
+    const size_t lf = text.find('\n', mark);
+    const size_t line_end = lf == std::string_view::npos ? text.size() : lf;
+    const size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
+    start = next;
+    if (mark > 0 && text[mark - 1] != '\n') continue;  // a '%' inside a line
+    std::string_view line = text.substr(mark, line_end - mark);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const int header = ProjectHeaderSection(line);
     if (header < 0) continue;
     if (!span.found) {
       if (header == section) {
         span.found = true;
-        span.header = line.start;
-        span.body = line.next;
+        span.header = mark;
+        span.body = next;
       }
       continue;
     }
-    span.end = line.start;
+    span.end = mark;
     span.ended_by_header = true;
     return span;
   }
@@ -65,15 +97,16 @@ ProjectSectionSpan FindProjectSection(std::string_view text, int section) {
   return span;
 }
 
-std::string ReplaceProjectSection(std::string_view image, int section, std::string_view body) {
-  std::string_view text = ProjectText(image);
-  std::string out;
-  ProjectSectionSpan span = FindProjectSection(text, section);
+void ReplaceProjectSectionIn(std::string& image, int section, std::string_view body,
+                             const ProjectSectionSpan* found) {
+  const size_t text_size = ProjectText(image).size();
+  image.resize(text_size);
+  const std::string_view text = image;
+  const ProjectSectionSpan span = found ? *found : FindProjectSection(text, section);
   if (span.found && section == kSectionEnd) {
     // The end mark has no body of its own to rewrite; what may follow it stays.
-    out.assign(text);
-    out += kProjectEndMark;
-    return out;
+    image += kProjectEndMark;
+    return;
   }
   size_t cut = text.size();
   size_t resume = text.size();
@@ -84,14 +117,25 @@ std::string ReplaceProjectSection(std::string_view image, int section, std::stri
     ProjectSectionSpan end = FindProjectSection(text, kSectionEnd);
     if (end.found) cut = resume = end.header;
   }
-  out.reserve(text.size() + body.size() + 16);
-  out.append(text.substr(0, cut));
-  if (!out.empty() && out.back() != '\n') out.append(kLineEnd);
-  out.append(ProjectSectionTable[section]);
-  out.append(kLineEnd);
-  out.append(body);
-  if (!body.empty() && body.back() != '\n') out.append(kLineEnd);
-  out.append(text.substr(resume));
-  out += kProjectEndMark;
+  // The new section takes the old one's place: its header line (behind a line end when the
+  // text in front has none) and the body with a line end.
+  const std::string_view header = ProjectSectionTable[section];
+  const bool end_in_front = cut > 0 && text[cut - 1] != '\n';
+  const bool end_behind = !body.empty() && body.back() != '\n';
+  std::string_view pieces[] = {end_in_front ? kLineEnd : std::string_view(), header, kLineEnd, body,
+                               end_behind ? kLineEnd : std::string_view()};
+  size_t length = 0;
+  for (std::string_view piece : pieces) length += piece.size();
+  image.replace(cut, resume - cut, length, '\0');
+  for (std::string_view piece : pieces) {
+    image.replace(cut, piece.size(), piece);
+    cut += piece.size();
+  }
+  image += kProjectEndMark;
+}
+
+std::string ReplaceProjectSection(std::string_view image, int section, std::string_view body) {
+  std::string out(image);
+  ReplaceProjectSectionIn(out, section, body);
   return out;
 }

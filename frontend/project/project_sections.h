@@ -8,7 +8,7 @@
 //
 // Everything here works on the file's bytes in memory: finding a section and replacing one
 // while every byte around it stays as it was. The lines are taken apart through the bounded
-// byte cursor.
+// byte cursor and bounded views.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -69,3 +69,7 @@ ProjectSectionSpan FindProjectSection(std::string_view text, int section);
 // is no "%END". "%END" itself, once present, is kept as it is. Every byte outside the section
 // stays as it was; the result ends with one ^Z.
 std::string ReplaceProjectSection(std::string_view image, int section, std::string_view body);
+// The same on `image` itself, without a copy of it. `found`, when given, is where the section
+// was found in the image's text (FindProjectSection), so that it is not looked for again.
+void ReplaceProjectSectionIn(std::string& image, int section, std::string_view body,
+                             const ProjectSectionSpan* found = nullptr);

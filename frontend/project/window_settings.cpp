@@ -1,6 +1,8 @@
 // The window settings records and the bar and option words, and their lines in the project file.
 #include "frontend/project/window_settings.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -37,8 +39,11 @@ constexpr std::string_view kBarKeys[kLastBarLine - kFirstBarLine + 1] = {
     "OptWin Status",
 };
 
-// The groups of a window line in order; parsing stops at the first that does not fit.
-ProjectLineProblem ApplyWindowLine(WindowSettingsRecord& record, vsupport::ByteCursor& cursor) {
+// The groups of a window line in order; parsing stops at the first that does not fit. `whole`
+// tells that the line gave every field of the record (the record then holds nothing of before).
+ProjectLineProblem ApplyWindowLine(WindowSettingsRecord& record, vsupport::ByteCursor& cursor,
+                                   bool* whole) {
+  *whole = false;
   int32_t v[kProjectValueCapacity];
   if (ParseProjectValues(v, cursor) != 4) return ProjectLineProblem::kNone;
   record.left = v[0];
@@ -75,7 +80,49 @@ ProjectLineProblem ApplyWindowLine(WindowSettingsRecord& record, vsupport::ByteC
   if (face.find('\0') != std::string_view::npos) return ProjectLineProblem::kFaceNameNotText;
   std::memcpy(record.face_name, face.data(), face.size());
   std::memset(record.face_name + face.size(), 0, kFaceNameSize - face.size());
+  *whole = true;
   return ProjectLineProblem::kNone;
+}
+
+// The last window lines each record took, with the record as each line left it. A line sets the
+// same fields to the same values whatever the record held, so the same line once more gives the
+// record it gave before: a line that set every field gives it whatever the record holds now,
+// any other line when the record is still as the line left it. Such a line is not taken apart
+// again (a layout read over the records it gave, the same lines in several sections, the same
+// file read once more).
+struct AppliedWindowLine {
+  bool valid = false;
+  bool whole = false;
+  std::string text;
+  WindowSettingsRecord record{};
+  ProjectLineProblem problem = ProjectLineProblem::kNone;
+};
+constexpr int kAppliedLinesKept = 4;
+struct AppliedWindowLines {
+  AppliedWindowLine lines[kAppliedLinesKept];
+  int next = 0;  // the slot the next new line takes
+};
+AppliedWindowLines g_applied[kWindowSettingsRecords];
+
+ProjectLineProblem ApplyWindowLineOnce(int index, std::string_view text) {
+  WindowSettingsRecord& record = WindowSettings[index];
+  AppliedWindowLines& applied = g_applied[index];
+  for (const AppliedWindowLine& line : applied.lines) {
+    if (line.valid && line.text == text &&
+        (line.whole || std::memcmp(&line.record, &record, sizeof record) == 0)) {
+      std::memcpy(&record, &line.record, sizeof record);
+      return line.problem;
+    }
+  }
+  AppliedWindowLine& line = applied.lines[applied.next];
+  applied.next = (applied.next + 1) % kAppliedLinesKept;
+  vsupport::ByteCursor cursor(text);
+  if (PeekProjectByte(cursor) == '=') cursor.Skip(1);
+  line.problem = ApplyWindowLine(record, cursor, &line.whole);
+  line.text.assign(text);
+  std::memcpy(&line.record, &record, sizeof record);
+  line.valid = true;
+  return line.problem;
 }
 
 ProjectLineProblem ApplyToolBarLine(vsupport::ByteCursor& cursor) {
@@ -101,6 +148,20 @@ void AppendFormatted(std::string& out, const char* format, auto... values) {
 
 }  // namespace
 
+int ProjectLineIndex(std::string_view line, bool with_bar_lines) {
+  if (line.empty()) return -1;
+  // A key is compared whole only where its first letter matches.
+  for (int i = 0; i < kWindowSettingsRecords; ++i) {
+    const std::string_view key = kWindowKeys[i];
+    if (key[0] == line[0] && line.starts_with(key)) return i;
+  }
+  for (int i = 0; with_bar_lines && i <= kLastBarLine - kFirstBarLine; ++i) {
+    const std::string_view key = kBarKeys[i];
+    if (key[0] == line[0] && line.starts_with(key)) return kFirstBarLine + i;
+  }
+  return -1;
+}
+
 std::string_view ProjectLineKey(int index) {
   if (index >= 0 && index < kWindowSettingsRecords) return kWindowKeys[index];
   if (index >= kFirstBarLine && index <= kLastBarLine) return kBarKeys[index - kFirstBarLine];
@@ -113,10 +174,9 @@ void SetHistoryFeatureOff() { HistoryDisplayMode |= kHistoryUnavailable; }
 
 ProjectLineProblem ApplyProjectLine(int index, std::string_view text) {
   if (index == kHistoryRecord && HistoryFeatureOff()) return ProjectLineProblem::kNone;
+  if (index >= 0 && index < kWindowSettingsRecords) return ApplyWindowLineOnce(index, text);
   vsupport::ByteCursor cursor(text);
   if (PeekProjectByte(cursor) == '=') cursor.Skip(1);
-  if (index >= 0 && index < kWindowSettingsRecords)
-    return ApplyWindowLine(WindowSettings[index], cursor);
   int32_t v[kProjectValueCapacity];
   switch (index) {
     case kToolBarLine: return ApplyToolBarLine(cursor);
@@ -164,18 +224,70 @@ uint8_t BarOptionsOf(const ProjectBarState& bars) {
   return options;
 }
 
-std::string FormatWindowLine(int index) {
-  std::string out;
-  if (index < 0 || index >= kWindowSettingsRecords) return out;
+namespace {
+
+// The line each record was last written as, with the record it was made of: a record that is
+// the same again is written as the same line without making it anew (every save writes every
+// layout section's lines).
+struct WrittenWindowLine {
+  bool valid = false;
+  WindowSettingsRecord record{};
+  std::string text;
+};
+WrittenWindowLine g_written[kWindowSettingsRecords];
+
+void MakeWindowLine(std::string& out, int index) {
   const WindowSettingsRecord& r = WindowSettings[index];
-  AppendFormatted(out, "%.*s=[%d,%d,%d,%d],%d,%d,[%ld,%ld,%ld],%d,[%d,%d,%d,%d,%d,%d,%d,%d,%d],",
-                  static_cast<int>(kWindowKeys[index].size()), kWindowKeys[index].data(), r.left,
-                  r.top, r.right, r.bottom, r.show, r.z_order, static_cast<long>(r.colour_a),
-                  static_cast<long>(r.colour_b), static_cast<long>(r.colour_c), r.flag,
-                  r.font_height, r.font_width, r.font_weight, r.italic, r.output_precision,
-                  r.clip_precision, r.quality, r.pitch_and_family, r.character_set);
+  // The numbers go behind their separators, in decimal as "%d" writes them, into a line that
+  // holds the longest of them all; the line is then added in one piece.
+  struct Value {
+    std::string_view separator;
+    long value;
+  };
+  const Value values[] = {
+      {"=[", r.left},          {",", r.top},          {",", r.right},
+      {",", r.bottom},         {"],", r.show},        {",", r.z_order},
+      {",[", r.colour_a},      {",", r.colour_b},     {",", r.colour_c},
+      {"],", r.flag},          {",[", r.font_height}, {",", r.font_width},
+      {",", r.font_weight},    {",", r.italic},       {",", r.output_precision},
+      {",", r.clip_precision}, {",", r.quality},      {",", r.pitch_and_family},
+      {",", r.character_set},
+  };
+  // A separator of two bytes and a 32-bit number of eleven at most.
+  constexpr size_t kValueRoom = 16;
+  char line[sizeof values / sizeof values[0] * kValueRoom];
+  char* at = line;
+  char* const end = line + sizeof line;
+  for (const Value& v : values) {
+    if (static_cast<size_t>(end - at) < kValueRoom) break;
+    at = std::copy(v.separator.begin(), v.separator.end(), at);
+    at = std::to_chars(at, end, v.value).ptr;
+  }
+  out.append(kWindowKeys[index]);
+  out.append(line, static_cast<size_t>(at - line));
+  out += "],";
   out.append(r.face_name, strnlen(r.face_name, kFaceNameSize - 1));
   out += "\r\n";
+}
+
+}  // namespace
+
+void AppendWindowLine(std::string& out, int index) {
+  if (index < 0 || index >= kWindowSettingsRecords) return;
+  WrittenWindowLine& written = g_written[index];
+  if (!written.valid ||
+      std::memcmp(&written.record, &WindowSettings[index], sizeof written.record) != 0) {
+    written.text.clear();
+    MakeWindowLine(written.text, index);
+    std::memcpy(&written.record, &WindowSettings[index], sizeof written.record);
+    written.valid = true;
+  }
+  out += written.text;
+}
+
+std::string FormatWindowLine(int index) {
+  std::string out;
+  AppendWindowLine(out, index);
   return out;
 }
 

@@ -51,6 +51,9 @@ inline constexpr int kLastBarLine = kOptWinStatusLine;
 // The key of line index `index` (0-15 the window records, 25-28 the other lines of "%SYS"),
 // "" for the indexes without a line (16-24).
 std::string_view ProjectLineKey(int index);
+// The line index whose key `line` begins with: a window record's, or with `with_bar_lines` also
+// one of the other "%SYS" lines'; -1 for none.
+int ProjectLineIndex(std::string_view line, bool with_bar_lines);
 
 // BarOptions bits.
 inline constexpr uint8_t kToolBarShown = 1u << 0;
@@ -114,6 +117,8 @@ uint8_t BarOptionsOf(const ProjectBarState& bars);
 
 // The window line of record `index` (0-15), with its CR LF.
 std::string FormatWindowLine(int index);
+// The same line appended to `out`.
+void AppendWindowLine(std::string& out, int index);
 // The four other lines of "%SYS"; DecimalRadixFlag is first recomputed from DefaultRadix.
 std::string FormatBarLines(const ProjectBarState& bars);
 

@@ -82,6 +82,11 @@ struct LineUnit {
   uint8_t line_range;
   uint8_t opcode_base;
   uint8_t operand_counts[256];  // of the standard opcodes, by opcode
+  // What each special opcode adds to the address and to the line, worked out once for the
+  // header's four numbers (the units of one program share them) instead of a division per row.
+  uint32_t special_address[256];
+  uint32_t special_line[256];
+  uint32_t special_key;  // the four numbers the tables were made for; 0 before the first unit
   std::vector<std::string_view> files;
   const char* directory;  // the unit's compilation directory (-XGX), null when none
   uint32_t module_file;   // the file of the open module, 0 none
@@ -134,6 +139,18 @@ bool ReadHeader(ByteCursor& cursor) {
   // A line range of 0 would divide by zero; a base below 10 would take standard opcodes for
   // special ones.
   if (unit.line_range == 0 || unit.opcode_base < kLineOpcodeBase) return Bad();
+  const uint32_t key = 1u << 31 | uint32_t{unit.minimum_instruction_length} << 24 |
+                      uint32_t{static_cast<uint8_t>(unit.line_base)} << 16 |
+                      uint32_t{unit.line_range} << 8 | unit.opcode_base;
+  if (unit.special_key != key) {
+    for (uint32_t op = unit.opcode_base; op < 256; ++op) {
+      const uint32_t adjusted = op - unit.opcode_base;
+      unit.special_address[op] = (adjusted / unit.line_range) * unit.minimum_instruction_length;
+      unit.special_line[op] =
+          static_cast<uint32_t>(unit.line_base + static_cast<int>(adjusted % unit.line_range));
+    }
+    unit.special_key = key;
+  }
   std::fill(std::begin(unit.operand_counts), std::end(unit.operand_counts), 0);
   for (uint32_t op = 1; op < unit.opcode_base; ++op) unit.operand_counts[op] = cursor.U8();
   // The include directories are passed over.
@@ -181,11 +198,26 @@ bool EmitRow(const LineProgramState& state) {
   return true;
 }
 
+// DW_LNE_set_address; the first address of a sequence decides whether its rows are kept.
+void SetAddress(LineProgramState& state, uint32_t address) {
+  state.address = address;
+  if (state.first_address) {
+    state.discard = state.address == 0 && g_lines.options->compiler_kind == kToolChainGnu;
+    state.first_address = false;
+  }
+}
+
 bool ExtendedOpcode(ByteCursor& cursor, LineProgramState& state) {
   const uint64_t length = cursor.Uleb128();
   if (!cursor.Ok() || length > cursor.Remaining()) return Bad();
   if (length == 0) return true;
   const uint8_t sub = cursor.U8();
+  // The form of nearly every row: an address of exactly four bytes, read in place (the length
+  // check above leaves them in the cursor).
+  if (sub == kLneSetAddress && length == 5) {
+    SetAddress(state, cursor.U32());
+    return cursor.Ok() || Bad();
+  }
   ByteCursor body = cursor.SubCursor(static_cast<size_t>(length - 1));
   if (!cursor.Ok()) return Bad();
   switch (sub) {
@@ -195,13 +227,8 @@ bool ExtendedOpcode(ByteCursor& cursor, LineProgramState& state) {
       ResetProgram(state);
       return true;
     case kLneSetAddress:
-      state.address = body.U32();
-      if (!body.Ok()) return Bad();
-      if (state.first_address) {
-        state.discard = state.address == 0 && g_lines.options->compiler_kind == kToolChainGnu;
-        state.first_address = false;
-      }
-      return true;
+      SetAddress(state, body.U32());
+      return body.Ok() || Bad();
     case kLneDefineFile: {
       bool end = false;
       return ReadFileEntry(body, &end);
@@ -221,10 +248,8 @@ bool RunProgram(LineWindow& window, uint32_t unit_end) {
     ByteCursor& cursor = window.cursor;
     const uint8_t op = cursor.U8();
     if (op >= unit.opcode_base) {
-      const uint32_t adjusted = op - unit.opcode_base;
-      state.address += (adjusted / unit.line_range) * unit.minimum_instruction_length;
-      state.line +=
-          static_cast<uint32_t>(unit.line_base + static_cast<int>(adjusted % unit.line_range));
+      state.address += unit.special_address[op];
+      state.line += unit.special_line[op];
       if (!EmitRow(state)) return false;
       continue;
     }
@@ -285,6 +310,7 @@ bool ReadUnit(LineWindow& window, CompilationDirectoryWalk& directories) {
 int ReadLineTable(const DwarfSections& sections, const DwarfReadOptions& options) {
   g_lines.options = &options;
   g_lines.error = 0;
+  g_lines.unit.special_key = 0;
   g_lines.unit.files.clear();
   if (!sections.line.present()) return kLoadSuccess;
   LineWindow& window = g_lines.window;

@@ -55,9 +55,11 @@ void ResetObjectFileServices() { ObjectFiles = {NoFile, NoVariable}; }
 
 bool OpenObjectFile(const char* name) {
   CloseObjectFile();
-  std::vector<uint8_t> image;
-  if (!ObjectFiles.read_file(name, &image) || image.size() > kMaxObjectFileBytes) return false;
-  g_file.image = std::move(image);
+  // The file is read into the memory the last one kept, when it kept any.
+  if (!ObjectFiles.read_file(name, &g_file.image) || g_file.image.size() > kMaxObjectFileBytes) {
+    CloseObjectFile();
+    return false;
+  }
   g_file.open = true;
   Progress.total = static_cast<int32_t>(g_file.image.size());
   Progress.done = 0;
@@ -66,7 +68,9 @@ bool OpenObjectFile(const char* name) {
 
 void CloseObjectFile() {
   g_file.image.clear();
-  g_file.image.shrink_to_fit();
+  // The memory of a small file stays for the next one (a program is loaded again and again);
+  // a large one's goes back.
+  if (g_file.image.capacity() > kKeptObjectFileBytes) g_file.image.shrink_to_fit();
   g_file.open = false;
   std::fill(std::begin(g_file.position), std::end(g_file.position), 0u);
   g_file.strings = StringWindow{};

@@ -49,6 +49,8 @@ inline constexpr int kObjectFileHandleCount = 4;
 
 // The largest object file taken (the progress counts its size in 32 bits).
 inline constexpr uint32_t kMaxObjectFileBytes = 0x40000000;
+// The memory a closed file keeps at most for the next one.
+inline constexpr uint32_t kKeptObjectFileBytes = 0x100000;
 // The granularity of the string-table reads; a longer string is cut to it.
 inline constexpr uint32_t kStringTableWindowBytes = 4096;
 
@@ -66,7 +68,8 @@ void ResetObjectFileServices();
 // Reads the file into memory and puts the four handles at its start; the progress total becomes
 // its size and the bytes done 0. False when it cannot be read.
 bool OpenObjectFile(const char* name);
-// Gives the file's memory back (every reader closes on every path).
+// Closes the file (every reader closes on every path); the memory of a file larger than
+// kKeptObjectFileBytes is given back, a smaller one's is kept for the next file.
 void CloseObjectFile();
 bool ObjectFileIsOpen();
 uint32_t ObjectFileSize();

@@ -117,6 +117,38 @@ void NoteFileEnd(uint16_t line_ends) {
   SourceReader.lines_to_end = line_ends;
 }
 
+// Steps over the rest of the line at the file position, up to and over its line feed: false
+// when the file ended first (closed as ReadSourceByte closes it at its end or its 0x1A). The
+// buffered bytes are searched for the line feed and the 0x1A whole, not byte by byte.
+bool SkipLine() {
+  SourceReaderState& r = SourceReader;
+  for (;;) {
+    if (r.SourceFileHandle != 0 && !r.end_of_file && !r.buffer_empty &&
+        r.read_position < r.buffered && r.buffered <= kFileIoBufferSize) {
+      const uint8_t* from = FileIoBuffer + r.read_position;
+      const size_t left = r.buffered - r.read_position;
+      const void* lf = std::memchr(from, '\n', left);
+      const size_t line = lf ? static_cast<size_t>(static_cast<const uint8_t*>(lf) - from) : left;
+      const void* mark = std::memchr(from, kEndOfFileByte, line);
+      if (mark) {
+        r.read_position += static_cast<uint32_t>(static_cast<const uint8_t*>(mark) - from) + 1;
+        r.end_of_file = 1;
+        CloseSourceHandle();
+        return false;
+      }
+      if (lf) {
+        r.read_position += static_cast<uint32_t>(line) + 1;
+        return true;
+      }
+      r.read_position = r.buffered;
+    }
+    // The buffer is used up (or there is none): the next byte refills it or ends the file.
+    const uint8_t c = ReadSourceByte();
+    if (c == kEndOfFileByte) return false;
+    if (c == '\n') return true;
+  }
+}
+
 // Brings the file position to 0-based line `e`: from the nearest seek slot below it (or from
 // where the file stands when that is nearer), skipping lines and filling the seek slots met.
 // False when the file ended first.
@@ -135,22 +167,28 @@ bool PositionAt(uint16_t e) {
     }
   }
   if (!(r.current_line < e && r.current_line >= line)) {
-    if (SeekFile(r.SourceFileHandle, offset, 0) < 0) {
-      CloseSourceHandle();
-      return false;
+    const bool buffered = r.SourceFileHandle != 0 && !r.buffer_empty && !r.end_of_file &&
+                          offset >= r.buffer_offset &&
+                          static_cast<uint32_t>(offset - r.buffer_offset) <= r.buffered;
+    if (buffered) {
+      // The line starts among the bytes in the buffer: the file is not read there again.
+      r.read_position = static_cast<uint32_t>(offset - r.buffer_offset);
+    } else {
+      if (SeekFile(r.SourceFileHandle, offset, 0) < 0) {
+        CloseSourceHandle();
+        return false;
+      }
+      ResetByteInput();
+      r.buffer_offset = offset;
     }
-    ResetByteInput();
-    r.buffer_offset = offset;
     r.current_line = line;
   }
   while (r.current_line < e) {
-    uint8_t c = ReadSourceByte();
-    if (c == kEndOfFileByte) {
+    if (!SkipLine()) {
       NoteFileEnd(r.current_line);
       NoteEnd(r.current_line);
       return false;
     }
-    if (c != '\n') continue;
     ++r.current_line;
     if (r.current_line % kLinesPerSeekSlot == 0 && r.current_line < r.line_limit) {
       uint32_t j = r.current_line / kLinesPerSeekSlot - 1;
@@ -176,6 +214,28 @@ bool FileIsUtf8(int32_t handle) {
   return SeekFile(handle, 0, 0) >= 0 && checker.WellFormedBeyondAscii();
 }
 
+// Takes the bytes at the file position up to the next line end or 0x1A straight from the
+// buffer, appending what still fits to the raw line (at `*raw_length`); `*any` is set when
+// there was one. The byte that stops it (or the buffer's end) is left for ReadSourceByte.
+void TakeBufferedText(size_t* raw_length, bool* any) {
+  SourceReaderState& r = SourceReader;
+  if (r.SourceFileHandle == 0 || r.end_of_file || r.buffer_empty || r.read_position >= r.buffered ||
+      r.buffered > kFileIoBufferSize)
+    return;
+  const uint8_t* from = FileIoBuffer + r.read_position;
+  size_t n = r.buffered - r.read_position;
+  for (const uint8_t stop : {uint8_t{'\n'}, uint8_t{'\r'}, kEndOfFileByte}) {
+    const void* at = std::memchr(from, stop, n);
+    if (at) n = static_cast<size_t>(static_cast<const uint8_t*>(at) - from);
+  }
+  if (n == 0) return;
+  *any = true;
+  const size_t kept = std::min(n, kRawLineBytes - *raw_length);
+  std::memcpy(g_raw_line + *raw_length, from, kept);
+  *raw_length += kept;
+  r.read_position += static_cast<uint32_t>(n);
+}
+
 // The text of the line at the file position: up to a CR or LF, converted to CP932 when the
 // file is UTF-8, TABs expanded, at most 1023 characters kept. `ended` tells that 0x1A ended
 // it; false when nothing at all was left.
@@ -184,6 +244,7 @@ bool ReadLineText(char* text, bool* ended) {
   bool any = false;
   *ended = false;
   for (;;) {
+    TakeBufferedText(&raw_length, &any);
     uint8_t c = ReadSourceByte();
     if (c == kEndOfFileByte) {
       *ended = true;
@@ -193,9 +254,7 @@ bool ReadLineText(char* text, bool* ended) {
     if (c == '\n') break;
     if (c == '\r') {
       // The rest up to the line feed is dropped.
-      while ((c = ReadSourceByte()) != '\n' && c != kEndOfFileByte) {
-      }
-      if (c == kEndOfFileByte) *ended = true;
+      if (!SkipLine()) *ended = true;
       break;
     }
     if (raw_length < kRawLineBytes) g_raw_line[raw_length++] = static_cast<char>(c);
@@ -297,7 +356,9 @@ int GetSourceLine(const char* file, uint32_t n) {
   const uint16_t e = static_cast<uint16_t>(std::min<uint32_t>(n - 1, 0xFFFE));
   const uint16_t mode = SourceLineMode;
   const bool prints = mode == kSourceLinePrint || mode == kSourceLineKeep;
-  const bool same_name = CompareTextIgnoringCase(file, r.open_name) == 0;
+  // The name is mostly the very one the file was opened by: that is told first.
+  const bool same_name =
+      std::strcmp(file, r.open_name) == 0 || CompareTextIgnoringCase(file, r.open_name) == 0;
   bool show_empty = false;
 
   // 1. Open.

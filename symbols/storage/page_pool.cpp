@@ -17,11 +17,14 @@ namespace {
 struct PagePoolState {
   uint8_t* pages[kMaxPoolPages];
   uint32_t used[kMaxPoolPages];  // bytes carved from each open page before the next was opened
+  // Bytes at the start of each kept page that are poisoned for the address sanitizer: those it
+  // had handed out before it was emptied (no block lies beyond them, so the rest needs none).
+  uint32_t poisoned[kMaxPoolPages];
   uint32_t page_count;
   uint32_t kept_count;
   uint32_t fill;  // bytes used of the current page
 };
-PagePoolState g_pool = {{}, {}, 0, 0, kPoolPageBytes};
+PagePoolState g_pool = {{}, {}, {}, 0, 0, kPoolPageBytes};
 
 uint32_t Bounded(uint64_t blocks, uint32_t limit) {
   return static_cast<uint32_t>(std::min<uint64_t>(blocks, limit));
@@ -53,7 +56,8 @@ void InitPagePool(uint32_t page_limit) {
 void FreePoolPages() {
   const uint32_t held = std::max(g_pool.page_count, g_pool.kept_count);
   for (uint32_t i = 0; i < held; ++i) {
-    ASAN_UNPOISON_MEMORY_REGION(g_pool.pages[i], kPoolPageBytes);
+    ASAN_UNPOISON_MEMORY_REGION(g_pool.pages[i], g_pool.poisoned[i]);
+    g_pool.poisoned[i] = 0;
     FreeHostMemory(g_pool.pages[i]);
     g_pool.pages[i] = nullptr;
   }
@@ -66,9 +70,11 @@ void EmptyPoolPages() {
   if (g_pool.page_count > 0) g_pool.used[g_pool.page_count - 1] = g_pool.fill;
   for (uint32_t i = 0; i < g_pool.page_count; ++i) {
     std::memset(g_pool.pages[i], 0, g_pool.used[i]);
-    // Under the address sanitizer a kept page is out of bounds until it is opened again, so a
-    // table that still used its old blocks is caught as if the page had been freed.
-    ASAN_POISON_MEMORY_REGION(g_pool.pages[i], kPoolPageBytes);
+    // Under the address sanitizer the blocks of a kept page are out of bounds until it is
+    // opened again, so a table that still used its old blocks is caught as if the page had been
+    // freed.
+    ASAN_POISON_MEMORY_REGION(g_pool.pages[i], g_pool.used[i]);
+    g_pool.poisoned[i] = g_pool.used[i];
   }
   g_pool.kept_count = std::max(g_pool.page_count, g_pool.kept_count);
   g_pool.page_count = 0;
@@ -86,7 +92,9 @@ uint8_t* AllocPageSpace(uint32_t bytes) {
     if (g_pool.page_count >= g_pool.kept_count)
       g_pool.pages[g_pool.page_count] = static_cast<uint8_t*>(AllocHostMemory(kPoolPageBytes));
     else
-      ASAN_UNPOISON_MEMORY_REGION(g_pool.pages[g_pool.page_count], kPoolPageBytes);
+      ASAN_UNPOISON_MEMORY_REGION(g_pool.pages[g_pool.page_count],
+                                  g_pool.poisoned[g_pool.page_count]);
+    g_pool.poisoned[g_pool.page_count] = 0;
     ++g_pool.page_count;
     g_pool.fill = 0;
   }

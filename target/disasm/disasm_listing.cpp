@@ -10,14 +10,16 @@
 
 uint32_t CodeViewAddress = 0;
 
-void FormatDisassemblyLine(bool text_only, char* line, size_t size) {
+size_t FormatDisassemblyLine(bool text_only, char* line, size_t size) {
   constexpr size_t kTextColumn = 21;
   // The text goes straight to its column when the line has room for it.
   char spare[kDisassemblyTextSize];
   const bool in_place = size > kTextColumn;
   char* text = in_place ? line + kTextColumn : spare;
-  int length = DisassembleInstructionText(CodeViewAddress, text,
-                                          in_place ? size - kTextColumn : sizeof spare);
+  size_t text_length = 0;
+  int length = DisassembleInstructionText(
+      CodeViewAddress, text, in_place ? size - kTextColumn : sizeof spare, &text_length);
+  size_t line_length = kTextColumn + text_length;
 
   const InstructionWordsType& w = InstructionWords;
   char columns[kTextColumn + 1];
@@ -38,10 +40,12 @@ void FormatDisassemblyLine(bool text_only, char* line, size_t size) {
     TextCursor whole = MakeTextCursor(line, size);
     CursorAppend(whole, columns);
     CursorAppend(whole, spare);
+    line_length = whole.length;
   }
 
   CodeViewAddress += 2 * static_cast<uint32_t>(length);
   if (!text_only) ConsolePutString(line);
+  return line_length;
 }
 
 int PrintAddressLabelLine(uint32_t address, bool allow_offset) {

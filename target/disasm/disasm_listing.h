@@ -11,10 +11,11 @@ extern uint32_t CodeViewAddress;
 constexpr size_t kDisassemblyLineSize = 21 + 201;
 
 // Formats the listing line of the instruction at CodeViewAddress into `line` and advances
-// CodeViewAddress past it; prints the line on the console unless `text_only` is set.
+// CodeViewAddress past it; prints the line on the console unless `text_only` is set. Returns the
+// line's length (the place of its NUL), so that a caller collecting lines needs no strlen.
 // Columns: 0-7 the address, 9-12 hw1, 13-16 hw2 (blank for a one-halfword instruction),
 // 17-18 ".." for three or four halfwords, the text from column 21.
-void FormatDisassemblyLine(bool text_only, char* line, size_t size);
+size_t FormatDisassemblyLine(bool text_only, char* line, size_t size);
 
 // Starts a new console line with the label of `address` and ":"; 1 when a label was printed,
 // 0 (and nothing printed) when the address has none.

@@ -7,11 +7,6 @@
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"
 
-TextCursor MakeTextCursor(char* buffer, size_t size) {
-  if (size) buffer[0] = '\0';
-  return TextCursor{buffer, size, 0};
-}
-
 void FormatHexValue(uint32_t value, TextCursor& output) {
   const size_t count = value ? (static_cast<size_t>(std::bit_width(value)) + 3) / 4 : 1;
   if constexpr (std::endian::native == std::endian::little) {

@@ -14,7 +14,10 @@ struct TextCursor {
 };
 
 // A cursor over `buffer` with the text set to "".
-TextCursor MakeTextCursor(char* buffer, size_t size);
+inline TextCursor MakeTextCursor(char* buffer, size_t size) {
+  if (size) buffer[0] = '\0';
+  return TextCursor{buffer, size, 0};
+}
 inline void CursorAppendChar(TextCursor& output, char c) {
   if (output.length + 1 >= output.size) return;
   output.text[output.length++] = c;

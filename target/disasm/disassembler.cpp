@@ -34,15 +34,25 @@ constexpr int16_t kStatusRejected = 2;
 // changing which row matches first. The extended forms (field 0x3F) share one opcode field and
 // tell themselves apart by hw2 bits 10-5: their rows are kept by that field of hw2 as well,
 // each row under every value its second mask and value allow (a row without a second mask
-// under all of them). For the other fields the search starts at the first row whose whole
-// first mask matches hw1, found once per first halfword when its field is first decoded.
+// under all of them). For the other fields with long buckets the search starts at the first row
+// whose whole first mask matches hw1, found once per first halfword when its field is first
+// decoded.
+// A candidate carries the row's fields the search and the decoder read, so that the search
+// does not wait on a load through the row pointer.
 struct RowCandidate {
   uint16_t first_mask;
   uint16_t first_value;  // already masked
+  uint16_t second_mask;
+  uint16_t second_value;
+  uint16_t decoder;
+  uint16_t operand_template;
   const OpcodeRow* row;
 };
 constexpr uint16_t kOpcodeField = 0x07E0;
 constexpr uint16_t kExtendedField = 0x3F;
+// Buckets of at most this many rows are searched from their first row; longer ones (the
+// conditional branches and the load and store fields) start at the position table's row.
+constexpr int kScannedBucketRows = 4;
 // Buckets 0-62 by the opcode field of hw1, 63 + n for the extended forms whose hw2 has n in
 // bits 10-5.
 constexpr int kBucketCount = kExtendedField + 64;
@@ -81,8 +91,10 @@ RowIndexTable& RowIndex() {
                                 row->second_mask)) {
               continue;
             }
-            table.pool.push_back(
-                {row->first_mask, static_cast<uint16_t>(row->first_value & row->first_mask), row});
+            table.pool.push_back({row->first_mask,
+                                  static_cast<uint16_t>(row->first_value & row->first_mask),
+                                  row->second_mask, row->second_value, row->decoder,
+                                  row->operand_template, row});
           }
         }
         spans.emplace_back(begin, static_cast<int>(table.pool.size()) - begin);
@@ -558,7 +570,7 @@ void AppendMnemonic(TextCursor& out, const OpcodeRow* row) {
   out.length += static_cast<size_t>(std::countr_zero(zero_bytes)) / 8;
 }
 
-int WriteUnreadable(char* text, size_t size, bool fetched) {
+int WriteUnreadable(TextCursor& out, bool fetched) {
   // The listing shows the words and advances by the length, so leave no stale instruction.
   if (!fetched) {
     InstructionWords.hw1 = InstructionWords.hw2 = InstructionWords.hw3 = InstructionWords.hw4 =
@@ -566,9 +578,23 @@ int WriteUnreadable(char* text, size_t size, bool fetched) {
   }
   InstructionWords.second_state = 0;
   InstructionWords.extra_count = 0;
-  TextCursor out = MakeTextCursor(text, size);
   CursorAppend(out, "???");
   return 1;
+}
+
+// DisassembleInstruction into a cursor that holds "".
+int DisassembleInto(uint32_t address, TextCursor& out) {
+  const OpcodeRow* matched = DecodeInstructionWords(address);
+  if (!matched) {
+    CursorAppend(out, "????");
+    return 1;
+  }
+  AppendMnemonic(out, matched);
+  if (CurrentTemplateNumber != 0) {
+    CursorAppendChar(out, '\t');
+    AppendOperandText(out);
+  }
+  return DecodedInstructionLength();
 }
 
 }  // namespace
@@ -598,15 +624,29 @@ void FetchInstructionWords(uint32_t address) {
   TargetAccessError |= saved_error;
 }
 
-int DisassembleInstructionText(uint32_t address, char* text, size_t size) {
-  if (DisasmReadFailed()) return WriteUnreadable(text, size, false);
-  FetchInstructionWords(address);
-  if (TargetAccessError) {
-    TargetAccessError = 0;
-    return WriteUnreadable(text, size, true);
+int DisassembleInstructionText(uint32_t address, char* text, size_t size, size_t* text_length) {
+  TextCursor out = MakeTextCursor(text, size);
+  int halfwords;
+  if (DisasmReadFailed()) {
+    halfwords = WriteUnreadable(out, false);
+  } else {
+    FetchInstructionWords(address);
+    if (TargetAccessError) {
+      TargetAccessError = 0;
+      halfwords = WriteUnreadable(out, true);
+    } else if (DisasmReadFailed()) {
+      halfwords = WriteUnreadable(out, true);
+    } else {
+      halfwords = DisassembleInto(address, out);
+    }
   }
-  if (DisasmReadFailed()) return WriteUnreadable(text, size, true);
-  return DisassembleInstruction(address, text, size);
+  *text_length = out.length;
+  return halfwords;
+}
+
+int DisassembleInstructionText(uint32_t address, char* text, size_t size) {
+  size_t text_length;
+  return DisassembleInstructionText(address, text, size, &text_length);
 }
 
 const OpcodeRow* DecodeInstructionWords(uint32_t address) {
@@ -625,23 +665,28 @@ const OpcodeRow* DecodeInstructionWords(uint32_t address) {
     found = &index.buckets[mode][kExtendedField + ((InstructionWords.hw2 >> 5) & 0x3F)];
   } else {
     found = &index.buckets[mode][field];
-    if (!index.first_ready[mode][field]) PrepareFirstRows(index, mode, field);
-    i = index.first[mode][hw1];
+    // A short bucket is scanned from its start: the position table would cost a cache miss
+    // more than the few rows it skips.
+    if (found->count > kScannedBucketRows) {
+      if (!index.first_ready[mode][field]) PrepareFirstRows(index, mode, field);
+      i = index.first[mode][hw1];
+    }
   }
   const RowBucket& bucket = *found;
   for (; i < bucket.count; ++i) {
     const RowCandidate& candidate = bucket.rows[i];
-    if ((InstructionWords.hw1 & candidate.first_mask) != candidate.first_value) continue;
-    const OpcodeRow* row = candidate.row;
-    InstructionWords.second_state = row->second_value;
-    if (row->second_mask && (InstructionWords.hw2 & row->second_mask) != row->second_value) {
+    if ((hw1 & candidate.first_mask) != candidate.first_value) continue;
+    InstructionWords.second_state = candidate.second_value;
+    if (candidate.second_mask &&
+        (InstructionWords.hw2 & candidate.second_mask) != candidate.second_value) {
       continue;
     }
+    const OpcodeRow* row = candidate.row;
     AddressOperandFlag = 0;
     CurrentOpcodeRow = row;
     CurrentMnemonic = row->mnemonic;
-    CurrentTemplateNumber = row->operand_template;
-    RunDecoder(row->decoder);
+    CurrentTemplateNumber = candidate.operand_template;
+    RunDecoder(candidate.decoder);
     if (CommandError == kStatusRejected) {
       CommandError = kStatusMatched;
       continue;
@@ -658,16 +703,6 @@ int DecodedInstructionLength() {
 }
 
 int DisassembleInstruction(uint32_t address, char* text, size_t size) {
-  const OpcodeRow* matched = DecodeInstructionWords(address);
   TextCursor out = MakeTextCursor(text, size);
-  if (!matched) {
-    CursorAppend(out, "????");
-    return 1;
-  }
-  AppendMnemonic(out, matched);
-  if (CurrentTemplateNumber != 0) {
-    CursorAppendChar(out, '\t');
-    AppendOperandText(out);
-  }
-  return DecodedInstructionLength();
+  return DisassembleInto(address, out);
 }

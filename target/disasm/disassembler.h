@@ -36,6 +36,8 @@ constexpr size_t kDisassemblyTextSize = 201;
 void FetchInstructionWords(uint32_t address);
 // Fetches and disassembles; "???" and 1 when the memory cannot be read.
 int DisassembleInstructionText(uint32_t address, char* text, size_t size);
+// The same, and the length of the text written (what strlen would say).
+int DisassembleInstructionText(uint32_t address, char* text, size_t size, size_t* text_length);
 // Disassembles the halfwords already in InstructionWords as the instruction at `address`.
 // "????" and 1 when no row matches (CommandError is left at 1). Returns the length in
 // halfwords (1 to 4).

@@ -2,7 +2,8 @@
 // the layout commands read it) without reading or writing outside its buffers, and what the
 // writer makes of it settles: once saved, read and saved again, it gives the same bytes. (The
 // first save may still change: an empty or "@Current" directory is saved as the directory it
-// stands for, which is read back as written.)
+// stands for, which is read back as written, and a file without "%DIR" gets an empty one, which
+// the next save writes as that directory.)
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string image(reinterpret_cast<const char*>(data), size);
   std::string first = ReadAndSave(side, image);
   std::string second = ReadAndSave(side, first);
+  // Reading and saving gives the same image for the same image (every word it takes is reset
+  // first): an image that came back as it was gives itself again, so only an image that the
+  // second save still changed needs the third round.
+  if (second == first) return 0;
   std::string third = ReadAndSave(side, second);
   if (second != third) __builtin_trap();
   return 0;

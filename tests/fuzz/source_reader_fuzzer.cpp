@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
@@ -26,12 +26,15 @@ constexpr uint16_t kModuleLines = 300;  // the module's line limit: 15 seek slot
 constexpr uint32_t kLinesRead = 320;    // beyond the limit as well
 
 // The file lives in a directory of the fuzzer's own, found there as the loaded program's
-// directory; the tables are made once.
+// directory; the tables are made once. The directory is in memory where the system has a file
+// system there, so that making the file anew for each input costs no disk.
 constexpr char kFileName[] = "fuzz.c";
 const std::string& Directory() {
   static const std::string directory = [] {
+    char in_memory[] = "/dev/shm/vantrel_source_fuzz_XXXXXX";
     char pattern[] = "/tmp/vantrel_source_fuzz_XXXXXX";
-    const char* made = mkdtemp(pattern);
+    const char* made = mkdtemp(in_memory);
+    if (made == nullptr) made = mkdtemp(pattern);
     if (made == nullptr) __builtin_trap();
     return std::string(made) + "/";
   }();
@@ -50,15 +53,16 @@ void MakeModule() {
   if (FinishModules() != 0) __builtin_trap();
 }
 
-// Line n as mode 2 copies it, or "<none>".
-std::string Copy(uint32_t n) {
+// Line n as mode 2 copies it, or "<none>" (a text no line can be, as it holds a NUL).
+constexpr std::string_view kNoLine("<none>\0", 7);
+std::string_view Copy(uint32_t n) {
   SourceLineMode = kSourceLineCopy;
   std::memset(CommandLineBuffer, 0x55, kSourceLineTextSize);
   CommandLineBuffer[kSourceLineTextSize - 1] = '\0';
-  if (!GetSourceLine(kFileName, n)) return "<none>";
+  if (!GetSourceLine(kFileName, n)) return kNoLine;
   const size_t length = std::strlen(CommandLineBuffer);
   if (length >= kSourceLineTextSize) __builtin_trap();
-  return std::string(CommandLineBuffer, length);
+  return std::string_view(CommandLineBuffer, length);
 }
 
 }  // namespace
@@ -83,14 +87,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ModuleRecord* module = FindModuleByFileName(kFileName, 0);
   if (module == nullptr || module->seek_index == 0) __builtin_trap();
   std::memset(PoolDataPointer(module->seek_index), 0, size_t{module->seek_slot_count} * 4);
-  std::vector<std::string> lines;
-  for (uint32_t n = 1; n <= kLinesRead; ++n) lines.push_back(Copy(n));
+  // The lines one after the other in one text: line n is text[start[n - 1], start[n]).
+  static std::string text;
+  static uint32_t start[kLinesRead + 1];
+  text.clear();
+  for (uint32_t n = 1; n <= kLinesRead; ++n) {
+    start[n - 1] = static_cast<uint32_t>(text.size());
+    text += Copy(n);
+  }
+  start[kLinesRead] = static_cast<uint32_t>(text.size());
+  const auto line = [](uint32_t n) {
+    return std::string_view(text).substr(start[n - 1], start[n] - start[n - 1]);
+  };
   // The file was found: a first line that begins with a letter has text.
-  if (size > 1 && data[1] >= 'A' && data[1] <= 'z' && lines[0].empty()) __builtin_trap();
+  if (size > 1 && data[1] >= 'A' && data[1] <= 'z' && line(1).empty()) __builtin_trap();
   for (uint32_t n = kLinesRead; n >= 1; --n) {
     // A file that ended is positioned afresh for every line.
     ForgetReaderPosition();
-    if (Copy(n) != lines[n - 1]) __builtin_trap();
+    if (Copy(n) != line(n)) __builtin_trap();
   }
   CloseReaderFiles();
   TabSize = 8;

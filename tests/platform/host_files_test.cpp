@@ -87,6 +87,46 @@ std::string Contents(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
+// A file that already holds the bytes is not rewritten: no replacement, so no flush (an injected
+// flush failure is not met) and the same file stays in place; any other bytes are written through
+// a replacement, which the injected failure then stops. The plain atomic write always writes.
+TEST_F(HostFilesTest, ChangedFileWriteLeavesAFileThatHoldsTheBytesAlready) {
+  struct Case {
+    const char* what;
+    std::string old_bytes;
+    std::string new_bytes;
+    bool untouched;
+  };
+  const Case cases[] = {
+      {"the same bytes", std::string("state\0bytes", 11), std::string("state\0bytes", 11), true},
+      {"empty over empty", "", "", true},
+      {"the same size, another byte", "state bytes", "state bytez", false},
+      {"a part of the old bytes", "state bytes", "state", false},
+      {"more than the old bytes", "state", "state bytes", false},
+  };
+  const std::string name = dir_ + "/Sub/State.Dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << c.old_bytes;
+    struct stat before {};
+    ASSERT_EQ(stat(name.c_str(), &before), 0);
+    vplatform::InjectHostFileFault(vplatform::HostFileFault::kFlush);
+    EXPECT_EQ(vplatform::HostWriteFileAtomically(dir_ + "/SUB/STATE.DAT", c.new_bytes.data(),
+                                                 c.new_bytes.size()),
+              -1);
+    vplatform::InjectHostFileFault(vplatform::HostFileFault::kFlush);
+    const int result = vplatform::HostWriteChangedFileAtomically(
+        dir_ + "/SUB/STATE.DAT", c.new_bytes.data(), c.new_bytes.size());
+    vplatform::InjectHostFileFault(vplatform::HostFileFault::kNone);
+    EXPECT_EQ(result, c.untouched ? 0 : -1);
+    EXPECT_EQ(Contents(name), c.old_bytes);
+    struct stat after {};
+    ASSERT_EQ(stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Names(dir_ + "/Sub"), (std::vector<std::string>{"Main.C", "State.Dat"}));
+  }
+}
+
 // A replacement takes the old file's place only when it is complete: after a failed write,
 // flush or close the old file is still there, unchanged, and no stray file is left beside it.
 TEST_F(HostFilesTest, ReplacementAfterAFailureLeavesTheOldFile) {

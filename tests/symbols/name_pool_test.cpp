@@ -13,6 +13,17 @@
 #include "symbols/storage/symbol_database.h"
 #include "tests/support/symbol_test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VANTREL_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VANTREL_TEST_ASAN 1
+#endif
+#endif
+#ifdef VANTREL_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using symtest::SymbolTablesTest;
@@ -177,6 +188,37 @@ TEST_F(NamePoolTest, AResetOpensTheEmptiedPagesAgainAndTheyReadAsZeros) {
   size_t same = 0;
   for (uint8_t* b : first) same += std::find(again.begin(), again.end(), b) != again.end();
   EXPECT_EQ(same, first.size());
+}
+
+// Under the address sanitizer the blocks a kept page had handed out are out of bounds until the
+// page is opened again; opened again, the whole page can be handed out and used.
+TEST_F(NamePoolTest, AKeptPageIsOutOfBoundsUntilItIsOpenedAgain) {
+#ifndef VANTREL_TEST_ASAN
+  GTEST_SKIP() << "only the address sanitizer sees the bounds";
+#else
+  std::vector<uint8_t*> second_page;  // the blocks of the second page
+  for (int i = 0; i < 40; ++i) {
+    uint8_t* block = AllocPoolBlock();
+    ASSERT_NE(block, nullptr);
+    if (PoolPageCount() == 2) second_page.push_back(block);
+  }
+  ASSERT_FALSE(second_page.empty());
+  ASSERT_EQ(__asan_region_is_poisoned(second_page.back(), kPoolBlockBytes), nullptr);
+  ResetSymbolTables();
+  ASSERT_EQ(PoolPageCount(), 1u);  // the reset took its first block from the first page again
+  for (uint8_t* block : second_page) {
+    EXPECT_TRUE(__asan_address_is_poisoned(block));
+    EXPECT_TRUE(__asan_address_is_poisoned(block + kPoolBlockBytes - 1));
+  }
+  // Every block of both pages again, the second page's beyond those it had handed out too.
+  std::vector<uint8_t*> again;
+  while (again.size() < 2 * kPoolPageBytes / kPoolBlockBytes - 1) again.push_back(AllocPoolBlock());
+  ASSERT_EQ(PoolPageCount(), 2u);
+  for (uint8_t* block : again) {
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(__asan_region_is_poisoned(block, kPoolBlockBytes), nullptr);
+  }
+#endif
 }
 
 TEST_F(NamePoolTest, PagesOpenWhileNoMoreThanTheLimitAreOpen) {

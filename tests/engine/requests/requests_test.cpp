@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -548,6 +549,38 @@ TEST_F(StateFileTest, AFailedSaveKeepsTheOldStateFile) {
   EXPECT_TRUE(SaveStateFile());
   EXPECT_TRUE(ReadFile(kStateFileName) == BuildStateFileImage());
   EXPECT_EQ(DirectoryNames("."), only_the_state_file);
+}
+
+// A save of the state the file already holds (a load and a save with no command between)
+// leaves the file in place: no replacement is made, so no flush can fail. A changed state goes
+// through a replacement again.
+TEST_F(StateFileTest, ASaveThatChangesNothingLeavesTheFileAsItIs) {
+  ResetHistory();
+  ClearFunctionKeyTexts();
+  ClearDefineMacros();
+  AddHistory("OLD LINE");
+  ASSERT_TRUE(SaveStateFile());
+  struct stat saved {};
+  ASSERT_EQ(stat(kStateFileName, &saved), 0);
+  LoadStateFile();
+
+  using vplatform::HostFileFault;
+  vplatform::InjectHostFileFault(HostFileFault::kFlush);
+  EXPECT_TRUE(SaveStateFile());
+  vplatform::InjectHostFileFault(HostFileFault::kNone);
+  struct stat kept {};
+  ASSERT_EQ(stat(kStateFileName, &kept), 0);
+  EXPECT_EQ(kept.st_ino, saved.st_ino);
+
+  AddHistory("NEW LINE");
+  vplatform::InjectHostFileFault(HostFileFault::kFlush);
+  EXPECT_FALSE(SaveStateFile());  // a replacement was made, and its flush failed
+  vplatform::InjectHostFileFault(HostFileFault::kNone);
+  EXPECT_TRUE(SaveStateFile());
+  struct stat replaced {};
+  ASSERT_EQ(stat(kStateFileName, &replaced), 0);
+  EXPECT_NE(replaced.st_ino, saved.st_ino);
+  EXPECT_TRUE(ReadFile(kStateFileName) == BuildStateFileImage());
 }
 
 TEST_F(StateFileTest, HistorySurvivesARestartOfTheConsole) {

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "engine/version.h"
+#include "engine/window_records.h"
+#include "engine/window_side.h"
 #include "symbols/local_lines.h"
 #include "symbols/project_directory.h"
 #include "target/registers/register_table.h"
@@ -341,6 +343,21 @@ TEST_F(ProjectFileTest, ALayoutIsAppliedInItsZOrderTwiceThenRescaled) {
   Read(kProjectLayoutRequest | kSectionSystem);
   EXPECT_EQ(WindowSettings[kCommand].left, 110);
   EXPECT_EQ(side_.target_opens, opens);
+}
+
+// The lines are taken again after the windows were placed only where placing them changed
+// something: windows that make the History window's line count again are such a change too.
+TEST_F(ProjectFileTest, ALayoutIsReadAgainWhenItsWindowsMakeTheHistoryCountAgain) {
+  Write(FixtureImage());
+  Read(kProjectLayoutRequest | kSectionUser2);
+  ASSERT_EQ(WindowSettings[8].left, 280);
+  SetHistoryFeatureOff();
+  side_.on_apply = [](int kind, int mode) { HistoryDisplayMode &= ~kHistoryUnavailable; };
+  Read(kProjectLayoutRequest | kSectionUser3);
+  side_.on_apply = nullptr;
+  ASSERT_FALSE(HistoryFeatureOff());
+  EXPECT_EQ(WindowSettings[kCommand].left, 410);
+  EXPECT_EQ(WindowSettings[8].left, 380);  // the History line of "%USR3", taken the second time
 }
 
 TEST_F(ProjectFileTest, AFailedLayoutRestoreKeepsTheProgramAndItsLayout) {

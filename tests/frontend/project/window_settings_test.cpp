@@ -229,5 +229,61 @@ TEST_F(WindowSettingsTest, AFaceNameIsNeverWrittenBeyondItsField) {
   EXPECT_EQ(FormatWindowLine(kWindowSettingsRecords), "");
 }
 
+// The reader keeps the lines it took apart: a line given again must store what it stores the
+// first time on the record as it is now, whatever happened to the record in between.
+TEST_F(WindowSettingsTest, ALineGivenAgainStoresWhatItStoresTheFirstTime) {
+  const std::string values = "=[1,2,3,4],1,5,[6,7,8],1,[-16,8,700,1,3,2,1,49,128],";
+  struct Case {
+    const char* what;
+    std::string line;
+    ProjectLineProblem problem;
+    bool keeps_colour;  // the line stops before the colours: the record's colour stays
+    bool keeps_face;    // the face name is refused: the record's face name stays
+  };
+  const Case cases[] = {
+      {"whole", values + "Face", ProjectLineProblem::kNone, false, false},
+      {"up to the z-order", "=[1,2,3,4],1,5", ProjectLineProblem::kNone, true, true},
+      {"face too long", values + std::string(kFaceNameSize, 'F'),
+       ProjectLineProblem::kFaceNameTooLong, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowSettingsRecord& r = WindowSettings[kCommand];
+    r = Marked();
+    ASSERT_EQ(ApplyProjectLine(kCommand, c.line), c.problem);
+    ASSERT_EQ(r.left, 1);
+    // Another line in between, then the window moves and takes other colours and another face.
+    ASSERT_EQ(ApplyProjectLine(kCommand, "=[9,9,9,9]"), ProjectLineProblem::kNone);
+    ASSERT_EQ(r.left, 9);
+    r.left = -1;
+    r.colour_a = 99;
+    std::strcpy(r.face_name, "Moved");
+    EXPECT_EQ(ApplyProjectLine(kCommand, c.line), c.problem);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(+r.z_order, 5);
+    EXPECT_EQ(r.colour_a, c.keeps_colour ? 99 : 6);
+    EXPECT_STREQ(r.face_name, c.keeps_face ? "Moved" : "Face");
+    // Once more on the record as the line left it: the same record and the same answer.
+    const WindowSettingsRecord left_by_line = r;
+    EXPECT_EQ(ApplyProjectLine(kCommand, c.line), c.problem);
+    EXPECT_EQ(std::memcmp(&r, &left_by_line, sizeof r), 0);
+  }
+}
+
+TEST_F(WindowSettingsTest, ARecordChangedSinceItsLineWasWrittenIsWrittenAnew) {
+  WindowSettingsRecord& r = WindowSettings[kWatch];
+  r = Marked();
+  const std::string first = FormatWindowLine(kWatch);
+  ASSERT_EQ(first.substr(0, 16), "Watch Window=[77");
+  EXPECT_EQ(FormatWindowLine(kWatch), first);
+  ASSERT_TRUE(first.ends_with(",7,7],Old Face\r\n")) << first;
+  r.character_set = 1;
+  EXPECT_TRUE(FormatWindowLine(kWatch).ends_with(",7,1],Old Face\r\n"));
+  std::strcpy(r.face_name, "New");
+  EXPECT_TRUE(FormatWindowLine(kWatch).ends_with(",7,1],New\r\n"));
+  r = Marked();
+  EXPECT_EQ(FormatWindowLine(kWatch), first);
+}
+
 }  // namespace
 }  // namespace projecttest

@@ -72,6 +72,32 @@ TEST_F(LineTableTest, SpecialOpcodesAdvanceAddressAndLineTogether) {
       (Lines{{1, 0x1000}, {11, 0x1006}, {6, 0x1028}, {7, 0x104A}, {107, 0x1050}, {100, 0x1173}}));
 }
 
+// Units of one section may have headers of their own: each unit's special opcodes advance by
+// its own base, line base, range and instruction length.
+TEST_F(LineTableTest, EachUnitsSpecialOpcodesFollowItsOwnHeader) {
+  LineProgramBuilder first(10, -5, 14, 2);
+  first.File("a.c");
+  first.SetAddress(0x1000).Copy();
+  first.Special(10 + 14 * 3 + (2 - -5));  // +3 instructions of 2 bytes, +2 lines
+  first.AdvancePc(1).EndSequence();
+  LineProgramBuilder second(13, -3, 12, 4);
+  second.File("b.c");
+  second.SetAddress(0x2000).Copy();
+  second.Special(13 + 12 * 3 + (2 - -3));  // +3 instructions of 4 bytes, +2 lines
+  second.AdvancePc(1).EndSequence();
+  LineProgramBuilder third(10, -5, 14, 2);  // the first unit's header again
+  third.File("c.c");
+  third.SetAddress(0x3000).Copy();
+  third.Special(10 + 14 * 1 + (4 - -5));  // +1 instruction of 2 bytes, +4 lines
+  third.AdvancePc(1).EndSequence();
+  ASSERT_EQ(Read(std::vector<Bytes>{first.Finish(), second.Finish(), third.Finish()}),
+            kLoadSuccess);
+  EXPECT_EQ(Modules(), (std::vector<std::string>{"A.C", "B.C", "C.C"}));
+  EXPECT_EQ(LinesOf(0), (Lines{{1, 0x1000}, {3, 0x1006}}));
+  EXPECT_EQ(LinesOf(1), (Lines{{1, 0x2000}, {3, 0x200C}}));
+  EXPECT_EQ(LinesOf(2), (Lines{{1, 0x3000}, {5, 0x3002}}));
+}
+
 TEST_F(LineTableTest, EndSequenceEmitsNoRowAndRestartsAtFileOneLineOne) {
   LineProgramBuilder p;
   p.File("a.c").File("b.c");

@@ -107,6 +107,23 @@ TEST_F(ObjectFileTest, HandlesOneAndTwoCountTowardsTheProgress) {
   EXPECT_FALSE(ObjectFileRange(999, 2).Ok());
 }
 
+// A file opened after another (which may leave its memory to it) holds its own bytes and no
+// more; one that cannot be read leaves no file open.
+TEST_F(ObjectFileTest, AFileOpenedAfterAnotherHoldsOnlyItsOwnBytes) {
+  Open(std::vector<uint8_t>(3000, 7));
+  CloseObjectFile();
+  Open(std::vector<uint8_t>(1000, 9));
+  EXPECT_EQ(ObjectFileSize(), 1000u);
+  EXPECT_EQ(Progress.total, 1000);
+  vsupport::ByteCursor all = ReadObjectBytes(kHandleContents, 4000);
+  ASSERT_EQ(all.Size(), 1000u);
+  for (uint8_t byte : all.Bytes(1000)) ASSERT_EQ(byte, 9);
+  CloseObjectFile();
+  EXPECT_FALSE(OpenObjectFile("missing"));
+  EXPECT_FALSE(ObjectFileIsOpen());
+  EXPECT_EQ(ObjectFileSize(), 0u);
+}
+
 TEST_F(ObjectFileTest, NothingIsReadOnceCancelled) {
   Open(std::vector<uint8_t>(1000, 7));
   DownloadCancelled = 1;

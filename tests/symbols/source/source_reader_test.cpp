@@ -3,6 +3,7 @@
 // that cannot be found, and the ring of recent lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -195,6 +196,53 @@ TEST_F(SourceReaderTest, SkippedLinesFillTheSeekSlotsAndLaterReadsUseThem) {
   EXPECT_EQ(Copy("hundred.c", 70), "line 60");
   SetSlot(slots, 2, offsets[60]);
   EXPECT_EQ(Copy("hundred.c", 70), "line 70");
+}
+
+// Lines read backwards, each from the seek slot below it, are the lines read in order: whether
+// the slot's line starts among the bytes already in the buffer or beyond them, for lines that
+// run across the buffer's end, and wherever the file ends (a 0x1A inside a buffer, a last line
+// without a line end).
+TEST_F(SourceReaderTest, LinesReadBackwardsThroughTheSlotsAreTheLinesReadInOrder) {
+  const auto lines = [](int count, size_t width) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+      std::string line = "line " + std::to_string(i);
+      line.resize(std::max(width, line.size()), 'x');
+      text += line + (i % 3 == 0 ? "\r\n" : "\n");
+    }
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint32_t lines;  // the lines the file has
+  };
+  const Case cases[] = {
+      {"short.c", lines(90, 10), 90},
+      {"wide.c", lines(90, 150), 90},
+      {"marked.c", lines(50, 150) + "\x1A" + lines(30, 10), 50},
+      {"open.c", lines(70, 150) + "last", 71},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.WriteFile(c.name, c.bytes);
+    MakeModule(c.name, 100);
+    std::vector<std::string> first;
+    for (uint32_t n = 1; n <= 100; ++n) first.push_back(Copy(c.name, n));
+    ASSERT_EQ(first[0].substr(0, 7), "line 1x") << first[0];
+    ASSERT_NE(first[c.lines - 1], "<none>");
+    ASSERT_EQ(first[c.lines], "<none>");
+    // Read backwards by a reader that knows nothing of the file's end: the first line is read
+    // from the start and fills the slots, every later one from the slot below it.
+    ResetSourceFiles();
+    for (uint32_t n = 100; n >= 1; --n) {
+      ForgetReaderPosition();
+      EXPECT_EQ(Copy(c.name, n), first[n - 1]) << n;
+    }
+    uint8_t* slots = SeekSlots(c.name);
+    ASSERT_NE(slots, nullptr);
+    EXPECT_NE(Slot(slots, 1), 0u);
+  }
 }
 
 TEST_F(SourceReaderTest, ConsecutiveLinesAreReadOnAndAnEarlierLineFromTheStart) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/console_output.h"
@@ -33,15 +34,19 @@ class DisasmListingTest : public ::testing::Test {
     EngineActive = 0;
   }
 
+  // Every text and line is checked against the length its routine tells.
   std::string Text(uint32_t address) {
     char text[kDisassemblyTextSize];
-    length = DisassembleInstructionText(address, text, sizeof text);
+    size_t text_length = 0;
+    length = DisassembleInstructionText(address, text, sizeof text, &text_length);
+    EXPECT_EQ(text_length, std::strlen(text));
     return text;
   }
 
-  std::string Line() {
+  std::string Line(size_t size = kDisassemblyLineSize) {
     char line[kDisassemblyLineSize];
-    FormatDisassemblyLine(true, line, sizeof line);
+    const size_t line_length = FormatDisassemblyLine(true, line, size);
+    EXPECT_EQ(line_length, std::strlen(line));
     return line;
   }
 
@@ -64,6 +69,25 @@ TEST_F(DisasmListingTest, ListingLineColumnsAndAdvance) {
   EXPECT_EQ(CodeViewAddress, 0x00FF000Cu);
   EXPECT_EQ(Line(), "00FF000C 0781FFFB..  PREPARE\tFFF,0,12345678");
   EXPECT_EQ(CodeViewAddress, 0x00FF0014u);
+}
+
+TEST_F(DisasmListingTest, ALineCutToItsBufferTellsTheLengthItKept) {
+  target.Store(0x00FF0000, {0x11C1, 0x0000, 0x0000, 0x0000});  // ADD r1,r2
+  const struct {
+    size_t size;
+    const char* kept;
+  } cases[] = {
+      {30, "00FF0000 11C1        ADD\tr1,r"},  // the text cut in its column
+      {21, "00FF0000 11C1       "},            // no room for the text column
+      {12, "00FF0000 11"},
+      {1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    CodeViewAddress = 0x00FF0000;
+    EXPECT_EQ(Line(c.size), c.kept);
+    EXPECT_EQ(CodeViewAddress, 0x00FF0002u);  // the cut does not change the advance
+  }
 }
 
 TEST_F(DisasmListingTest, ListingLineGoesToTheConsoleUnlessTextOnly) {

@@ -205,7 +205,12 @@ class ProjectFolder:
             resource.prlimit(program.pid, resource.RLIMIT_FSIZE, (16384, limit[1]))
             check(resource.prlimit(program.pid, resource.RLIMIT_FSIZE)[0] == 16384,
                   "the program's file-size limit")
-        return limited, lambda: resource.prlimit(program.pid, resource.RLIMIT_FSIZE, limit)
+
+        def unlimited():
+            # A program that has ended meanwhile took its limit with it.
+            if program.poll() is None:
+                resource.prlimit(program.pid, resource.RLIMIT_FSIZE, limit)
+        return limited, unlimited
 
     def fill(self):
         """The tmpfs filled to its last block, then a few blocks given back: the save's new
