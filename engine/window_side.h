@@ -230,8 +230,10 @@ extern ProgressDialogHooks ProgressDialog;
 uint16_t OpenIoDatabase();
 void CloseIoDatabase();
 // The item lines: the visible line count, the item on a visible line (1-based; null when none),
-// the line an item is shown on once its groups are opened, and a group's expansion.
+// the line an item is shown on once its groups are opened, and a group's expansion; the
+// number of items, shown or not (indexes 1 to the count).
 uint16_t CountIoLines();
+uint16_t CountIoItems();
 IoItemNode* IoItemAtLine(uint16_t line, uint16_t* index);
 uint16_t RevealIoItem(uint16_t item, uint16_t* line);
 uint16_t ExpandIoItem(uint16_t line);

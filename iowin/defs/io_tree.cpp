@@ -62,6 +62,11 @@ uint16_t CountIoLines() {
   return Walk(Descend::kVisible, 0, kNoLine, &found);
 }
 
+uint16_t CountIoItems() {
+  if (IoFailed() || IoDatabase.next_item == 0) return 0;
+  return static_cast<uint16_t>(IoDatabase.next_item - 1);
+}
+
 IoItemNode* IoItemAtLine(uint16_t line, uint16_t* index) {
   *index = 0;
   if (IoFailed() || line == 0) return nullptr;

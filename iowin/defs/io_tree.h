@@ -15,6 +15,9 @@ constexpr uint16_t kIoMaxGroupDepth = 100;
 
 // The number of visible lines.
 uint16_t CountIoLines();
+// The number of items the database holds (indexes 1 to the count), shown or not; 0 while an
+// error is recorded.
+uint16_t CountIoItems();
 // The item on a visible line (1-based) and its index; null (index 0) when the line has none.
 IoItemNode* IoItemAtLine(uint16_t line, uint16_t* index);
 // Expands every group above `item`; returns the visible line count and puts the item's line

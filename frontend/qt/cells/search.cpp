@@ -117,9 +117,13 @@ int TVNWindow::SearchWindowLines(int again, int32_t start_line, int32_t line_cou
   if (text.empty()) return 0;
 
   const bool forward = (search_direction & kSearchForwardBit) != 0;
-  // Find next on the previous hit's line resumes just after that hit.
+  // A window of items searches from the item after (or before) the start line's.
+  const bool items = SearchItemRange(start_line, forward, &start_line, &line_count);
+  if (items && start_line < 1) return 0;
+  // Find next on the previous hit's line resumes just after that hit. An item search never
+  // starts on the hit's item, and its start is an item, not a line.
   size_t from = 0;
-  bool resume = previous_hit_line != 0 && start_line == previous_hit_line - 1;
+  bool resume = !items && previous_hit_line != 0 && start_line == previous_hit_line - 1;
   std::vector<char> buffer(kLineBufferSize);
   SearchEventGate gate;
   for (int32_t line = start_line;; line += forward ? 1 : -1) {
@@ -137,7 +141,7 @@ int TVNWindow::SearchWindowLines(int again, int32_t start_line, int32_t line_cou
     }
     int column = FindInCellLine(shown, text, from);
     if (column >= 0) {
-      hit_line = line + 1;
+      hit_line = (items ? ShowFoundItem(line) : line) + 1;
       hit_column = static_cast<uint16_t>(column);
       hit_length = static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF));
       previous_hit_line = hit_line;

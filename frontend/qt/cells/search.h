@@ -2,7 +2,8 @@
 // the way it reads ESC while it runs.
 //
 // The search asks the window for its lines with GetLineText (row kSearchLineRow) from the start
-// line on, forwards up to the line count or backwards down to line 1, and scans each line
+// line on, forwards up to the line count or backwards down to line 1 (a window of items, the I/O
+// window, walks its items instead and shows the one found), and scans each line
 // byte-wise and case-sensitively, stepping over double-byte characters as units. Find next on
 // the line of the previous hit resumes after that hit. Every 16 lines it reads ESC through a
 // local event loop that lets only key events through: ESC cancels, every other event is held

@@ -192,6 +192,15 @@ class TVNWindow : public JMDIChild {
   // window's lines from `start_line` (search.h): 1 found (hit_line, hit_column, hit_length),
   // 0 not found or cancelled.
   int SearchWindowLines(int again, int32_t start_line, int32_t line_count);
+  // A window whose search walks its items instead of its list lines (the I/O window): the first
+  // item to search from list line `start_line` in the direction (below 1: nothing to search) and
+  // the item count + 1 as the search's line count; GetLineText with row kSearchLineRow then
+  // gives an item's text. False (the base): the lines are searched.
+  virtual bool SearchItemRange(int32_t start_line, bool forward, int32_t* first, int32_t* count) {
+    return false;
+  }
+  // Shows a found item in the list (the groups above it opened) and returns its 0-based line.
+  virtual int32_t ShowFoundItem(int32_t item) { return item; }
 
   // The context menu at a pointer position in the client (kKeyboardMenuKey: from the keyboard,
   // at a third of the columns and half the rows), with the Ctrl state of the click.

@@ -135,6 +135,14 @@ void TIOWindow::ShowModeItem() {
 // ---- lines ----
 
 int TIOWindow::GetLineText(int row, int line, char* buffer, size_t size) {
+  if (row == kSearchRow) {
+    // A search asks for items by their index (SearchItemRange), in the list's form so that the
+    // hit's column is the one the list shows; a missing item is an empty text.
+    const IoItemNode* node =
+        line > 0 && line <= CountIoItems() ? GetIoItemNode(static_cast<uint16_t>(line)) : nullptr;
+    FormatIoItemLine(node, IoLineForm::kList, IoListShowsTitles(), buffer, size);
+    return kLineNormal;
+  }
   if (BaseLineText(line, buffer, size)) {
     if (line_count == 0) IoPaneState = kIoPaneEmpty;
     return kLineNormal;
@@ -146,6 +154,21 @@ int TIOWindow::GetLineText(int row, int line, char* buffer, size_t size) {
   if (row != cursor_row || row == kSearchRow) return kLineNormal;
   PaneAfterChange(MakeIoItemCurrent(index, static_cast<uint16_t>(line + 1)));
   return kLineCursor;
+}
+
+bool TIOWindow::SearchItemRange(int32_t start_line, bool forward, int32_t* first,
+                                int32_t* count) {
+  const int32_t item = start_line >= 0 ? IoLineToItem(static_cast<uint32_t>(start_line)) : 0;
+  *first = forward ? item + 1 : item - 1;
+  *count = CountIoItems() + 1;
+  return true;
+}
+
+int32_t TIOWindow::ShowFoundItem(int32_t item) {
+  uint16_t line = 0;
+  line_count = RevealIoItem(static_cast<uint16_t>(item), &line);
+  Refresh(1);
+  return line > 0 ? line - 1 : 0;
 }
 
 uint16_t TIOWindow::IoLineToItem(uint32_t line) {

@@ -34,6 +34,10 @@ class TIOWindow : public TSubWindow {
   void HandleSize(int size_type, QSize client) override;
   void Refresh(int recount) override;
   void SelectLine(QPoint point, int key = 0) override;
+  // The search walks the database's items, shown or not: from the item after (before) the start
+  // line's up to the last; a found item's groups are opened and the list refreshed.
+  bool SearchItemRange(int32_t start_line, bool forward, int32_t* first, int32_t* count) override;
+  int32_t ShowFoundItem(int32_t item) override;
   // Keys and characters go to the pane first, which hands back what it does not use while it
   // has the keys, and everything while the list has them.
   void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) override;

@@ -6,12 +6,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -19,6 +22,8 @@
 
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/qt/dialogs/dialog_base.h"
+#include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/io_help.h"
 #include "frontend/qt/windows/io_info.h"
@@ -558,6 +563,118 @@ TEST_F(IoWindowTest, TheListsScrollBarStandsBeforeTheSplitterAndItsKeysGoThrough
   EXPECT_EQ(IoPaneFocus, 1);
   QTest::keyClick(bar, Qt::Key_Down);
   EXPECT_EQ(window->cursor_row, row + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The text search walks the items, shown or not, and shows the one it finds.
+class IoWindowSearchTest : public IoWindowTest {
+ protected:
+  void SetUp() override {
+    IoWindowTest::SetUp();
+    FindHistory() = ComboHistory{};
+    CellWindows.search_not_found = [this] { ++not_found_; };
+  }
+  void TearDown() override {
+    FindHistory() = ComboHistory{};
+    IoWindowTest::TearDown();
+  }
+  // The name of the item on the cursor's line, as the list shows it.
+  static std::string CursorRow(TIOWindow* window) {
+    const std::vector<std::string> rows = Rows(window);
+    const size_t row = window->cursor_row;
+    return row < rows.size() ? rows[row].substr(rows[row].find_first_not_of(" *+-")) : "";
+  }
+  // A repeated search of `text` by `key` (with Ctrl) in the direction.
+  static void Repeat(TIOWindow* window, const std::string& text, Qt::Key key, bool forward) {
+    FindHistory().text = text;
+    window->search_direction = forward ? 1 : 0;
+    QTest::keyClick(window->view(), key, Qt::ControlModifier);
+  }
+  int not_found_ = 0;
+};
+
+TEST_F(IoWindowSearchTest, AHitInsideClosedGroupsOpensThemAndPutsTheCursorOnTheItem) {
+  TIOWindow* window = Make();
+  ASSERT_EQ(Rows(window), (std::vector<std::string>{" + PORT", " + TIMER", "   SYS"}));
+  ASSERT_EQ(window->CursorLine(), 0u);
+  // Ctrl+F asks the find dialog for the text.
+  bool asked = false;
+  QTimer::singleShot(0, [&asked] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    modal->findChild<QComboBox*>(QStringLiteral("100"))->setEditText(QStringLiteral("RX"));
+    modal->findChild<QPushButton*>(QStringLiteral("1"))->click();
+    asked = true;
+  });
+  QTest::keyClick(window->view(), Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(asked);
+  EXPECT_EQ(Rows(window), (std::vector<std::string>{" - PORT", "    *P0", "   - INNER",
+                                                    "       PM0", "       RX", " + TIMER",
+                                                    "   SYS"}));
+  EXPECT_EQ(window->line_count, 7u);
+  EXPECT_EQ(window->CursorLine(), 4u);
+  EXPECT_EQ(window->previous_hit_line, 5);
+  EXPECT_EQ(window->hit_column, 7) << "the column of the list's line";
+  // The cursor's item is the pane's.
+  EXPECT_EQ(CurrentName(), "RX");
+  EXPECT_EQ(not_found_, 0);
+}
+
+TEST_F(IoWindowSearchTest, RepeatsGoForwardsAndBackwardsFromTheCursorsItem) {
+  TIOWindow* window = Make();
+  ASSERT_EQ(CursorRow(window), "PORT");
+  struct Step {
+    Qt::Key key;  // with Ctrl: L, or F4
+    bool forward;
+    const char* cursor;
+    uint32_t lines;
+    int not_found;
+  };
+  // "M0" is in PM0 (inside INNER inside PORT) and TM0 (inside TIMER).
+  const Step kSteps[] = {
+      {Qt::Key_L, true, "PM0", 7, 0},
+      {Qt::Key_F4, true, "TM0", 8, 0},
+      {Qt::Key_L, true, "TM0", 8, 1},  // nothing after TM0
+      {Qt::Key_L, false, "PM0", 8, 1},
+      {Qt::Key_F4, false, "PM0", 8, 2},  // nothing before PM0
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.cursor);
+    Repeat(window, "M0", step.key, step.forward);
+    EXPECT_EQ(CursorRow(window), step.cursor);
+    EXPECT_EQ(CurrentName(), step.cursor);
+    EXPECT_EQ(window->line_count, step.lines);
+    EXPECT_EQ(not_found_, step.not_found);
+  }
+}
+
+TEST_F(IoWindowSearchTest, TheFilesLastItemIsSearchedInAClosedGroupAndAMissPostsTheMessage) {
+  // TM0, inside the closed TIMER, is the file's last item: no walk of the list has reached it.
+  std::string text = kDefinitions;
+  text.erase(text.find("SYS :"));
+  Definitions(text);
+  TIOWindow* window = Make();
+  ASSERT_EQ(Rows(window), (std::vector<std::string>{" + PORT", " + TIMER"}));
+  Repeat(window, "TM0", Qt::Key_L, true);
+  EXPECT_EQ(Rows(window), (std::vector<std::string>{" + PORT", " - TIMER", "     TM0"}));
+  EXPECT_EQ(CursorRow(window), "TM0");
+  EXPECT_EQ(not_found_, 0);
+  // A text no item has: the status line's message, and the list stays.
+  Repeat(window, "SYS", Qt::Key_L, true);
+  Repeat(window, "SYS", Qt::Key_L, false);
+  EXPECT_EQ(not_found_, 2);
+  EXPECT_EQ(CursorRow(window), "TM0");
+  EXPECT_EQ(window->line_count, 3u);
+  // Before the first item there is nothing to search.
+  Key(window, Qt::Key_Up);
+  Key(window, Qt::Key_Up);
+  ASSERT_EQ(CursorRow(window), "PORT");
+  Repeat(window, "PORT", Qt::Key_L, false);
+  EXPECT_EQ(CursorRow(window), "PORT");
+  EXPECT_EQ(not_found_, 2);
 }
 
 }  // namespace
