@@ -37,6 +37,20 @@
 
 namespace {
 
+// How often the host sent command `code` with `address` in the transcript `bytes`.
+int CommandsSent(const std::vector<uint8_t>& bytes, uint8_t code, uint32_t address) {
+  const uint8_t command[] = {code, static_cast<uint8_t>(address),
+                             static_cast<uint8_t>(address >> 8),
+                             static_cast<uint8_t>(address >> 16),
+                             static_cast<uint8_t>(address >> 24)};
+  int count = 0;
+  for (auto at = bytes.begin();
+       (at = std::search(at, bytes.end(), std::begin(command), std::end(command))) != bytes.end();
+       ++at)
+    ++count;
+  return count;
+}
+
 // The board's monitor commands of an I/O read and an I/O write.
 constexpr uint8_t kIoReadCommand = 'B', kIoWriteCommand = 'C';
 
@@ -71,19 +85,7 @@ class IoWindowStateTest : public runtest::EngineTest {
     return {item, line};
   }
   // The host's commands `code` at `address` since the transcript was cleared.
-  int Sent(uint8_t code, uint32_t address) {
-    const std::vector<uint8_t> bytes = HostBytes();
-    const uint8_t command[] = {code, static_cast<uint8_t>(address),
-                               static_cast<uint8_t>(address >> 8),
-                               static_cast<uint8_t>(address >> 16),
-                               static_cast<uint8_t>(address >> 24)};
-    int count = 0;
-    for (auto at = bytes.begin();
-         (at = std::search(at, bytes.end(), std::begin(command), std::end(command))) != bytes.end();
-         ++at)
-      ++count;
-    return count;
-  }
+  int Sent(uint8_t code, uint32_t address) { return CommandsSent(HostBytes(), code, address); }
   // Every I/O read the host sent.
   int IoReads() {
     const std::vector<uint8_t> bytes = HostBytes();
@@ -294,19 +296,7 @@ class IoWindowTest : public runtest::EngineTest {
     return pane;
   }
   // The host's write commands at `address` since the transcript was cleared.
-  int Writes(uint32_t address) {
-    const std::vector<uint8_t> bytes = HostBytes();
-    const uint8_t command[] = {kIoWriteCommand, static_cast<uint8_t>(address),
-                               static_cast<uint8_t>(address >> 8),
-                               static_cast<uint8_t>(address >> 16),
-                               static_cast<uint8_t>(address >> 24)};
-    int count = 0;
-    for (auto at = bytes.begin();
-         (at = std::search(at, bytes.end(), std::begin(command), std::end(command))) != bytes.end();
-         ++at)
-      ++count;
-    return count;
-  }
+  int Writes(uint32_t address) { return CommandsSent(HostBytes(), kIoWriteCommand, address); }
   static void Key(TSubWindow* window, int key) {
     QTest::keyClick(window->view(), static_cast<Qt::Key>(key));
   }
