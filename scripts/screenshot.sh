@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the README's screenshot (docs/screenshot.png): the window program under a virtual X
-# server after the demo session (the demo loaded, stopped at the breakpoint in hanoi).
+# Makes the README's screenshots: docs/screenshot.png, the window program under a virtual X
+# server after the demo session (the demo loaded, stopped at the breakpoint in hanoi), and
+# docs/screenshot-io.png, its I/O window then with a register opened.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" --tests
@@ -12,4 +13,4 @@ cmake --build "$build" --target vantrel vantrel_x_grab
 mkdir -p "$top/docs"
 exec python3 "$top/tests/frontend/qt/e2e/screenshot.py" --program "$build/frontend/vantrel" \
   --grab "$build/tests/frontend/qt/vantrel_x_grab" --run-dir "$top/run" \
-  --output "$top/docs/screenshot.png"
+  --output "$top/docs/screenshot.png" --io-output "$top/docs/screenshot-io.png"

@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTextBlock>
 #include <algorithm>
 #include <cstring>
 
@@ -19,6 +21,7 @@
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/dialogs/option_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
@@ -30,6 +33,7 @@
 #include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/ins_window.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/memo_window.h"
 #include "frontend/qt/windows/memory_window.h"
 #include "frontend/qt/windows/sub_window.h"
 #include "platform/text_encoding.h"
@@ -444,21 +448,105 @@ void QtWindowSide::ScrollRegion(const ScrollRegionRequest& request) {
   repaint_whole_[request.code_pane ? 1 : 0] = true;
 }
 
+namespace {
+
+DumpBar DumpOfBar(const QMainWindow& frame, const TVNControlBar& bar) {
+  DumpBar entry;
+  entry.object_name = bar.objectName().toStdString();
+  entry.at_left = frame.toolBarArea(&bar) == Qt::LeftToolBarArea;
+  entry.shown = !bar.isHidden();
+  for (QAction* action : bar.actions()) {
+    DumpBarButton button;
+    button.id = action->property("commandId").toInt();
+    button.enabled = action->isEnabled();
+    button.checked = action->isCheckable() && action->isChecked();
+    entry.buttons.push_back(button);
+  }
+  return entry;
+}
+
+DumpMenu DumpOfMenu(const QMenu& menu) {
+  DumpMenu entry;
+  entry.object_name = menu.objectName().toStdString();
+  entry.title = menu.title().toStdString();
+  QRect g = menu.geometry();
+  entry.x = g.x();
+  entry.y = g.y();
+  entry.width = g.width();
+  entry.height = g.height();
+  for (QAction* action : menu.actions()) {
+    if (!action->isVisible()) continue;
+    DumpMenuItem item;
+    item.separator = action->isSeparator();
+    item.text = action->text().toStdString();
+    item.enabled = action->isEnabled();
+    item.checked = action->isCheckable() && action->isChecked();
+    entry.items.push_back(item);
+  }
+  return entry;
+}
+
+// The memo shows an editor instead of cells: its rows are the editor's lines from the first one
+// shown, in CP932 as every window's rows, and the selected characters carry the selected bit,
+// so that the memo's text and a search's hit read as in every other window.
+void FillMemoRows(const TMemoWindow& memo, DumpWindow* entry) {
+  TEditMemo* editor = memo.editor();
+  if (!editor) return;
+  entry->rows.clear();
+  entry->attributes.clear();
+  const QTextCursor cursor = editor->textCursor();
+  const int first = cursor.selectionStart(), end = cursor.selectionEnd();
+  QTextBlock block = editor->cursorForPosition(QPoint(0, 0)).block();
+  for (int row = 0; row < editor->VisibleRows() && block.isValid(); ++row, block = block.next()) {
+    std::string text;
+    std::vector<uint16_t> attributes;
+    const QString line = block.text();
+    for (int i = 0; i < line.size(); ++i) {
+      const int length = line[i].isHighSurrogate() && i + 1 < line.size() ? 2 : 1;
+      std::string bytes = vplatform::Utf8ToCp932(line.mid(i, length).toStdString());
+      const int at = block.position() + i;
+      const bool selected = at >= first && at < end;
+      text += bytes;
+      attributes.insert(attributes.end(), bytes.size(),
+                        selected ? static_cast<uint16_t>(entry->plain_attribute | kDumpSelectedBit)
+                                 : entry->plain_attribute);
+      i += length - 1;
+    }
+    entry->rows.push_back(std::move(text));
+    entry->attributes.push_back(std::move(attributes));
+  }
+}
+
+}  // namespace
+
 WindowDump QtWindowSide::CollectDump() const {
   WindowDump dump;
   QMdiSubWindow* active = ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
   for (int kind = 0; kind < window_kind::kCount; ++kind) {
     if (kind == window_kind::kInspect) continue;
-    if (TVNWindow* window = CellWindowOf(ChildWindowTable[kind]))
+    if (TVNWindow* window = CellWindowOf(ChildWindowTable[kind])) {
       dump.windows.push_back(
           window->DumpEntry(std::string(ProjectLineKey(kind)), window == active));
+      if (auto* memo = dynamic_cast<TMemoWindow*>(window)) FillMemoRows(*memo, &dump.windows.back());
+    }
   }
   for (QMdiSubWindow* inspector : InspectorList) {
     if (TVNWindow* window = CellWindowOf(inspector))
       dump.windows.push_back(window->DumpEntry(std::string(ProjectLineKey(window_kind::kInspect)),
                                                window == active));
   }
+  // The frame's own bars (found among its children, so a bar already gone is never read).
+  if (frame_) {
+    for (const char* name : {"toolBar", "windowBar"})
+      if (auto* bar = frame_->findChild<TVNControlBar*>(QLatin1String(name),
+                                                        Qt::FindDirectChildrenOnly))
+        dump.bars.push_back(DumpOfBar(*frame_, *bar));
+  }
   for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible()) {
+      dump.menus.push_back(DumpOfMenu(*menu));
+      continue;
+    }
     auto* dialog = qobject_cast<QDialog*>(widget);
     if (!dialog || !dialog->isVisible()) continue;
     DumpDialog entry;

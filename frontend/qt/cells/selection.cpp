@@ -288,6 +288,9 @@ void TVNWindow::TrackTextSelection(int column, int row) {
       int wanted = row + s.rows_scrolled;
       int current = s.current_row;
       int next = wanted > current ? current + 1 : wanted < current ? current - 1 : current;
+      // The moving end is on the asked row already: a move within that row changes none of the
+      // whole rows (only the anchor row's span follows the pointer's column).
+      if (next == current && next != anchor_row) break;
       bool scrolled = false;
       if (next != current) {
         int window_row = next - s.rows_scrolled;

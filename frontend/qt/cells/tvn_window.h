@@ -207,7 +207,8 @@ class TVNWindow : public JMDIChild {
   void HandleRightButton(QPoint client_point, bool ctrl, int key = 0);
 
   // What the dump lists of this window: its kind, key, caption, placement, state and rows.
-  DumpWindow DumpEntry(const std::string& key, bool active) const;
+  // A window with more than its cells to show adds them after its rows.
+  virtual DumpWindow DumpEntry(const std::string& key, bool active) const;
 
   // Fields.
   int16_t kind = 0;

@@ -81,6 +81,36 @@ void AppendWindow(std::string& out, const DumpWindow& window) {
   }
 }
 
+void AppendBar(std::string& out, const DumpBar& bar) {
+  out += "== bar " + OneLine(bar.object_name) + " | " + (bar.at_left ? "left" : "top") + " | " +
+         (bar.shown ? "shown" : "hidden") + " |";
+  for (const DumpBarButton& button : bar.buttons) {
+    if (button.id == -1) {
+      out += " -";
+      continue;
+    }
+    out += " " + std::to_string(button.id);
+    if (!button.enabled) out += ":greyed";
+    if (button.checked) out += ":checked";
+  }
+  out += "\n";
+}
+
+void AppendMenu(std::string& out, const DumpMenu& menu) {
+  out += "== menu " + OneLine(menu.object_name) + " | " + OneLine(menu.title) + " | ";
+  AppendPlacement(out, menu.x, menu.y, menu.width, menu.height);
+  out += "\n";
+  for (const DumpMenuItem& item : menu.items) {
+    if (item.separator) {
+      out += "\t> -\n";
+      continue;
+    }
+    out += "\t> " + OneLine(item.text) + (item.enabled ? " | enabled" : " | greyed");
+    if (item.checked) out += " | checked";
+    out += "\n";
+  }
+}
+
 std::string FormatWithTime(const WindowDump& dump, bool with_time) {
   std::vector<const DumpWindow*> order;
   for (const DumpWindow& window : dump.windows) order.push_back(&window);
@@ -88,11 +118,13 @@ std::string FormatWithTime(const WindowDump& dump, bool with_time) {
                    [](const DumpWindow* a, const DumpWindow* b) { return a->kind < b->kind; });
   std::string out;
   for (const DumpWindow* window : order) AppendWindow(out, *window);
+  for (const DumpBar& bar : dump.bars) AppendBar(out, bar);
   for (const DumpDialog& dialog : dump.dialogs) {
     out += "== dialog " + OneLine(dialog.object_name) + " | " + OneLine(dialog.title) + " | ";
     AppendPlacement(out, dialog.x, dialog.y, dialog.width, dialog.height);
     out += " | " + OneLine(dialog.text) + "\n";
   }
+  for (const DumpMenu& menu : dump.menus) AppendMenu(out, menu);
   out += "== beeps " + std::to_string(dump.beeps) + "\n";
   if (with_time) out += "== time " + std::to_string(dump.time_ms) + "\n";
   out += "== status | " + OneLine(dump.status_message) + " | " + OneLine(dump.status_pc) + "\n";

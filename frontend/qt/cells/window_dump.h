@@ -8,12 +8,18 @@
 //   == <kind> <key> | <caption> | <x>,<y>,<width>,<height> | <normal|minimised|maximised|hidden>[ | active]
 //   <the window's rows as shown, trailing blanks cut>
 //   <TAB>@ <row> <first column>-<last column>:<attribute in hexadecimal>   (one per run)
+//   == bar <object name> | <top|left> | <shown|hidden> | <button> <button> ...
 //   == dialog <object name> | <title> | <x>,<y>,<width>,<height> | <its text>
+//   == menu <object name> | <title> | <x>,<y>,<width>,<height>
+//   <TAB>> <item text> | <enabled|greyed>[ | checked]   (one per item; "<TAB>> -" a separator)
 //   == beeps <count>
 //   == time <milliseconds>
 //   == status | <message field> | <PC field>
 // The windows come in kind order (inspectors are kind 9, in the order given); a run line is
-// written for every run of cells whose attribute differs from the window's plain one.
+// written for every run of cells whose attribute differs from the window's plain one. A bar's
+// button is its command id, followed by ":greyed" when it is disabled and ":checked" when it is
+// checked; "-" is a separator. The menus are the popup menus open on the screen, in the order
+// given, each with its items.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,7 +29,8 @@ enum class DumpState { kNormal, kMinimised, kMaximised, kHidden };
 
 // One child window. Rows hold CP932 cells; attributes hold one entry per cell of the row (a
 // shorter attribute row means the plain attribute for the rest). Cells drawn as selected carry
-// kDumpSelectedBit in their attribute.
+// kDumpSelectedBit in their attribute. The memo window, an editor rather than cells, gives its
+// lines from the first one shown as rows, its selected characters with kDumpSelectedBit.
 inline constexpr uint16_t kDumpSelectedBit = 0x100;
 struct DumpWindow {
   int kind = 0;
@@ -45,17 +52,46 @@ struct DumpDialog {
   std::string text;
 };
 
+// A control bar of the frame (the tool bar, the window bar) and its buttons.
+struct DumpBarButton {
+  int id = -1;  // the command id, -1 for a separator
+  bool enabled = true;
+  bool checked = false;
+};
+struct DumpBar {
+  std::string object_name;
+  bool at_left = false;
+  bool shown = true;
+  std::vector<DumpBarButton> buttons;
+};
+
+// An open popup menu and its items; texts UTF-8. A separator is an item with `separator` set.
+struct DumpMenuItem {
+  std::string text;
+  bool separator = false;
+  bool enabled = true;
+  bool checked = false;
+};
+struct DumpMenu {
+  std::string object_name;
+  std::string title;
+  int x = 0, y = 0, width = 0, height = 0;
+  std::vector<DumpMenuItem> items;
+};
+
 struct WindowDump {
   std::vector<DumpWindow> windows;  // any order: the text sorts them by kind
+  std::vector<DumpBar> bars;
   std::vector<DumpDialog> dialogs;
+  std::vector<DumpMenu> menus;
   uint64_t beeps = 0;
   int64_t time_ms = 0;
   std::string status_message;  // UTF-8
   std::string status_pc;
 };
 
-// The dump's text. Line breaks or TABs inside captions, dialog texts and status fields become
-// blanks, so that every record stays one line.
+// The dump's text. Line breaks or TABs inside captions, dialog texts, menu items and status
+// fields become blanks, so that every record stays one line.
 std::string FormatWindowDump(const WindowDump& dump);
 
 // Writes `text` to `path` through a temporary file in the same folder renamed over it; false

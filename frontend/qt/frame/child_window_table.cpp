@@ -58,6 +58,9 @@ void ActivateChildWindow(int kind) {
   if (window->isMinimized()) {
     window->showNormal();
     BringToTop(window);
+    // Restored from its icon the window keeps the focus on its own frame, where the keys reach
+    // no window: its content takes them, as it does when the window is brought forward shown.
+    if (QWidget* content = window->widget()) content->setFocus(Qt::ActiveWindowFocusReason);
   } else if (window == ActiveChild()) {
     window->showMinimized();
   } else {

@@ -153,6 +153,7 @@ VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title) : client_(client) {
   setObjectName("frame");
   setWindowTitle(title);
   setCentralWidget(client_);
+  if (client_->viewport()) client_->viewport()->installEventFilter(this);
   ChildWindowClient = client_;
   ChildWindowsCreated = 0;
   resize(1000, 700);
@@ -448,6 +449,13 @@ void VN_Frame::RescaleChildWindows() {
 void VN_Frame::resizeEvent(QResizeEvent* event) {
   JMDIFrame::resizeEvent(event);
   if (ChildWindowsCreated == 1) RescaleChildWindows();
+}
+
+bool VN_Frame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == client_->viewport() &&
+      ChildWindowsCreated == 1)
+    RescaleChildWindows();
+  return JMDIFrame::eventFilter(watched, event);
 }
 
 void VN_Frame::changeEvent(QEvent* event) {

@@ -142,6 +142,9 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // The client's area also changes when a bar is docked at another side, shown or hidden: the
+  // children are rescaled with it as with the frame's size.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ResumeStartingEngine();

@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -238,6 +239,33 @@ bool TIOWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return TSubWindow::eventFilter(watched, event);
+}
+
+// ---- the window dump ----
+
+DumpWindow TIOWindow::DumpEntry(const std::string& key, bool active) const {
+  DumpWindow entry = TSubWindow::DumpEntry(key, active);
+  const uint8_t* characters = pane_ ? pane_->grid_characters() : nullptr;
+  const uint8_t* attributes = pane_ ? pane_->grid_attributes() : nullptr;
+  if (!characters || !attributes || !pane_->isVisible()) return entry;
+  // The grid from the pane's origin, cut at its edges and at the grid's.
+  const int first_row = std::clamp(pane_->first_row(), 0, kIoGridSize);
+  const int first_column = std::clamp(pane_->first_column(), 0, kIoGridSize);
+  const int rows = std::min(pane_->VisibleRows(), kIoGridSize - first_row);
+  const int columns = std::min(pane_->VisibleColumns(), kIoGridSize - first_column);
+  if (columns <= 0) return entry;
+  for (int row = 0; row < rows; ++row) {
+    const size_t at = static_cast<size_t>(first_row + row) * kIoGridSize + first_column;
+    std::string text(reinterpret_cast<const char*>(characters + at), columns);
+    std::vector<uint16_t> cells(columns);
+    for (int column = 0; column < columns; ++column) {
+      cells[column] = static_cast<uint16_t>(kIoDumpPaneCell | attributes[at + column]);
+      if (text[column] == '\0') text[column] = ' ';
+    }
+    entry.rows.push_back(std::move(text));
+    entry.attributes.push_back(std::move(cells));
+  }
+  return entry;
 }
 
 // ---- layout ----

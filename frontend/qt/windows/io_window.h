@@ -16,6 +16,13 @@
 #include "frontend/qt/windows/sub_window.h"
 #include "frontend/window_side/line_sources.h"
 
+// In the window dump the I/O window's entry holds the list's rows, then the detail pane's rows
+// as shown (from its origin, its visible cells). Every pane cell carries kIoDumpPaneCell in its
+// attribute, with the pane's own attribute (kIoCellNormal, kIoCellHighlighted, kIoCellPressed)
+// in the low bits, so that a reader tells the pane's rows from the list's and sees a button
+// held down.
+inline constexpr uint16_t kIoDumpPaneCell = 0x200;
+
 class TIOHelp;
 class TIOInfo;
 class TIOSeparater;
@@ -44,6 +51,8 @@ class TIOWindow : public TSubWindow {
   void HandleChar(const QString& text) override;
   // The close query: the window and its help window agree (the help window hides otherwise).
   bool CanClose();
+  // The dump's entry: the list's rows, then the pane's.
+  DumpWindow DumpEntry(const std::string& key, bool active) const override;
 
   // Lays the pane, the splitter and the scroll bar out for the client area's size.
   void LayoutIoWindow();

@@ -81,6 +81,9 @@ TSubWindow::TSubWindow(QWidget* client, const QString& title, LineSource* source
   connect(scroll_bar_, &QScrollBar::sliderReleased, this,
           [this] { HandleVScroll(ListScroll::kThumbPosition, scroll_bar_->sliderPosition()); });
   view()->installEventFilter(this);
+  // The menu is there before the window first shows: the client activates a window as it
+  // shows, and the frame takes the active window's menu in then.
+  ChildMenu();
   AddFindCommands();
 }
 
@@ -625,7 +628,25 @@ bool TSubWindow::TargetRunning() { return (TargetRunState & kRunStateRunning) !=
 
 // ---- the child menu ----
 
-void TSubWindow::AddCommand(ListCommand command) { commands_.push_back(std::move(command)); }
+void TSubWindow::AddCommand(ListCommand command) {
+  commands_.push_back(std::move(command));
+  if (menu_) AddMenuEntry(commands_.back());
+}
+
+void TSubWindow::SetMenuTitle(const QString& title) {
+  menu_title_ = title;
+  if (menu_) menu_->setTitle(title);
+}
+
+void TSubWindow::AddMenuEntry(const ListCommand& command) {
+  if (command.text.isEmpty()) return;  // a command with no menu entry
+  QAction* action = menu_->addAction(
+      command.key.isEmpty() ? command.text : command.text + QLatin1Char('\t') + command.key);
+  action->setData(command.id);
+  action->setCheckable(static_cast<bool>(command.checked));
+  int id = command.id;
+  connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+}
 
 QAction* TSubWindow::CommandAction(int id) const {
   if (!menu_) return nullptr;
@@ -638,15 +659,7 @@ QMenu* TSubWindow::ChildMenu() {
   if (!menu_) {
     menu_ = new QMenu(menu_title_, this);
     menu_->setObjectName(QStringLiteral("childMenu"));
-    for (const ListCommand& command : commands_) {
-      if (command.text.isEmpty()) continue;  // a command with no menu entry
-      QAction* action = menu_->addAction(
-          command.key.isEmpty() ? command.text : command.text + QLatin1Char('\t') + command.key);
-      action->setData(command.id);
-      action->setCheckable(static_cast<bool>(command.checked));
-      int id = command.id;
-      connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
-    }
+    for (const ListCommand& command : commands_) AddMenuEntry(command);
     connect(menu_, &QMenu::aboutToShow, this, [this] {
       BeforeMenuShows();
       for (const ListCommand& command : commands_) {

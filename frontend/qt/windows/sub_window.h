@@ -161,10 +161,11 @@ class TSubWindow : public TVNWindow {
   bool Dragging() const;
   // Whether the target runs in the background.
   static bool TargetRunning();
-  // The derived window's commands, built by its constructor, and its child menu's title.
+  // The derived window's commands, built by its constructor, and its child menu's title: the
+  // menu, made with the window, takes them as they come (a window whose record says minimised
+  // is shown, and may be activated, from inside its constructor).
   void AddCommand(ListCommand command);
-  void SetMenuTitle(const QString& title) { menu_title_ = title; }
-  // The child menu is made before the window first shows, when every command is there.
+  void SetMenuTitle(const QString& title);
   void showEvent(QShowEvent* event) override;
   // Find (482) and find next (483), which the frame's commands reach.
   void AddFindCommands();
@@ -175,6 +176,8 @@ class TSubWindow : public TVNWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // One command's item of the child menu (none for a command without text).
+  void AddMenuEntry(const ListCommand& command);
   void ScrollBarAction(int action);
   void SetCursorToEnd();
 

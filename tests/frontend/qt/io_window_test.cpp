@@ -37,6 +37,20 @@
 
 namespace {
 
+// How often the host sent command `code` with `address` in the transcript `bytes`.
+int CommandsSent(const std::vector<uint8_t>& bytes, uint8_t code, uint32_t address) {
+  const uint8_t command[] = {code, static_cast<uint8_t>(address),
+                             static_cast<uint8_t>(address >> 8),
+                             static_cast<uint8_t>(address >> 16),
+                             static_cast<uint8_t>(address >> 24)};
+  int count = 0;
+  for (auto at = bytes.begin();
+       (at = std::search(at, bytes.end(), std::begin(command), std::end(command))) != bytes.end();
+       ++at)
+    ++count;
+  return count;
+}
+
 // The board's monitor commands of an I/O read and an I/O write.
 constexpr uint8_t kIoReadCommand = 'B', kIoWriteCommand = 'C';
 
@@ -71,19 +85,7 @@ class IoWindowStateTest : public runtest::EngineTest {
     return {item, line};
   }
   // The host's commands `code` at `address` since the transcript was cleared.
-  int Sent(uint8_t code, uint32_t address) {
-    const std::vector<uint8_t> bytes = HostBytes();
-    const uint8_t command[] = {code, static_cast<uint8_t>(address),
-                               static_cast<uint8_t>(address >> 8),
-                               static_cast<uint8_t>(address >> 16),
-                               static_cast<uint8_t>(address >> 24)};
-    int count = 0;
-    for (auto at = bytes.begin();
-         (at = std::search(at, bytes.end(), std::begin(command), std::end(command))) != bytes.end();
-         ++at)
-      ++count;
-    return count;
-  }
+  int Sent(uint8_t code, uint32_t address) { return CommandsSent(HostBytes(), code, address); }
   // Every I/O read the host sent.
   int IoReads() {
     const std::vector<uint8_t> bytes = HostBytes();
@@ -265,12 +267,36 @@ class IoWindowTest : public runtest::EngineTest {
     QApplication::processEvents();
     return window;
   }
+  // A row of the dump's entry that the pane drew: every cell carries the pane's mark.
+  static bool IsPaneRow(const DumpWindow& entry, size_t row) {
+    const std::vector<uint16_t>& cells = entry.attributes[row];
+    return !cells.empty() && std::all_of(cells.begin(), cells.end(), [](uint16_t cell) {
+      return (cell & kIoDumpPaneCell) != 0;
+    });
+  }
+  // The list's rows of the dump's entry (the pane's follow them), trailing blanks cut.
   static std::vector<std::string> Rows(const TSubWindow* window) {
-    std::vector<std::string> rows = window->DumpEntry("List", true).rows;
+    const DumpWindow entry = window->DumpEntry("List", true);
+    std::vector<std::string> rows;
+    for (size_t row = 0; row < entry.rows.size() && !IsPaneRow(entry, row); ++row)
+      rows.push_back(entry.rows[row]);
     for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
   }
+  // The pane's rows of the dump's entry and their attributes.
+  static DumpWindow PaneRows(const TSubWindow* window) {
+    const DumpWindow entry = window->DumpEntry("List", true);
+    DumpWindow pane;
+    for (size_t row = 0; row < entry.rows.size(); ++row) {
+      if (!IsPaneRow(entry, row)) continue;
+      pane.rows.push_back(entry.rows[row]);
+      pane.attributes.push_back(entry.attributes[row]);
+    }
+    return pane;
+  }
+  // The host's write commands at `address` since the transcript was cleared.
+  int Writes(uint32_t address) { return CommandsSent(HostBytes(), kIoWriteCommand, address); }
   static void Key(TSubWindow* window, int key) {
     QTest::keyClick(window->view(), static_cast<Qt::Key>(key));
   }
@@ -568,6 +594,48 @@ TEST_F(IoWindowTest, TheListsScrollBarStandsBeforeTheSplitterAndItsKeysGoThrough
 }  // namespace
 
 namespace {
+
+// The window dump shows the pane after the list: a reader finds the register's rows and sees the
+// write button held down; released away from the button it writes nothing, released on it once.
+TEST_F(IoWindowTest, TheDumpShowsThePaneAfterTheListAndTheWriteButtonHeldDown) {
+  TIOWindow* window = Make();
+  DoubleClickRow(window, 0);  // PORT open: P0, INNER
+  Key(window, Qt::Key_Down);
+  ASSERT_EQ(CurrentName(), "P0");
+  TIOInfo* pane = window->pane();
+  ASSERT_TRUE(pane->isVisible());
+  // The list's rows come first, unmarked; the pane's follow, every one of them marked.
+  EXPECT_EQ(Rows(window), (std::vector<std::string>{" - PORT", "    *P0", "   + INNER",
+                                                     " + TIMER", "   SYS"}));
+  const DumpWindow shown = PaneRows(window);
+  ASSERT_EQ(static_cast<int>(shown.rows.size()), pane->VisibleRows());
+  EXPECT_NE(shown.rows[0].find("Port 0"), std::string::npos) << shown.rows[0];
+  EXPECT_EQ(shown.rows[1].substr(0, 19), " Address : FFFFF400") << shown.rows[1];
+  ASSERT_EQ(shown.rows[2].substr(kIoWriteButtonColumn, 2), "WR") << shown.rows[2];
+  EXPECT_EQ(shown.rows[2].substr(kIoReadButtonColumn, 2), "RD") << shown.rows[2];
+
+  auto write_button = [&] {
+    const DumpWindow rows = PaneRows(window);
+    return std::vector<uint16_t>(rows.attributes[2].begin() + kIoWriteButtonColumn,
+                                 rows.attributes[2].begin() + kIoWriteButtonColumn + 2);
+  };
+  const uint16_t up = kIoDumpPaneCell | kIoCellHighlighted;
+  const uint16_t down = kIoDumpPaneCell | kIoCellPressed;
+  EXPECT_EQ(write_button(), (std::vector<uint16_t>{up, up}));
+  const int w = pane->cell_width(), h = pane->cell_height();
+  const QPoint on_button((kIoWriteButtonColumn + 1) * w, 2 * h + h / 2);
+  const QPoint away(2 * w, 6 * h + h / 2);
+  const uint32_t address = iotest::kIoBase + 0x400;
+  ClearTranscript();
+  QTest::mousePress(pane->viewport(), Qt::LeftButton, Qt::NoModifier, on_button);
+  EXPECT_EQ(write_button(), (std::vector<uint16_t>{down, down}));
+  QTest::mouseRelease(pane->viewport(), Qt::LeftButton, Qt::NoModifier, away);
+  EXPECT_EQ(write_button(), (std::vector<uint16_t>{up, up}));
+  EXPECT_EQ(Writes(address), 0);
+  QTest::mousePress(pane->viewport(), Qt::LeftButton, Qt::NoModifier, on_button);
+  QTest::mouseRelease(pane->viewport(), Qt::LeftButton, Qt::NoModifier, on_button);
+  EXPECT_EQ(Writes(address), 1);
+}
 
 // The text search walks the items, shown or not, and shows the one it finds.
 class IoWindowSearchTest : public IoWindowTest {

@@ -202,6 +202,30 @@ TEST_F(SelectionTest, ADragWithinOneRowCopiesTheWholeWordsItTouches) {
   EXPECT_EQ(TextSelection.SelectionWindow, nullptr);
 }
 
+// The pointer moves along the row of the moving end (as a hand does): the rows stay selected and
+// are copied once each, downwards and upwards.
+TEST_F(SelectionTest, MovesAlongTheMovingEndsRowKeepTheRowsSelected) {
+  struct Case {
+    int anchor, end;
+    const char* copied;
+  } cases[] = {
+      {1, 2, "alpha beta\r\n二行目 gamma\r\n"},
+      {2, 1, "alpha beta\r\n二行目 gamma\r\n"},
+  };
+  for (const Case& c : cases) {
+    LinesWindow* w = Make({"zero", "alpha beta", Cells("二行目 gamma"), "three"});
+    Begin(w, Cell(w, 7, c.anchor));
+    w->HandleMouseMove(Qt::LeftButton, Cell(w, 2, c.end));
+    ASSERT_FALSE(Shown(w, c.end).empty()) << c.anchor;
+    for (int column : {4, 6, 9}) w->HandleMouseMove(Qt::LeftButton, Cell(w, column, c.end));
+    EXPECT_FALSE(Shown(w, c.anchor).empty()) << c.anchor;
+    EXPECT_FALSE(Shown(w, c.end).empty()) << c.anchor;
+    w->HandleButtonUp(Cell(w, 9, c.end));
+    EXPECT_EQ(Clipboard(), QString::fromUtf8(c.copied)) << c.anchor;
+    delete w;
+  }
+}
+
 TEST_F(SelectionTest, TwoRowsAreCopiedWholeEachWithCrLfAndBackToTheAnchorIsOneWordAgain) {
   LinesWindow* w = Make({"zero", "alpha beta", Cells("二行目 gamma"), "three"});
   Drag(w, Cell(w, 7, 1), {Cell(w, 2, 2)});

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <algorithm>
@@ -387,6 +388,54 @@ TEST_F(SubWindowTest, AClickMovesTheCursorToTheClickedLine) {
   window->Refresh(1);
   QTest::mouseClick(window->view(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 8 * window->cell_height + 2));
   EXPECT_EQ(window->cursor_row, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A window built as the data windows build theirs: its placement first (a minimised one is
+// shown right there), then its menu's title and commands.
+class CommandWindow : public TSubWindow {
+ public:
+  explicit CommandWindow(QMdiArea* area) : TSubWindow(area, QStringLiteral("一覧"), &lines) {
+    kind = 0;
+    ApplyWindowSettings(0);
+    SetMenuTitle(QStringLiteral("一覧(&L)"));
+    AddCommand({700, QStringLiteral("名称(&T)"), {}, [this] { ++runs; }, {}, {}});
+    AddCommand({701, {}, {}, [] {}, {}, {}});  // no menu entry
+  }
+  FakeLines lines;
+  int runs = 0;
+};
+
+// The child menu is there when the client first activates the window (as it shows, when the
+// frame takes the menu in), and has its title and its commands' items whether the window came
+// up normal or minimised; its item runs the command.
+TEST_F(SubWindowTest, TheChildMenuHasItsTitleAndItemsAlsoForAWindowMadeMinimised) {
+  for (uint8_t show : {kShowNormal, kShowMinimised}) {
+    WindowSettings[0].show = show;
+    QMenu* at_activation = nullptr;
+    QMetaObject::Connection watch =
+        QObject::connect(&area_, &QMdiArea::subWindowActivated, [&at_activation](QMdiSubWindow* active) {
+          if (active && !at_activation)
+            at_activation = active->findChild<QMenu*>(QStringLiteral("childMenu"));
+        });
+    auto* window = new CommandWindow(&area_);
+    window->show();
+    QApplication::processEvents();
+    QObject::disconnect(watch);
+    ASSERT_EQ(window->isMinimized(), show == kShowMinimised) << int{show};
+    QMenu* menu = window->findChild<QMenu*>(QStringLiteral("childMenu"));
+    ASSERT_NE(menu, nullptr) << int{show};
+    EXPECT_EQ(at_activation, menu) << int{show};
+    EXPECT_EQ(menu, window->ChildMenu());
+    EXPECT_EQ(menu->title(), QStringLiteral("一覧(&L)")) << int{show};
+    ASSERT_EQ(menu->actions().size(), 1) << int{show};
+    menu->actions().front()->trigger();
+    EXPECT_EQ(window->runs, 1) << int{show};
+    delete window;
+  }
 }
 
 }  // namespace

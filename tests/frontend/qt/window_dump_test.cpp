@@ -93,6 +93,39 @@ TEST(WindowDump, TextOfAFixedSetOfWindows) {
   EXPECT_EQ(FormatWindowDump(FixedDump()), golden);
 }
 
+// The fixed set with both bars (one docked left and hidden) and two open popup menus.
+WindowDump DumpWithBarsAndMenus() {
+  WindowDump dump = FixedDump();
+  dump.bars = {{"toolBar", false, true, {{406, true, false}, {-1}, {407, false, false}}},
+               {"windowBar", true, false, {{421, true, true}, {539, false, true}}}};
+  DumpMenu child{"childMenu", "ｺｰﾄﾞ(&C)", 300, 200, 180, 90, {}};
+  child.items = {{"ｱﾄﾞﾚｽ(&A)...\tCtrl+A", false, true, false},
+                 {"", true},
+                 {"ﾌｧｲﾙﾛｯｸ(&F)", false, false, true},
+                 {"ｿｰｽ表示(&S)", false, true, true}};
+  DumpMenu empty{"popup0", "ﾌｧｲﾙ(&F)", 0, 20, 10, 10, {}};
+  dump.menus = {child, empty};
+  return dump;
+}
+
+TEST(WindowDump, BarsFollowTheWindowsAndMenusTheDialogsWithTheOtherLinesAsBefore) {
+  const std::string before = FormatWindowDump(FixedDump());
+  const char* bars =
+      "== bar toolBar | top | shown | 406 - 407:greyed\n"
+      "== bar windowBar | left | hidden | 421:checked 539:greyed:checked\n";
+  const char* menus =
+      "== menu childMenu | ｺｰﾄﾞ(&C) | 300,200,180,90\n"
+      "\t> ｱﾄﾞﾚｽ(&A)... Ctrl+A | enabled\n"
+      "\t> -\n"
+      "\t> ﾌｧｲﾙﾛｯｸ(&F) | greyed | checked\n"
+      "\t> ｿｰｽ表示(&S) | enabled | checked\n"
+      "== menu popup0 | ﾌｧｲﾙ(&F) | 0,20,10,10\n";
+  std::string expected = before;
+  expected.insert(expected.find("== beeps "), menus);
+  expected.insert(expected.find("== dialog "), bars);
+  EXPECT_EQ(FormatWindowDump(DumpWithBarsAndMenus()), expected);
+}
+
 TEST(WindowDump, EmptyDumpHasItsLastLines) {
   EXPECT_EQ(FormatWindowDump(WindowDump{}), "== beeps 0\n== time 0\n== status |  | \n");
 }
@@ -102,7 +135,7 @@ TEST(WindowDump, WriterReplacesTheFileOnlyWhenSomethingButTheTimeChanged) {
   std::string path = scratch.PathOf("dump.txt");
   WindowDumpWriter writer(path);
   ASSERT_TRUE(writer.enabled());
-  WindowDump dump = FixedDump();
+  WindowDump dump = DumpWithBarsAndMenus();
 
   EXPECT_TRUE(writer.Update(dump));
   EXPECT_EQ(scratch.ReadFile("dump.txt"), FormatWindowDump(dump));
@@ -122,6 +155,11 @@ TEST(WindowDump, WriterReplacesTheFileOnlyWhenSomethingButTheTimeChanged) {
       {"the active window", [](WindowDump& d) { d.windows[0].active = false; }},
       {"a beep", [](WindowDump& d) { ++d.beeps; }},
       {"the status", [](WindowDump& d) { d.status_pc = "PC:00100000"; }},
+      {"a bar's button greyed", [](WindowDump& d) { d.bars[0].buttons[0].enabled = false; }},
+      {"a bar's side", [](WindowDump& d) { d.bars[1].at_left = false; }},
+      {"a bar shown", [](WindowDump& d) { d.bars[1].shown = true; }},
+      {"a menu item checked", [](WindowDump& d) { d.menus[0].items[0].checked = true; }},
+      {"a menu closed", [](WindowDump& d) { d.menus.pop_back(); }},
   };
   for (const Change& change : changes) {
     change.apply(dump);

@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTest>
 #include <QTimer>
 #include <cstring>
@@ -30,11 +32,15 @@
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/frame_bars.h"
+#include "frontend/qt/frame/frame_menus.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/heartbeat.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/qt/windows/memo_window.h"
 #include "frontend/qt/windows/memory_window.h"
 #include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
@@ -255,6 +261,7 @@ class WindowSideTest : public FrameEngineTest {
  protected:
   void TearDown() override {
     frame_.reset();
+    Bars = {};
     QtWindowSide::Get().Uninstall();
     ReadTargetPcForStatus = nullptr;
     FrameEngineTest::TearDown();
@@ -554,6 +561,115 @@ TEST_F(WindowSideTest, AnActivationLeavesThePanesAndTheirMarksAsTheyAre) {
   EXPECT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
   const std::string rows = Rows(window_kind::kCommand);
   EXPECT_EQ(rows.substr(rows.rfind(">")), ">BP\n") << rows;
+}
+
+// The dump lists the frame's two bars as they are now (buttons, greyed and checked ones, side,
+// visibility) and a popup menu only while it is open, at the place where it opened.
+TEST_F(WindowSideTest, TheDumpListsTheBarsAsTheyAreAndAPopupMenuWhileItIsOpen) {
+  Start();
+  const int definition[] = {406, kToolBarSeparator, 420, kToolBarEnd};
+  std::copy(std::begin(definition), std::end(definition), ToolBarDefinition);
+  BarOptions = kToolBarShown | kWindowBarShown;
+  new FrameCommands(frame_.get());
+  CreateFrameBars(frame_.get());
+  ASSERT_EQ(Bars.tool_bar->Entries(), (std::vector<int>{406, -1, 420}));
+  Bars.tool_bar->actions()[0]->setEnabled(true);
+  Bars.tool_bar->actions()[2]->setEnabled(false);
+  QAction* side = Bars.window_bar->actions()[0];
+  side->setCheckable(true);
+  side->setChecked(true);
+  auto bar_of = [](const WindowDump& dump, const std::string& name) {
+    for (const DumpBar& bar : dump.bars)
+      if (bar.object_name == name) return bar;
+    return DumpBar{};
+  };
+  WindowDump dump = QtWindowSide::Get().CollectDump();
+  ASSERT_EQ(dump.bars.size(), 2u);
+  DumpBar tool = bar_of(dump, "toolBar");
+  ASSERT_EQ(tool.buttons.size(), 3u);
+  EXPECT_TRUE(tool.shown);
+  EXPECT_FALSE(tool.at_left);
+  EXPECT_EQ(tool.buttons[0].id, 406);
+  EXPECT_TRUE(tool.buttons[0].enabled);
+  EXPECT_EQ(tool.buttons[1].id, -1);
+  EXPECT_EQ(tool.buttons[2].id, 420);
+  EXPECT_FALSE(tool.buttons[2].enabled);
+  DumpBar windows = bar_of(dump, "windowBar");
+  ASSERT_EQ(windows.buttons.size(), Bars.window_bar->Entries().size());
+  EXPECT_EQ(windows.buttons[0].id, command_id::kWindowBarSide);
+  EXPECT_TRUE(windows.buttons[0].checked);
+  EXPECT_TRUE(dump.menus.empty()) << "no popup is open";
+
+  ToggleBarSide(0);
+  SetBarVisible(1, false);
+  dump = QtWindowSide::Get().CollectDump();
+  EXPECT_TRUE(bar_of(dump, "toolBar").at_left);
+  EXPECT_TRUE(bar_of(dump, "toolBar").shown);
+  EXPECT_FALSE(bar_of(dump, "windowBar").shown);
+  EXPECT_FALSE(bar_of(dump, "windowBar").at_left);
+
+  QMenu menu(QStringLiteral("ｺｰﾄﾞ(&C)"), frame_.get());
+  menu.setObjectName("childMenu");
+  menu.addAction(QStringLiteral("ｱﾄﾞﾚｽ(&A)..."));
+  menu.addSeparator();
+  menu.addAction(QStringLiteral("ﾌｧｲﾙﾛｯｸ(&F)"))->setEnabled(false);
+  QAction* hidden = menu.addAction(QStringLiteral("hidden"));
+  hidden->setVisible(false);
+  menu.popup(QPoint(300, 200));
+  QApplication::processEvents();
+  ASSERT_TRUE(menu.isVisible());
+  dump = QtWindowSide::Get().CollectDump();
+  ASSERT_EQ(dump.menus.size(), 1u);
+  const DumpMenu& shown = dump.menus[0];
+  EXPECT_EQ(shown.object_name, "childMenu");
+  EXPECT_EQ(shown.title, "ｺｰﾄﾞ(&C)");
+  EXPECT_EQ(shown.x, 300);
+  EXPECT_EQ(shown.y, 200);
+  EXPECT_GT(shown.width, 0);
+  ASSERT_EQ(shown.items.size(), 3u) << "the hidden item is left out";
+  EXPECT_EQ(shown.items[0].text, "ｱﾄﾞﾚｽ(&A)...");
+  EXPECT_TRUE(shown.items[0].enabled);
+  EXPECT_TRUE(shown.items[1].separator);
+  EXPECT_EQ(shown.items[2].text, "ﾌｧｲﾙﾛｯｸ(&F)");
+  EXPECT_FALSE(shown.items[2].enabled);
+  // Gathered into the file at the next tick.
+  QtWindowSide::Get().Tick();
+  std::string text = directory_.ReadFile("dump.txt");
+  EXPECT_NE(text.find("== menu childMenu | ｺｰﾄﾞ(&C) | 300,200,"), std::string::npos) << text;
+  EXPECT_NE(text.find("== bar toolBar | left | shown | 406 - 420:greyed\n"), std::string::npos);
+  menu.hide();
+  QApplication::processEvents();
+  EXPECT_TRUE(QtWindowSide::Get().CollectDump().menus.empty());
+}
+
+// The memo's editor takes the place of cells in the dump: its lines are the rows in CP932 (a
+// full-width character two cells), the selected characters carry the selected bit.
+TEST_F(WindowSideTest, TheDumpShowsTheMemosLinesAndItsSelection) {
+  Start();
+  auto* memo = dynamic_cast<TMemoWindow*>(ChildWindowTable[window_kind::kMemo]);
+  ASSERT_NE(memo, nullptr);
+  ASSERT_NE(memo->editor(), nullptr);
+  ActivateChildWindow(window_kind::kMemo);
+  memo->showNormal();
+  memo->resize(400, 300);
+  memo->editor()->setPlainText(QStringLiteral("メモ note end\nnote two"));
+  QTextCursor cursor = memo->editor()->textCursor();
+  cursor.setPosition(3);  // "note" of the first line, after "メモ "
+  cursor.setPosition(7, QTextCursor::KeepAnchor);
+  memo->editor()->setTextCursor(cursor);
+  QApplication::processEvents();
+  ASSERT_EQ(memo->editor()->textCursor().selectedText(), "note");
+  DumpWindow shown;
+  for (const DumpWindow& window : QtWindowSide::Get().CollectDump().windows)
+    if (window.kind == window_kind::kMemo) shown = window;
+  ASSERT_EQ(shown.rows.size(), 2u);
+  EXPECT_EQ(shown.rows[0], vplatform::Utf8ToCp932("メモ note end"));
+  EXPECT_EQ(shown.rows[1], "note two");
+  ASSERT_EQ(shown.attributes.size(), 2u);
+  ASSERT_EQ(shown.attributes[0].size(), shown.rows[0].size());
+  for (size_t cell = 0; cell < shown.attributes[0].size(); ++cell)
+    EXPECT_EQ((shown.attributes[0][cell] & kDumpSelectedBit) != 0, cell >= 5 && cell < 9) << cell;
+  for (uint16_t attribute : shown.attributes[1]) EXPECT_EQ(attribute & kDumpSelectedBit, 0);
 }
 
 TEST_F(WindowSideTest, ClosingWhileACommandRunsStillSavesTheStateFile) {

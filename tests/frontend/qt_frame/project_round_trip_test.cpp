@@ -408,3 +408,38 @@ TEST_F(ProjectRoundTripTest, ASecondStartAfterTheExitShowsWhatTheFirstRunSaved) 
 }
 
 }  // namespace
+
+namespace {
+
+// The client's record follows the client's area when the bars change it (the tool bar docked
+// at the left, the window bar hidden) as it does when the frame's size changes, so that the
+// exit saves the area the windows are placed in.
+TEST_F(ProjectRoundTripTest, TheClientsRecordFollowsTheAreaTheBarsLeaveIt) {
+  Start();
+  auto usable = [this] {
+    const QSize area = frame_->client()->viewport()->size();
+    return std::vector<int32_t>{0, 0, area.width() - 2, area.height() - 2};
+  };
+  auto recorded = [] {
+    const WindowSettingsRecord& client = WindowSettings[kClientRecord];
+    return std::vector<int32_t>{client.left, client.top, client.right, client.bottom};
+  };
+  ASSERT_EQ(recorded(), usable());
+  const std::vector<int32_t> at_start = recorded();
+  const struct {
+    int command;
+    int changed;  // the index of the value the bar changes
+  } kSteps[] = {{kToolBarSide, 2}, {kWindowBarView, 3}};
+  for (const auto& step : kSteps) {
+    const std::vector<int32_t> before = usable();
+    RunApplicationCommand(step.command);
+    QApplication::processEvents();
+    ASSERT_NE(usable()[step.changed], before[step.changed]) << step.command;
+    EXPECT_EQ(recorded(), usable()) << step.command;
+  }
+  ASSERT_TRUE(Bars.tool_bar_at_left);
+  ASSERT_FALSE(BarVisible(1));
+  EXPECT_NE(recorded(), at_start);
+}
+
+}  // namespace

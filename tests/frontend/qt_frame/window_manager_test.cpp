@@ -190,6 +190,33 @@ TEST_F(WindowManagerTest, TheHotKeyOfTheActiveWindowMinimisesItAndAgainRestoresI
   EXPECT_EQ(Active(), ChildWindowTable[kWatch]);
 }
 
+// A window restored from its icon by its hot key takes the keys, whichever window had them,
+// as one brought forward while shown does.
+TEST_F(WindowManagerTest, TheWindowAHotKeyBringsForwardTakesTheKeyboardFocus) {
+  for (int kind = 0; kind < window_kind::kCount; ++kind) {
+    if (ChildWindowTable[kind]) ChildWindowTable[kind]->widget()->setFocusPolicy(Qt::StrongFocus);
+  }
+  client_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(client_.get()));
+  struct Case {
+    const char* name;
+    bool minimised;
+  };
+  for (const Case& c : {Case{"from its icon", true}, Case{"shown", false}}) {
+    SCOPED_TRACE(c.name);
+    if (c.minimised) ChildWindowTable[kMemory]->showMinimized();
+    ActivateChildWindow(kWatch);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), ChildWindowTable[kWatch]->widget());
+    ASSERT_EQ(ChildWindowTable[kMemory]->isMinimized(), c.minimised);
+    ActivateChildWindow(kMemory);
+    QApplication::processEvents();
+    EXPECT_FALSE(ChildWindowTable[kMemory]->isMinimized());
+    EXPECT_EQ(Active(), ChildWindowTable[kMemory]);
+    EXPECT_EQ(QApplication::focusWidget(), ChildWindowTable[kMemory]->widget());
+  }
+}
+
 TEST_F(WindowManagerTest, CyclingSkipsMinimisedWindowsAndWrapsBothWays) {
   ChildWindowTable[kRegister]->showMinimized();
   Activate(kMemory);

@@ -1,15 +1,18 @@
 """End to end, in one start of `vantrel` on the simulated board: the demo session as a person has
-it, step by step, each step a function of its own. The start shows the title, the banner and the
-prompt; a program that loops runs until Esc, which the status bar reports; in the Command window
+it, step by step, each step a function of its own. The start shows the title, the banner, the
+prompt, the tool bar's default buttons and the window bar's button per window with History
+greyed; a program that loops runs until Esc, which the status bar reports; in the Command window
 L loads the demo, R shows the registers and DB the memory; in the
 Code window a breakpoint set with the mouse and F9 on a line of hanoi adds a line to the Break
 window, F5 runs to it and F10, F8, F7 and Ctrl+F5 move the PC row as Step, Trace, Come and
-Return do; Shift+click traces and Shift+right-click steps; a drag within a row copies its word
-and a drag over two rows copies both rows with CR LF; the window keys bring each window forward
-and a second press minimises it, Ctrl+Tab cycles; the Break window adds, switches and removes a
-breakpoint and beeps at Ins once all 15 are set; two commands pasted with Shift+Ins both run;
-File > Exit asks "Exit VANTREL" and Return ends the program with exit
-code 0. Everything is read back through the window dump and the clipboard; the screen is saved
+Return do; Shift+click traces and Shift+right-click steps, a double click on a word inspects it
+and a right click opens the window's menu at the pointer; a drag within a row copies its word
+and a drag over two rows copies both rows with CR LF, in the Code window without the line
+numbers; the window keys bring each window forward and a second press minimises it, Ctrl+Tab
+cycles and F4 in the memo finds a text; the
+Break window adds, switches and removes a breakpoint and beeps at Ins once all 15 are set; two
+commands pasted with Shift+Ins both run and a key stops a long paste; File > Exit asks "Exit
+VANTREL" and Return ends the program with exit code 0. Everything is read back through the window dump and the clipboard; the screen is saved
 as PNG at the main stops into the artifact folder."""
 import os
 import re
@@ -27,10 +30,21 @@ from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIG
                                activate_command_window, click_row, code, row_of, rows_with)
 from list_windows_test import activate, cursor_rows, last_command_output, registers_of_r  # noqa: E402
 from selection_and_lists_test import SELECTED  # noqa: E402
+from demo_data_steps import io_window, memory, watch_and_inspect  # noqa: E402
 
 CELL_WIDTH = 8  # IPAGothic at 16 pixels
 BANNER = "VANTREL V850E/MA1 Debugger"
 MAX_BREAKPOINTS = 15
+# The tool bar of the run set-up's project file (the default one), -1 a separator.
+DEFAULT_TOOL_BAR = [406, 407, -1, 411, 413, 414, 415, 416, -1, 422, 423, -1, 419, -1, 420]
+# The window bar's side button and its buttons for the thirteen fixed windows.
+WINDOW_BAR_SIDE = 421
+WINDOW_BUTTONS = list(range(531, 540)) + [541, 542, 543, 544]
+WINDOW_BUTTON_HISTORY = 539
+FIND_TITLE = "文字列検索"
+# The long paste: this many commands "? <n>", n from the base on.
+LONG_PASTE = 400
+LONG_PASTE_BASE = 7000
 HANOI = 0x1006B4  # _hanoi in the demo's symbols (X lists it)
 # The window keys (Ctrl+Alt+letter) and the windows they bring forward.
 WINDOW_KEYS = [("w", "Watch Window"), ("m", "Memory Window"), ("r", "Register Window"),
@@ -83,6 +97,18 @@ def start(s, program, run_dir):
     # Without a trace the History window is not shown.
     check(dump.window("History Window")["state"] == "hidden", "History: %s"
           % dump.window("History Window")["state"])
+    # The bars, both shown at the top: the tool bar with the run set-up's default buttons, the
+    # window bar with its side button and one button per window, History's greyed.
+    dump = s.x.wait_dump(lambda d: "toolBar" in d.bars and "windowBar" in d.bars, 30, "the bars")
+    tool, windows = dump.bars["toolBar"], dump.bars["windowBar"]
+    check((tool["side"], tool["shown"], windows["side"], windows["shown"]) ==
+          ("top", True, "top", True), "the bars' sides and visibility: %s" % dump.bars)
+    check([b["id"] for b in tool["buttons"]] == DEFAULT_TOOL_BAR, "the tool bar: %s" % tool)
+    buttons = [b for b in windows["buttons"] if b["id"] != -1]
+    check(sorted(b["id"] for b in buttons) == sorted([WINDOW_BAR_SIDE] + WINDOW_BUTTONS),
+          "one button per window: %s" % windows)
+    greyed = [b["id"] for b in buttons if not b["enabled"]]
+    check(greyed == [WINDOW_BUTTON_HISTORY], "only History greyed: %s" % greyed)
     s.picture("1-start")
 
 
@@ -157,7 +183,8 @@ def code_window(s):
 
 def mouse(s):
     """4: Shift+click traces and Shift+right-click steps (the click that places the code cursor is
-    the code window step's)."""
+    the code window step's); a double click on a word of the source inspects it; a right click
+    opens the window's own menu at the pointer."""
     x = s.x
     dump = x.wait_dump(lambda d: code(d)["active"], 20, "the Code window active")
     left, top, width, height = code(dump)["geometry"]
@@ -170,10 +197,72 @@ def mouse(s):
                     "Shift+button %d: %s" % (button, action))
         time.sleep(0.6)  # the next click is no double click
 
+    # A double click on the global `moves` in hanoi's source: an inspector of it opens (the
+    # engine inspects the word at the code cursor's cell); Esc closes it and gives the Code
+    # window back.
+    point_at_moves(s)
+    x.run_x(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"])
+    dump = x.wait_dump(lambda d: [w for w in d.windows if w["key"] == "Inspect Window"], 30,
+                       "the inspector opened by the double click")
+    inspector = [w for w in dump.windows if w["key"] == "Inspect Window"][0]
+    check(inspector["rows"] and "moves = " in inspector["rows"][0],
+          "the inspector shows moves: %s" % inspector["rows"][:2])
+    x.wait_dump(lambda d: [w for w in d.windows if w["key"] == "Inspect Window" and w["active"]],
+                20, "the inspector active")
+    x.key("Escape")
+    dump = x.wait_dump(lambda d: not [w for w in d.windows if w["key"] == "Inspect Window"] and
+                       code(d)["active"], 30, "the inspector closed, the Code window active")
+    time.sleep(0.6)  # the next click is no double click
+
+    # A right click opens the Code window's own menu, its top left corner at the pointer; Esc
+    # closes it.
+    at = (left + width // 2, top + height // 2 + 40)
+    x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]), "click", "3"])
+    dump = x.wait_dump(lambda d: d.menus, 30, "the child menu")
+    menu = dump.menus[0]
+    check((menu["name"], menu["title"]) == ("childMenu", "ｺｰﾄﾞ(&C)"), "the menu: %s" % menu)
+    check(menu["geometry"][:2] == at, "the menu at the pointer %s: %s" % (at, menu["geometry"]))
+    items = [i["text"].split(" ")[0] for i in menu["items"] if not i["separator"]]
+    check(items[:2] == ["ｲﾝｽﾍﾟｸﾄ(&I)", "ｳｫｯﾁ(&W)"] and
+          all(i["enabled"] for i in menu["items"][:2]), "the menu's items: %s" % menu["items"])
+    x.key("Escape")
+    x.wait_dump(lambda d: not d.menus, 20, "the menu closed")
+    time.sleep(0.6)
+
+
+def point_at_moves(s):
+    """Shows hanoi's source in the Code window, puts the code cursor on line 14 or 16 (the one
+    that is not the PC row, where the cursor's mark does not show) and the pointer on the middle
+    of its `moves`, and brings the Code window forward; the dump then."""
+    x = s.x
+    s.command("V hanoi")
+    dump = activate(x, "Code Window", "0")
+    dump = x.wait_dump(lambda d: row_of(code(d), "0014|  ++moves;") >= 0 and
+                       row_of(code(d), "0016|  return moves;") >= 0, 30, "hanoi's source")
+    row = row_of(code(dump), "0014|  ++moves;")
+    if row in rows_with(code(dump), ATTRIBUTE_PC_ROW):
+        row = row_of(code(dump), "0016|  return moves;")
+    dump = click_row(x, dump, row)  # leaves the pointer on the row
+    time.sleep(0.6)  # the next click is no double click
+    pointer_y = mouse_location(x)[1]
+    left = code(dump)["geometry"][0]
+    column = code(dump)["rows"][row].index("moves") + 2
+    x.run_x(["xdotool", "mousemove", "--sync", str(left + column * CELL_WIDTH + 4),
+             str(pointer_y)])
+    return dump
+
+
+def mouse_location(x):
+    """The pointer's screen position."""
+    fields = dict(line.split("=", 1) for line in
+                  x.run_x(["xdotool", "getmouselocation", "--shell"]).split())
+    return int(fields["X"]), int(fields["Y"])
+
 
 def selection(s):
     """5: in the Command window a drag within a row copies the word under it, a drag over two
-    rows copies both rows, each with CR LF."""
+    rows copies both rows, each with CR LF; in the Code window showing source a drag over two
+    rows copies both without their line numbers, each with CR LF."""
     x = s.x
     dump = s.command("? 1234+1")
     rows = command_rows(dump)
@@ -189,21 +278,48 @@ def selection(s):
           [line.rstrip(" ") for line in lines[:2]] == rows[result - 1:result + 1],
           "both rows, each with CR LF: %r" % clip)
 
+    # The Code window in source view: two of hanoi's lines, from a column past the number; the
+    # first is not the PC row, where the code cursor's mark that the press is placed by does not
+    # show.
+    s.command("V hanoi")
+    dump = activate(x, "Code Window", "0")
+    dump = x.wait_dump(lambda d: row_of(code(d), "0012|") >= 0 and row_of(code(d), "0016|") >= 0,
+                       30, "hanoi's source")
+    pc_rows = rows_with(code(dump), ATTRIBUTE_PC_ROW)
+    first = [row_of(code(dump), "%04d|" % n) for n in (14, 12, 15)
+             if row_of(code(dump), "%04d|" % n) not in pc_rows][0]
+    rows = code(dump)["rows"]
+    check(rows[first + 1].startswith("%04d|" % (int(rows[first][:4]) + 1)),
+          "the next line below: %s" % rows)
+    # The press is placed from where the code cursor's click on the row found it (the Code
+    # window's rows lie below the bars, farther down than the Command window's guess).
+    left, top, _, _ = code(dump)["geometry"]
+    dump = click_row(x, dump, first)
+    y_offset = mouse_location(x)[1] - top - first * CELL_HEIGHT - CELL_HEIGHT // 2
+    time.sleep(0.6)  # the press is no double click
+    clip = drag(x, (first, 8), (first + 1, 8), "Code Window", y_offset)
+    lines = clip.split("\r\n")
+    check(clip.count("\r\n") == 2 and clip.endswith("\r\n") and
+          [line.rstrip(" ") for line in lines[:2]] == [rows[first][5:], rows[first + 1][5:]],
+          "both source rows without their line numbers, each with CR LF: %r" % clip)
 
-def drag(x, start, end):
-    """Drags with the left button from cell `start` to cell `end` (row, column) of the Command
-    window, held long enough to select; the clipboard after the release. The press is placed
-    again until the dump shows the selection starting on the anchor row."""
-    window = x.dump().window("Command Window")
+
+def drag(x, start, end, key="Command Window", y_offset=40):
+    """Drags with the left button from cell `start` to cell `end` (row, column) of the window
+    `key`, held long enough to select; the clipboard after the release. The press is placed
+    `y_offset` pixels below the window's top (the frame's client lies below its title bar and
+    menu), and again until the dump shows the selection starting on the anchor row."""
+    window = x.dump().window(key)
     left, top, _, _ = window["geometry"]
     (row, column), (to_row, to_column) = start, end
-    y_offset = 40  # the frame's client below its title bar and menu; corrected below
-    for _ in range(4):
+    for attempt in range(4):
         y = top + y_offset + row * CELL_HEIGHT + CELL_HEIGHT // 2
         before = x.clipboard()
         x.run_x(["xdotool", "mousemove", "--sync", str(left + column * CELL_WIDTH + 4), str(y),
                  "mousedown", "1"])
-        time.sleep(0.5)  # more than four heartbeat ticks: a quicker drag selects nothing
+        # More than four heartbeat ticks (a quicker drag selects nothing), longer on each retry
+        # since a busy machine delays the ticks.
+        time.sleep(0.5 + 0.5 * attempt)
         # Across: along the row, then down a few pixels at a time until the dump shows the
         # rows selected (a jump straight to the end may be taken as a click).
         to_x = left + to_column * CELL_WIDTH + 4
@@ -213,16 +329,16 @@ def drag(x, start, end):
             x.run_x(["xdotool", "mousemove", "--sync", str(to_x), str(to_y)])
             time.sleep(0.15)
             dump = x.dump()
-            if len(selected_rows(dump)) == to_row - row + 1:
+            if len(selected_rows(dump, key)) == to_row - row + 1:
                 break
         x.run_x(["xdotool", "mouseup", "1"])
-        got = selected_rows(dump)
-        end_time = time.monotonic() + 10
+        got = selected_rows(dump, key)
+        end_time = time.monotonic() + (10 if got else 1)
         clip = before
         while time.monotonic() < end_time and clip == before:
             clip = x.clipboard()
             time.sleep(0.1)
-        x.wait_dump(lambda d: not selected_rows(d), 10, "the highlight gone after the copy")
+        x.wait_dump(lambda d: not selected_rows(d, key), 10, "the highlight gone after the copy")
         time.sleep(0.6)  # the next press is no double click
         if got and got[0] == row and got[-1] == to_row:
             return clip
@@ -231,14 +347,14 @@ def drag(x, start, end):
     raise Failure("the drag did not select rows %d to %d" % (row, to_row))
 
 
-def selected_rows(dump):
-    window = dump.window("Command Window")
+def selected_rows(dump, key):
+    window = dump.window(key)
     return sorted({run[0] for run in window["runs"] if run[3] & SELECTED})
 
 
 def window_keys(s):
     """6: each window key brings its window forward, a second press minimises it; Ctrl+Tab moves
-    to the next shown window."""
+    to the next shown window; F4 in the memo finds a text."""
     x = s.x
     for letter, key in WINDOW_KEYS:
         activate(x, key, letter)
@@ -250,6 +366,26 @@ def window_keys(s):
     for key in ("Break Window", "Command Window", "Code Window"):
         x.key("ctrl+Tab")
         x.wait_dump(lambda d: d.window(key)["active"], 20, "Ctrl+Tab to the " + key)
+
+    # In the memo F4 finds a text: its first hit is selected.
+    activate(x, "Memo Window", "e")
+    x.type_text("note one")
+    x.key("Return")
+    x.type_text("note two")
+    x.key("Return", "Up", "Up")  # (Home would turn to the code window)
+    x.wait_dump(lambda d: d.window("Memo Window")["rows"][:2] == ["note one", "note two"], 20,
+                "the memo's two lines")
+    x.key("F4")
+    x.wait(lambda: x.active_window_name() == FIND_TITLE, 30, "the find dialog active")
+    x.type_text("note")
+    x.key("Return")
+    x.wait_dump(lambda d: not d.dialogs and memo_selection(d) == (0, 0, 3), 30, "the first hit")
+
+
+def memo_selection(dump):
+    """The memo's selected span as (row, first column, last column), None when none or more."""
+    runs = [run[:3] for run in dump.window("Memo Window")["runs"] if run[3] & SELECTED]
+    return runs[0] if len(runs) == 1 else None
 
 
 def break_window(s):
@@ -306,7 +442,8 @@ def breakpoint_lines(dump):
 
 
 def paste(s):
-    """10: two commands put on the clipboard run one after the other at Shift+Ins."""
+    """10: two commands put on the clipboard run one after the other at Shift+Ins; a key pressed
+    while a long paste is typed stops it."""
     x = s.x
     activate_command_window(x)
     x.set_clipboard("? 1+2\r\n? 3*4\n")
@@ -316,6 +453,36 @@ def paste(s):
     first = len(rows) - 1 - rows[::-1].index(">? 1+2")
     check(rows[first:first + 4] == [">? 1+2", "(int ) 3 (0x3)", ">? 3*4", "(int ) 12 (0xC)"],
           "the pasted commands: %s" % rows)
+
+    # A long paste, and a key while it is typed: it stops before the last command ran.
+    x.set_clipboard("".join("? %d\r\n" % (LONG_PASTE_BASE + n) for n in range(LONG_PASTE)))
+    x.key("shift+Insert")
+    x.wait_dump(lambda d: any(r.startswith(">? %d" % LONG_PASTE_BASE) for r in command_rows(d)),
+                30, "the long paste begun")
+    x.key("space")
+    dump = stable_dump(x, lambda d: command_rows(d)[-1:] == [">"], "the paste stopped")
+    rows = command_rows(dump)
+    ran = [int(r[3:]) - LONG_PASTE_BASE for r in rows if re.fullmatch(r">\? \d+", r)
+           and int(r[3:]) >= LONG_PASTE_BASE]
+    check(ran and max(ran) < LONG_PASTE - 1, "the paste stopped before its end: %s" % rows[-6:])
+    # The key that stopped it was dropped: the prompt takes a command as before.
+    dump = s.command("? 5*5", lambda out: "(int ) 25 (0x19)" in out)
+
+
+def stable_dump(x, predicate, what, quiet=2.0, timeout=60):
+    """Waits until the dump satisfies `predicate` and its windows stay unchanged for `quiet`
+    seconds; that dump."""
+    end = time.monotonic() + timeout
+    last, since = None, time.monotonic()
+    while time.monotonic() < end:
+        dump = x.wait_dump(predicate, max(end - time.monotonic(), 1), what)
+        text = dump.text[:dump.text.find("== time ")]
+        if text != last:
+            last, since = text, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return dump
+        time.sleep(0.2)
+    raise TimeoutError("no steady %s within %ss" % (what, timeout))
 
 
 def escape_while_running(s):
@@ -369,8 +536,11 @@ def run(args):
             mouse(s)
             selection(s)
             window_keys(s)
+            memory(s)
             break_window(s)
+            watch_and_inspect(s)
             paste(s)
+            io_window(s)
             exit_program(s)
         return 0
     finally:

@@ -42,6 +42,13 @@ def io_window(dump):
     return dump.window(KEY)
 
 
+def list_rows(dump):
+    """The list's rows of the I/O window: the dump marks the rows of the pane after them."""
+    window = io_window(dump)
+    pane = {run[0] for run in window["runs"] if run[3] & 0x200}
+    return [r for n, r in enumerate(window["rows"]) if n not in pane]
+
+
 def cursor_row(dump):
     rows = [run[0] for run in io_window(dump)["runs"] if run[3] == CURSOR and run[1] == 0]
     return rows[0] if rows else None
@@ -101,7 +108,7 @@ def run(args):
             check(io_window(dump)["state"] == "normal", "the I/O window shown: %s"
                   % io_window(dump))
             # The chip's top-level groups, collapsed; the first one carries the cursor.
-            rows = [r for r in io_window(dump)["rows"] if r.strip()]
+            rows = [r for r in list_rows(dump) if r.strip()]
             check(rows[0] == " + PORT" and all(r.startswith(" + ") or r.startswith("   ")
                                                for r in rows),
                   "the top-level items: %s" % rows)
@@ -115,7 +122,7 @@ def run(args):
             double_click(x, at)
             dump = x.wait_dump(lambda d: io_window(d)["rows"][0] == " - PORT", 30,
                                "PORT opened")
-            rows = [r for r in io_window(dump)["rows"] if r.strip()]
+            rows = [r for r in list_rows(dump) if r.strip()]
             check(rows[1] == "   + PORT0" and len(rows) > top_level,
                   "PORT's groups below it: %s" % rows)
             # And one on PORT0 opens that: its registers, two levels in, P0 with its help mark.

@@ -1,5 +1,7 @@
-"""Makes the README's screenshot: the frame after the demo session (loaded, stopped at the
-breakpoint in hanoi, which main calls), the whole 1280x1024 screen saved as PNG."""
+"""Makes the README's screenshots: the frame after the demo session (loaded, stopped at the
+breakpoint in hanoi, which main calls), the whole 1280x1024 screen saved as PNG; with --io-output
+then also the I/O window restored from its icon with the register PM0 opened, that window's
+part of the screen."""
 import argparse
 import os
 import shutil
@@ -8,6 +10,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo_data_steps  # noqa: E402
 import demo_session  # noqa: E402
 import xsession  # noqa: E402
 
@@ -18,6 +21,7 @@ def main():
     parser.add_argument("--grab", required=True)
     parser.add_argument("--run-dir", required=True)
     parser.add_argument("--output", required=True)
+    parser.add_argument("--io-output")
     args = parser.parse_args()
     missing = xsession.missing_tools()
     if missing:
@@ -32,7 +36,16 @@ def main():
             # The windows repaint at the next heartbeat ticks after the stop.
             time.sleep(1)
             x.run_x([os.path.abspath(args.grab), os.path.abspath(args.output)])
-        print("screenshot:", args.output)
+            print("screenshot:", args.output)
+            if args.io_output:
+                dump = demo_data_steps.show_register(x)
+                time.sleep(1)
+                # The window with its title bar and frame.
+                left, top, width, height = demo_data_steps.screen_rectangle(
+                    dump.window(demo_data_steps.IO_KEY))
+                x.run_x([os.path.abspath(args.grab), "--rect", str(left - 2), str(top - 2),
+                         str(width + 4), str(height + 4), os.path.abspath(args.io_output)])
+                print("screenshot:", args.io_output)
         return 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

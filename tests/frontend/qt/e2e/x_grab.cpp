@@ -1,8 +1,10 @@
 // Reads the X screen for the end-to-end tests: `x_grab FILE.png` saves the whole screen,
-// `x_grab --pixel X Y...` prints the colour (#rrggbb) at each screen position, one a line.
+// `x_grab --pixel X Y...` prints the colour (#rrggbb) at each screen position, one a line;
+// `x_grab --rect X Y WIDTH HEIGHT FILE.png` saves that part of the screen (cut at its edges).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +21,12 @@ int main(int argc, char** argv) {
       std::printf("%s\n", colour.name().toLatin1().constData());
     }
     return 0;
+  }
+  if (argc == 7 && std::strcmp(argv[1], "--rect") == 0) {
+    const QRect part = QRect(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
+                             std::atoi(argv[5])).intersected(image.rect());
+    if (part.isEmpty()) return 2;
+    return image.copy(part).save(QString::fromLocal8Bit(argv[6]), "PNG") ? 0 : 1;
   }
   if (argc != 2) return 2;
   return image.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;

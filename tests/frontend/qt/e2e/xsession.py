@@ -66,19 +66,53 @@ def missing_tools():
 
 
 class Dump:
-    """The window dump, taken apart: windows by kind with their rows and runs, dialogs, the
-    beep count, the time and the status bar's fields."""
+    """The window dump, taken apart: windows by kind with their rows and runs, the frame's bars
+    with their buttons, dialogs, open popup menus with their items, the beep count, the time and
+    the status bar's fields."""
 
     def __init__(self, text):
         self.text = text
         self.windows = []
+        self.bars = {}
         self.dialogs = []
+        self.menus = []
         self.beeps = None
         self.time = None
         self.status = None
         window = None
+        menu = None
         for line in text.split("\n"):
-            if line.startswith("== dialog "):
+            if menu is not None and line.startswith("\t> "):
+                item = line[len("\t> "):]
+                if item == "-":
+                    menu["items"].append({"separator": True})
+                    continue
+                text_, *flags = item.split(" | ")
+                menu["items"].append({"separator": False, "text": text_,
+                                      "enabled": "enabled" in flags, "checked": "checked" in flags})
+                continue
+            menu = None
+            if line.startswith("== bar "):
+                name, side, tail = line[len("== bar "):].split(" | ", 2)
+                shown, _, buttons = tail.partition(" |")
+                entries = []
+                for entry in buttons.split():
+                    if entry == "-":
+                        entries.append({"id": -1})
+                        continue
+                    id_, *flags = entry.split(":")
+                    entries.append({"id": int(id_), "enabled": "greyed" not in flags,
+                                    "checked": "checked" in flags})
+                self.bars[name] = {"side": side, "shown": shown == "shown", "buttons": entries}
+                window = None
+            elif line.startswith("== menu "):
+                name, rest = line[len("== menu "):].split(" | ", 1)
+                title, geometry = rest.rsplit(" | ", 1)
+                menu = {"name": name, "title": title,
+                        "geometry": tuple(int(v) for v in geometry.split(",")), "items": []}
+                self.menus.append(menu)
+                window = None
+            elif line.startswith("== dialog "):
                 fields = line[len("== dialog "):].split(" | ")
                 self.dialogs.append({"name": fields[0], "title": fields[1],
                                      "geometry": fields[2], "text": " | ".join(fields[3:])})
