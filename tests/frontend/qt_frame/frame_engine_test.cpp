@@ -642,6 +642,36 @@ TEST_F(WindowSideTest, TheDumpListsTheBarsAsTheyAreAndAPopupMenuWhileItIsOpen) {
   EXPECT_TRUE(QtWindowSide::Get().CollectDump().menus.empty());
 }
 
+// A dialog is marked active in the dump only while it is the program's active window: shown but
+// not yet given the focus by the window manager, keys typed still go to the window behind it.
+TEST_F(WindowSideTest, TheDumpMarksADialogActiveOnlyWhileItHasTheKeyboard) {
+  Start();
+  QDialog dialog(frame_.get());
+  dialog.setObjectName("AskDialog");
+  dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+  dialog.show();
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  ASSERT_TRUE(dialog.isVisible());
+  auto entry = [] {
+    for (const DumpDialog& shown : QtWindowSide::Get().CollectDump().dialogs)
+      if (shown.object_name == "AskDialog") return shown;
+    ADD_FAILURE() << "the dialog is not in the dump";
+    return DumpDialog{};
+  };
+  EXPECT_FALSE(entry().active) << "the frame has the keyboard";
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_TRUE(entry().active);
+  QtWindowSide::Get().Tick();
+  const std::string text = directory_.ReadFile("dump.txt");
+  EXPECT_NE(text.find("== dialog AskDialog | "), std::string::npos) << text;
+  EXPECT_NE(text.find(" | active | \n== "), std::string::npos) << text;
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  EXPECT_FALSE(entry().active) << "the keyboard back with the frame";
+}
+
 // The memo's editor takes the place of cells in the dump: its lines are the rows in CP932 (a
 // full-width character two cells), the selected characters carry the selected bit.
 TEST_F(WindowSideTest, TheDumpShowsTheMemosLinesAndItsSelection) {
