@@ -408,9 +408,9 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
     std::memcpy(saved, TextExchangeBuffer, sizeof saved);
     RunLineRequest("", kRunLineRedrawCodePane);
     std::memcpy(TextExchangeBuffer, saved, sizeof saved);
-    // The console's rows come again from the scroll-back ring, the line being typed with them
-    // (its echo is in the ring): the editor follows it to the row the console's cursor now
-    // stands on (its old row may lie in the other pane now), without typing it a second time.
+    // The console is filled anew from its scroll-back, whose last line holds the prompt and
+    // what has been typed so far; the line being edited goes on on that row (its old row may lie
+    // in the other pane now). Starting it again behind the redrawn text would echo it twice.
     RunUnderWindowTrap([] { RedrawConsoleAfterLayout(); });
   }
   PaintEngineWindows(true);
