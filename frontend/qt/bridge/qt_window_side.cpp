@@ -416,6 +416,8 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
   PaintEngineWindows(true);
 }
 
+constexpr bool kPaintWholePanes = true;
+
 void QtWindowSide::PaintEngineWindows(bool all) {
   // Each pane's window paints the rectangle the engine marked changed, or the whole pane after a
   // layout change or a scroll (the engine moves the rows of a scrolled region after the request
@@ -427,7 +429,9 @@ void QtWindowSide::PaintEngineWindows(bool all) {
   const Pane panes[] = {{0, window_kind::kCommand}, {1, CurrentCodeWindowKind}};
   for (const Pane& pane : panes) {
     PaneDirtyRectsType& dirty = PaneDirtyRects;
-    const bool whole = all || repaint_whole_[pane.index];
+    // Every pane is still painted whole after each yield: painting only the changed rectangles
+    // is left off until a window session under load confirms that no change goes unmarked.
+    const bool whole = all || repaint_whole_[pane.index] || kPaintWholePanes;
     const bool changed = dirty.bottoms[pane.index] != 0;
     TMainWindow* window = pane.kind >= 0 && pane.kind < window_kind::kCount
                               ? dynamic_cast<TMainWindow*>(ChildWindowTable[pane.kind])
