@@ -20,6 +20,7 @@
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/register_window.h"
 #include "frontend/qt/windows/stack_window.h"
+#include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
 
 namespace {
@@ -29,18 +30,8 @@ class ListWindowsTest : public runtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
-    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 10;
-      record.top = 10;
-      record.right = 600;
-      record.bottom = 10 + 400;
-      record.colour_a = 0x00FFFFFF;
-      record.colour_b = 0;
-      record.colour_c = 0x000000FF;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
-    }
+    for (int kind = 0; kind < kChildWindowKinds; ++kind)
+      qttest::SetWindowRecord(kind, 10, 10, 600, 10 + 400, qttest::kBlackOnWhite);
     CellWindows = CellWindowHooks{};
     ListWindowServeRequests = nullptr;
     BreakPointDialogHook = nullptr;
