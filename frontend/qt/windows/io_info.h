@@ -84,7 +84,13 @@ class TIOInfo : public QAbstractScrollArea {
   // and so do the characters of a key the pane did not use while the list has the keys. The
   // I/O window sends its own keys here when the pane does not hold the keyboard focus.
   void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers);
+  // The characters a key typed. Control characters are left out: they come with their keys
+  // (the list's key handling makes them, and the I/O window hands them to PassCharacter), so a
+  // platform that also types them as text does not give them twice.
   void HandleChar(const QString& text);
+  // One character for the list's control-key handling (hooks.window_control_char): passed on
+  // only while the list has the keys and the pane did not use the key that typed it.
+  void PassCharacter(int character);
 
   // Register reads and writes of the current item, as the pane's commands do them.
   void ReadRegisterNow();

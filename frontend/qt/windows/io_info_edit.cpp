@@ -468,9 +468,16 @@ void TIOInfo::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TIOInfo::HandleChar(const QString& text) {
+  for (QChar character : text) {
+    const char16_t code = character.unicode();
+    if (code >= 0x20 && code != 0x7F) PassCharacter(code);
+  }
+}
+
+void TIOInfo::PassCharacter(int character) {
   // The characters of a key the pane used (Esc that gave the keys back, Tab) stay here too.
   if (IoPaneFocus != 0 || last_key_result_ != kKeyNotUsed || !hooks.window_control_char) return;
-  for (QChar character : text) hooks.window_control_char(character.unicode());
+  hooks.window_control_char(character);
 }
 
 int TIOInfo::KeyDownInPane(int qt_key, Qt::KeyboardModifiers modifiers) {

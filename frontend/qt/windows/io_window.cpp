@@ -54,6 +54,9 @@ TIOWindow::TIOWindow(QWidget* client, const QString& title) : TSubWindow(client,
   pane_->hooks.window_key = [this](int qt_key, Qt::KeyboardModifiers modifiers) {
     TSubWindow::HandleKeyDown(qt_key, modifiers, false);
   };
+  pane_->hooks.window_control_char = [this](int character) {
+    TSubWindow::HandleControlChar(character);
+  };
   help_ = new TIOHelp(this);
   splitter_ = new TIOSeparater(this, client_);
   io_scroll_bar_ = new TIOscrlbar(client_);
@@ -215,6 +218,8 @@ void TIOWindow::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool 
 }
 
 void TIOWindow::HandleChar(const QString& text) { pane_->HandleChar(text); }
+
+void TIOWindow::HandleControlChar(int character) { pane_->PassCharacter(character); }
 
 bool TIOWindow::CanClose() {
   IoWindowClosing = 1;

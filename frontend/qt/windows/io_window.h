@@ -49,6 +49,9 @@ class TIOWindow : public TSubWindow {
   // has the keys, and everything while the list has them.
   void HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) override;
   void HandleChar(const QString& text) override;
+  // A control character the list's key handling made from a key the pane did not use: the
+  // pane passes it on to the list's own handling only while the list has the keys.
+  void HandleControlChar(int character) override;
   // The close query: the window and its help window agree (the help window hides otherwise).
   bool CanClose();
   // The dump's entry: the list's rows, then the pane's.

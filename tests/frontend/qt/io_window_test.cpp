@@ -591,6 +591,71 @@ TEST_F(IoWindowTest, TheListsScrollBarStandsBeforeTheSplitterAndItsKeysGoThrough
   EXPECT_EQ(window->cursor_row, row + 1);
 }
 
+// The control characters (Ctrl+X down, Ctrl+E up, Ctrl+C a page down, Enter) act on the list
+// once each while the list has the keys, typed on the list or on the pane, with the character a
+// key press carries under X (Ctrl+X gives 0x18) or without it, and not at all while the pane has
+// the keys, even where the pane leaves the key unused.
+TEST_F(IoWindowTest, ControlCharactersReachTheListOnceAndOnlyWhileTheListHasTheKeys) {
+  TIOWindow* window = Make();
+  DoubleClickRow(window, 0);
+  DoubleClickRow(window, 2);
+  ASSERT_EQ(window->line_count, 7u);
+  ASSERT_EQ(window->cursor_row, 2);
+  ASSERT_GE(window->rows, 7);
+  ASSERT_EQ(IoPaneFocus, 0);
+  auto control = [](QWidget* target, Qt::Key key, int character) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier,
+                    character ? QString(QChar(character)) : QString());
+    QApplication::sendEvent(target, &press);
+  };
+  struct Typed {
+    bool on_pane;
+    Qt::Key key;
+    int character;  // the text the press carries, 0 none
+    uint16_t row;   // the cursor row after it
+  };
+  const Typed kListHasTheKeys[] = {
+      {false, Qt::Key_X, 0x18, 3}, {false, Qt::Key_X, 0, 4}, {true, Qt::Key_X, 0x18, 5},
+      {true, Qt::Key_E, 0x05, 4},  {false, Qt::Key_E, 0x05, 3},
+  };
+  for (const Typed& typed : kListHasTheKeys) {
+    SCOPED_TRACE(testing::Message() << typed.on_pane << " " << typed.key << " " << typed.row);
+    control(typed.on_pane ? static_cast<QWidget*>(window->pane()) : window->view(), typed.key,
+            typed.character);
+    EXPECT_EQ(window->cursor_row, typed.row);
+  }
+  ASSERT_EQ(CurrentName(), "PM0");  // a register: the pane shows it
+  Key(window, Qt::Key_Tab);
+  ASSERT_EQ(IoPaneFocus, 1);
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int character;
+  };
+  const Press kPaneHasTheKeys[] = {{Qt::Key_X, Qt::ControlModifier, 0x18},
+                                   {Qt::Key_E, Qt::ControlModifier, 0x05},
+                                   {Qt::Key_X, Qt::ControlModifier, 0},
+                                   {Qt::Key_Return, Qt::NoModifier, '\r'}};
+  for (QWidget* target : {static_cast<QWidget*>(window->view()),
+                          static_cast<QWidget*>(window->pane())}) {
+    for (const Press& press : kPaneHasTheKeys) {
+      SCOPED_TRACE(testing::Message() << (target == window->view()) << " " << press.key);
+      QKeyEvent event(QEvent::KeyPress, press.key, press.modifiers,
+                      press.character ? QString(QChar(press.character)) : QString());
+      QApplication::sendEvent(target, &event);
+      EXPECT_EQ(window->pane()->last_key_result(), 0);  // the pane left the key unused
+      EXPECT_EQ(window->cursor_row, 3);
+      EXPECT_EQ(window->line_count, 7u);
+      EXPECT_EQ(IoPaneFocus, 1);
+    }
+  }
+  // Tab gives the keys back: the list moves again.
+  Key(window, Qt::Key_Tab);
+  ASSERT_EQ(IoPaneFocus, 0);
+  control(window->view(), Qt::Key_X, 0x18);
+  EXPECT_EQ(window->cursor_row, 4);
+}
+
 }  // namespace
 
 namespace {
