@@ -320,4 +320,7 @@ void ResetWindowSettings() {
   IoWindowMode = 0;
   IoSplitPosition = 0;
   for (int32_t& slot : ToolBarDefinition) slot = kToolBarEnd;
+  // The history feature is there again until a first paint turns it off: with it off, the
+  // History window's line would be passed over.
+  HistoryDisplayMode = 0;
 }

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/line_editor.h"
 #include "engine/scrollback.h"
 #include "engine/window_side.h"
 #include "frontend/qt/bridge/dialog_requests.h"
@@ -409,12 +408,10 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
     std::memcpy(saved, TextExchangeBuffer, sizeof saved);
     RunLineRequest("", kRunLineRedrawCodePane);
     std::memcpy(TextExchangeBuffer, saved, sizeof saved);
-    // The line being edited starts again where the console's cursor now is (its old row lies
-    // in the other pane now).
-    RunUnderWindowTrap([] {
-      RedrawConsolePane();
-      RestartEditorLineAtCursor();
-    });
+    // The console is filled anew from its scroll-back, whose last line holds the prompt and
+    // what has been typed so far; the line being edited goes on on that row (its old row may lie
+    // in the other pane now). Starting it again behind the redrawn text would echo it twice.
+    RunUnderWindowTrap([] { RedrawConsoleAfterLayout(); });
   }
   PaintEngineWindows(true);
 }

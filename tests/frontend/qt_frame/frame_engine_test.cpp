@@ -319,6 +319,30 @@ TEST_F(WindowSideTest, TypedCommandsReachTheEngineAndTheCommandWindowShowsItsCon
   EXPECT_NE(dump.find(std::string("\n== status |  | ") + pc + "\n"), std::string::npos) << dump;
 }
 
+// Bringing another window forward lays the panes out anew and fills the console again from its
+// scroll-back: a command line typed half-way is shown once and goes on where it stood.
+TEST_F(WindowSideTest, AHalfTypedLineSurvivesALayoutOfThePanesOnce) {
+  Start();
+  ActivateChildWindow(window_kind::kCommand);
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kCommand);
+  auto last_row = [this] {
+    std::string rows = Rows(window_kind::kCommand);
+    rows.pop_back();
+    return rows.substr(rows.rfind('\n') + 1);
+  };
+  QTest::keyClicks(Window(window_kind::kCommand)->view(), "ju");
+  ASSERT_EQ(last_row(), ">ju");
+  for (int kind : {window_kind::kCode, window_kind::kCommand}) {
+    ActivateChildWindow(kind);
+    QApplication::processEvents();
+    ASSERT_EQ(ActiveWindowIndex, kind);
+    EXPECT_EQ(last_row(), ">ju") << Rows(window_kind::kCommand);
+  }
+  Type(window_kind::kCommand, "nk");
+  std::string rows = Rows(window_kind::kCommand);
+  EXPECT_NE(rows.find("\n>junk\n コマンド エラー\n>"), std::string::npos) << rows;
+}
+
 TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasReturned) {
   Start();
   answer_ = kBoxAnswerOk;
@@ -850,7 +874,8 @@ TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngine
   std::string rows_behind;
   size_t boxes_behind = 0;
   uint16_t error_behind = 0;
-  QTimer::singleShot(0, [&] {
+  // Tied to the dialog: should its loop not run, the callback goes with it at the test's end.
+  QTimer::singleShot(0, &dialog, [&] {
     was_modal = QApplication::activeModalWidget() == &dialog;
     PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
     RegisterValues[kRegisterSlotPc] = 0x100880;

@@ -250,13 +250,14 @@ TEST_F(ProjectRoundTripTest, TheFontCommandOffersFixedPitchFacesAndChangesTheAct
       chooser->reject();
     }
   };
-  QTimer::singleShot(0, answer);
+  // The answers go with the frame should the chooser never open.
+  QTimer::singleShot(0, frame_.get(), answer);
   RunApplicationCommand(kFont);
   EXPECT_TRUE(faces.contains(kDefaultCellFace)) << faces.join(",").toStdString();
   EXPECT_FALSE(faces.contains("DejaVu Sans")) << faces.join(",").toStdString();
   EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -16);
   accept = true;
-  QTimer::singleShot(0, answer);
+  QTimer::singleShot(0, frame_.get(), answer);
   RunApplicationCommand(kFont);
   EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -20);
   EXPECT_EQ(Window(window_kind::kCode)->cell_font().pixelSize(), 20);

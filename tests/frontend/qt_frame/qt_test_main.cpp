@@ -4,8 +4,24 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 #include <string>
+
+namespace {
+
+// The frame ends the program with QCoreApplication::exit once it has closed. Outside the
+// application's own loop (which the tests never run) that exit stays in force: every later
+// event loop, a modal dialog's exec() among them, would return at once. After each test the
+// application's loop runs once, which puts that right and delivers what the test left posted.
+class ApplicationLoopAfterEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -18,5 +34,6 @@ int main(int argc, char** argv) {
     fprintf(stderr, "the off-screen platform did not give the 1280x1024 screen\n");
     return 1;
   }
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ApplicationLoopAfterEachTest);
   return RUN_ALL_TESTS();
 }
