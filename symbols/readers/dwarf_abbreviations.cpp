@@ -2,6 +2,7 @@
 #include "symbols/readers/dwarf_abbreviations.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "symbols/readers/dwarf2_reader.h"
@@ -15,6 +16,9 @@ using vsupport::ByteCursor;
 
 // Entry n: 1 + the window offset of the byte after code n; 0 when the set has no code n.
 std::vector<uint32_t> g_index;
+// One past the highest code entered since the index was last emptied: the next set empties only
+// the entries below it.
+size_t g_index_end = 0;
 
 uint32_t SectionSize() { return static_cast<uint32_t>(Dwarf2Reader.sections->abbrev.bytes.size()); }
 
@@ -59,7 +63,8 @@ int LoadAbbreviations(uint32_t offset) {
     PlaceWindow(offset - offset % kAbbreviationWindowStep,
                 std::max(AbbreviationView.size, kAbbreviationWindowStep));
   }
-  std::fill(g_index.begin(), g_index.end(), 0);
+  std::fill(g_index.begin(), g_index.begin() + static_cast<std::ptrdiff_t>(g_index_end), 0);
+  g_index_end = 0;
 
   uint32_t position = offset;
   uint64_t previous = 0;
@@ -77,6 +82,7 @@ int LoadAbbreviations(uint32_t offset) {
       g_index.resize(static_cast<size_t>(size), 0);
     }
     g_index[static_cast<size_t>(code)] = static_cast<uint32_t>(scan.Offset()) + 1;
+    g_index_end = std::max(g_index_end, static_cast<size_t>(code) + 1);
     // The tag and the children byte, then (attribute, form) pairs up to the pair of zeros.
     scan.Uleb128();
     scan.U8();
@@ -107,7 +113,14 @@ bool FindAbbreviation(uint64_t code, ByteCursor* at) {
 }
 
 void ReleaseAbbreviations() {
-  g_index.clear();
-  g_index.shrink_to_fit();
+  // An index of the first step stays, emptied, for the next walk; a larger one (only a set with
+  // high codes needs it) is given back.
+  if (g_index.size() > kAbbreviationIndexStep) {
+    g_index.clear();
+    g_index.shrink_to_fit();
+  } else {
+    std::fill(g_index.begin(), g_index.begin() + static_cast<std::ptrdiff_t>(g_index_end), 0);
+  }
+  g_index_end = 0;
   AbbreviationView = {0, 0};
 }

@@ -172,10 +172,6 @@ int AddSymbol(const char* name, uint32_t address, uint32_t type) {
     if (g_symbols.order.size() >= PoolCapacity.order_blocks) return 1;
     uint8_t* block = AllocPoolBlock();
     if (!block) return 1;
-    // A new order block holds the identity: a new symbol sits at its own index until sorted.
-    uint32_t* entries = reinterpret_cast<uint32_t*>(block);
-    uint32_t first = static_cast<uint32_t>(g_symbols.order.size()) * kOrderEntriesPerBlock;
-    for (uint32_t i = 0; i < kOrderEntriesPerBlock; ++i) entries[i] = first + i;
     g_symbols.order.push_back(block);
   }
   uint32_t bucket = SymbolNameHash(name);
@@ -184,6 +180,9 @@ int AddSymbol(const char* name, uint32_t address, uint32_t type) {
 
   uint32_t index = SymbolCount++;
   *SymbolByIndex(index) = {address, type, handle, 0};
+  // A new symbol sits at its own index in the order until the next sort (the entries past the
+  // count are never read, so a new order block is not filled ahead).
+  *SortedOrderEntry(index) = index;
   uint32_t* link = HashBucket(bucket);
   while (*link) link = &SymbolByIndex(*link - 1)->next;
   *link = index + 1;

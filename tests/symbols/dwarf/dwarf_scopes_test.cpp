@@ -403,6 +403,69 @@ TEST_F(DwarfScopesTest, AbbreviationCodesAndOffsetsAreChecked) {
   EXPECT_EQ(ReadUnit(unit, huge), kLoadBadFormat);
 }
 
+// The index holds the current unit's set only, and is emptied of what each set entered: a code
+// that only the set of the unit before or of the read before had is not found (a high code among
+// them, whose index outgrows the first step).
+TEST_F(DwarfScopesTest, ACodeOnlyAnEarlierSetHadIsNotFound) {
+  constexpr uint32_t kLabel = 7;
+  constexpr uint32_t kHighLabel = 5000;
+  ASSERT_GT(kHighLabel, kAbbreviationIndexStep);
+  AbbrevTable abbrev;
+  abbrev.Add(1, kTagCompileUnit, true, {{kAtName, kFormString}});
+  abbrev.Add(kLabel, kTagLabel, false, {});
+  abbrev.EndSet();
+  const uint32_t without = abbrev.Offset();  // the unit's code alone
+  abbrev.Add(1, kTagCompileUnit, true, {{kAtName, kFormString}});
+  abbrev.EndSet();
+  const uint32_t high = abbrev.Offset();
+  abbrev.Add(1, kTagCompileUnit, true, {{kAtName, kFormString}});
+  abbrev.Add(kHighLabel, kTagLabel, false, {});
+  abbrev.EndSet();
+  // A unit of the set at `set` holding one label of code `label`.
+  const auto unit = [](uint32_t set, uint32_t label) {
+    UnitBuilder u(set);
+    u.Entry(1);
+    u.body.Str("t.c");
+    u.Entry(label);
+    u.End();
+    return u.Finish().data;
+  };
+  using Units = std::vector<std::vector<uint8_t>>;
+  struct Case {
+    const char* what;
+    std::vector<Units> reads;  // each read from empty tables; the last one's result counts
+    int expected;
+  };
+  const Case cases[] = {
+      {"the code in its own set", {{unit(0, kLabel)}}, kLoadSuccess},
+      {"the high code in its own set", {{unit(high, kHighLabel)}}, kLoadSuccess},
+      {"a code only the unit before had", {{unit(0, kLabel), unit(without, kLabel)}},
+       kLoadBadFormat},
+      {"a code only the read before had", {{unit(0, kLabel)}, {unit(without, kLabel)}},
+       kLoadBadFormat},
+      {"a high code only the unit before had",
+       {{unit(high, kHighLabel), unit(without, kHighLabel)}}, kLoadBadFormat},
+      {"a high code only the read before had",
+       {{unit(high, kHighLabel)}, {unit(without, kHighLabel)}}, kLoadBadFormat},
+  };
+  for (const Case& c : cases) {
+    int result = kLoadSuccess;
+    for (size_t i = 0; i < c.reads.size(); ++i) {
+      Fresh();
+      DwarfImage image;
+      for (const std::vector<uint8_t>& bytes : c.reads[i])
+        image.info.insert(image.info.end(), bytes.begin(), bytes.end());
+      image.abbrev = abbrev.bytes.data;
+      result = ReadInfo(image);
+      // Every read before the last one uses the codes of its own sets.
+      if (i + 1 < c.reads.size()) {
+        ASSERT_EQ(result, kLoadSuccess) << c.what;
+      }
+    }
+    EXPECT_EQ(result, c.expected) << c.what;
+  }
+}
+
 // Codes 1, 3, then 2: for every tool chain but -XC the set ends at the code that does not
 // increase, so codes 2 and 4 behind it are not found.
 TEST_F(DwarfScopesTest, CodesMustIncreaseWithinASetExceptForTheCToolChain) {
