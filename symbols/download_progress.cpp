@@ -94,7 +94,17 @@ void ProgressEnd(int result) {
     if (ProgressDialog.close) ProgressDialog.close();
     g_display.dialog = false;
   } else {
-    ConsolePutString(cancelled ? "\rCancel  " : result == 0 ? "\rComplete" : "\rError   ");
+    // The report goes over the progress line. A failure's message on the console (its text
+    // starts a line of its own) leaves the console on that message's line, which the report
+    // would cut: the report then takes a new line of its own, so that the message stays whole.
+    const bool on_progress_line = LastOutputChar == '\n' || LastOutputChar == '%';
+    if (cancelled) {
+      ConsolePutString("\rCancel  ");
+    } else if (result == 0) {
+      ConsolePutString("\rComplete");
+    } else {
+      ConsolePutString(on_progress_line ? "\rError   " : "\nError   ");
+    }
     YieldToGui();
   }
   Progress.mode = kProgressOff;

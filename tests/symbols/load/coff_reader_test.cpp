@@ -706,8 +706,7 @@ TEST_F(CoffLoadCommandTest, LLoadsACoffProgramAndReportsADamagedOne) {
   Put32(file, 12, 0x10000000);  // a symbol count far past the file's end
   Write("bad.cof", file);
   out = Run("L bad.cof");
-  EXPECT_NE(out.find("\n デバッグ情報のフォーマットが不正です"), std::string::npos) << out;
-  EXPECT_NE(out.find("\rError   "), std::string::npos) << out;
+  EXPECT_NE(out.find("\n デバッグ情報のフォーマットが不正です\nError   "), std::string::npos) << out;
   EXPECT_EQ(SymbolCount, 0u);
   EXPECT_EQ(ScopeCount, 0u);
 }

@@ -345,7 +345,13 @@ TEST_F(LoadCommandTest, FailuresReportTheirErrorAndEmptyTheDatabase) {
     ASSERT_TRUE(HasSymbol("_hanoi"));
     const std::string out = Run(c.command);
     EXPECT_TRUE(Contains(out, c.message)) << c.command << out;
-    EXPECT_TRUE(Contains(out, "\rError   ")) << c.command << out;
+    // The report of the failure takes a line below the message, which stays whole on the
+    // console's screen.
+    EXPECT_TRUE(Contains(out, std::string(c.message) + "\nError   ")) << c.command << out;
+    int row = CursorRow;
+    while (row > 0 && host().ScreenRowText(row) != c.message + 1) --row;
+    ASSERT_EQ(host().ScreenRowText(row), c.message + 1) << c.command;
+    EXPECT_EQ(host().ScreenRowText(row + 1), "Error") << c.command;
     EXPECT_FALSE(Contains(out, "Complete")) << c.command << out;
     EXPECT_EQ(SymbolCount, 0u) << c.command;
     EXPECT_EQ(LoadNameBuffer[0], '\0') << c.command;
@@ -409,8 +415,7 @@ TEST_F(LoadCommandTest, ANameTooLongForItsBufferNamesNoFile) {
   const std::string name(kLoadNameBufferSize + 20, 'n');
   const std::string out = Run("L " + name + ".elf");
   ASSERT_TRUE(Contains(out, "L " + name + ".elf\n")) << out;  // the whole name was typed
-  EXPECT_TRUE(Contains(out, "\n 指定ファイルがありません")) << out;
-  EXPECT_TRUE(Contains(out, "\rError   ")) << out;
+  EXPECT_TRUE(Contains(out, "\n 指定ファイルがありません\nError   ")) << out;
   EXPECT_EQ(LoadNameBuffer[0], '\0');
 }
 
