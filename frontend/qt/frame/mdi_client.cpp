@@ -77,8 +77,11 @@ bool TMDICltNEW::eventFilter(QObject* watched, QEvent* event) {
     event->accept();
     return true;
   }
-  if (forward_key) forward_key(activeSubWindow(), key);
-  return true;
+  // The press goes on to the widget that has the focus, past the library's own window
+  // switching: the window's key path takes the key and the character it types (the code
+  // window's watch key, the memo's find next). A press no widget of the child takes reaches
+  // the client's keyPressEvent, which hands it to the active child.
+  return false;
 }
 
 void TMDICltNEW::keyPressEvent(QKeyEvent* event) {

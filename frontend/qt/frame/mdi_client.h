@@ -2,9 +2,10 @@
 // and keeps the engine's keys away from the widget library's own MDI shortcuts.
 //
 // The library takes Ctrl+Tab (and Ctrl+Shift+Tab) for its own window switching and closes a
-// child on Ctrl+F4 and Ctrl+W; those keys belong to the engine windows (window cycling, the
-// memo's find-next, the code window's watch key). The client stops them before the library sees
-// them and hands them to the active child's key handler.
+// child on Ctrl+F4 and Ctrl+W; those keys belong to the child windows (window cycling, the
+// memo's find-next, the code window's watch key). The client keeps them from the library's
+// shortcuts and its window switching; the press goes to the focused widget of the child, whose
+// own key path takes the key and the character it types.
 #pragma once
 #include <QKeyEvent>
 #include <functional>
@@ -16,8 +17,9 @@ class TMDICltNEW : public JMDIClient {
   explicit TMDICltNEW(QWidget* parent = nullptr);
   ~TMDICltNEW() override;
 
-  // Receives a key meant for the active child: the child window's key-down handler (the engine
-  // window's bridge). Without one the key is dropped.
+  // Receives a key that reaches the client itself (the focus on a child's frame or on the
+  // client, or a key the child's widget left): the active child window's key-down handler.
+  // Without one the key is dropped.
   std::function<void(QMdiSubWindow* active, QKeyEvent* event)> forward_key;
 
   // True for the keys the library would take: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+F4, Ctrl+W and

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -261,6 +262,7 @@ class WindowSideTest : public FrameEngineTest {
   void TearDown() override {
     frame_.reset();
     Bars = {};
+    FindHistory() = ComboHistory{};
     QtWindowSide::Get().Uninstall();
     ReadTargetPcForStatus = nullptr;
     FrameEngineTest::TearDown();
@@ -497,6 +499,123 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   QApplication::processEvents();
   EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
+}
+
+// Ctrl+W is the Code window's watch key: the key and its character take the window's own key
+// path, so the engine adds the word at the code cursor to the watch list.
+TEST_F(WindowSideTest, CtrlWInTheCodeWindowWatchesTheGlobalAtTheCodeCursor) {
+  Start();
+  Type(window_kind::kCommand, "L " VANTREL_SOURCE_DIR "/run/demo/demo.elf");
+  Type(window_kind::kCommand, "V main");
+  auto* code = dynamic_cast<TMainWindow*>(Window(window_kind::kCode));
+  ASSERT_NE(code, nullptr);
+  const std::string line = "results[1] = list_demo();";
+  std::string rows = Rows(window_kind::kCode);
+  const size_t at = rows.find(line);
+  ASSERT_NE(at, std::string::npos) << rows;
+  const int row = static_cast<int>(std::count(rows.begin(), rows.begin() + at, '\n'));
+  const int column = static_cast<int>(at - (rows.rfind('\n', at) + 1)) + 2;  // inside "results"
+  ASSERT_EQ(Rows(window_kind::kWatch).find("results"), std::string::npos)
+      << Rows(window_kind::kWatch);
+  if (ChildWindowClient->activeSubWindow() != code) ActivateChildWindow(window_kind::kCode);
+  QApplication::processEvents();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), code);
+  code->view()->setFocus();
+  QTest::mouseClick(code->view(), Qt::LeftButton, {},
+                    QPoint(column * code->cell_width + code->cell_width / 2,
+                           row * code->cell_height + code->cell_height / 2));
+  QApplication::processEvents();
+  const size_t windows = ChildWindowClient->subWindowList().size();
+  QTest::keyClick(code->view(), Qt::Key_W, Qt::ControlModifier);
+  QApplication::processEvents();
+  rows = Rows(window_kind::kWatch);
+  EXPECT_EQ(rows.rfind(" 1|+(int [4])results = @", 0), 0u) << rows;
+  EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
+  EXPECT_TRUE(code->isVisible());
+}
+
+// Ctrl+F4 is the memo's find next: its editor takes the key and selects the next hit of the
+// Find dialog's last text.
+TEST_F(WindowSideTest, CtrlF4InTheMemoSelectsTheNextHitOfTheFindText) {
+  Start();
+  auto* memo = dynamic_cast<TMemoWindow*>(ChildWindowTable[window_kind::kMemo]);
+  ASSERT_NE(memo, nullptr);
+  ActivateChildWindow(window_kind::kMemo);
+  QApplication::processEvents();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), memo);
+  TEditMemo* editor = memo->editor();
+  editor->setPlainText(QStringLiteral("note one\nnote two"));
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(4, QTextCursor::KeepAnchor);  // the first hit
+  editor->setTextCursor(cursor);
+  editor->setFocus();
+  FindHistory().text = "note";
+  ASSERT_EQ(editor->textCursor().selectedText(), QStringLiteral("note"));
+  QTest::keyClick(editor, Qt::Key_F4, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(editor->textCursor().selectionStart(), 9) << "the hit on the second line";
+  EXPECT_EQ(editor->textCursor().selectedText(), QStringLiteral("note"));
+  EXPECT_EQ(ChildWindowClient->activeSubWindow(), memo);
+  EXPECT_TRUE(memo->isVisible());
+}
+
+// Ctrl+Tab goes to the next window from the memo's editor as from a cell window, and only once.
+TEST_F(WindowSideTest, CtrlTabInTheMemoGoesToTheNextWindowOnce) {
+  Start();
+  ActivateChildWindow(window_kind::kMemo);
+  QApplication::processEvents();
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kMemo);
+  auto* memo = dynamic_cast<TMemoWindow*>(ChildWindowTable[window_kind::kMemo]);
+  ASSERT_NE(memo, nullptr);
+  ASSERT_TRUE(ChildWindowTable[window_kind::kIo]->isMinimized());
+  memo->editor()->setFocus();
+  QTest::keyClick(memo->editor(), Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::processEvents();
+  // The run set-up keeps the I/O window minimised: the Command window comes next, the Code
+  // window after it.
+  EXPECT_EQ(ActiveWindowIndex, window_kind::kCommand);
+  EXPECT_TRUE(memo->editor()->toPlainText().isEmpty()) << "no tab typed into the memo";
+}
+
+// In a window that has no use of its own for Ctrl+W or Ctrl+F4 the key does nothing: no window
+// closes or changes, no watch is added, the memo's text stays.
+TEST_F(WindowSideTest, CtrlWAndCtrlF4DoNothingInAWindowWithoutAUseForThem) {
+  Start();
+  struct Case {
+    int kind;
+    Qt::Key key;
+  };
+  const Case kCases[] = {{window_kind::kRegister, Qt::Key_W},
+                         {window_kind::kRegister, Qt::Key_F4},
+                         {window_kind::kMemo, Qt::Key_W}};
+  auto* memo = dynamic_cast<TMemoWindow*>(ChildWindowTable[window_kind::kMemo]);
+  ASSERT_NE(memo, nullptr);
+  memo->editor()->setPlainText(QStringLiteral("note"));
+  ASSERT_TRUE(FindHistory().text.empty());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.key);
+    QMdiSubWindow* window = ChildWindowTable[c.kind];
+    ASSERT_NE(window, nullptr);
+    if (ChildWindowClient->activeSubWindow() != window) ActivateChildWindow(c.kind);
+    QApplication::processEvents();
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), window);
+    QWidget* focus = c.kind == window_kind::kMemo ? static_cast<QWidget*>(memo->editor())
+                                                  : Window(c.kind)->view();
+    focus->setFocus();
+    const size_t windows = ChildWindowClient->subWindowList().size();
+    const std::string watches = Rows(window_kind::kWatch);
+    const std::string registers = Rows(window_kind::kRegister);
+    QTest::keyClick(focus, c.key, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
+    EXPECT_EQ(ChildWindowClient->activeSubWindow(), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(Rows(window_kind::kWatch), watches);
+    EXPECT_EQ(Rows(window_kind::kRegister), registers);
+    EXPECT_EQ(memo->editor()->toPlainText(), QStringLiteral("note"));
+  }
 }
 
 // The dump lists the frame's two bars as they are now (buttons, greyed and checked ones, side,
