@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/code_pane_services.h"
 #include "engine/console_output.h"
@@ -202,24 +204,38 @@ int CompletionWordStart() {
   return p;
 }
 
-// Walks the entries of a list dialog: history lines beginning with `prefix` (newest first) or
-// symbol names matching it. Each call gives the next entry; false at the end.
+// Walks the entries of a list dialog: history lines beginning with `prefix` from the oldest to
+// the newest, so that the dialog's last entry, the one it selects, is the newest line; or symbol
+// names matching it. Each call gives the next entry; false at the end.
 struct DialogWalk {
   bool history;
   const char* prefix;
   int taken = 0;
+  std::vector<std::string> lines;  // the history's matches, newest first, taken from the back
   void Start() {
     taken = 0;
     if (history) {
+      // The recall runs from the newest line towards the oldest: the matches are gathered that
+      // way and handed out in reverse.
+      lines.clear();
       RewindHistoryBrowse();
+      char line[kDialogLineSize];
+      while (static_cast<int>(lines.size()) < kMaxDialogEntries &&
+             HistorySearch(prefix, line, sizeof line, kHistoryOlder))
+        lines.emplace_back(line);
     } else {
       SymbolBrowseIndex = kSymbolBrowseStart;
     }
   }
   bool Next(char* out, size_t size) {
     if (taken >= kMaxDialogEntries) return false;
-    int direction = history ? kHistoryOlder : (kHistorySymbols | kHistoryNewer);
-    if (!HistorySearch(prefix, out, size, direction)) return false;
+    if (history) {
+      if (lines.empty()) return false;
+      CopyText(out, size, lines.back().c_str());
+      lines.pop_back();
+    } else if (!HistorySearch(prefix, out, size, kHistorySymbols | kHistoryNewer)) {
+      return false;
+    }
     ++taken;
     return true;
   }
@@ -229,7 +245,7 @@ struct DialogWalk {
 // and then handed the entries one per yield; at the end argument 2 tells whether the line
 // buffer holds the chosen entry. Returns true with the choice in g_dialog_line.
 bool RunListDialog(bool history, const char* prefix) {
-  DialogWalk walk{history, prefix};
+  DialogWalk walk{history, prefix, 0, {}};
   char entry[kDialogLineSize];
   int count = 0;
   walk.Start();

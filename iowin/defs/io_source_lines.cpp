@@ -1,9 +1,25 @@
 // Splitting a definition file held in memory into lines.
 #include "iowin/defs/io_source_lines.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t kEndOfFileMark = 0x1A;
+// A line end is searched for in stretches of this many bytes, so that in a file of lone CRs the
+// search for an LF does not run to the file's end for every line.
+constexpr size_t kSearchBytes = 256;
+
+// The offset in `bytes` of the first line end or end mark (the size when there is none).
+size_t FirstStop(std::span<const uint8_t> bytes) {
+  size_t stop = bytes.size();
+  for (const uint8_t mark : {uint8_t{'\n'}, uint8_t{'\r'}, kEndOfFileMark}) {
+    const void* found = std::memchr(bytes.data(), mark, stop);
+    if (found) stop = static_cast<size_t>(static_cast<const uint8_t*>(found) - bytes.data());
+  }
+  return stop;
+}
 
 }  // namespace
 
@@ -18,25 +34,29 @@ int ReadIoSourceLine(IoSourceLines* source, char* line, size_t capacity, size_t*
   if (source->ended || in.AtEnd()) return kIoLineEnd;
   size_t n = 0;
   bool too_long = false;
+  uint8_t end = 0;  // the byte that ended the line; 0 at the end of the input
   while (!in.AtEnd()) {
-    const uint8_t byte = in.U8();
-    if (byte == kEndOfFileMark) {
-      source->ended = true;
-      if (n == 0 && !too_long) return kIoLineEnd;
+    const size_t start = in.Offset();
+    const std::span<const uint8_t> stretch = in.Bytes(std::min(in.Remaining(), kSearchBytes));
+    const size_t stop = FirstStop(stretch);
+    // As much of the line as the buffer holds besides the terminator.
+    const size_t room = capacity > n + 1 ? capacity - 1 - n : 0;
+    const size_t taken = std::min(stop, room);
+    if (taken > 0) std::memcpy(line + n, stretch.data(), taken);
+    n += taken;
+    if (stop > room) too_long = true;
+    if (stop < stretch.size()) {
+      end = stretch[stop];
+      in.Seek(start + stop + 1);
       break;
     }
-    if (byte == '\n') break;
-    if (byte == '\r') {
-      if (!in.AtEnd()) {
-        const size_t after = in.Offset();
-        if (in.U8() != '\n') in.Seek(after);
-      }
-      break;
-    }
-    if (n + 1 < capacity)
-      line[n++] = static_cast<char>(byte);
-    else
-      too_long = true;
+  }
+  if (end == kEndOfFileMark) {
+    source->ended = true;
+    if (n == 0 && !too_long) return kIoLineEnd;
+  } else if (end == '\r' && !in.AtEnd()) {
+    const size_t after = in.Offset();
+    if (in.U8() != '\n') in.Seek(after);
   }
   if (capacity > 0) line[n] = '\0';
   *length = n;

@@ -8,8 +8,10 @@
 
 namespace {
 
+// No pass of its own for the assembler's rules: the readers have no rule of theirs, and each path
+// they take is taken by a pass below (the DWARF 2 and line readers under -XCW's rules, which are
+// the same there; the DWARF 1 reader, the section download and the entry under -XC's).
 constexpr ReaderFuzzPass kPasses[] = {
-    {kToolChainAssembler, kLoadFull, kReadSymbols, nullptr},
     {kToolChainGnu, kLoadFull, kReadSymbols, nullptr},
     {kToolChainCw, kLoadNoDownload, kReadSymbols, nullptr},
     {kToolChainC, kLoadFull, kReadSymbols, nullptr},

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "iowin/defs/io_preprocessor.h"
 #include "iowin/defs/io_source_lines.h"
@@ -156,6 +157,35 @@ TEST(IoPreprocessorTest, TheLineReaderTakesEveryLineEnd) {
   size_t length = 0;
   EXPECT_EQ(ReadIoSourceLine(&source, line, sizeof line, &length), kIoLineTooLong);
   EXPECT_EQ(length, 15u);
+}
+
+// Lines of every length up to a few hundred bytes are read whole with each line end, the end
+// mark ends the input behind a line of any length, and a line too long for the buffer is
+// skipped to its end wherever that lies.
+TEST(IoPreprocessorTest, LinesOfAnyLengthAreSplitAtTheirEnds) {
+  // The lines of `bytes` read with a buffer of `capacity`: each one's text, or "(too long)".
+  const auto read = [](const std::string& bytes, size_t capacity) {
+    IoSourceLines source = OpenIoSourceLines(Bytes(bytes));
+    std::vector<char> line(capacity);
+    std::vector<std::string> got;
+    size_t length = 0;
+    for (;;) {
+      const int status = ReadIoSourceLine(&source, line.data(), capacity, &length);
+      if (status == kIoLineEnd) break;
+      got.push_back(status == kIoLineTooLong ? "(too long)" : std::string(line.data(), length));
+    }
+    return got;
+  };
+  using Lines = std::vector<std::string>;
+  for (size_t n = 0; n <= 700; ++n) {
+    const std::string x(n, 'x');
+    for (const char* end : {"\r\n", "\r", "\n"})
+      ASSERT_EQ(read(x + end + "y" + end, 1024), (Lines{x, "y"})) << n << " " << end[0] + 0;
+    ASSERT_EQ(read(x + "\x1A" + "y\n", 1024), n ? Lines{x} : Lines{}) << n;
+    if (n >= 16) {
+      ASSERT_EQ(read(x + "\r\ny\n", 16), (Lines{"(too long)", "y"})) << n;
+    }
+  }
 }
 
 }  // namespace

@@ -28,12 +28,14 @@ TRegWindow::TRegWindow(QWidget* client, const QString& title)
               {}});
   AddCommand({457, QStringLiteral("ﾃﾞｸﾘﾒﾝﾄ(&-)"), {}, [this] { Edit(kDecrement); }, steppable,
               {}});
+  // The options of the CPU registers' section stand in a sub-popup of their own.
+  const QString cpu = QStringLiteral("CPUﾚｼﾞｽﾀ");
   AddCommand({458, QStringLiteral("10進数表示(&D)"), QStringLiteral("F9"),
-              [this] { Toggle(kDecimal, false); }, stopped, bit(kDecimal)});
+              [this] { Toggle(kDecimal, false); }, stopped, bit(kDecimal)}, cpu);
   AddCommand({460, QStringLiteral("ｼﾝﾎﾞﾙ表示(&S)"), QStringLiteral("F6"),
-              [this] { Toggle(kSymbols, false); }, stopped, bit(kSymbols)});
+              [this] { Toggle(kSymbols, false); }, stopped, bit(kSymbols)}, cpu);
   AddCommand({459, QStringLiteral("ﾒﾓﾘ表示(&M)"), QStringLiteral("F7"),
-              [this] { Toggle(kMemory, false); }, stopped, bit(kMemory)});
+              [this] { Toggle(kMemory, false); }, stopped, bit(kMemory)}, cpu);
   AddCommand({489, QStringLiteral("ｼｽﾃﾑﾚｼﾞｽﾀ表示(&0)"), {}, [this] { Toggle(kSystem, true); },
               stopped, bit(kSystem)});
   // The commands without a menu entry: their enablers grey them always.

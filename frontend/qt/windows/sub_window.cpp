@@ -633,6 +633,11 @@ void TSubWindow::AddCommand(ListCommand command) {
   if (menu_) AddMenuEntry(commands_.back());
 }
 
+void TSubWindow::AddCommand(ListCommand command, const QString& sub_popup) {
+  sub_popups_.emplace_back(command.id, sub_popup);
+  AddCommand(std::move(command));
+}
+
 void TSubWindow::SetMenuTitle(const QString& title) {
   menu_title_ = title;
   if (menu_) menu_->setTitle(title);
@@ -640,7 +645,15 @@ void TSubWindow::SetMenuTitle(const QString& title) {
 
 void TSubWindow::AddMenuEntry(const ListCommand& command) {
   if (command.text.isEmpty()) return;  // a command with no menu entry
-  QAction* action = menu_->addAction(
+  QMenu* popup = menu_;
+  for (const auto& [id, title] : sub_popups_) {
+    if (id != command.id) continue;
+    popup = nullptr;
+    for (QAction* entry : menu_->actions())
+      if (entry->menu() && entry->menu()->title() == title) popup = entry->menu();
+    if (!popup) popup = menu_->addMenu(title);
+  }
+  QAction* action = popup->addAction(
       command.key.isEmpty() ? command.text : command.text + QLatin1Char('\t') + command.key);
   action->setData(command.id);
   action->setCheckable(static_cast<bool>(command.checked));
@@ -650,8 +663,14 @@ void TSubWindow::AddMenuEntry(const ListCommand& command) {
 
 QAction* TSubWindow::CommandAction(int id) const {
   if (!menu_) return nullptr;
-  for (QAction* action : menu_->actions())
-    if (action->data().toInt() == id) return action;
+  for (QAction* action : menu_->actions()) {
+    if (QMenu* popup = action->menu()) {
+      for (QAction* item : popup->actions())
+        if (item->data().toInt() == id) return item;
+    } else if (action->data().toInt() == id) {
+      return action;
+    }
+  }
   return nullptr;
 }
 

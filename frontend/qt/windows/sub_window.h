@@ -12,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "frontend/qt/cells/tvn_window.h"
@@ -165,6 +166,9 @@ class TSubWindow : public TVNWindow {
   // menu, made with the window, takes them as they come (a window whose record says minimised
   // is shown, and may be activated, from inside its constructor).
   void AddCommand(ListCommand command);
+  // A command whose entry stands in the child menu's sub-popup titled `sub_popup` (made where
+  // its first entry comes); the child menu's opening sets its entries' states too.
+  void AddCommand(ListCommand command, const QString& sub_popup);
   void SetMenuTitle(const QString& title);
   void showEvent(QShowEvent* event) override;
   // Find (482) and find next (483), which the frame's commands reach.
@@ -186,6 +190,7 @@ class TSubWindow : public TVNWindow {
   QMenu* menu_ = nullptr;
   QString menu_title_;
   std::vector<ListCommand> commands_;
+  std::vector<std::pair<int, QString>> sub_popups_;  // command id, its sub-popup's title
   QPoint press_point_;
   bool pressed_ = false;
   int sized_rows_ = -1;

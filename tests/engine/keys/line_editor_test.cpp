@@ -389,7 +389,8 @@ TEST_F(ListDialogTest, HistoryDialogListsMatchingLinesAndTakesTheChoice) {
   EXPECT_EQ(side_.dialogs, 1);
   EXPECT_EQ(side_.mode, 1u);
   EXPECT_EQ(side_.count, 2u);
-  EXPECT_EQ(side_.entries, (std::vector<std::string>{"D 3", "D 1"}));
+  // Oldest first: the dialog selects its last entry, the newest line.
+  EXPECT_EQ(side_.entries, (std::vector<std::string>{"D 1", "D 3"}));
   side_.Press(text("\r"));
   ASSERT_EQ(EditedLines.size(), 4u);
   EXPECT_EQ(EditedLines[3], "D 1");

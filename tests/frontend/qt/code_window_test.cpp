@@ -16,6 +16,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/engine_requests.h"
 #include "platform/text_encoding.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -25,12 +26,8 @@ class CodeWindowTest : public ::testing::Test {
     InitScreen();
     ResetWindowSettings();
     for (int kind : {12, 13}) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = kind == 12 ? 0 : 420;
-      record.right = record.left + 400;
-      record.bottom = 260;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
+      const int left = kind == 12 ? 0 : 420;
+      qttest::SetWindowRecord(kind, left, 0, left + 400, 260);
     }
     ResetWindowManager();
     KeyEventRecord = {};

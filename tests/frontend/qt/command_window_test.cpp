@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -42,11 +43,7 @@ class CommandWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    WindowSettingsRecord& record = WindowSettings[11];
-    record.right = 640;
-    record.bottom = 400;
-    record.font_height = -16;
-    std::strcpy(record.face_name, "IPAGothic");
+    qttest::SetWindowRecord(11, 0, 0, 640, 400);
     EngineWindows = EngineWindowHooks{};
     EngineWindows.resume_until_wait = [this] {
       keys_.push_back({KeyEventRecord.KeyCode, KeyEventRecord.ShiftBits});

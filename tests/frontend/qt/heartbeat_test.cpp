@@ -19,6 +19,7 @@
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -30,12 +31,8 @@ class HeartbeatTest : public ::testing::Test {
     InitScreen();
     ResetWindowSettings();
     for (int kind : {11, 12}) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = kind == 11 ? 0 : 400;
-      record.right = record.left + 380;
-      record.bottom = 300;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
+      const int left = kind == 11 ? 0 : 400;
+      qttest::SetWindowRecord(kind, left, 0, left + 380, 300);
     }
     ResetWindowManager();
     KeyEventRecord = {};

@@ -19,6 +19,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "platform/text_encoding.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -86,13 +87,7 @@ class HistoryWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    WindowSettingsRecord& record = WindowSettings[window_kind::kHistory];
-    record.left = 0;
-    record.top = 0;
-    record.right = 500;
-    record.bottom = 300;
-    record.font_height = -16;
-    std::strcpy(record.face_name, "IPAGothic");
+    qttest::SetWindowRecord(window_kind::kHistory, 0, 0, 500, 300);
     CellWindows = CellWindowHooks{};
     HistoryFrameDialog = nullptr;
     HistoryDisplayMode = 0;

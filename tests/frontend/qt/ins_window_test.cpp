@@ -26,6 +26,7 @@
 #include "frontend/qt/windows/ins_window.h"
 #include "platform/text_encoding.h"
 #include "symbols/codepane/code_pane.h"
+#include "tests/frontend/qt/window_records.h"
 #include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/data_window_fixture.h"
 
@@ -40,18 +41,8 @@ class InspectorWindowTest : public printtest::DataWindowTest {
   void SetUp() override {
     DataWindowTest::SetUp();
     ResetWindowSettings();
-    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 10;
-      record.top = 10;
-      record.right = 600;
-      record.bottom = 410;
-      record.colour_a = 0x00FFFFFF;
-      record.colour_b = 0;
-      record.colour_c = 0x000000FF;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
-    }
+    for (int kind = 0; kind < kChildWindowKinds; ++kind)
+      qttest::SetWindowRecord(kind, 10, 10, 600, 410, qttest::kBlackOnWhite);
     CellWindows = CellWindowHooks{};
     CellWindows.close_top_inspector = [] { CloseTopInspector(); };
     ListWindowServeRequests = nullptr;

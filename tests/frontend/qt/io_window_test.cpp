@@ -31,6 +31,7 @@
 #include "frontend/qt/windows/io_splitter.h"
 #include "frontend/qt/windows/io_window.h"
 #include "frontend/qt/windows/io_window_state.h"
+#include "tests/frontend/qt/window_records.h"
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/run_test_support.h"
 #include "tests/support/scratch_directory.h"
@@ -227,16 +228,7 @@ class IoWindowTest : public runtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
-    WindowSettingsRecord& record = WindowSettings[window_kind::kIo];
-    record.left = 10;
-    record.top = 10;
-    record.right = 810;
-    record.bottom = 10 + 400;
-    record.colour_a = 0x00FFFFFF;
-    record.colour_b = 0;
-    record.colour_c = 0x000000FF;
-    record.font_height = -16;
-    std::strcpy(record.face_name, "IPAGothic");
+    qttest::SetWindowRecord(window_kind::kIo, 10, 10, 810, 10 + 400, qttest::kBlackOnWhite);
     CellWindows = CellWindowHooks{};
     ListWindowServeRequests = nullptr;
     ResetIoWindowState();

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/register_window.h"
 #include "frontend/qt/windows/stack_window.h"
+#include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
 
 namespace {
@@ -29,18 +31,8 @@ class ListWindowsTest : public runtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
-    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 10;
-      record.top = 10;
-      record.right = 600;
-      record.bottom = 10 + 400;
-      record.colour_a = 0x00FFFFFF;
-      record.colour_b = 0;
-      record.colour_c = 0x000000FF;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
-    }
+    for (int kind = 0; kind < kChildWindowKinds; ++kind)
+      qttest::SetWindowRecord(kind, 10, 10, 600, 10 + 400, qttest::kBlackOnWhite);
     CellWindows = CellWindowHooks{};
     ListWindowServeRequests = nullptr;
     BreakPointDialogHook = nullptr;
@@ -123,6 +115,62 @@ TEST_F(ListWindowsTest, RegisterLineCountsFollowTheOptions) {
   Key(window, Qt::Key_F6);
   Key(window, Qt::Key_F7);
   EXPECT_EQ(RegisterWindowOptions, TRegWindow::kSymbols | TRegWindow::kMemory);
+}
+
+// The Register window's popup: its entries in their order, the three CPU register options in the
+// sub-popup "CPUﾚｼﾞｽﾀ", whose items take their check marks and greying when the popup opens and
+// run their commands; no access key stands twice in one popup.
+TEST_F(ListWindowsTest, TheRegisterPopupHoldsTheCpuRegisterOptionsInItsSubPopup) {
+  auto* window = Make<TRegWindow>(2);
+  QMenu* menu = window->ChildMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title(), QStringLiteral("ﾚｼﾞｽﾀ(&R)"));
+  auto texts = [](const QMenu* popup) {
+    std::vector<QString> shown;
+    for (const QAction* action : popup->actions()) shown.push_back(action->text());
+    return shown;
+  };
+  EXPECT_EQ(texts(menu), (std::vector<QString>{
+                             QStringLiteral("値の変更(&C)\tEnter"), QStringLiteral("初期化(&Z)\tF3"),
+                             QStringLiteral("ｲﾝｸﾘﾒﾝﾄ(&+)"), QStringLiteral("ﾃﾞｸﾘﾒﾝﾄ(&-)"),
+                             QStringLiteral("CPUﾚｼﾞｽﾀ"), QStringLiteral("ｼｽﾃﾑﾚｼﾞｽﾀ表示(&0)")}));
+  ASSERT_EQ(menu->actions().size(), 6);
+  QMenu* cpu = menu->actions()[4]->menu();
+  ASSERT_NE(cpu, nullptr) << "the CPU register options are a sub-popup";
+  EXPECT_EQ(texts(cpu), (std::vector<QString>{QStringLiteral("10進数表示(&D)\tF9"),
+                                              QStringLiteral("ｼﾝﾎﾞﾙ表示(&S)\tF6"),
+                                              QStringLiteral("ﾒﾓﾘ表示(&M)\tF7")}));
+  for (const QMenu* popup : {menu, cpu}) {
+    std::vector<QChar> keys;
+    for (const QAction* action : popup->actions()) {
+      const qsizetype at = action->text().indexOf(QLatin1Char('&'));
+      if (at >= 0) keys.push_back(action->text().at(at + 1).toUpper());
+    }
+    for (size_t k = 0; k < keys.size(); ++k)
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), keys[k]), 1) << popup->title().toStdString();
+  }
+  // The popup's opening sets the sub-popup's check marks and greying; its items run their
+  // commands.
+  auto item = [cpu](int id) -> QAction* {
+    for (QAction* action : cpu->actions())
+      if (action->data().toInt() == id) return action;
+    return nullptr;
+  };
+  ASSERT_NE(item(458), nullptr);
+  ASSERT_NE(item(459), nullptr);
+  ASSERT_NE(item(460), nullptr);
+  window->RunCommand(458);
+  ASSERT_EQ(RegisterWindowOptions, TRegWindow::kDecimal);
+  emit menu->aboutToShow();
+  EXPECT_TRUE(item(458)->isChecked());
+  EXPECT_FALSE(item(459)->isChecked());
+  EXPECT_TRUE(item(459)->isEnabled());
+  item(459)->trigger();
+  EXPECT_EQ(RegisterWindowOptions, TRegWindow::kDecimal | TRegWindow::kMemory);
+  TargetRunState = kRunStateRunning;
+  emit menu->aboutToShow();
+  for (int id : {458, 459, 460}) EXPECT_FALSE(item(id)->isEnabled()) << id;
+  TargetRunState = 0;
 }
 
 // Command 1100 has no menu entry and is never enabled; its enabler, asked whenever the window's

@@ -15,6 +15,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/windows/command_window.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -135,18 +136,9 @@ class EngineWindowTest : public ::testing::Test {
   void SetUp() override {
     InitScreen();
     ResetWindowSettings();
-    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 0;
-      record.top = 0;
-      record.right = 648;
-      record.bottom = 400;
-      record.colour_a = kColour1;
-      record.colour_b = kColour2;
-      record.colour_c = kColour3;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
-    }
+    for (int kind = 0; kind < kChildWindowKinds; ++kind)
+      qttest::SetWindowRecord(kind, 0, 0, 648, 400,
+                              qttest::RecordColours{kColour1, kColour2, kColour3});
     CellWindows = CellWindowHooks{};
     EngineWindows = EngineWindowHooks{};
     EngineWindows.resume_until_wait = [this] {

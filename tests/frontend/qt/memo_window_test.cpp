@@ -28,6 +28,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "tests/frontend/qt/window_records.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -115,15 +116,9 @@ class MemoWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    WindowSettingsRecord& record = WindowSettings[window_kind::kMemo];
-    record.left = 10;
-    record.top = 10;
-    record.right = 410;
-    record.bottom = 310;
+    WindowSettingsRecord& record = qttest::SetWindowRecord(window_kind::kMemo, 10, 10, 410, 310);
     record.colour_a = kBackground;
     record.colour_b = kText;
-    record.font_height = -16;
-    std::strcpy(record.face_name, "IPAGothic");
     CellWindows = CellWindowHooks{};
     CellWindows.show_warning = [this](const QString&, const QString& text) {
       warnings.push_back(text);

@@ -23,6 +23,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/memory_window.h"
 #include "target/memory_map.h"
+#include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
 
 namespace {
@@ -38,16 +39,8 @@ class MemoryWindowTest : public runtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
-    WindowSettingsRecord& record = WindowSettings[window_kind::kMemory];
-    record.left = 10;
-    record.top = 10;
-    record.right = 10 + 720;
-    record.bottom = 10 + 400;
-    record.colour_a = 0x00FFFFFF;
-    record.colour_b = 0;
-    record.colour_c = 0x000000FF;
-    record.font_height = -16;
-    std::strcpy(record.face_name, "IPAGothic");
+    qttest::SetWindowRecord(window_kind::kMemory, 10, 10, 10 + 720, 10 + 400,
+                            qttest::kBlackOnWhite);
     CellWindows = CellWindowHooks{};
     ListWindowServeRequests = nullptr;
     ResetBeepCount();

@@ -20,6 +20,7 @@
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/find_dialog.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -66,11 +67,8 @@ class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettings[kind].right = 400;
-      WindowSettings[kind].bottom = 200;
-      std::strcpy(WindowSettings[kind].face_name, "IPAGothic");
-    }
+    for (int kind = 0; kind < kChildWindowKinds; ++kind)
+      qttest::SetWindowRecord(kind, 0, 0, 400, 200);
     CellWindows = CellWindowHooks{};
     CellWindows.search_not_found = [this] { ++not_found_; };
     FindHistory() = ComboHistory{};

@@ -15,6 +15,7 @@
 
 #include "frontend/qt/cells/cell_text.h"
 #include "frontend/qt/cells/tvn_window.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -67,15 +68,8 @@ class SelectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 0;
-      record.top = 0;
-      record.right = 400;
-      record.bottom = 200;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
-    }
+    for (int kind = 0; kind < kChildWindowKinds; ++kind)
+      qttest::SetWindowRecord(kind, 0, 0, 400, 200);
     CellWindows = CellWindowHooks{};
     CellWindows.heartbeat_ticks = [this] { return ticks_; };
     CellWindows.show_warning = [this](const QString& title, const QString& text) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -64,16 +65,9 @@ class SubWindowTest : public ::testing::Test {
   void SetUp() override {
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 10 + 20 * kind;
-      record.top = 20;
-      record.right = record.left + 400;
-      record.bottom = 20 + 300;
-      record.colour_a = kColour1;
-      record.colour_b = kColour2;
-      record.colour_c = kColour3;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
+      const int left = 10 + 20 * kind;
+      qttest::SetWindowRecord(kind, left, 20, left + 400, 20 + 300,
+                              qttest::RecordColours{kColour1, kColour2, kColour3});
     }
     CellWindows = CellWindowHooks{};
     ListWindowSearch = nullptr;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "frontend/qt/cells/cell_text.h"
+#include "tests/frontend/qt/window_records.h"
 
 namespace {
 
@@ -46,19 +47,10 @@ class CellWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    for (int kind = 0; kind < kChildWindowKinds; ++kind) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 10;
-      record.top = 20;
-      record.right = 410;
-      record.bottom = 320;
-      record.colour_a = kColour1;
-      record.colour_b = kColour2;
-      record.colour_c = kColour3;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
-      record.z_order = static_cast<uint8_t>(kind);
-    }
+    for (int kind = 0; kind < kChildWindowKinds; ++kind)
+      qttest::SetWindowRecord(kind, 10, 20, 410, 320,
+                              qttest::RecordColours{kColour1, kColour2, kColour3})
+          .z_order = static_cast<uint8_t>(kind);
     CellWindows = CellWindowHooks{};
     CellWindows.client_size = [this] { return area_.viewport()->size(); };
     CellWindows.heartbeat_ticks = [this] { return ticks_; };

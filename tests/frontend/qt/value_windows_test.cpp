@@ -27,6 +27,7 @@
 #include "engine/settings.h"
 #include "platform/text_encoding.h"
 #include "target/go/go_commands.h"
+#include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
 
 namespace {
@@ -36,18 +37,8 @@ class ValueWindowsTest : public runtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
-    for (int kind : {window_kind::kWatch, window_kind::kLocal}) {
-      WindowSettingsRecord& record = WindowSettings[kind];
-      record.left = 10;
-      record.top = 10;
-      record.right = 10 + 720;
-      record.bottom = 10 + 500;
-      record.colour_a = 0x00FFFFFF;
-      record.colour_b = 0;
-      record.colour_c = 0x000000FF;
-      record.font_height = -16;
-      std::strcpy(record.face_name, "IPAGothic");
-    }
+    for (int kind : {window_kind::kWatch, window_kind::kLocal})
+      qttest::SetWindowRecord(kind, 10, 10, 10 + 720, 10 + 500, qttest::kBlackOnWhite);
     CellWindows = CellWindowHooks{};
     ListWindowServeRequests = nullptr;
     WatchStringDialogHook = nullptr;
@@ -376,11 +367,7 @@ class CodeWindowWordTest : public ::testing::Test {
   void SetUp() override {
     InitScreen();
     ResetWindowSettings();
-    WindowSettingsRecord& record = WindowSettings[12];
-    record.right = 400;
-    record.bottom = 260;
-    record.font_height = -16;
-    std::strcpy(record.face_name, "IPAGothic");
+    qttest::SetWindowRecord(12, 0, 0, 400, 260);
     ResetWindowManager();
     KeyEventRecord = {};
     KeyEventRecord.EngineWaitState = kEngineWaitKey;

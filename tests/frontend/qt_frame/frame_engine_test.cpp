@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -31,6 +32,7 @@
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/dialogs/dialog_base.h"
+#include "frontend/qt/dialogs/list_dialogs.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/frame_menus.h"
@@ -341,6 +343,37 @@ TEST_F(WindowSideTest, AHalfTypedLineSurvivesALayoutOfThePanesOnce) {
   Type(window_kind::kCommand, "nk");
   std::string rows = Rows(window_kind::kCommand);
   EXPECT_NE(rows.find("\n>junk\n コマンド エラー\n>"), std::string::npos) << rows;
+}
+
+// Shift+F2 in the Command window: the history dialog lists the commands oldest first, numbered
+// down to 1, and opens on the newest, which OK puts on the command line.
+TEST_F(WindowSideTest, TheHistoryDialogOpensOnTheNewestCommand) {
+  Start();
+  ActivateChildWindow(window_kind::kCommand);
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kCommand);
+  for (const char* command : {"? 1", "? 2", "? 3"}) Type(window_kind::kCommand, command);
+  ASSERT_NE(Rows(window_kind::kCommand).find(">? 3\n(int ) 3 (0x3)\n>"), std::string::npos)
+      << Rows(window_kind::kCommand);
+  std::vector<std::string> shown;
+  std::string selected;
+  // Polls for the dialog rather than guessing when it is up; it goes with the frame.
+  auto* poll = new QTimer(frame_.get());
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    auto* dialog = dynamic_cast<HistSymExtDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    poll->stop();
+    for (int i = 0; i < dialog->list()->count(); ++i)
+      shown.push_back(dialog->list()->item(i)->text().toStdString());
+    if (QListWidgetItem* item = dialog->list()->currentItem()) selected = item->text().toStdString();
+    dialog->accept();
+  });
+  poll->start(10);
+  QTest::keyClick(Window(window_kind::kCommand)->view(), Qt::Key_F2, Qt::ShiftModifier);
+  EXPECT_EQ(shown, (std::vector<std::string>{"  3: ? 1", "  2: ? 2", "  1: ? 3"}));
+  EXPECT_EQ(selected, "  1: ? 3");
+  std::string rows = Rows(window_kind::kCommand);
+  rows.pop_back();
+  EXPECT_EQ(rows.substr(rows.rfind('\n') + 1), ">? 3") << rows;
 }
 
 TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasReturned) {

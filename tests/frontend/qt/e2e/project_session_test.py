@@ -406,14 +406,15 @@ def restart(x, program, run_dir, seen):
         check(dump.window("I/O Window")["rows"] == seen["io_rows"], "the I/O list's titles")
         check(False, "the registers in decimal: %s" % dump.window("Register Window")["rows"])
 
-    # The history: its newest entry is the radix check, its oldest the load. A click gives the
-    # frame the keyboard (the tool bar at the left now, no bar at the top).
+    # The history, oldest first: its newest entry (the last) is the radix check, its oldest (the
+    # first) the load. A click gives the frame the keyboard (the tool bar at the left now, no bar
+    # at the top).
     frame = Frame(x)
     frame.tool_bar_left = True
     frame.bars_at_top = False
     activate_by_title(x, frame, "Code Window")
     activate(x, "Command Window", "c")
-    for row, command in (("Home", RADIX_CHECK), ("End", "L demo/demo.elf")):
+    for row, command in (("End", RADIX_CHECK), ("Home", "L demo/demo.elf")):
         open_dialog(x, ["shift+F2"], "HistSymExtDialog")
         x.key(row)
         x.key("Return")
