@@ -421,7 +421,8 @@ def break_window(s):
     dump = activate(x, "Break Window", "b")
     lines = breakpoint_lines(dump)
     x.key("Insert")
-    dump = x.wait_dump(lambda d: d.dialogs, 30, "the breakpoint dialog")
+    # Typed only once the dialog has the keyboard: until then the keys go to the frame.
+    dump, _ = x.wait_dialog("BreakPointDialog", 30, "the breakpoint dialog")
     x.type_text("main")
     x.key("Return")
     dump = x.wait_dump(lambda d: not d.dialogs and len(breakpoint_lines(d)) == len(lines) + 1, 30,
