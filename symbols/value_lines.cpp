@@ -225,11 +225,13 @@ int FormatPointerChildLine(uint16_t flags, ValueRecord* value, char* line, size_
   if ((flags & kLineKindMask) == kInspectPointer) {
     if (element) {
       std::string index = IndexText(line);
+      // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal put in front of
+      // a temporary string, as in "-" + index.substr(1).
       child = "*(" + parent;
       if (!index.empty() && index[0] == '-')
-        child += "-" + index.substr(1);
+        child.append("-").append(index, 1, std::string::npos);
       else
-        child += "+" + index;
+        child.append("+").append(index);
       child += ")";
     } else {
       child = IsIndexedName(parent) ? "*" + parent : "*(" + parent + ")";
@@ -249,8 +251,8 @@ int FormatMemberChildLine(uint16_t flags, ValueRecord* value, char* line, size_t
   const std::string parent = expression;
   const std::string name = MemberNameOf(line);
   std::string child;
-  if (parent.size() >= 2 && parent[0] == '*' && parent[1] == '*')
-    child = "(" + parent.substr(1) + ")->" + name;
+  if (parent.size() >= 2 && parent[0] == '*' && parent[1] == '*')  // appended: see above
+    child.append("(").append(parent, 1, std::string::npos).append(")->").append(name);
   else if (!parent.empty() && parent[0] == '*')
     child = parent.substr(1) + "->" + name;
   else

@@ -561,6 +561,7 @@ WindowDump QtWindowSide::CollectDump() const {
     entry.y = g.y();
     entry.width = g.width();
     entry.height = g.height();
+    entry.active = QApplication::activeWindow() == dialog;
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) entry.text = box->text().toStdString();
     dump.dialogs.push_back(entry);
   }

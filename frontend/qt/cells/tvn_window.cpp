@@ -12,6 +12,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QWindowStateChangeEvent>
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
@@ -650,7 +651,13 @@ void TVNWindow::changeEvent(QEvent* event) {
   JMDIChild::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) {
     RecordWindowPlacement();
-    if (!isMinimized()) HandleSize(kSizeRecompute, view_->size());
+    // An MDI child's state carries its activation too: only a change of the show state
+    // (minimised, maximised, restored) can give the client a new size. An engine window's new
+    // grid lays the engine's panes out again and draws them anew, which an activation must not
+    // do (it would drop the code pane's marks and redraw the line being typed).
+    const Qt::WindowStates old_state = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const bool shown_differently = ((old_state ^ windowState()) & ~Qt::WindowActive) != 0;
+    if (shown_differently && !isMinimized()) HandleSize(kSizeRecompute, view_->size());
   }
 }
 

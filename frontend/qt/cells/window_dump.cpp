@@ -122,7 +122,8 @@ std::string FormatWithTime(const WindowDump& dump, bool with_time) {
   for (const DumpDialog& dialog : dump.dialogs) {
     out += "== dialog " + OneLine(dialog.object_name) + " | " + OneLine(dialog.title) + " | ";
     AppendPlacement(out, dialog.x, dialog.y, dialog.width, dialog.height);
-    out += " | " + OneLine(dialog.text) + "\n";
+    out += dialog.active ? " | active | " : " | inactive | ";
+    out += OneLine(dialog.text) + "\n";
   }
   for (const DumpMenu& menu : dump.menus) AppendMenu(out, menu);
   out += "== beeps " + std::to_string(dump.beeps) + "\n";

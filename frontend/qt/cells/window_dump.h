@@ -9,7 +9,7 @@
 //   <the window's rows as shown, trailing blanks cut>
 //   <TAB>@ <row> <first column>-<last column>:<attribute in hexadecimal>   (one per run)
 //   == bar <object name> | <top|left> | <shown|hidden> | <button> <button> ...
-//   == dialog <object name> | <title> | <x>,<y>,<width>,<height> | <its text>
+//   == dialog <object name> | <title> | <x>,<y>,<width>,<height> | <active|inactive> | <its text>
 //   == menu <object name> | <title> | <x>,<y>,<width>,<height>
 //   <TAB>> <item text> | <enabled|greyed>[ | checked]   (one per item; "<TAB>> -" a separator)
 //   == beeps <count>
@@ -18,8 +18,10 @@
 // The windows come in kind order (inspectors are kind 9, in the order given); a run line is
 // written for every run of cells whose attribute differs from the window's plain one. A bar's
 // button is its command id, followed by ":greyed" when it is disabled and ":checked" when it is
-// checked; "-" is a separator. The menus are the popup menus open on the screen, in the order
-// given, each with its items.
+// checked; "-" is a separator. A dialog is "active" once it is the program's active window, the
+// one that keys typed now reach; until the window manager has given it the focus they go to the
+// window behind it. The menus are the popup menus open on the screen, in the order given, each
+// with its items.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -49,6 +51,7 @@ struct DumpDialog {
   std::string object_name;
   std::string title;
   int x = 0, y = 0, width = 0, height = 0;
+  bool active = false;  // the program's active window: it has the keyboard
   std::string text;
 };
 

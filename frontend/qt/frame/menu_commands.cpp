@@ -294,9 +294,13 @@ void LoadProgramFromGui(const std::string& name, bool path_flag) {
   SetProgressMode(kDownloadDialogWanted);
   RunLineRequest(text.c_str(), kRunLineLoad);
   if (StatusMessageCode != 0 && (StatusMessageCode & kStatusSucceededBit) == 0) {
-    std::string message = (StatusMessageCode & kStatusCodeMessageText)
-                              ? std::string(MessageText, strnlen(MessageText, kMessageTextSize))
-                              : DecodeStatusMessage(StatusMessageCode).text;
+    // Assigned in two branches: GCC 12's release build takes the two temporaries of a
+    // conditional expression for uninitialised.
+    std::string message;
+    if (StatusMessageCode & kStatusCodeMessageText)
+      message.assign(MessageText, strnlen(MessageText, kMessageTextSize));
+    else
+      message = DecodeStatusMessage(StatusMessageCode).text;
     if (!message.empty() && message.front() == '\n') {
       size_t start = 1;
       while (start < message.size() && message[start] == ' ') ++start;

@@ -327,7 +327,7 @@ TMemoWindow::TMemoWindow(QWidget* client, const QString& title) : TVNWindow(clie
         QStringLiteral("%1 を読めません: %2\nメモは保存されません。")
             .arg(QString::fromLatin1(kMemoFile), error));
 
-  memo_menu_ = MakeEditMenu(QStringLiteral("ﾒﾓ(&M)"), "childMenu");
+  memo_menu_ = MakeEditMenu(QStringLiteral("メモ(&M)"), "childMenu");
   edit_menu_ = MakeEditMenu(QStringLiteral("編集(&E)"), "editGroupMenu");
   search_menu_ = new QMenu(QStringLiteral("検索(&S)"), this);
   search_menu_->setObjectName(QStringLiteral("searchGroupMenu"));

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/window_side.h"
+#include "frontend/qt/cells/cell_text.h"
 #include "frontend/qt/cells/selection.h"
 #include "frontend/qt/frame/child_window_table.h"
 
@@ -130,6 +131,14 @@ int TSubWindow::FormatLine(int row) {
     selection_state = kSelectionIdle;  // a selection never reaches beyond the list
   size_t length = strnlen(text, sizeof text);
   size_t shown = std::min<size_t>(length, static_cast<size_t>(width));
+  // A double-byte character whose trail byte lies past the last column is not cut in half: its
+  // lead byte's cell stays blank. Characters are found from the row's start, since a trail byte
+  // can have a lead byte's value.
+  for (size_t at = 0; at < shown;) {
+    const bool pair = IsCellLeadByte(static_cast<uint8_t>(text[at])) && at + 1 < length;
+    if (pair && at + 1 == shown) shown = at;
+    at += pair ? 2 : 1;
+  }
   std::memcpy(SharedLineBuffers.characters, text, shown);
   std::memset(SharedLineBuffers.characters + shown, ' ', static_cast<size_t>(width) - shown);
   uint8_t cell_attribute;

@@ -31,6 +31,7 @@
 #include "frontend/qt/windows/io_splitter.h"
 #include "frontend/qt/windows/io_window.h"
 #include "frontend/qt/windows/io_window_state.h"
+#include "platform/text_encoding.h"
 #include "tests/frontend/qt/window_records.h"
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/run_test_support.h"
@@ -480,6 +481,44 @@ TEST_F(IoWindowTest, TheSplitterIsHeldFiveCharactersInsideAndItsPlaceIsKept) {
     EXPECT_EQ(window->pane()->geometry().left(), c.expected + 4);
     EXPECT_EQ(window->io_scroll_bar()->geometry().right() + 1, c.expected);
     EXPECT_EQ(window->view()->width(), c.expected - bar);
+  }
+}
+
+// A title that the splitter cuts at the list's last column: a double-byte character whose
+// first byte falls there leaves that cell blank, one that fits shows whole. The trail bytes of
+// メモリ lie in the lead-byte range, so only a walk from the row's start finds the characters.
+TEST_F(IoWindowTest, ATitleCutAtTheListsEdgeLeavesNoHalfCharacter) {
+  const std::string title = vplatform::Utf8ToCp932("メモリ制御");
+  ASSERT_EQ(title.size(), 10u);
+  Definitions("SYS : \"" + title +
+              "\" = { size byte; valid 0x01, 0x01; offset 0x802; }, { };\r\n");
+  IoWindowMode = kIoModeTitles;
+  TIOWindow* window = Make();
+  ASSERT_EQ(Rows(window), std::vector<std::string>{"   " + title});
+  const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int cell = window->cell_width;
+  ASSERT_GT(cell, 1);
+  struct Case {
+    int columns;
+    const char* row;  // all the row's cells, UTF-8
+  };
+  const Case kCases[] = {
+      {8, "   メモ "},      // リ's first byte on the last column
+      {9, "   メモリ"},     // リ ends on it
+      {10, "   メモリ "},   // 制's first byte on it
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.columns);
+    // The last column only partly inside the list, as after a drag of the splitter.
+    window->split_position = bar + c.columns * cell - cell / 2;
+    window->LayoutIoWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(window->columns, c.columns);
+    const DumpWindow entry = window->DumpEntry("List", true);
+    ASSERT_FALSE(entry.rows.empty());
+    const std::string shown = vplatform::Cp932ToUtf8(entry.rows[0]);
+    EXPECT_EQ(shown.find("\uFFFD"), std::string::npos) << shown;
+    EXPECT_EQ(shown, c.row);
   }
 }
 

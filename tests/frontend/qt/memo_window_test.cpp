@@ -362,7 +362,7 @@ TEST_F(MemoWindowTest, TheMenusCarryTheEditAndSearchCommands) {
   EXPECT_EQ(ids(window->ChildMenu()), edit);
   EXPECT_EQ(ids(window->EditMenu()), edit);
   EXPECT_EQ(ids(window->SearchMenu()), (std::vector<int>{kFind, kFindNext}));
-  EXPECT_EQ(window->ChildMenu()->title(), QStringLiteral("ﾒﾓ(&M)"));
+  EXPECT_EQ(window->ChildMenu()->title(), QStringLiteral("メモ(&M)"));
   EXPECT_EQ(window->EditMenu()->title(), QStringLiteral("編集(&E)"));
   EXPECT_EQ(window->SearchMenu()->title(), QStringLiteral("検索(&S)"));
   // Copy and cut need a selection; paste needs text on the clipboard.

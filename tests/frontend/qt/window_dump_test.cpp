@@ -64,7 +64,16 @@ WindowDump FixedDump() {
   exit_box.width = 400;
   exit_box.height = 120;
   exit_box.text = "Exit VANTREL\nOK?";
-  dump.dialogs = {exit_box};
+  exit_box.active = true;
+  // Shown, but the window manager has not given it the keyboard yet.
+  DumpDialog find;
+  find.object_name = "FindDialog";
+  find.title = "文字列検索";
+  find.x = 500;
+  find.y = 450;
+  find.width = 280;
+  find.height = 110;
+  dump.dialogs = {exit_box, find};
   dump.beeps = 3;
   dump.time_ms = 1234;
   dump.status_message = "ﾌﾞﾚｰｸ No.= 1";
@@ -86,7 +95,8 @@ TEST(WindowDump, TextOfAFixedSetOfWindows) {
       "\t@ 0 0-27:70\n"
       "\t@ 1 0-3:03\n"
       "\t@ 1 5-6:107\n"
-      "== dialog ExitQuestion | VANTREL | 440,400,400,120 | Exit VANTREL OK?\n"
+      "== dialog ExitQuestion | VANTREL | 440,400,400,120 | active | Exit VANTREL OK?\n"
+      "== dialog FindDialog | 文字列検索 | 500,450,280,110 | inactive | \n"
       "== beeps 3\n"
       "== time 1234\n"
       "== status | ﾌﾞﾚｰｸ No.= 1 | PC:001006B4\n";
@@ -160,6 +170,7 @@ TEST(WindowDump, WriterReplacesTheFileOnlyWhenSomethingButTheTimeChanged) {
       {"a bar shown", [](WindowDump& d) { d.bars[1].shown = true; }},
       {"a menu item checked", [](WindowDump& d) { d.menus[0].items[0].checked = true; }},
       {"a menu closed", [](WindowDump& d) { d.menus.pop_back(); }},
+      {"a dialog given the keyboard", [](WindowDump& d) { d.dialogs[1].active = true; }},
   };
   for (const Change& change : changes) {
     change.apply(dump);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -46,6 +47,8 @@
 #include "frontend/qt/windows/memory_window.h"
 #include "frontend/window_side/window_side_host.h"
 #include "platform/clock.h"
+#include "symbols/codepane/code_navigation.h"
+#include "symbols/codepane/code_pane.h"
 #include "platform/text_encoding.h"
 #include "platform/driver/builtin_board.h"
 #include "engine/shared_buffers.h"
@@ -321,8 +324,9 @@ TEST_F(WindowSideTest, TypedCommandsReachTheEngineAndTheCommandWindowShowsItsCon
   EXPECT_NE(dump.find(std::string("\n== status |  | ") + pc + "\n"), std::string::npos) << dump;
 }
 
-// Bringing another window forward lays the panes out anew and fills the console again from its
-// scroll-back: a command line typed half-way is shown once and goes on where it stood.
+// Bringing another window forward and the Command window back leaves a command line typed
+// half-way shown once, and it goes on where it stood. (An activation leaves the panes' layout;
+// a new layout, which fills the console again from its scroll-back, has its own test below.)
 TEST_F(WindowSideTest, AHalfTypedLineSurvivesALayoutOfThePanesOnce) {
   Start();
   ActivateChildWindow(window_kind::kCommand);
@@ -499,6 +503,124 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   QApplication::processEvents();
   EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
+}
+
+// The engine windows' hooks as they were, put back when it goes (a test that counts the panes'
+// new layouts wraps the frame's own hook).
+struct HookRestorer {
+  EngineWindowHooks saved = EngineWindows;
+  ~HookRestorer() { EngineWindows = saved; }
+};
+
+// Each new layout of the panes (the Command window sized, or restored from its icon) draws the
+// console again from the scroll-back ring, the line being typed with it: that line is shown
+// once, behind its prompt, and typing goes on behind it.
+TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
+  Start();
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  ASSERT_NE(command, nullptr);
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), command);
+  command->view()->setFocus();
+  // The console's last row that is not blank: the prompt line.
+  auto prompt_row = [&] {
+    const std::string rows = Rows(window_kind::kCommand);
+    size_t end = rows.find_last_not_of('\n');
+    size_t start = rows.rfind('\n', end);
+    return rows.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
+  };
+  QTest::keyClicks(command->view(), "BP");
+  ASSERT_EQ(prompt_row(), ">BP");
+  // Counts the Command window's new layouts; the frame's hook is put back however the test ends.
+  int laid_out = 0;
+  const HookRestorer restorer;
+  EngineWindows.pane_resized = [&laid_out, hooks = restorer.saved](int kind, int rows,
+                                                                   int columns) {
+    if (kind == window_kind::kCommand) ++laid_out;
+    hooks.pane_resized(kind, rows, columns);
+  };
+  const int row_height = command->cell_height;
+  struct Change {
+    const char* name;
+    std::function<void()> make;
+  } changes[] = {
+      {"taller", [&] { command->resize(command->width(), command->height() + 3 * row_height); }},
+      {"shorter", [&] { command->resize(command->width(), command->height() - 5 * row_height); }},
+      {"minimised and restored",
+       [&] {
+         command->showMinimized();
+         QApplication::processEvents();
+         command->showNormal();
+         ChildWindowClient->setActiveSubWindow(command);
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const int before = laid_out;
+    change.make();
+    QApplication::processEvents();
+    ASSERT_GT(laid_out, before);  // the engine laid its panes out again
+    EXPECT_EQ(prompt_row(), ">BP");
+    // The caret stands behind the typed text, on the prompt row.
+    EXPECT_EQ(EngineCaret.column, 3);
+    EXPECT_EQ(EngineCaret.row, ScreenRows - 1);
+  }
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), command);
+  ASSERT_FALSE(command->isMinimized());
+  command->view()->setFocus();
+  Type(window_kind::kCommand, " 1");
+  const std::string rows = Rows(window_kind::kCommand);
+  EXPECT_NE(rows.find(">BP 1\n"), std::string::npos) << rows;
+  EXPECT_EQ(rows.find("BPBP"), std::string::npos) << rows;
+  EXPECT_EQ(prompt_row(), ">");
+}
+
+// Activating an engine window leaves its size, so the engine's panes are not laid out and drawn
+// again: the jump target's mark in the code pane and the line being typed stay as they are.
+TEST_F(WindowSideTest, AnActivationLeavesThePanesAndTheirMarksAsTheyAre) {
+  Start();
+  Type(window_kind::kCommand, "L " VANTREL_SOURCE_DIR "/run/demo/demo.elf");
+  ASSERT_NE(LoadNameBuffer[0], '\0');
+  auto* code = dynamic_cast<TMainWindow*>(Window(window_kind::kCode));
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  ASSERT_NE(code, nullptr);
+  ASSERT_NE(command, nullptr);
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), command);
+  command->view()->setFocus();
+  QTest::keyClicks(command->view(), "BP");
+  // main's call of hanoi marked as a jump target, as the Back-trace window shows a frame.
+  RunUnderWindowTrap([] { BacktraceSource("DEMO_MAIN.C", 14); });
+  QtWindowSide::Get().PaintEngineWindows(false);
+  auto marked_row = [&]() -> std::string {
+    const DumpWindow entry = code->DumpEntry("", false);
+    for (size_t row = 0; row < entry.rows.size(); ++row)
+      if (!entry.attributes[row].empty() && entry.attributes[row][0] == kAttrJumpTarget)
+        return entry.rows[row].substr(0, entry.rows[row].find_last_not_of(' ') + 1);
+    return "";
+  };
+  ASSERT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
+  int laid_out = 0;
+  const HookRestorer restorer;
+  EngineWindows.pane_resized = [&laid_out, hooks = restorer.saved](int kind, int rows,
+                                                                   int columns) {
+    ++laid_out;
+    hooks.pane_resized(kind, rows, columns);
+  };
+  for (int kind : {window_kind::kRegister, window_kind::kCode, window_kind::kBreak,
+                   window_kind::kCommand}) {
+    SCOPED_TRACE(kind);
+    ActivateChildWindow(kind);
+    QApplication::processEvents();
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[kind]);
+  }
+  EXPECT_EQ(laid_out, 0);
+  EXPECT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
+  const std::string rows = Rows(window_kind::kCommand);
+  EXPECT_EQ(rows.substr(rows.rfind(">")), ">BP\n") << rows;
 }
 
 // Ctrl+W is the Code window's watch key: the key and its character take the window's own key
@@ -695,6 +817,36 @@ TEST_F(WindowSideTest, TheDumpListsTheBarsAsTheyAreAndAPopupMenuWhileItIsOpen) {
   menu.hide();
   QApplication::processEvents();
   EXPECT_TRUE(QtWindowSide::Get().CollectDump().menus.empty());
+}
+
+// A dialog is marked active in the dump only while it is the program's active window: shown but
+// not yet given the focus by the window manager, keys typed still go to the window behind it.
+TEST_F(WindowSideTest, TheDumpMarksADialogActiveOnlyWhileItHasTheKeyboard) {
+  Start();
+  QDialog dialog(frame_.get());
+  dialog.setObjectName("AskDialog");
+  dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+  dialog.show();
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  ASSERT_TRUE(dialog.isVisible());
+  auto entry = [] {
+    for (const DumpDialog& shown : QtWindowSide::Get().CollectDump().dialogs)
+      if (shown.object_name == "AskDialog") return shown;
+    ADD_FAILURE() << "the dialog is not in the dump";
+    return DumpDialog{};
+  };
+  EXPECT_FALSE(entry().active) << "the frame has the keyboard";
+  dialog.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_TRUE(entry().active);
+  QtWindowSide::Get().Tick();
+  const std::string text = directory_.ReadFile("dump.txt");
+  EXPECT_NE(text.find("== dialog AskDialog | "), std::string::npos) << text;
+  EXPECT_NE(text.find(" | active | \n== "), std::string::npos) << text;
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  EXPECT_FALSE(entry().active) << "the keyboard back with the frame";
 }
 
 // The memo's editor takes the place of cells in the dump: its lines are the rows in CP932 (a

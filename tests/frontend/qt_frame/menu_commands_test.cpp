@@ -272,7 +272,7 @@ TEST_F(MenuBarTest, AChildsOwnEditGroupTakesThePlacesOfEditAndSearchWhileItIsAct
   edit->setObjectName("editGroupMenu");
   auto* search = new QMenu(QString::fromUtf8("検索(&S)"), memo);
   search->setObjectName("searchGroupMenu");
-  auto* child = new QMenu(QString::fromUtf8("ﾒﾓ(&M)"), memo);
+  auto* child = new QMenu(QString::fromUtf8("メモ(&M)"), memo);
   child->setObjectName("childMenu");
   auto* other = new QMdiSubWindow;
   other->setWidget(new QWidget);

@@ -78,9 +78,10 @@ std::vector<uint8_t> ElfImage::Build(Layout* layout) const {
   all.back().size = static_cast<uint32_t>(shstrtab.size());
   l.section_names = static_cast<uint32_t>(all.size());
 
-  std::vector<uint8_t> out(kHeaderBytes, 0);
+  // The header and the program headers, zero, made at their full size at once (a resize of the
+  // header-sized vector trips GCC 12's release build with a false -Warray-bounds).
+  std::vector<uint8_t> out(kHeaderBytes + segments_.size() * kProgramHeaderBytes, 0);
   l.program_headers = segments_.empty() ? 0 : kHeaderBytes;
-  out.resize(kHeaderBytes + segments_.size() * kProgramHeaderBytes, 0);
   for (const Segment& s : segments_) {
     l.segment_offsets.push_back(static_cast<uint32_t>(out.size()));
     out.insert(out.end(), s.bytes.begin(), s.bytes.end());

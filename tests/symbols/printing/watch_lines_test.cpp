@@ -149,7 +149,7 @@ TEST_F(WatchSessionTest, ScriptedSession) {
   int number = 0;
   for (const std::string& line : lines) {
     if (line[2] != '|') continue;
-    char expected[4];
+    char expected[16];  // room for any int, as the compiler cannot see the count stays below 100
     std::snprintf(expected, sizeof expected, "%2d|", ++number);
     EXPECT_EQ(line.substr(0, 3), expected);
   }

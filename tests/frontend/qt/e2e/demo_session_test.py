@@ -8,8 +8,9 @@ window, F5 runs to it and F10, F8, F7 and Ctrl+F5 move the PC row as Step, Trace
 Return do; Shift+click traces and Shift+right-click steps, a double click on a word inspects it
 and a right click opens the window's menu at the pointer; a drag within a row copies its word
 and a drag over two rows copies both rows with CR LF, in the Code window without the line
-numbers; the window keys bring each window forward and a second press minimises it, Ctrl+Tab
-cycles and F4 in the memo finds a text; the
+numbers; Ctrl+W in the Code window adds a watch of the global at the code cursor, the window
+keys bring each window forward and a second press minimises it, Ctrl+Tab cycles, F4 in the memo
+finds a text and Ctrl+F4 finds it again; the
 Break window adds, switches and removes a breakpoint and beeps at Ins once all 15 are set; two
 commands pasted with Shift+Ins both run and a key stops a long paste; File > Exit asks "Exit
 VANTREL" and Return ends the program with exit code 0. Everything is read back through the window dump and the clipboard; the screen is saved
@@ -30,7 +31,7 @@ from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIG
                                activate_command_window, click_row, code, row_of, rows_with)
 from list_windows_test import activate, cursor_rows, last_command_output, registers_of_r  # noqa: E402
 from selection_and_lists_test import SELECTED  # noqa: E402
-from demo_data_steps import io_window, memory, watch_and_inspect  # noqa: E402
+from demo_data_steps import io_window, memory, watch_and_inspect, watch_lines  # noqa: E402
 
 CELL_WIDTH = 8  # IPAGothic at 16 pixels
 BANNER = "VANTREL V850E/MA1 Debugger"
@@ -353,9 +354,28 @@ def selected_rows(dump, key):
 
 
 def window_keys(s):
-    """6: each window key brings its window forward, a second press minimises it; Ctrl+Tab moves
-    to the next shown window; F4 in the memo finds a text."""
+    """6: Ctrl+W in the Code window watches the global at the code cursor; each window key brings
+    its window forward, a second press minimises it; Ctrl+Tab moves to the next shown window; F4
+    in the memo finds a text and Ctrl+F4 its next hit."""
     x = s.x
+    # Ctrl+W on hanoi's `moves`: a click puts the code cursor on the word, the key adds its
+    # watch line (the engine takes the word at the code cursor's cell).
+    lines = watch_lines(x.dump())
+    check(not any("moves" in line for line in lines), "no watch on moves yet: %s" % lines)
+    point_at_moves(s)
+    x.run_x(["xdotool", "click", "1"])
+    x.key("ctrl+w")
+    dump = x.wait_dump(lambda d: len(watch_lines(d)) == len(lines) + 1, 30,
+                       "the watch line of moves")
+    check(re.fullmatch(r" *\d+\|.\(int \)moves = \d+ \(0x[0-9A-F]+\)", watch_lines(dump)[-1]),
+          "the watch line of moves: %s" % watch_lines(dump))
+    check(not [w for w in dump.windows if w["key"] == "Inspect Window"],
+          "no inspector opened: %s" % [w["key"] for w in dump.windows])
+    # The Watch window came forward with its new line; the heartbeat gives the Code window the
+    # keys back a few ticks later, before the window keys below.
+    x.wait_dump(lambda d: code(d)["active"] and not d.window("Watch Window")["active"], 30,
+                "the Code window active again")
+
     for letter, key in WINDOW_KEYS:
         activate(x, key, letter)
         x.key("ctrl+alt+" + letter)
@@ -380,6 +400,12 @@ def window_keys(s):
     x.type_text("note")
     x.key("Return")
     x.wait_dump(lambda d: not d.dialogs and memo_selection(d) == (0, 0, 3), 30, "the first hit")
+    # Ctrl+F4 finds the same text again: the hit on the second line, the memo still there.
+    x.key("ctrl+F4")
+    dump = x.wait_dump(lambda d: memo_selection(d) == (1, 0, 3), 30, "the next hit")
+    check(dump.window("Memo Window")["active"] and
+          dump.window("Memo Window")["rows"][:2] == ["note one", "note two"],
+          "the memo active with its text: %s" % dump.window("Memo Window"))
 
 
 def memo_selection(dump):

@@ -8,7 +8,8 @@ Then the engine's requests that the dialogs answer, as a person uses them: F4 se
 Command window through the find dialog and the engine shows the hit; Shift+F2 lists the command
 history, Ctrl+E moves up one entry and Return puts it on the command line, Esc leaves the line as
 it was; after loading the demo, F1 lists its source files and Return on the last shows it in the
-Code window."""
+Code window. Keys go to a dialog only once the dump shows it active: until the window manager
+has given it the focus they reach the frame behind it, which drops them."""
 import os
 import shutil
 import sys
@@ -21,13 +22,6 @@ from xsession import check  # noqa: E402
 from demo_session import command_rows, type_command  # noqa: E402
 
 SELECTED = 0x100  # the dump's mark of a cell drawn selected
-
-
-def dialog(dump, name):
-    for d in dump.dialogs:
-        if d["name"] == name:
-            return d
-    return None
 
 
 def hits(dump):
@@ -115,8 +109,8 @@ def run(args):
             # The search: F4, the find dialog, the text, Return; the hit is shown in attribute
             # 0x20 where the text stands.
             x.key("F4")
-            dump = x.wait_dump(lambda d: dialog(d, "FindDialog"), 30, "the find dialog")
-            check(dialog(dump, "FindDialog")["title"] == "文字列検索", "its title: %s" % dump.dialogs)
+            dump, find = x.wait_dialog("FindDialog", 30, "the find dialog with the keyboard")
+            check(find["title"] == "文字列検索", "its title: %s" % dump.dialogs)
             x.type_text("D 100")
             x.key("Return")
             dump = x.wait_dump(lambda d: not d.dialogs and hits(d), 30, "the hit shown")
@@ -125,14 +119,14 @@ def run(args):
 
             # The history list: the newest entry is selected, Ctrl+E moves up, Return takes it.
             x.key("shift+F2")
-            dump = x.wait_dump(lambda d: dialog(d, "HistSymExtDialog"), 30, "the history list")
-            check(dialog(dump, "HistSymExtDialog")["title"] == "ｺﾏﾝﾄﾞ履歴", "%s" % dump.dialogs)
+            dump, history = x.wait_dialog("HistSymExtDialog", 30, "the history list")
+            check(history["title"] == "ｺﾏﾝﾄﾞ履歴", "%s" % dump.dialogs)
             x.key("ctrl+e", "Return")
             dump = x.wait_dump(lambda d: not d.dialogs and command_line(d) == ">D 100", 30,
                                "the chosen entry on the command line")
             # Esc: nothing chosen, the line stays.
             x.key("shift+F2")
-            x.wait_dump(lambda d: dialog(d, "HistSymExtDialog"), 30, "the history list again")
+            x.wait_dialog("HistSymExtDialog", 30, "the history list again")
             x.key("ctrl+e", "Escape")
             x.wait_dump(lambda d: not d.dialogs and command_line(d) == ">D 100", 30,
                         "the line kept after Esc")
@@ -144,7 +138,7 @@ def run(args):
             type_command(x, "L demo/demo.elf",
                          lambda rows: "Complete" in rows and rows[-1:] == [">"], "the load", 120)
             x.key("F1")
-            x.wait_dump(lambda d: dialog(d, "ModuleDialog"), 60, "the module list")
+            x.wait_dialog("ModuleDialog", 60, "the module list")
             x.key("End", "Return")
             x.wait_dump(lambda d: not d.dialogs and any(
                 "The two library routines" in row for row in d.window("Code Window")["rows"]), 30,

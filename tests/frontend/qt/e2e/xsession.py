@@ -115,7 +115,8 @@ class Dump:
             elif line.startswith("== dialog "):
                 fields = line[len("== dialog "):].split(" | ")
                 self.dialogs.append({"name": fields[0], "title": fields[1],
-                                     "geometry": fields[2], "text": " | ".join(fields[3:])})
+                                     "geometry": fields[2], "active": fields[3] == "active",
+                                     "text": " | ".join(fields[4:])})
                 window = None
             elif line.startswith("== beeps "):
                 self.beeps = int(line.split()[2])
@@ -256,6 +257,14 @@ class XSession:
             return False
         self.wait(check, timeout, what)
         return found[0]
+
+    def wait_dialog(self, name, timeout, what):
+        """Waits until the dialog called `name` is the program's active window, so that keys typed
+        now reach it (until the window manager has given a new dialog the focus they go to the
+        window behind it, and a modal dialog's owner drops them); the dump and the dialog."""
+        dump = self.wait_dump(lambda d: any(g["name"] == name and g["active"]
+                                            for g in d.dialogs), timeout, what)
+        return dump, [g for g in dump.dialogs if g["name"] == name][0]
 
     def wait(self, condition, timeout, what):
         end = time.monotonic() + timeout
