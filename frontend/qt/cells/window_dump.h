@@ -20,8 +20,9 @@
 // button is its command id, followed by ":greyed" when it is disabled and ":checked" when it is
 // checked; "-" is a separator. A dialog is "active" once it is the program's active window, the
 // one that keys typed now reach; until the window manager has given it the focus they go to the
-// window behind it. The menus are the popup menus open on the screen, in the order given, each
-// with its items.
+// window behind it. (A popup dialog, the I/O pane's input field, takes the keys through its grab
+// and is never the active window.) The menus are the popup menus open on the screen, in the
+// order given, each with its items.
 #pragma once
 #include <cstdint>
 #include <string>

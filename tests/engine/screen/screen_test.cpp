@@ -99,8 +99,8 @@ TEST_F(ScreenWriterTest, DoubleByteCharactersAtTheEdges) {
 }
 
 // A write over half of a double-byte character blanks its other half: a trail byte left alone
-// would show as a character of its own (the load's "\rError   " over " 指定ファイル..." left
-// the '@' of "ァ" behind).
+// would show as a character of its own (a report written with a carriage return over
+// " 指定ファイル..." left the '@' of "ァ" behind).
 TEST_F(ScreenWriterTest, AWriteOverHalfADoubleByteCharacterBlanksTheOtherHalf) {
   Layout(10, 10);
   struct Case {

@@ -26,7 +26,7 @@ def set_breakpoint_from_break_menu(x):
     check(dump.window("Break Window")["rows"][1].strip() == "", "no breakpoint at the start: %s"
           % dump.window("Break Window")["rows"])
     menu(x, "b", "a")
-    dump = x.wait_dump(lambda d: dialog_named(d, "BreakPointDialog"), 30, "the breakpoint dialog")
+    dump, _ = x.wait_dialog("BreakPointDialog", 30, "the breakpoint dialog")
     check(dialog_named(dump, "BreakPointDialog")[0]["title"] == "ﾌﾞﾚｰｸﾎﾟｲﾝﾄの設定",
           "the dialog's title: %s" % dump.dialogs)
     x.type_text("100000")
@@ -48,7 +48,7 @@ def jump_in_code_window(x):
     to the Code window's first row. Ctrl+Q L in the code pane asks for the same dialog."""
     activate(x, "Code Window", "0")
     menu(x, "c", "a")
-    dump = x.wait_dump(lambda d: dialog_named(d, "CodeLineDialog"), 30, "the address dialog")
+    dump, _ = x.wait_dialog("CodeLineDialog", 30, "the address dialog")
     check(dialog_named(dump, "CodeLineDialog")[0]["title"] == "ｱﾄﾞﾚｽ指定",
           "the dialog's title: %s" % dump.dialogs)
     x.type_text("100040")
@@ -58,7 +58,7 @@ def jump_in_code_window(x):
                 "the Code window at 00100040")
     # The engine's own key for it: the request opens the dialog once the key has been taken.
     x.key("ctrl+q", "ctrl+l")
-    x.wait_dump(lambda d: dialog_named(d, "CodeLineDialog"), 30, "the address dialog again")
+    x.wait_dialog("CodeLineDialog", 30, "the address dialog again")
     x.type_text("100080")
     x.key("Return")
     x.wait_dump(lambda d: not d.dialogs and
@@ -85,7 +85,7 @@ def recolour_code_window(x, grab):
     before = pixels(x, grab, points)
     check(before == ["#ffffff"] * 3, "the Code window's background at the start: %s" % before)
     menu(x, "o", "s")
-    dump = x.wait_dump(lambda d: dialog_named(d, "SetupColorDialog"), 30, "the colour dialog")
+    dump, _ = x.wait_dialog("SetupColorDialog", 30, "the colour dialog")
     check(dialog_named(dump, "SetupColorDialog")[0]["title"] == "色設定",
           "the dialog's title: %s" % dump.dialogs)
     x.key("alt+r", "End", "alt+g", "Home", "alt+b", "Home", "Return")

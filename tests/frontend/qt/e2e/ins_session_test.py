@@ -85,8 +85,7 @@ def run(args):
 
             # F9: the range dialog, preset with the range shown; 0,5 shows the six elements.
             x.key("F9")
-            dump = x.wait_dump(lambda d: any(g["name"] == "InsRngDialog" for g in d.dialogs), 30,
-                               "the range dialog")
+            dump, _ = x.wait_dialog("InsRngDialog", 30, "the range dialog")
             x.key("ctrl+a")
             x.type_text("0,5")
             x.key("Return")

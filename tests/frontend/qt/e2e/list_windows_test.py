@@ -154,9 +154,7 @@ def run(args):
             dump = x.wait_dump(lambda d: cursor_rows(d.window("Register Window")) == [10], 30,
                                "the cursor on r10")
             x.key("Return")
-            dump = x.wait_dump(lambda d: any(g["name"] == "110" for g in d.dialogs), 30,
-                               "the register dialog")
-            dialog = [g for g in dump.dialogs if g["name"] == "110"][0]
+            dump, dialog = x.wait_dialog("110", 30, "the register dialog")
             check(dialog["title"] == "R10", "the dialog's title: %s" % dialog)
             x.key("ctrl+a")
             x.type_text("1234ABCD")
