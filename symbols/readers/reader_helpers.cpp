@@ -26,9 +26,10 @@ constexpr uint32_t kElfKeyDivisor = 10;
 // Blocks come from the page pool; the pointers are dropped at every load's start, before the
 // pool can be emptied under them.
 std::vector<uint32_t*> g_type_map;
-// Per block: true once TypeMapSlot has handed out one of its entries, so that the next unit's
-// PrepareTypeMap empties only the blocks that can hold something.
-std::vector<bool> g_type_map_used;
+// Per block: 1 once TypeMapSlot has handed out one of its entries, so that the next unit's
+// PrepareTypeMap empties only the blocks that can hold something (a byte each, not a bit: it
+// is set on every slot handed out).
+std::vector<uint8_t> g_type_map_used;
 
 struct CodeRangeState {
   bool known = false;
@@ -72,14 +73,14 @@ int32_t PrepareTypeMap(uint32_t entries) {
   for (size_t i = 0; i < g_type_map.size(); ++i) {
     if (!g_type_map_used[i]) continue;
     std::memset(g_type_map[i], 0, kPoolBlockBytes);
-    g_type_map_used[i] = false;
+    g_type_map_used[i] = 0;
   }
   while (g_type_map.size() < blocks) {
     if (g_type_map.size() >= PoolCapacity.type_map_blocks) return kLoadTableFull;
     uint8_t* block = AllocZeroedPoolBlock();
     if (!block) return kLoadTableFull;
     g_type_map.push_back(reinterpret_cast<uint32_t*>(block));
-    g_type_map_used.push_back(false);
+    g_type_map_used.push_back(0);
   }
   return kLoadSuccess;
 }
@@ -88,7 +89,7 @@ uint32_t* TypeMapSlot(uint32_t key) {
   const uint32_t reduced = ReduceTypeKey(key);
   const uint32_t block = reduced >> kTypeMapBlockShift;
   if (block >= g_type_map.size()) return nullptr;
-  g_type_map_used[block] = true;
+  g_type_map_used[block] = 1;
   return g_type_map[block] + (reduced & kTypeMapEntryMask);
 }
 

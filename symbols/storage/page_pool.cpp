@@ -105,10 +105,8 @@ uint8_t* AllocPageSpace(uint32_t bytes) {
 
 uint8_t* AllocPoolBlock() { return AllocPageSpace(kPoolBlockBytes); }
 
-uint8_t* AllocZeroedPoolBlock() {
-  uint8_t* block = AllocPoolBlock();
-  if (block) std::memset(block, 0, kPoolBlockBytes);
-  return block;
-}
+// Every block is handed out zeroed already: a page comes zeroed from the host, and an emptied
+// one was zeroed wherever it had been used.
+uint8_t* AllocZeroedPoolBlock() { return AllocPoolBlock(); }
 
 uint8_t* AllocLineBlock() { return AllocPageSpace(kLineBlockBytes); }
