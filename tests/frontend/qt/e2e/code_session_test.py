@@ -9,7 +9,6 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -83,8 +82,7 @@ def activate_command_window(x):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-code-")
-    try:
+    with xsession.work_folder("vantrel-e2e-code-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         # The load leaves the engine in the demo's folder: the looping program goes there.
@@ -162,11 +160,6 @@ def run(args):
             check(rows[first + 1] == "(int ) 3 (0x3)" and rows[first + 2] == ">? 3*4" and
                   rows[first + 3] == "(int ) 12 (0xC)", "the pasted commands: %s" % rows)
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,6 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -544,8 +543,7 @@ def exit_program(s):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-demo-")
-    try:
+    with xsession.work_folder("vantrel-demo-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         # A load makes the program's folder the current one: beside the project file, the
@@ -570,11 +568,6 @@ def run(args):
             io_window(s)
             exit_program(s)
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

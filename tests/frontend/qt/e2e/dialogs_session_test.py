@@ -4,9 +4,7 @@ opened from the Settings menu over the Code window turns that window's backgroun
 screen, and the project file keeps the colour after the exit."""
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -107,8 +105,7 @@ def close_program(x):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-dialogs-")
-    try:
+    with xsession.work_folder("vantrel-dialogs-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
@@ -126,11 +123,6 @@ def run(args):
         colours = sys_lines(os.path.join(run_dir, PROJECT))["Code Window"]
         check(re.search(r"\],\d+,\d+,\[255,", colours), "Code Window=%s" % colours)
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -3,9 +3,7 @@ fixed window with its Japanese title and the placement the project file gives, t
 shows the PC; closing the frame through the window manager asks "Exit VANTREL", and OK ends the
 program with exit code 0 and a rewritten project file."""
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -43,8 +41,7 @@ def saved_records(path):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-")
-    try:
+    with xsession.work_folder("vantrel-e2e-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         project = os.path.join(run_dir, PROJECT)
@@ -108,11 +105,6 @@ def run(args):
               "the project file was rewritten")
         check(len(saved_records(project)) >= 14, "the rewritten project file has its window lines")
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,7 @@ tests/fixtures/programs/gdb/demo.stops.txt). Enter on an element opens a second 
 Esc there brings the first back, and activating the first closes the second."""
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -48,8 +46,7 @@ def element_values(window):
 def run(args):
     address, elements = gdb_reference(args.source_dir)
     check(len(elements) == 6, "GDB printed six elements: %s" % elements)
-    work = tempfile.mkdtemp(prefix="vantrel-inspector-")
-    try:
+    with xsession.work_folder("vantrel-inspector-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
@@ -106,11 +103,6 @@ def run(args):
             x.wait_dump(lambda d: len(inspectors(d)) == 1 and inspectors(d)[0]["active"], 30,
                         "the second inspector closed")
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -4,9 +4,7 @@ a double click on a group opens it, and the cursor moved down onto a register ma
 register the current item. In the detail pane a value typed with the keys and written with the
 pane's "書き込み(&W)" reaches the board: the port command in the Command window reads it."""
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -96,8 +94,7 @@ def activate(x, key, letter):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-io-")
-    try:
+    with xsession.work_folder("vantrel-e2e-io-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         show_io_window_in_front(os.path.join(run_dir, PROJECT))
@@ -172,11 +169,6 @@ def run(args):
             check(rows[-1].split() == ["FFFFF420", "5A", "0101", "1010"],
                   "PI reads what WR wrote: %s" % rows)
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

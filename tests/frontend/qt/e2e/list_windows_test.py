@@ -5,9 +5,7 @@ Break window disables the breakpoint (and BP lists it disabled), and editing r10
 register dialog changes what R prints."""
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_session  # noqa: E402
@@ -81,8 +79,7 @@ def cursor_rows(window):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-lists-")
-    try:
+    with xsession.work_folder("vantrel-lists-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
@@ -167,11 +164,6 @@ def run(args):
             check(registers_of_r(last_command_output(dump, "R")).get(10) == "1234ABCD",
                   "R prints the new r10: %s" % last_command_output(dump, "R"))
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@ import os
 import re
 import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -49,8 +48,7 @@ def run(args):
     if shutil.which("xkbcomp") is None:
         print("skipped: xkbcomp not installed (the xvfb package brings it)")
         return xsession.SKIP
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-")
-    try:
+    with xsession.work_folder("vantrel-e2e-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         memo = os.path.join(run_dir, "Memo.VN")
@@ -103,11 +101,6 @@ def run(args):
             saved = f.read()
         check(saved == LINE.encode("cp932") + b"\r\n", "Memo.VN holds %r" % saved)
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

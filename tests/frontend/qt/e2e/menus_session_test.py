@@ -3,9 +3,7 @@ dialog, the demo program typed into it loads; Run > Go runs to a breakpoint as F
 Tile arranges the windows in the program's own columns; View > window bar hides the window bar;
 the exit then writes the bars' state and the tiled placement into the project file."""
 import os
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -44,8 +42,7 @@ def menu(x, popup_key, item_key):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-")
-    try:
+    with xsession.work_folder("vantrel-e2e-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         project = os.path.join(run_dir, PROJECT)
@@ -126,11 +123,6 @@ def run(args):
         code = tiled["Code Window"]
         check(code == (0, 0, first, code_h), "the tiled Code window on screen: %s" % (code,))
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@ in that order. At the exit the plug-in is ended."""
 import os
 import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -30,8 +29,7 @@ def calls(lines, index):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-")
-    try:
+    with xsession.work_folder("vantrel-e2e-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         # The program and the plug-in in a folder of their own: the plug-in is looked for
@@ -102,11 +100,6 @@ def run(args):
         lines = read_log(log)
         check(lines[-1] == "exit", "TipExit at the end: %s" % lines[-3:])
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

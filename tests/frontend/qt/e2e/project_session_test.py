@@ -16,9 +16,7 @@ breakpoints; its exit saves the same client area and bars again.
 """
 import os
 import re
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -442,8 +440,7 @@ def restart(x, program, run_dir, seen):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-project-")
-    try:
+    with xsession.work_folder("vantrel-e2e-project-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         project = os.path.join(run_dir, PROJECT)
@@ -466,11 +463,6 @@ def run(args):
               % (client, first["client"]))
         check(bars["Tool Bar"] == first["tool_bar"], "the bars again: %s" % bars["Tool Bar"])
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -4,9 +4,7 @@ then also the I/O window restored from its icon with the register PM0 opened, th
 part of the screen."""
 import argparse
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -27,8 +25,7 @@ def main():
     if missing:
         print("screenshot: %s not installed (scripts/setup.sh installs them)" % ", ".join(missing))
         return 1
-    work = tempfile.mkdtemp(prefix="vantrel-shot-")
-    try:
+    with xsession.work_folder("vantrel-shot-", keep=False) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
@@ -47,8 +44,6 @@ def main():
                          str(width + 4), str(height + 4), os.path.abspath(args.io_output)])
                 print("screenshot:", args.io_output)
         return 0
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

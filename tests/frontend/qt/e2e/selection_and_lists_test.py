@@ -11,9 +11,7 @@ it was; after loading the demo, F1 lists its source files and Return on the last
 Code window. Keys go to a dialog only once the dump shows it active: until the window manager
 has given it the focus they reach the frame behind it, which drops them."""
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -42,8 +40,7 @@ def selected_rows(dump):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-e2e-")
-    try:
+    with xsession.work_folder("vantrel-e2e-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
@@ -144,11 +141,6 @@ def run(args):
                 "The two library routines" in row for row in d.window("Code Window")["rows"]), 30,
                 "mini_string.c in the Code window")
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -5,9 +5,7 @@ dialog changes what DB prints, the Local window lists the function's locals with
 prints, and a watch added with Ins on an element of a struct array expands into its members."""
 import os
 import re
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_session  # noqa: E402
@@ -59,8 +57,7 @@ def open_dialog(x, key, name, what):
 
 
 def run(args):
-    work = tempfile.mkdtemp(prefix="vantrel-values-")
-    try:
+    with xsession.work_folder("vantrel-values-", args.keep) as work:
         run_dir = os.path.join(work, "run")
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
@@ -140,11 +137,6 @@ def run(args):
                     any("value" in r for r in rows[1:]) and any("next" in r for r in rows[1:])
             dump = x.wait_dump(expanded, 30, "the members of items[1]")
         return 0
-    finally:
-        if not args.keep:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept", work)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read only by the 
 colours at cell centres.
 """
 import argparse
+import contextlib
 import os
 import shutil
 import signal
@@ -59,6 +60,21 @@ def session_main(run, *extra_options):
         traceback.print_exc()
         print("FAILED:", error)
         return 1
+
+
+@contextlib.contextmanager
+def work_folder(prefix, keep):
+    """A new folder under the system's temporary folder for a session's copies of run/ and its
+    X server's files; removed afterwards, or kept (and named) with `keep` for a look after a
+    failure."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        yield work
+    finally:
+        if keep:
+            print("kept", work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 def missing_tools():
