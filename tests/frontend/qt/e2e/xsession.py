@@ -320,9 +320,29 @@ class XSession:
     def type_text(self, text):
         self.run_x(["xdotool", "type", "--delay", "20", text])
 
+    def pointer(self):
+        """The pointer's screen position."""
+        fields = dict(line.split("=", 1) for line in
+                      self.run_x(["xdotool", "getmouselocation", "--shell"]).split() if "=" in line)
+        return int(fields["X"]), int(fields["Y"])
+
+    def move(self, x, y):
+        """xdotool's arguments that put the pointer at screen position (x, y) and wait until it is
+        there. Where it is there already it is not moved: xdotool's --sync would wait for a
+        motion that never comes, and only give up after 15 seconds."""
+        if self.pointer() == (x, y):
+            return []
+        return ["mousemove", "--sync", str(x), str(y)]
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to screen position (x, y) and waits until it is there."""
+        move = self.move(x, y)
+        if move:
+            self.run_x(["xdotool", *move])
+
     def click(self, x, y, button=1):
         """Clicks at screen position (x, y)."""
-        self.run_x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+        self.run_x(["xdotool", *self.move(x, y), "click", str(button)])
 
     def active_window_name(self):
         return self.run_x(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
