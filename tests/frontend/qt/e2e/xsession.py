@@ -1,10 +1,10 @@
 """A virtual X session for the window program's end-to-end tests and the README's screenshot.
 
-Starts Xvfb (1280x1024x24) on a display number it picks itself, openbox on it (focus follows
-clicks and window-manager keys as on a desktop), and the program in a copy of the run set-up;
-drives it with xdotool as a person would, reads the clipboard with xclip and what the windows
-show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read only by the grab tool, for
-colours at cell centres.
+Starts Xvfb (1280x1024x24, keys without auto-repeat) on a display number it picks itself,
+openbox on it (focus follows clicks and window-manager keys as on a desktop), and the program
+in a copy of the run set-up; drives it with xdotool as a person would, reads the clipboard with
+xclip and what the windows show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read
+only by the grab tool, for colours at cell centres.
 """
 import argparse
 import contextlib
@@ -180,9 +180,11 @@ class XSession:
     # -- the X server and the window manager --
     def start(self):
         read_fd, write_fd = os.pipe()
+        # Without auto-repeat: a key that xdotool presses and releases is one key even when a
+        # busy machine holds up the release past the repeat delay.
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)
