@@ -332,6 +332,11 @@ class XSession:
     def active_window_name(self):
         return self.run_x(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
 
+    def wait_active(self, name, timeout, what):
+        """Waits until the window manager has made the window called `name` the active one: keys
+        typed before then go to the window it had before (a dialog just closed: nowhere)."""
+        self.wait(lambda: self.active_window_name() == name, timeout, what)
+
     def click_until_active(self, x, y, name, timeout=30):
         """Clicks at (x, y) until the window manager has made the window called `name` the
         active one (a click on a busy screen may come before the window manager takes it)."""
