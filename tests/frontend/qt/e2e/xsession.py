@@ -183,8 +183,6 @@ class XSession:
         # Without auto-repeat: a key that xdotool presses and releases is one key even when a
         # busy machine holds up the release past the repeat delay.
         xvfb = subprocess.Popen(
-            # Without auto-repeat (-r): a key whose release reaches the server late, as on a busy
-            # machine, would otherwise be typed again by the server's repeat.
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
              "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -301,8 +299,8 @@ class XSession:
 
     def set_clipboard(self, text):
         """Puts UTF-8 text on the clipboard (xclip keeps serving it in the background) and waits
-        until the clipboard hands it out: xclip's background copy takes the clipboard only after
-        the command has returned, and a paste before then gets what was there before."""
+        until the clipboard hands it out: xclip's background copy can take the clipboard after the
+        command has returned, and a paste before then gets what was there before."""
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
                        env=self.env, timeout=30, check=True)
         self.wait(lambda: self.clipboard() == text, 30, "the text on the clipboard")
