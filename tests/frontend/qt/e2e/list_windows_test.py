@@ -119,7 +119,11 @@ def run(args):
                 rows = [n for n, r in enumerate(code["rows"]) if r.startswith("0014|")]
                 return rows and "results[3] = hanoi(4, 1, 3, 2);" in code["rows"][rows[0]] and \
                     any(run[0] == rows[0] and run[3] == 0x20 for run in code["runs"])
-            x.wait_dump(marks_the_call, 30, "main's call of hanoi in the code window")
+            # The jump activates the code window and the heartbeat brings the Back-trace window
+            # forward again some ticks later; a window key pressed before that return would lose
+            # its window to it, so the session goes on only once it has happened.
+            x.wait_dump(lambda d: marks_the_call(d) and d.window("Back Trace Window")["active"],
+                        30, "main's call of hanoi in the code window and the return to Back Trace")
 
             # The Stack window starts at SP: with its addresses shown (F7) its first line is the
             # stack pointer's, which R printed as r3.
