@@ -153,14 +153,6 @@ def active_inspector(dump):
 MDI_OFFSETS = [(2, 70), (2, 64), (2, 76), (2, 58), (2, 82)]
 
 
-def pointer_to(point, *then):
-    """xdotool's arguments that move the pointer to `point` and then do `then`. The pointer goes
-    one pixel aside first: a move with --sync to where the pointer already is waits for a motion
-    that never comes."""
-    return ["xdotool", "mousemove", "--sync", str(point[0] + 1), str(point[1]),
-            "mousemove", "--sync", str(point[0]), str(point[1]), *then]
-
-
 def click_mdi(x, point, done, what):
     """Clicks at `point` (MDI client coordinates) until the dump passes `done`; the dump then.
     The offset that worked is tried first from then on."""
@@ -265,11 +257,11 @@ def show_register(x):
     dump, at = io_window_test.click_row(x, dump, 3)
     row_height = io_window_test.CELL_HEIGHT
     dump, at = io_window_test.click_row(x, dump, 0, (at[0], at[1] - 3 * row_height))
-    x.run_x(pointer_to(at, "click", "--repeat", "2", "--delay", "80", "1"))
+    x.run_x(["xdotool", *x.move(*at), "click", "--repeat", "2", "--delay", "80", "1"])
     dump = x.wait_dump(lambda d: d.window(IO_KEY)["rows"][:2] == [" - PORT", "   + PORT0"], 30,
                        "PORT opened")
     dump, at = io_window_test.click_row(x, dump, 1, (at[0], at[1] + row_height))
-    x.run_x(pointer_to(at, "click", "--repeat", "2", "--delay", "80", "1"))
+    x.run_x(["xdotool", *x.move(*at), "click", "--repeat", "2", "--delay", "80", "1"])
     dump = x.wait_dump(lambda d: d.window(IO_KEY)["rows"][1:4] ==
                        ["   - PORT0", "      *P0", "       PM0"], 30, "PORT0 opened")
     for row in (2, 3):
@@ -302,14 +294,13 @@ def io_window(s):
     cell_height = dialog[3] - 2
     at = (dialog[0] + 4 + (WRITE_BUTTON_COLUMN + 1 - value_column) * cell_width,
           dialog[1] + 4 - (field[0] - 2) * cell_height + cell_height // 2)
-    x.run_x(pointer_to(at, "click", "1"))
+    x.run_x(["xdotool", *x.move(*at), "click", "1"])
     # Another value, and WR held down (the dump shows it pressed), moved off and released.
     time.sleep(0.6)  # the next press is no double click
     change_field(x, "A5")
-    x.run_x(pointer_to(at, "mousedown", "1"))
+    x.run_x(["xdotool", *x.move(*at), "mousedown", "1"])
     x.wait_dump(lambda d: write_button(d) == (PANE_PRESSED, PANE_PRESSED), 30, "WR pressed")
-    x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1] + 4 * cell_height),
-             "mouseup", "1"])
+    x.run_x(["xdotool", *x.move(at[0], at[1] + 4 * cell_height), "mouseup", "1"])
     x.wait_dump(lambda d: write_button(d) == (PANE_HIGHLIGHTED, PANE_HIGHLIGHTED), 30,
                 "WR up again")
     s.picture("8-io-register")

@@ -191,8 +191,8 @@ def mouse(s):
     at = (left + width // 2, top + height // 2 + 60)
     for action, button in (("Trace", 1), ("Step", 3)):
         before = x.dump().status["pc"]
-        x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]),
-                 "keydown", "shift", "click", str(button), "keyup", "shift"])
+        x.run_x(["xdotool", *x.move(*at), "keydown", "shift", "click", str(button),
+                 "keyup", "shift"])
         x.wait_dump(lambda d: d.status["pc"] not in (before, ""), 30,
                     "Shift+button %d: %s" % (button, action))
         time.sleep(0.6)  # the next click is no double click
@@ -217,7 +217,7 @@ def mouse(s):
     # A right click opens the Code window's own menu, its top left corner at the pointer; Esc
     # closes it.
     at = (left + width // 2, top + height // 2 + 40)
-    x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]), "click", "3"])
+    x.run_x(["xdotool", *x.move(*at), "click", "3"])
     dump = x.wait_dump(lambda d: d.menus, 30, "the child menu")
     menu = dump.menus[0]
     check((menu["name"], menu["title"]) == ("childMenu", "ｺｰﾄﾞ(&C)"), "the menu: %s" % menu)
@@ -244,19 +244,11 @@ def point_at_moves(s):
         row = row_of(code(dump), "0016|  return moves;")
     dump = click_row(x, dump, row)  # leaves the pointer on the row
     time.sleep(0.6)  # the next click is no double click
-    pointer_y = mouse_location(x)[1]
+    pointer_y = x.pointer()[1]
     left = code(dump)["geometry"][0]
     column = code(dump)["rows"][row].index("moves") + 2
-    x.run_x(["xdotool", "mousemove", "--sync", str(left + column * CELL_WIDTH + 4),
-             str(pointer_y)])
+    x.move_pointer(left + column * CELL_WIDTH + 4, pointer_y)
     return dump
-
-
-def mouse_location(x):
-    """The pointer's screen position."""
-    fields = dict(line.split("=", 1) for line in
-                  x.run_x(["xdotool", "getmouselocation", "--shell"]).split())
-    return int(fields["X"]), int(fields["Y"])
 
 
 def selection(s):
@@ -295,7 +287,7 @@ def selection(s):
     # window's rows lie below the bars, farther down than the Command window's guess).
     left, top, _, _ = code(dump)["geometry"]
     dump = click_row(x, dump, first)
-    y_offset = mouse_location(x)[1] - top - first * CELL_HEIGHT - CELL_HEIGHT // 2
+    y_offset = x.pointer()[1] - top - first * CELL_HEIGHT - CELL_HEIGHT // 2
     time.sleep(0.6)  # the press is no double click
     clip = drag(x, (first, 8), (first + 1, 8), "Code Window", y_offset)
     lines = clip.split("\r\n")
@@ -315,8 +307,7 @@ def drag(x, start, end, key="Command Window", y_offset=40):
     for attempt in range(4):
         y = top + y_offset + row * CELL_HEIGHT + CELL_HEIGHT // 2
         before = x.clipboard()
-        x.run_x(["xdotool", "mousemove", "--sync", str(left + column * CELL_WIDTH + 4), str(y),
-                 "mousedown", "1"])
+        x.run_x(["xdotool", *x.move(left + column * CELL_WIDTH + 4, y), "mousedown", "1"])
         # More than four heartbeat ticks (a quicker drag selects nothing), longer on each retry
         # since a busy machine delays the ticks.
         time.sleep(0.5 + 0.5 * attempt)
@@ -326,7 +317,7 @@ def drag(x, start, end, key="Command Window", y_offset=40):
         dump = None
         for step in range(4 + (to_row - row) * CELL_HEIGHT // 3 + 4):
             to_y = y + min(step * 3, (to_row - row) * CELL_HEIGHT + CELL_HEIGHT // 2 - 1)
-            x.run_x(["xdotool", "mousemove", "--sync", str(to_x), str(to_y)])
+            x.move_pointer(to_x, to_y)
             time.sleep(0.15)
             dump = x.dump()
             if len(selected_rows(dump, key)) == to_row - row + 1:

@@ -9,7 +9,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from list_windows_test import activate, last_command_output, type_in_command_window  # noqa: E402
-from first_session_test import PROJECT  # noqa: E402
+from first_session_test import PROJECT, close_program  # noqa: E402
 from menus_session_test import menu, sys_lines  # noqa: E402
 from xsession import check  # noqa: E402
 
@@ -55,6 +55,8 @@ def jump_in_code_window(x):
                 d.window("Code Window")["rows"][0].startswith("00100040"), 30,
                 "the Code window at 00100040")
     # The engine's own key for it: the request opens the dialog once the key has been taken.
+    # The keys wait for the window manager to give the frame the focus back from the dialog.
+    x.wait_active("VANTREL", 30, "the frame active again")
     x.key("ctrl+q", "ctrl+l")
     x.wait_dialog("CodeLineDialog", 30, "the address dialog again")
     x.type_text("100080")
@@ -90,18 +92,6 @@ def recolour_code_window(x, grab):
     x.wait_dump(lambda d: not d.dialogs, 30, "the colour dialog closed")
     x.wait(lambda: pixels(x, grab, points) == ["#ff0000"] * 3, 30,
            "the Code window's background red")
-
-
-def close_program(x):
-    x.click_until_active(640, 8, "VANTREL")
-    x.key("alt+F4")
-    dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
-    question = dump.dialogs[0]
-    left, top, width, _ = (int(v) for v in question["geometry"].split(","))
-    x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
-    x.key("Return")
-    code = x.exit_code(60)
-    check(code == 0, "exit code %s\n%s" % (code, x.log()))
 
 
 def run(args):

@@ -40,6 +40,31 @@ def saved_records(path):
     return records
 
 
+def close_program(x):
+    """Closes the frame as a person would: its title bar clicked, the window manager's close
+    key, then OK in the question (the box's default button once the box has the focus); checks
+    that the program ends with exit code 0. Returns the dump that showed the question (its first
+    dialog)."""
+    # On a busy screen the window manager may not have taken the key yet, and the frame then
+    # gets it as F4 (its find dialog): that dialog is closed and the key sent again.
+    for _ in range(3):
+        x.click_until_active(640, 8, "VANTREL")
+        x.key("alt+F4")
+        dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
+        question = dump.dialogs[0]
+        if question["name"] != "FindDialog":
+            break
+        x.key("Escape")
+        x.wait_dump(lambda d: not d.dialogs, 30, "the find dialog closed")
+    check(question["title"] == "Exit VANTREL", "the close question: %s" % dump.dialogs)
+    left, top, width, _ = (int(v) for v in question["geometry"].split(","))
+    x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
+    x.key("Return")
+    code = x.exit_code(60)
+    check(code == 0, "exit code %s\n%s" % (code, x.log()))
+    return dump
+
+
 def run(args):
     with xsession.work_folder("vantrel-e2e-", args.keep) as work:
         run_dir = os.path.join(work, "run")
@@ -79,26 +104,10 @@ def run(args):
             int(dump.status["pc"], 16)
 
             # Closing the frame as a person would: its title bar clicked, the window manager's
-            # close key.
-            # On a busy screen the window manager may not have taken the key yet, and the frame
-            # then gets it as F4 (its find dialog): that dialog is closed and the key sent again.
-            for _ in range(3):
-                x.click_until_active(640, 8, "VANTREL")
-                x.key("alt+F4")
-                dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
-                question = dump.dialogs[0]
-                if question["name"] != "FindDialog":
-                    break
-                x.key("Escape")
-                x.wait_dump(lambda d: not d.dialogs, 30, "the find dialog closed")
+            # close key, OK in the question.
+            question = close_program(x).dialogs[0]
             check(question["title"] == "Exit VANTREL", "the question's title: %s" % question)
             check(question["text"] == "ＶＡＴＮＲＥＬを終了します", "the question: %s" % question)
-            # OK is the box's default button once the box has the focus.
-            left, top, width, _ = (int(v) for v in question["geometry"].split(","))
-            x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
-            x.key("Return")
-            code = x.exit_code(60)
-            check(code == 0, "exit code %s\n%s" % (code, x.log()))
         after = os.stat(project)
         # Saved through a new file renamed over the old one.
         check((after.st_ino, after.st_mtime_ns) != (before.st_ino, before.st_mtime_ns),

@@ -7,10 +7,11 @@ import os
 import re
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from first_session_test import close_program  # noqa: E402
+from list_windows_test import activate  # noqa: E402
 from xsession import check  # noqa: E402
 
 LINE = "日本語のメモ"
@@ -34,9 +35,9 @@ def map_keys(x, text, work):
     mapped = os.path.join(work, "keymap-mapped.xkb")
     with open(mapped, "w") as f:
         f.write(keymap)
+    # The X server tells its clients of the new map before any key pressed after it, so the
+    # program reads the map again before it takes the first of the characters.
     x.run_x(["xkbcomp", "-w", "0", mapped, x.display])
-    # The program takes the new key map in before the first key.
-    time.sleep(1)
 
 
 def command_rows(dump):
@@ -76,26 +77,19 @@ def run(args):
             x.wait_dump(refused, 30, "TD answered as unsupported")
 
             # The memo brought forward by its hot key; the line typed into it.
-            x.key("ctrl+alt+e")
-            x.wait_dump(lambda d: d.window("Memo Window")["active"], 30, "the Memo window active")
+            activate(x, "Memo Window", "e")
             map_keys(x, LINE, work)
             x.type_text(LINE)
             x.key("Return")
+            x.wait_dump(lambda d: d.window("Memo Window")["rows"][:2] == [LINE, ""], 30,
+                        "the line in the memo")
             # The memo is in the editor only until the exit writes it.
             with open(memo, "rb") as f:
                 check(f.read() == b"", "nothing is written before the exit")
 
-            x.click_until_active(640, 8, "VANTREL")
-            x.key("alt+F4")
-            dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
+            dump = close_program(x)
             check([g["title"] for g in dump.dialogs] == ["Exit VANTREL"],
                   "only the exit question is asked: %s" % dump.dialogs)
-            question = dump.dialogs[0]
-            qleft, qtop, qwidth, _ = (int(v) for v in question["geometry"].split(","))
-            x.click_until_active(qleft + qwidth // 2, max(qtop - 8, 0), "Exit VANTREL")
-            x.key("Return")
-            code = x.exit_code(60)
-            check(code == 0, "exit code %s\n%s" % (code, x.log()))
 
         with open(memo, "rb") as f:
             saved = f.read()

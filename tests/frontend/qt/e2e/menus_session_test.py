@@ -7,7 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from first_session_test import PROJECT  # noqa: E402
+from first_session_test import PROJECT, close_program  # noqa: E402
 from xsession import check  # noqa: E402
 
 
@@ -61,17 +61,20 @@ def run(args):
             # File > Load: the load dialog; the demo typed into it is loaded.
             code_before = dump.window("Code Window")["rows"]
             menu(x, "f", "l")
-            dump = x.wait_dump(lambda d: any(g["name"] == "loadDialog" for g in d.dialogs), 30,
-                               "the load dialog")
-            check(dump.dialogs[0]["title"] == "ﾛｰﾄﾞ", "the dialog's title: %s" % dump.dialogs)
+            dump, load = x.wait_dialog("loadDialog", 30, "the load dialog with the keyboard")
+            check(load["title"] == "ﾛｰﾄﾞ", "the dialog's title: %s" % dump.dialogs)
             x.type_text("demo/demo.elf")
             x.key("Return")
             dump = x.wait_dump(lambda d: not d.dialogs and
                                d.window("Code Window")["rows"] != code_before, 60,
                                "the loaded program in the Code window")
 
-            # A breakpoint typed, then Run > Go: the menu's Go is the code window's F5.
+            # A breakpoint typed, then Run > Go: the menu's Go is the code window's F5. The keys
+            # wait for the window manager to give the frame the focus back from the dialog.
             x.click(left + width // 2, top + height // 2 + 70)
+            x.wait_active("VANTREL", 30, "the frame active again")
+            x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
+                        "the Command window active again")
             x.type_text("BP hanoi")
             x.key("Return")
             x.wait_dump(lambda d: any(r == ">BP hanoi" for r in command_rows(d)), 30,
@@ -92,18 +95,13 @@ def run(args):
             dump = x.wait_dump(tiled_now, 30, "the tiled windows")
             tiled = {w["key"]: w["geometry"] for w in dump.windows if w["state"] == "normal"}
 
-            # View > window bar: hidden.
+            # View > window bar: hidden, and its menu closed before the close key.
+            check(dump.bars["windowBar"]["shown"], "the window bar is shown before: %s" % dump.bars)
             menu(x, "v", "w")
+            x.wait_dump(lambda d: not d.bars["windowBar"]["shown"] and not d.menus, 30,
+                        "the window bar hidden")
 
-            x.click_until_active(640, 8, "VANTREL")
-            x.key("alt+F4")
-            dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
-            question = dump.dialogs[0]
-            qleft, qtop, qwidth, _ = (int(v) for v in question["geometry"].split(","))
-            x.click_until_active(qleft + qwidth // 2, max(qtop - 8, 0), "Exit VANTREL")
-            x.key("Return")
-            code = x.exit_code(60)
-            check(code == 0, "exit code %s\n%s" % (code, x.log()))
+            close_program(x)
 
         lines = sys_lines(project)
         # The tool bar still shown at the top, the window bar hidden.

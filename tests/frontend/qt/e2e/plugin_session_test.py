@@ -9,6 +9,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from first_session_test import close_program  # noqa: E402
 from xsession import check  # noqa: E402
 
 LIBRARY = "librazeri.so"
@@ -52,8 +53,7 @@ def run(args):
 
             x.key("alt+f")
             x.key("l")
-            x.wait_dump(lambda d: any(g["name"] == "loadDialog" for g in d.dialogs), 30,
-                        "the load dialog")
+            x.wait_dialog("loadDialog", 30, "the load dialog with the keyboard")
             x.type_text("demo/demo.elf")
             x.key("Return")
             x.wait(lambda: "done" in read_log(log), 60, "the plug-in's last call")
@@ -88,15 +88,7 @@ def run(args):
             pc_reads = [fields for fields in calls(lines, 5) if fields[1] == "32"]
             check(pc_reads[-1] == ["0", "32", "%08x" % HANOI], "the PC at the stop: %s" % pc_reads)
 
-            x.click_until_active(640, 8, "VANTREL")
-            x.key("alt+F4")
-            dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
-            question = dump.dialogs[0]
-            qleft, qtop, qwidth, _ = (int(v) for v in question["geometry"].split(","))
-            x.click_until_active(qleft + qwidth // 2, max(qtop - 8, 0), "Exit VANTREL")
-            x.key("Return")
-            code = x.exit_code(60)
-            check(code == 0, "exit code %s\n%s" % (code, x.log()))
+            close_program(x)
         lines = read_log(log)
         check(lines[-1] == "exit", "TipExit at the end: %s" % lines[-3:])
         return 0

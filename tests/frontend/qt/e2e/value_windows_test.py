@@ -50,10 +50,8 @@ def memory_row_bytes(window, address, count):
 def open_dialog(x, key, name, what):
     """Types the window's key for a dialog and waits until the dialog has the keyboard: keys
     typed while the window manager still has the frame active would reach the window."""
-    frame = x.active_window_name()
     x.type_text(key)
-    x.wait_dump(lambda d: any(g["name"] == name for g in d.dialogs), 30, what)
-    x.wait(lambda: x.active_window_name() != frame, 30, what + " active")
+    x.wait_dialog(name, 30, what + " active")
 
 
 def run(args):
