@@ -139,9 +139,11 @@ class Frame:
 
     def origin(self):
         # xdotool's own geometry query counts the window manager's frame twice: the pointer
-        # moved to the window's corner tells where it is.
-        self.x.run_x(["xdotool", "mousemove", "--sync", "--window", self.id, "0", "0"])
-        out = self.x.run_x(["xdotool", "getmouselocation", "--shell"])
+        # moved to the window's corner tells where it is. The query follows the move on the same
+        # connection, so it reads the moved pointer (a move with --sync to where the pointer
+        # stands already would wait 15 seconds for a motion that never comes).
+        out = self.x.run_x(["xdotool", "mousemove", "--window", self.id, "0", "0",
+                            "getmouselocation", "--shell"])
         values = dict(line.split("=", 1) for line in out.split())
         return int(values["X"]), int(values["Y"])
 
@@ -157,7 +159,7 @@ class Frame:
 
 def drag(x, start, end):
     """Presses the left button at `start`, moves in two steps to `end` and lets it go."""
-    x.run_x(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1"])
+    x.run_x(["xdotool", *x.move(*start), "mousedown", "1"])
     time.sleep(0.3)
     middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
     x.run_x(["xdotool", "mousemove", "--sync", str(middle[0]), str(middle[1])])
@@ -269,7 +271,7 @@ def first_run(x, program, run_dir):
 
     # The frame maximised with a double click on its title bar.
     before = frame.height()
-    x.run_x(["xdotool", "mousemove", "--sync", "640", "8", "click", "--repeat", "2",
+    x.run_x(["xdotool", *x.move(640, 8), "click", "--repeat", "2",
              "--delay", "80", "1"])
     x.wait(lambda: frame.height() > before, 30, "the frame maximised")
 
