@@ -298,9 +298,12 @@ class XSession:
         return self.run_x(["xclip", "-selection", "clipboard", "-o"], check=False)
 
     def set_clipboard(self, text):
-        """Puts UTF-8 text on the clipboard (xclip keeps serving it in the background)."""
+        """Puts UTF-8 text on the clipboard (xclip keeps serving it in the background) and waits
+        until the clipboard hands it out: xclip's background copy can take the clipboard after the
+        command has returned, and a paste before then gets what was there before."""
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
                        env=self.env, timeout=30, check=True)
+        self.wait(lambda: self.clipboard() == text, 30, "the text on the clipboard")
 
     # -- driving --
     def run_x(self, args, check=True):
