@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import Failure, check  # noqa: E402
-from demo_session import command_rows, type_command  # noqa: E402
+from demo_session import activate_command_window, command_rows, type_command  # noqa: E402
 
 ATTRIBUTE_PC_ROW = 0x60
 ATTRIBUTE_BREAKPOINT = 0x0F  # the line's text, from column 5 on
@@ -62,23 +62,6 @@ def click_row(x, dump, target):
             return dump
         y_pos += (target - got) * CELL_HEIGHT
     raise Failure("the code cursor did not reach row %d: %s" % (target, code(dump)["runs"]))
-
-
-def activate_command_window(x):
-    """Clicks into the Command window until the dump says it is the active window (a click on a
-    busy screen may come before the window manager has given the frame the focus)."""
-    def active():
-        dump = x.dump()
-        if dump is None or dump.window("Command Window") is None:
-            return False
-        window = dump.window("Command Window")
-        if window["active"]:
-            return True
-        left, top, width, height = window["geometry"]
-        x.click(left + width // 2, top + height // 2 + 60)
-        time.sleep(0.6)
-        return False
-    x.wait(active, 30, "the Command window active")
 
 
 def run(args):

@@ -80,6 +80,20 @@ def watch_lines(dump):
     return [r for r in dump.window("Watch Window")["rows"] if r.strip()]
 
 
+def move_cursor(x, key, row):
+    """Moves the cursor bar of the window `key` onto `row` with Down and Up, each key sent once
+    the dump shows the one before taken (a key sent before then carries the cursor past the
+    row); the dump then."""
+    dump = x.dump()
+    while True:
+        rows = cursor_rows(dump.window(key))
+        if rows == [row]:
+            return dump
+        x.key("Down" if (rows or [0])[0] < row else "Up")
+        dump = x.wait_dump(lambda d: cursor_rows(d.window(key)) != rows, 30,
+                           "the cursor bar of the %s moved from %s towards row %d" % (key, rows, row))
+
+
 def watch_and_inspect(s):
     """9: Ins in the Watch window with the struct's name adds its line; Enter on its '+' opens it
     into its members; F6 on it opens an inspector, I on a member a second one; a click on the
@@ -89,9 +103,7 @@ def watch_and_inspect(s):
     lines = watch_lines(dump)
     check(not any(WATCHED in line for line in lines), "no watch on %s yet: %s" % (WATCHED, lines))
     x.key("Insert")
-    x.wait_dump(lambda d: any(g["name"] == "InsWatchString" for g in d.dialogs), 30,
-                "the watch dialog")
-    x.wait(lambda: x.active_window_name() != "VANTREL", 30, "the watch dialog active")
+    x.wait_dialog("InsWatchString", 30, "the watch dialog active")
     x.type_text(WATCHED)
     x.key("Return")
 
@@ -102,9 +114,7 @@ def watch_and_inspect(s):
     window = dump.window("Watch Window")
     row = window["rows"].index(watch_lines(dump)[-1])
     dump = activate(x, "Watch Window", "w") if not window["active"] else dump
-    while cursor_rows(x.dump().window("Watch Window")) != [row]:
-        x.key("Down" if (cursor_rows(x.dump().window("Watch Window")) or [0])[0] < row else "Up")
-        time.sleep(0.2)
+    move_cursor(x, "Watch Window", row)
     x.key("Return")
 
     def opened(d):
@@ -151,14 +161,6 @@ def active_inspector(dump):
 # The MDI client's place on the screen: below the frame's title, menu and bar row. The clicks
 # below check in the dump that they took effect and try the neighbouring offsets when not.
 MDI_OFFSETS = [(2, 70), (2, 64), (2, 76), (2, 58), (2, 82)]
-
-
-def pointer_to(point, *then):
-    """xdotool's arguments that move the pointer to `point` and then do `then`. The pointer goes
-    one pixel aside first: a move with --sync to where the pointer already is waits for a motion
-    that never comes."""
-    return ["xdotool", "mousemove", "--sync", str(point[0] + 1), str(point[1]),
-            "mousemove", "--sync", str(point[0]), str(point[1]), *then]
 
 
 def click_mdi(x, point, done, what):
@@ -225,19 +227,14 @@ def port_value(s, address):
     return rows[-1].split()[1]
 
 
-def visible_windows(x):
-    return set(x.run_x(["xdotool", "search", "--onlyvisible", "--name", ""], check=False).split())
-
-
 def change_field(x, value):
     """In the pane, which has the keys: Right on the selected field offers its change, C opens
     the input dialog over its value, `value` and Return deposit it. The dialog's geometry."""
-    shown = visible_windows(x)
     x.key("Right")
-    x.wait(lambda: visible_windows(x) - shown, 30, "the field's popup")
+    io_window_test.wait_menu(x, io_window_test.CHANGE_VALUE, "the field's popup")
     x.key("c")
-    dump = x.wait_dump(lambda d: any(g["name"] == "IOinputDialog" for g in d.dialogs), 30,
-                       "the input dialog")
+    dump = x.wait_dump(lambda d: not d.menus and
+                       any(g["name"] == "IOinputDialog" for g in d.dialogs), 30, "the input dialog")
     dialog = [g for g in dump.dialogs if g["name"] == "IOinputDialog"][0]
     x.type_text(value)
     x.key("Return")
@@ -265,11 +262,11 @@ def show_register(x):
     dump, at = io_window_test.click_row(x, dump, 3)
     row_height = io_window_test.CELL_HEIGHT
     dump, at = io_window_test.click_row(x, dump, 0, (at[0], at[1] - 3 * row_height))
-    x.run_x(pointer_to(at, "click", "--repeat", "2", "--delay", "80", "1"))
+    x.run_x(["xdotool", *x.move(*at), "click", "--repeat", "2", "--delay", "80", "1"])
     dump = x.wait_dump(lambda d: d.window(IO_KEY)["rows"][:2] == [" - PORT", "   + PORT0"], 30,
                        "PORT opened")
     dump, at = io_window_test.click_row(x, dump, 1, (at[0], at[1] + row_height))
-    x.run_x(pointer_to(at, "click", "--repeat", "2", "--delay", "80", "1"))
+    x.run_x(["xdotool", *x.move(*at), "click", "--repeat", "2", "--delay", "80", "1"])
     dump = x.wait_dump(lambda d: d.window(IO_KEY)["rows"][1:4] ==
                        ["   - PORT0", "      *P0", "       PM0"], 30, "PORT0 opened")
     for row in (2, 3):
@@ -302,14 +299,13 @@ def io_window(s):
     cell_height = dialog[3] - 2
     at = (dialog[0] + 4 + (WRITE_BUTTON_COLUMN + 1 - value_column) * cell_width,
           dialog[1] + 4 - (field[0] - 2) * cell_height + cell_height // 2)
-    x.run_x(pointer_to(at, "click", "1"))
+    x.run_x(["xdotool", *x.move(*at), "click", "1"])
     # Another value, and WR held down (the dump shows it pressed), moved off and released.
     time.sleep(0.6)  # the next press is no double click
     change_field(x, "A5")
-    x.run_x(pointer_to(at, "mousedown", "1"))
+    x.run_x(["xdotool", *x.move(*at), "mousedown", "1"])
     x.wait_dump(lambda d: write_button(d) == (PANE_PRESSED, PANE_PRESSED), 30, "WR pressed")
-    x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1] + 4 * cell_height),
-             "mouseup", "1"])
+    x.run_x(["xdotool", *x.move(at[0], at[1] + 4 * cell_height), "mouseup", "1"])
     x.wait_dump(lambda d: write_button(d) == (PANE_HIGHLIGHTED, PANE_HIGHLIGHTED), 30,
                 "WR up again")
     s.picture("8-io-register")

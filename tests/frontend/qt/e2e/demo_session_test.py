@@ -28,9 +28,10 @@ from demo_session import command_rows, type_command  # noqa: E402
 from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIGHT,  # noqa: E402
                                LOOPING_PROGRAM,
                                activate_command_window, click_row, code, row_of, rows_with)
-from list_windows_test import activate, cursor_rows, last_command_output, registers_of_r  # noqa: E402
+from list_windows_test import activate, last_command_output, registers_of_r  # noqa: E402
 from selection_and_lists_test import SELECTED  # noqa: E402
-from demo_data_steps import io_window, memory, watch_and_inspect, watch_lines  # noqa: E402
+from demo_data_steps import (io_window, memory, move_cursor, watch_and_inspect,  # noqa: E402
+                             watch_lines)
 
 CELL_WIDTH = 8  # IPAGothic at 16 pixels
 BANNER = "VANTREL V850E/MA1 Debugger"
@@ -191,8 +192,8 @@ def mouse(s):
     at = (left + width // 2, top + height // 2 + 60)
     for action, button in (("Trace", 1), ("Step", 3)):
         before = x.dump().status["pc"]
-        x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]),
-                 "keydown", "shift", "click", str(button), "keyup", "shift"])
+        x.run_x(["xdotool", *x.move(*at), "keydown", "shift", "click", str(button),
+                 "keyup", "shift"])
         x.wait_dump(lambda d: d.status["pc"] not in (before, ""), 30,
                     "Shift+button %d: %s" % (button, action))
         time.sleep(0.6)  # the next click is no double click
@@ -217,7 +218,7 @@ def mouse(s):
     # A right click opens the Code window's own menu, its top left corner at the pointer; Esc
     # closes it.
     at = (left + width // 2, top + height // 2 + 40)
-    x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]), "click", "3"])
+    x.run_x(["xdotool", *x.move(*at), "click", "3"])
     dump = x.wait_dump(lambda d: d.menus, 30, "the child menu")
     menu = dump.menus[0]
     check((menu["name"], menu["title"]) == ("childMenu", "ｺｰﾄﾞ(&C)"), "the menu: %s" % menu)
@@ -244,19 +245,11 @@ def point_at_moves(s):
         row = row_of(code(dump), "0016|  return moves;")
     dump = click_row(x, dump, row)  # leaves the pointer on the row
     time.sleep(0.6)  # the next click is no double click
-    pointer_y = mouse_location(x)[1]
+    pointer_y = x.pointer()[1]
     left = code(dump)["geometry"][0]
     column = code(dump)["rows"][row].index("moves") + 2
-    x.run_x(["xdotool", "mousemove", "--sync", str(left + column * CELL_WIDTH + 4),
-             str(pointer_y)])
+    x.move_pointer(left + column * CELL_WIDTH + 4, pointer_y)
     return dump
-
-
-def mouse_location(x):
-    """The pointer's screen position."""
-    fields = dict(line.split("=", 1) for line in
-                  x.run_x(["xdotool", "getmouselocation", "--shell"]).split())
-    return int(fields["X"]), int(fields["Y"])
 
 
 def selection(s):
@@ -295,7 +288,7 @@ def selection(s):
     # window's rows lie below the bars, farther down than the Command window's guess).
     left, top, _, _ = code(dump)["geometry"]
     dump = click_row(x, dump, first)
-    y_offset = mouse_location(x)[1] - top - first * CELL_HEIGHT - CELL_HEIGHT // 2
+    y_offset = x.pointer()[1] - top - first * CELL_HEIGHT - CELL_HEIGHT // 2
     time.sleep(0.6)  # the press is no double click
     clip = drag(x, (first, 8), (first + 1, 8), "Code Window", y_offset)
     lines = clip.split("\r\n")
@@ -315,8 +308,7 @@ def drag(x, start, end, key="Command Window", y_offset=40):
     for attempt in range(4):
         y = top + y_offset + row * CELL_HEIGHT + CELL_HEIGHT // 2
         before = x.clipboard()
-        x.run_x(["xdotool", "mousemove", "--sync", str(left + column * CELL_WIDTH + 4), str(y),
-                 "mousedown", "1"])
+        x.run_x(["xdotool", *x.move(left + column * CELL_WIDTH + 4, y), "mousedown", "1"])
         # More than four heartbeat ticks (a quicker drag selects nothing), longer on each retry
         # since a busy machine delays the ticks.
         time.sleep(0.5 + 0.5 * attempt)
@@ -326,7 +318,7 @@ def drag(x, start, end, key="Command Window", y_offset=40):
         dump = None
         for step in range(4 + (to_row - row) * CELL_HEIGHT // 3 + 4):
             to_y = y + min(step * 3, (to_row - row) * CELL_HEIGHT + CELL_HEIGHT // 2 - 1)
-            x.run_x(["xdotool", "mousemove", "--sync", str(to_x), str(to_y)])
+            x.move_pointer(to_x, to_y)
             time.sleep(0.15)
             dump = x.dump()
             if len(selected_rows(dump, key)) == to_row - row + 1:
@@ -395,7 +387,8 @@ def window_keys(s):
     x.wait_dump(lambda d: d.window("Memo Window")["rows"][:2] == ["note one", "note two"], 20,
                 "the memo's two lines")
     x.key("F4")
-    x.wait(lambda: x.active_window_name() == FIND_TITLE, 30, "the find dialog active")
+    _, dialog = x.wait_dialog("FindDialog", 30, "the find dialog active")
+    check(dialog["title"] == FIND_TITLE, "the find dialog's title: %s" % dialog)
     x.type_text("note")
     x.key("Return")
     x.wait_dump(lambda d: not d.dialogs and memo_selection(d) == (0, 0, 3), 30, "the first hit")
@@ -429,9 +422,7 @@ def break_window(s):
     added = [line for line in breakpoint_lines(dump) if line not in lines]
     check(len(added) == 1 and " E " in added[0], "the added line: %s" % added)
     row = dump.window("Break Window")["rows"].index(added[0])
-    while cursor_rows(x.dump().window("Break Window")) != [row]:
-        x.key("Down")
-        time.sleep(0.2)
+    move_cursor(x, "Break Window", row)
     x.key("F9")
     dump = x.wait_dump(lambda d: d.window("Break Window")["rows"][row][:6].endswith("D"), 30,
                        "the breakpoint disabled")

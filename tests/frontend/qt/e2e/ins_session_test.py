@@ -12,7 +12,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import check  # noqa: E402
-from demo_session import command_rows, type_command  # noqa: E402
+from demo_session import activate_command_window, command_rows, type_command  # noqa: E402
 
 INSPECTOR = "Inspect Window"
 
@@ -51,12 +51,8 @@ def run(args):
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
             x.launch(args.program, ["-XG"], cwd=run_dir)
-            dump = x.wait_dump(lambda d: d.window("Command Window") is not None, 90,
-                               "the Command window")
-            left, top, width, height = dump.window("Command Window")["geometry"]
-            x.click(left + width // 2, top + height // 2 + 40)
-            x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
-                        "the Command window active")
+            x.wait_dump(lambda d: d.window("Command Window") is not None, 90, "the Command window")
+            activate_command_window(x)
             type_command(x, "L demo/demo.elf", lambda rows: "Complete" in rows, "the load")
             type_command(x, "BP " + address, lambda rows: rows and rows[-1] == ">" and
                          any(r == ">BP " + address for r in rows), "the breakpoint")

@@ -15,6 +15,9 @@ PROJECT = "ZVNZ850UZO1C.JPJ"
 KEY = "I/O Window"
 CELL_HEIGHT = 17  # IPAGothic at 16 pixels; the clicks below correct themselves anyway
 CURSOR = 0x70     # the cursor bar's attribute
+# The pane's popup entries the session chooses by their letters.
+CHANGE_VALUE = "値の変更(&C).."
+WRITE = "書き込み(&W)"
 
 
 def show_io_window_in_front(project):
@@ -40,11 +43,28 @@ def io_window(dump):
     return dump.window(KEY)
 
 
+def pane_row_numbers(window):
+    """The rows of the I/O window that are its pane's: the dump marks the pane's cells."""
+    return {run[0] for run in window["runs"] if run[3] & 0x200}
+
+
 def list_rows(dump):
     """The list's rows of the I/O window: the dump marks the rows of the pane after them."""
-    window = io_window(dump)
-    pane = {run[0] for run in window["runs"] if run[3] & 0x200}
-    return [r for n, r in enumerate(window["rows"]) if n not in pane]
+    pane = pane_row_numbers(io_window(dump))
+    return [r for n, r in enumerate(io_window(dump)["rows"]) if n not in pane]
+
+
+def pane_rows(dump):
+    """The rows of the I/O window's detail pane."""
+    pane = pane_row_numbers(io_window(dump))
+    return [r for n, r in enumerate(io_window(dump)["rows"]) if n in pane]
+
+
+def wait_menu(x, item, what):
+    """Waits until a popup menu with the enabled item `item` is open; the dump then."""
+    return x.wait_dump(lambda d: any(i["text"] == item and i["enabled"]
+                                     for m in d.menus for i in m["items"] if not i["separator"]),
+                       30, what)
 
 
 def cursor_row(dump):
@@ -74,8 +94,7 @@ def click_row(x, dump, target, start=None):
 
 
 def double_click(x, at):
-    x.run_x(["xdotool", "mousemove", "--sync", str(at[0]), str(at[1]),
-             "click", "--repeat", "2", "--delay", "80", "1"])
+    x.run_x(["xdotool", *x.move(*at), "click", "--repeat", "2", "--delay", "80", "1"])
 
 
 def activate(x, key, letter):
@@ -144,19 +163,23 @@ def run(args):
             # "書き込み(&W)" writes the register.
             x.key("Tab")
             x.key("Right")
-            time.sleep(0.5)  # the popup is up
+            # Each popup takes the keys once it is open: its letter is typed only then.
+            wait_menu(x, CHANGE_VALUE, "the field's popup")
             x.key("c")
-            dump = x.wait_dump(lambda d: any(g["name"] == "IOinputDialog"
-                                             for g in d.dialogs), 30, "the input dialog")
+            dump = x.wait_dump(lambda d: not d.menus and any(g["name"] == "IOinputDialog"
+                                                             for g in d.dialogs), 30,
+                               "the input dialog")
             x.type_text("5A")
             x.key("Return")
-            x.wait_dump(lambda d: not any(g["name"] == "IOinputDialog"
-                                          for g in d.dialogs), 30, "the input dialog closed")
+            x.wait_dump(lambda d: not any(g["name"] == "IOinputDialog" for g in d.dialogs) and
+                        any(r.startswith(" Data    : 5A") for r in pane_rows(d)[2:3]), 30,
+                        "the input dialog closed, the pane's data 5A")
             left, top, width, height = io_window(dump)["geometry"]
             x.click(left + width - 80, top + height // 2, button=3)
-            time.sleep(0.5)  # the context menu is up
+            wait_menu(x, WRITE, "the context menu")
             x.key("w")
-            time.sleep(0.5)
+            # The register is written before the menu's command returns.
+            x.wait_dump(lambda d: not d.menus, 30, "the context menu closed")
 
             # The port command reads the new value from the board.
             dump = activate(x, "Command Window", "c")

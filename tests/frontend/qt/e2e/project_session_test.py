@@ -56,6 +56,7 @@ BREAKPOINT_COMMANDS = ["BP hanoi", "BP main,,R", "BD 1"]
 SAVED_BREAKPOINTS = b"D hanoi,1\r\nE main,1,R\r\n"
 RADIX_CHECK = "? 20"
 RADIX_DECIMAL = "(int ) 20 (0x14)"
+SYSTEM_REGISTERS_ITEM = "ｼｽﾃﾑﾚｼﾞｽﾀ表示(&0)"
 
 
 # -- the project file --
@@ -71,6 +72,11 @@ def split_sections(data):
         end = found[i + 1][1] if i + 1 < len(found) else len(data)
         sections.append((name, data[start:end]))
     return sections
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def section_lines(section):
@@ -133,9 +139,11 @@ class Frame:
 
     def origin(self):
         # xdotool's own geometry query counts the window manager's frame twice: the pointer
-        # moved to the window's corner tells where it is.
-        self.x.run_x(["xdotool", "mousemove", "--sync", "--window", self.id, "0", "0"])
-        out = self.x.run_x(["xdotool", "getmouselocation", "--shell"])
+        # moved to the window's corner tells where it is. The query follows the move on the same
+        # connection, so it reads the moved pointer (a move with --sync to where the pointer
+        # stands already would wait 15 seconds for a motion that never comes).
+        out = self.x.run_x(["xdotool", "mousemove", "--window", self.id, "0", "0",
+                            "getmouselocation", "--shell"])
         values = dict(line.split("=", 1) for line in out.split())
         return int(values["X"]), int(values["Y"])
 
@@ -151,7 +159,7 @@ class Frame:
 
 def drag(x, start, end):
     """Presses the left button at `start`, moves in two steps to `end` and lets it go."""
-    x.run_x(["xdotool", "mousemove", "--sync", str(start[0]), str(start[1]), "mousedown", "1"])
+    x.run_x(["xdotool", *x.move(*start), "mousedown", "1"])
     time.sleep(0.3)
     middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
     x.run_x(["xdotool", "mousemove", "--sync", str(middle[0]), str(middle[1])])
@@ -166,30 +174,29 @@ def geometry(dump, key):
 
 
 def open_dialog(x, keys, name):
-    """Opens a dialog with `keys` and clicks its title, so that it has the keyboard (the window
-    manager gives a new dialog the focus only after the click)."""
+    """Opens a dialog with `keys` and waits until it is the active window, so that the keys
+    typed next reach it."""
     for key in keys:
         x.key(key)
-    dump = x.wait_dump(lambda d: any(g["name"] == name for g in d.dialogs), 30, name)
-    dialog = [g for g in dump.dialogs if g["name"] == name][0]
-    left, top, width, _ = (int(v) for v in dialog["geometry"].split(","))
-    x.click(left + width // 2, max(top - 8, 0))
-    time.sleep(0.3)
-    return dialog
+    return x.wait_dialog(name, 30, "the dialog %s with the keyboard" % name)[1]
 
 
 def activate_by_title(x, frame, key):
-    """Clicks a window's title bar until the dump says it is the active window."""
-    def active():
+    """Clicks a window's title bar until the dump says it is the active window (a click that a
+    busy screen gives the window manager before the window is up is not taken; another click
+    on the title of a window that is not active does no harm)."""
+    for _ in range(5):
         dump = x.dump()
         if dump.window(key)["active"]:
-            return True
+            return dump
         left, top = frame.client()
         wx, wy, ww, _ = geometry(dump, key)
         x.click(left + wx + ww // 2, top + wy + TITLE // 2)
-        time.sleep(0.5)
-        return x.dump().window(key)["active"]
-    x.wait(active, 30, "the %s active" % key)
+        try:
+            return x.wait_dump(lambda d: d.window(key)["active"], 6, key + " active")
+        except TimeoutError:
+            pass
+    return x.wait_dump(lambda d: d.window(key)["active"], 1, key + " active")
 
 
 def exit_program(x):
@@ -264,7 +271,7 @@ def first_run(x, program, run_dir):
 
     # The frame maximised with a double click on its title bar.
     before = frame.height()
-    x.run_x(["xdotool", "mousemove", "--sync", "640", "8", "click", "--repeat", "2",
+    x.run_x(["xdotool", *x.move(640, 8), "click", "--repeat", "2",
              "--delay", "80", "1"])
     x.wait(lambda: frame.height() > before, 30, "the frame maximised")
 
@@ -293,8 +300,11 @@ def first_run(x, program, run_dir):
     left, top = frame.client()
     rx, ry, rw, rh = geometry(dump, "Register Window")
     x.click(left + rx + rw // 2, top + ry + rh // 2, button=3)
-    time.sleep(0.7)  # the popup is up
+    # The key goes to the popup once it is up; the popup closes when its item has been taken.
+    x.wait_dump(lambda d: any(item.get("text") == SYSTEM_REGISTERS_ITEM for m in d.menus
+                              for item in m["items"]), 30, "the Register window's popup")
     x.key("0")
+    x.wait_dump(lambda d: not d.menus, 30, "the popup closed by its item")
 
     # The demo, two breakpoints and the decimal radix.
     type_in_command_window(x, "L demo/demo.elf", lambda out: "Complete" in out)
@@ -313,13 +323,20 @@ def first_run(x, program, run_dir):
     # user layout 2 saved from the Window menu.
     origin = frame.origin()
     x.click(origin[0] + TOOL_BAR_SIDE_BUTTON[0], origin[1] + TOOL_BAR_SIDE_BUTTON[1])
+    x.wait_dump(lambda d: d.bars["toolBar"]["side"] == "left", 30, "the tool bar at the left")
     frame.tool_bar_left = True
     x.key("alt+v")
     x.key("w")
+    x.wait_dump(lambda d: not d.bars["windowBar"]["shown"], 30, "the window bar hidden")
     frame.bars_at_top = False
+    project = os.path.join(run_dir, PROJECT)
+    user2 = dict(split_sections(read_bytes(project)))["%USR2"]
     x.key("alt+w")
     x.key("5")
+    x.wait(lambda: dict(split_sections(read_bytes(project)))["%USR2"] != user2, 30,
+           "user layout 2 saved")
     seen["placement"] = settled(x, placement, "the placement")
+    seen["frame"] = (frame.origin(), frame.height())
     exit_program(x)
     return seen
 
@@ -410,6 +427,11 @@ def restart(x, program, run_dir, seen):
     frame = Frame(x)
     frame.tool_bar_left = True
     frame.bars_at_top = False
+    # On a busy machine the window manager may maximise the frame only after its windows are in
+    # place: a click is computed from the frame's corner once the frame is where the first run's
+    # maximised one was.
+    x.wait(lambda: (frame.origin(), frame.height()) == seen["frame"], 30,
+           "the frame maximised again at %s" % (seen["frame"],))
     activate_by_title(x, frame, "Code Window")
     activate(x, "Command Window", "c")
     for row, command in (("End", RADIX_CHECK), ("Home", "L demo/demo.elf")):

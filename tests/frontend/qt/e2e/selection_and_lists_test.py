@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import check  # noqa: E402
-from demo_session import command_rows, type_command  # noqa: E402
+from demo_session import activate_command_window, command_rows, type_command  # noqa: E402
 
 SELECTED = 0x100  # the dump's mark of a cell drawn selected
 
@@ -47,12 +47,10 @@ def run(args):
             x.launch(args.program, ["-XG"], cwd=run_dir)
             dump = x.wait_dump(lambda d: d.window("Command Window") is not None, 90,
                                "the Command window")
+            activate_command_window(x)
             left, top, width, height = dump.window("Command Window")["geometry"]
             # The frame's client starts below its title bar and menu.
             px, py = left + width // 3, top + height // 2 + 40
-            x.click(px, py)
-            x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
-                        "the Command window active")
             # Lines of output to select: the memory dump fills the rows around the pointer.
             for command in ("D 0", "D 100", "D 200"):
                 type_command(x, command, lambda rows: rows and rows[-1] == ">", "the dump's lines")

@@ -20,10 +20,8 @@ type_in_command_window = list_windows_test.type_in_command_window
 
 def stop_in_sort_values(x, program, run_dir):
     x.launch(program, ["-XG"], cwd=run_dir)
-    dump = x.wait_dump(lambda d: d.window("Command Window") is not None, 90, "the Command window")
-    left, top, width, height = dump.window("Command Window")["geometry"]
-    x.click(left + width // 2, top + height // 2 + 40)
-    x.wait_dump(lambda d: d.window("Command Window")["active"], 30, "the Command window active")
+    x.wait_dump(lambda d: d.window("Command Window") is not None, 90, "the Command window")
+    demo_session.activate_command_window(x)
     demo_session.type_command(x, "L demo/demo.elf", lambda rows: "Complete" in rows, "the load")
     demo_session.type_command(x, "BP sort_values", lambda rows: rows and rows[-1] == ">" and
                               any(r == ">BP sort_values" for r in rows), "the breakpoint")
@@ -50,10 +48,8 @@ def memory_row_bytes(window, address, count):
 def open_dialog(x, key, name, what):
     """Types the window's key for a dialog and waits until the dialog has the keyboard: keys
     typed while the window manager still has the frame active would reach the window."""
-    frame = x.active_window_name()
     x.type_text(key)
-    x.wait_dump(lambda d: any(g["name"] == name for g in d.dialogs), 30, what)
-    x.wait(lambda: x.active_window_name() != frame, 30, what + " active")
+    x.wait_dialog(name, 30, what + " active")
 
 
 def run(args):
@@ -117,8 +113,9 @@ def run(args):
             # A watch added with Ins on a struct expands into its members with Enter.
             dump = activate(x, "Watch Window", "w")
             x.key("Insert")
-            x.wait_dump(lambda d: any(g["name"] == "InsWatchString" for g in d.dialogs), 30,
-                        "the watch dialog")
+            # The expression goes in once the dialog has the keyboard: typed before, it reaches
+            # the frame, which drops it while the dialog is open.
+            x.wait_dialog("InsWatchString", 30, "the watch dialog")
             x.type_text("items[1]")
             x.key("Return")
 

@@ -1,10 +1,10 @@
 """A virtual X session for the window program's end-to-end tests and the README's screenshot.
 
-Starts Xvfb (1280x1024x24) on a display number it picks itself, openbox on it (focus follows
-clicks and window-manager keys as on a desktop), and the program in a copy of the run set-up;
-drives it with xdotool as a person would, reads the clipboard with xclip and what the windows
-show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read only by the grab tool, for
-colours at cell centres.
+Starts Xvfb (1280x1024x24, keys without auto-repeat) on a display number it picks itself,
+openbox on it (focus follows clicks and window-manager keys as on a desktop), and the program
+in a copy of the run set-up; drives it with xdotool as a person would, reads the clipboard with
+xclip and what the windows show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read
+only by the grab tool, for colours at cell centres.
 """
 import argparse
 import contextlib
@@ -180,9 +180,11 @@ class XSession:
     # -- the X server and the window manager --
     def start(self):
         read_fd, write_fd = os.pipe()
+        # Without auto-repeat: a key that xdotool presses and releases is one key even when a
+        # busy machine holds up the release past the repeat delay.
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", "-r"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.procs.append(xvfb)
@@ -296,9 +298,12 @@ class XSession:
         return self.run_x(["xclip", "-selection", "clipboard", "-o"], check=False)
 
     def set_clipboard(self, text):
-        """Puts UTF-8 text on the clipboard (xclip keeps serving it in the background)."""
+        """Puts UTF-8 text on the clipboard (xclip keeps serving it in the background) and waits
+        until the clipboard hands it out: xclip's background copy can take the clipboard after the
+        command has returned, and a paste before then gets what was there before."""
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode("utf-8"),
                        env=self.env, timeout=30, check=True)
+        self.wait(lambda: self.clipboard() == text, 30, "the text on the clipboard")
 
     # -- driving --
     def run_x(self, args, check=True):
@@ -320,9 +325,29 @@ class XSession:
     def type_text(self, text):
         self.run_x(["xdotool", "type", "--delay", "20", text])
 
+    def pointer(self):
+        """The pointer's screen position."""
+        fields = dict(line.split("=", 1) for line in
+                      self.run_x(["xdotool", "getmouselocation", "--shell"]).split() if "=" in line)
+        return int(fields["X"]), int(fields["Y"])
+
+    def move(self, x, y):
+        """xdotool's arguments that put the pointer at screen position (x, y) and wait until it is
+        there. Where it is there already it is not moved: xdotool's --sync would wait for a
+        motion that never comes, and only give up after 15 seconds."""
+        if self.pointer() == (x, y):
+            return []
+        return ["mousemove", "--sync", str(x), str(y)]
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to screen position (x, y) and waits until it is there."""
+        move = self.move(x, y)
+        if move:
+            self.run_x(["xdotool", *move])
+
     def click(self, x, y, button=1):
         """Clicks at screen position (x, y)."""
-        self.run_x(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+        self.run_x(["xdotool", *self.move(x, y), "click", str(button)])
 
     def active_window_name(self):
         return self.run_x(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
