@@ -35,9 +35,28 @@ def rect_of(values):
     return [int(v) for v in values[1:values.index("]")].split(",")]
 
 
-def menu(x, popup_key, item_key):
-    """Opens a popup of the menu bar by its access key and chooses an item by its own."""
-    x.key("alt+" + popup_key)
+def menu(x, popup_key, item_key, click_at=None):
+    """Opens a popup of the menu bar by its access key and, once the dump shows it open, chooses
+    an item by its own key (sent before then, the item's key reaches the window behind).
+    `click_at`, a screen point in the active child window, is clicked before the access key is
+    sent again (see below)."""
+    # An access key that the program did not take opens nothing: it is sent again only while
+    # the dump still shows no popup open, since a second press with the popup open would close
+    # it. On a busy machine the window system's focus events around a dialog's end can leave the
+    # program taking its frame for inactive (typed keys still arrive, the menu's keys do not);
+    # a click into the active child window, harmless there, makes the frame active again.
+    for _ in range(3):
+        x.key("alt+" + popup_key)
+        try:
+            x.wait_dump(lambda d: d.menus, 10, "the popup of Alt+" + popup_key)
+            break
+        except TimeoutError:
+            if x.dump().menus:
+                break
+            if click_at:
+                x.click(*click_at)
+    else:
+        x.wait_dump(lambda d: d.menus, 1, "the popup of Alt+" + popup_key)
     x.key(item_key)
 
 
@@ -54,7 +73,8 @@ def run(args):
                                "the Command window")
             left, top, width, height = dump.window("Command Window")["geometry"]
             # Below the frame's title bar, its menu bar and the tool bar.
-            x.click(left + width // 2, top + height // 2 + 70)
+            command_point = (left + width // 2, top + height // 2 + 70)
+            x.click(*command_point)
             x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
                         "the Command window active")
 
@@ -69,17 +89,20 @@ def run(args):
                                d.window("Code Window")["rows"] != code_before, 60,
                                "the loaded program in the Code window")
 
-            # A breakpoint typed, then Run > Go: the menu's Go is the code window's F5. The keys
-            # wait for the window manager to give the frame the focus back from the dialog.
-            x.click(left + width // 2, top + height // 2 + 70)
+            # A breakpoint typed, then Run > Go: the menu's Go is the code window's F5. Once the
+            # window manager has given the frame the focus back from the dialog, a click into the
+            # Command window makes it the program's active window too (on a busy machine the
+            # window system's focus events around the dialog's end can leave the program taking
+            # its frame for inactive: keys still arrive, but no menu opens from the keyboard).
             x.wait_active("VANTREL", 30, "the frame active again")
+            x.click(*command_point)
             x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
                         "the Command window active again")
             x.type_text("BP hanoi")
             x.key("Return")
             x.wait_dump(lambda d: any(r == ">BP hanoi" for r in command_rows(d)), 30,
                         "the breakpoint")
-            menu(x, "r", "g")
+            menu(x, "r", "g", command_point)
             x.wait_dump(lambda d: any(r.startswith("hanoi(disks=4") for r in command_rows(d)),
                         60, "the stop in hanoi")
 
@@ -91,13 +114,15 @@ def run(args):
                     d.window("Watch Window")["geometry"][0] == 0 and \
                     d.window("Register Window")["geometry"][:2] == (code_w, 0)
             check(not tiled_now(dump), "the windows are not tiled at the start")
-            menu(x, "w", "t")
+            menu(x, "w", "t", command_point)
             dump = x.wait_dump(tiled_now, 30, "the tiled windows")
             tiled = {w["key"]: w["geometry"] for w in dump.windows if w["state"] == "normal"}
+            cleft, ctop, cwidth, cheight = tiled["Command Window"]
+            command_point = (cleft + cwidth // 2, ctop + cheight // 2 + 70)
 
             # View > window bar: hidden, and its menu closed before the close key.
             check(dump.bars["windowBar"]["shown"], "the window bar is shown before: %s" % dump.bars)
-            menu(x, "v", "w")
+            menu(x, "v", "w", command_point)
             x.wait_dump(lambda d: not d.bars["windowBar"]["shown"] and not d.menus, 30,
                         "the window bar hidden")
 
