@@ -80,6 +80,20 @@ def watch_lines(dump):
     return [r for r in dump.window("Watch Window")["rows"] if r.strip()]
 
 
+def move_cursor(x, key, row):
+    """Moves the cursor bar of the window `key` onto `row` with Down and Up, each key sent once
+    the dump shows the one before taken (a key sent before then carries the cursor past the
+    row); the dump then."""
+    dump = x.dump()
+    while True:
+        rows = cursor_rows(dump.window(key))
+        if rows == [row]:
+            return dump
+        x.key("Down" if (rows or [0])[0] < row else "Up")
+        dump = x.wait_dump(lambda d: cursor_rows(d.window(key)) != rows, 30,
+                           "the cursor bar of the %s moved from %s towards row %d" % (key, rows, row))
+
+
 def watch_and_inspect(s):
     """9: Ins in the Watch window with the struct's name adds its line; Enter on its '+' opens it
     into its members; F6 on it opens an inspector, I on a member a second one; a click on the
@@ -89,9 +103,7 @@ def watch_and_inspect(s):
     lines = watch_lines(dump)
     check(not any(WATCHED in line for line in lines), "no watch on %s yet: %s" % (WATCHED, lines))
     x.key("Insert")
-    x.wait_dump(lambda d: any(g["name"] == "InsWatchString" for g in d.dialogs), 30,
-                "the watch dialog")
-    x.wait(lambda: x.active_window_name() != "VANTREL", 30, "the watch dialog active")
+    x.wait_dialog("InsWatchString", 30, "the watch dialog active")
     x.type_text(WATCHED)
     x.key("Return")
 
@@ -102,9 +114,7 @@ def watch_and_inspect(s):
     window = dump.window("Watch Window")
     row = window["rows"].index(watch_lines(dump)[-1])
     dump = activate(x, "Watch Window", "w") if not window["active"] else dump
-    while cursor_rows(x.dump().window("Watch Window")) != [row]:
-        x.key("Down" if (cursor_rows(x.dump().window("Watch Window")) or [0])[0] < row else "Up")
-        time.sleep(0.2)
+    move_cursor(x, "Watch Window", row)
     x.key("Return")
 
     def opened(d):
@@ -217,19 +227,14 @@ def port_value(s, address):
     return rows[-1].split()[1]
 
 
-def visible_windows(x):
-    return set(x.run_x(["xdotool", "search", "--onlyvisible", "--name", ""], check=False).split())
-
-
 def change_field(x, value):
     """In the pane, which has the keys: Right on the selected field offers its change, C opens
     the input dialog over its value, `value` and Return deposit it. The dialog's geometry."""
-    shown = visible_windows(x)
     x.key("Right")
-    x.wait(lambda: visible_windows(x) - shown, 30, "the field's popup")
+    io_window_test.wait_menu(x, io_window_test.CHANGE_VALUE, "the field's popup")
     x.key("c")
-    dump = x.wait_dump(lambda d: any(g["name"] == "IOinputDialog" for g in d.dialogs), 30,
-                       "the input dialog")
+    dump = x.wait_dump(lambda d: not d.menus and
+                       any(g["name"] == "IOinputDialog" for g in d.dialogs), 30, "the input dialog")
     dialog = [g for g in dump.dialogs if g["name"] == "IOinputDialog"][0]
     x.type_text(value)
     x.key("Return")

@@ -28,9 +28,10 @@ from demo_session import command_rows, type_command  # noqa: E402
 from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIGHT,  # noqa: E402
                                LOOPING_PROGRAM,
                                activate_command_window, click_row, code, row_of, rows_with)
-from list_windows_test import activate, cursor_rows, last_command_output, registers_of_r  # noqa: E402
+from list_windows_test import activate, last_command_output, registers_of_r  # noqa: E402
 from selection_and_lists_test import SELECTED  # noqa: E402
-from demo_data_steps import io_window, memory, watch_and_inspect, watch_lines  # noqa: E402
+from demo_data_steps import (io_window, memory, move_cursor, watch_and_inspect,  # noqa: E402
+                             watch_lines)
 
 CELL_WIDTH = 8  # IPAGothic at 16 pixels
 BANNER = "VANTREL V850E/MA1 Debugger"
@@ -386,7 +387,8 @@ def window_keys(s):
     x.wait_dump(lambda d: d.window("Memo Window")["rows"][:2] == ["note one", "note two"], 20,
                 "the memo's two lines")
     x.key("F4")
-    x.wait(lambda: x.active_window_name() == FIND_TITLE, 30, "the find dialog active")
+    _, dialog = x.wait_dialog("FindDialog", 30, "the find dialog active")
+    check(dialog["title"] == FIND_TITLE, "the find dialog's title: %s" % dialog)
     x.type_text("note")
     x.key("Return")
     x.wait_dump(lambda d: not d.dialogs and memo_selection(d) == (0, 0, 3), 30, "the first hit")
@@ -420,9 +422,7 @@ def break_window(s):
     added = [line for line in breakpoint_lines(dump) if line not in lines]
     check(len(added) == 1 and " E " in added[0], "the added line: %s" % added)
     row = dump.window("Break Window")["rows"].index(added[0])
-    while cursor_rows(x.dump().window("Break Window")) != [row]:
-        x.key("Down")
-        time.sleep(0.2)
+    move_cursor(x, "Break Window", row)
     x.key("F9")
     dump = x.wait_dump(lambda d: d.window("Break Window")["rows"][row][:6].endswith("D"), 30,
                        "the breakpoint disabled")
