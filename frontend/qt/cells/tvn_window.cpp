@@ -31,6 +31,10 @@ constexpr int kMenuTickGap = 3;  // a second menu within this many ticks is igno
 
 int32_t Ticks() { return CellWindows.heartbeat_ticks ? CellWindows.heartbeat_ticks() : 0; }
 
+// The child window whose activation was handled last and that has not been deactivated since
+// (but with the frame's window).
+TVNWindow* LastActivatedChild = nullptr;
+
 uint16_t ShiftWordOf(Qt::KeyboardModifiers modifiers) {
   uint16_t word = 0;
   if (modifiers & Qt::ShiftModifier) word |= 1;
@@ -213,7 +217,11 @@ TVNWindow::TVNWindow(QWidget* client, const QString& title) : JMDIChild(nullptr)
           [this](Qt::WindowStates before, Qt::WindowStates now) {
             bool was = before.testFlag(Qt::WindowActive);
             bool is = now.testFlag(Qt::WindowActive);
-            if (was != is) HandleActivate(is);
+            if (was == is) return;
+            const bool outer = frame_activation_only_;
+            frame_activation_only_ = FollowsFrameActivation(is);
+            HandleActivate(is);
+            frame_activation_only_ = outer;
           });
 }
 
@@ -221,6 +229,7 @@ TVNWindow::~TVNWindow() {
   // The library's destructors still deactivate and resize what is left of the window: none of
   // that may reach this object any more.
   disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+  if (LastActivatedChild == this) LastActivatedChild = nullptr;
   view_->window_ = nullptr;
   if (TextSelection.SelectionWindow == this) TextSelection.SelectionWindow = nullptr;
   if (TextSelection.shown_in == this) TextSelection.shown_in = nullptr;
@@ -555,8 +564,23 @@ void TVNWindow::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool 
   if (CellWindows.hot_key && CellWindows.hot_key(qt_key, modifiers)) shift_word = kKeyConsumed;
 }
 
+bool TVNWindow::FollowsFrameActivation(bool activated) {
+  if (activated) {
+    const bool same = LastActivatedChild == this;
+    LastActivatedChild = this;
+    return same;
+  }
+  if (!isActiveWindow()) return LastActivatedChild == this;
+  if (LastActivatedChild == this) LastActivatedChild = nullptr;
+  return false;
+}
+
+void TVNWindow::BreakEngineWait() {
+  if (!frame_activation_only_ && CellWindows.break_wait) CellWindows.break_wait();
+}
+
 void TVNWindow::HandleActivate(bool activated) {
-  if (CellWindows.break_wait) CellWindows.break_wait();
+  BreakEngineWait();
   if (!activated) {
     RepaintClientArea();
     return;

@@ -166,6 +166,10 @@ class TVNWindow : public JMDIChild {
   // HandleKeyDown unless a hot key consumed the key; base: nothing.
   virtual void HandleChar(const QString& text) {}
   virtual void HandleActivate(bool activated);
+  // Breaks off a command the engine still runs (the window hooks' BreakWait), as every switch
+  // to a child window and every focus change to an engine window does first; not while the
+  // activation or focus being handled only follows the frame's own window.
+  void BreakEngineWait();
   // The attribute of the window's plain cells (the dump lists runs of any other).
   virtual uint16_t PlainAttribute() const { return kAttributePlain; }
   // The colours of an attribute's cells (not selected): colour 1 behind colour 2, but 3: colour
@@ -238,6 +242,14 @@ class TVNWindow : public JMDIChild {
 
  protected:
   bool event(QEvent* event) override;
+
+  // True while an activation or a focus change is handled that only follows the frame's own
+  // window: the library takes the active child's active mark and the focus away while the
+  // frame's window is not the active one (another program's window, one of the program's
+  // dialogs, the window system's brief loss of the focus around a popup menu's keyboard grab on
+  // a busy machine) and gives both back to the same child with the frame's activation. No other
+  // window is switched to then, and a command the engine runs goes on.
+  bool frame_activation_only_ = false;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -251,6 +263,10 @@ class TVNWindow : public JMDIChild {
   void MeasureFont();
   void ResizeBackBuffer(QSize size);
   void ClientResized(QSize size);
+  // Whether a change of the active mark only follows the frame's window (see
+  // frame_activation_only_): a loss while the frame's window is inactive by the child last
+  // activated, or a gain by that same child.
+  bool FollowsFrameActivation(bool activated);
 
   QFont cell_font_;
   TCellView* view_ = nullptr;

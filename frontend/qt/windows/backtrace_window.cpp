@@ -50,7 +50,7 @@ void TBtraceWindow::Refresh(int recount) {
 void TBtraceWindow::HandleActivate(bool activated) {
   if (activated) {
     // The frames are counted again each time the window is turned to.
-    if (CellWindows.break_wait) CellWindows.break_wait();
+    BreakEngineWait();
     Recount();
     TSubWindow::Refresh(1);
   }

@@ -190,7 +190,15 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (!key->isAutoRepeat()) HandleKeyUp(key->key(), key->modifiers());
         return true;
       }
-      case QEvent::FocusIn: HandleSetFocus(); break;
+      case QEvent::FocusIn: {
+        // The focus that comes back with the frame's own activation moves to no other window.
+        const bool outer = frame_activation_only_;
+        frame_activation_only_ = static_cast<QFocusEvent*>(event)->reason() ==
+                                 Qt::ActiveWindowFocusReason;
+        HandleSetFocus();
+        frame_activation_only_ = outer;
+        break;
+      }
       case QEvent::FocusOut: HandleKillFocus(); break;
       default: break;
     }
@@ -455,7 +463,7 @@ void TMainWindow::TellEngineSize() {
 
 void TMainWindow::HandleActivate(bool activated) {
   if (activated) {
-    if (CellWindows.break_wait) CellWindows.break_wait();
+    BreakEngineWait();
     bool wrong_pane = (CodeCursorMode == 0) == is_code_window();
     if (wrong_pane) {
       RunUnderWindowTrap([] { ToggleCodeCursor(); });
@@ -467,7 +475,7 @@ void TMainWindow::HandleActivate(bool activated) {
 
 void TMainWindow::HandleSetFocus() {
   if (PendingErrorId & 0x8000) return;
-  if (CellWindows.break_wait) CellWindows.break_wait();
+  BreakEngineWait();
   bool wrong_pane = (CodeCursorMode == 0) == is_code_window();
   if (wrong_pane) {
     RunUnderWindowTrap([] { ToggleCodeCursor(); });

@@ -205,6 +205,7 @@ class EngineWindowTest : public ::testing::Test {
   TCMDWindow* window_ = nullptr;
   std::vector<Resume> resumes_;
   std::vector<Pane> panes_;
+  int breaks_ = 0;  // BreakWait's calls, for the tests that count them
 };
 
 TEST_F(EngineWindowTest, KeysAndTypedCharactersReachTheEngineOneRecordEach) {
@@ -323,6 +324,66 @@ TEST_F(EngineWindowTest, TheEnginesPaneTakesAtMost78RowsAnd200Columns) {
   QApplication::processEvents();
   EXPECT_EQ(panes_.back().rows, window_->rows);
   EXPECT_EQ(panes_.back().columns, window_->columns);
+}
+
+// The frame's own window losing the activation and getting it back (another program's window
+// in between, or the window system's brief loss around a popup menu's keyboard grab on a busy
+// machine) switches to no other window: a command the engine still runs goes on. A switch to
+// another child window and the focus moving to an engine window still break it off.
+TEST_F(EngineWindowTest, TheFramesOwnActivationBreaksNoCommandButAWindowSwitchDoes) {
+  CellWindows.break_wait = [this] { ++breaks_; };
+  auto* other = new TVNWindow(&area_, QStringLiteral("ウォッチ"));
+  other->show();
+  area_.setActiveSubWindow(window_);
+  window_->view()->setFocus();
+  QApplication::processEvents();
+  ASSERT_TRUE(area_.isActiveWindow());
+  ASSERT_EQ(area_.activeSubWindow(), window_);
+  ASSERT_TRUE(window_->view()->hasFocus());
+  breaks_ = 0;
+
+  // The activation goes to nowhere (another program's window; the library then takes the
+  // child's active mark away too) or to another window of the program, and comes back.
+  QWidget elsewhere;
+  elsewhere.resize(200, 100);
+  elsewhere.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+  // (With no window of its own active the application is inactive, as the window system then
+  // tells it.)
+  auto application_state = [](QEvent::Type type) {
+    QEvent state(type);
+    QApplication::sendEvent(qApp, &state);
+  };
+  for (QWidget* away : {static_cast<QWidget*>(nullptr), &elsewhere}) {
+    SCOPED_TRACE(away ? "another window of the program" : "no window of the program");
+    QApplication::setActiveWindow(away);
+    if (!away) application_state(QEvent::ApplicationDeactivate);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), away);
+    EXPECT_FALSE(window_->view()->hasFocus());
+    if (!away) {
+      EXPECT_FALSE(window_->windowState().testFlag(Qt::WindowActive));
+    }
+    QApplication::setActiveWindow(&area_);
+    if (!away) application_state(QEvent::ApplicationActivate);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &area_);
+    EXPECT_TRUE(window_->windowState().testFlag(Qt::WindowActive));
+    EXPECT_TRUE(window_->view()->hasFocus());
+    EXPECT_EQ(FocusedEngineWindow, window_);
+    EXPECT_EQ(breaks_, 0);
+  }
+
+  // Another child window and back: each activation breaks, and so does the focus coming to
+  // the engine window.
+  area_.setActiveSubWindow(other);
+  QApplication::processEvents();
+  EXPECT_GE(breaks_, 1);
+  breaks_ = 0;
+  area_.setActiveSubWindow(window_);
+  window_->view()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  EXPECT_GE(breaks_, 2);
 }
 
 TEST_F(EngineWindowTest, TheCaretCellStandsOnTheEnginesCursorInItsOwnPaneOnly) {
