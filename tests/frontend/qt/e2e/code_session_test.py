@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from xsession import Failure, check  # noqa: E402
 from demo_session import activate_command_window, command_rows, type_command  # noqa: E402
+from list_windows_test import activate  # noqa: E402
 
 ATTRIBUTE_PC_ROW = 0x60
 ATTRIBUTE_BREAKPOINT = 0x0F  # the line's text, from column 5 on
@@ -48,16 +49,25 @@ def cursor_row(dump):
 def click_row(x, dump, target):
     """Places the code cursor on row `target` of the Code window with the mouse, as a person
     would: a click, a look at where the cursor went (the engine shows its mark with the next
-    key: Right moves it along its row), and a corrected click when it missed."""
+    key: Right moves it along its row), and a corrected click when it missed. The window manager
+    takes a click first (it raises and focuses the window clicked) and hands it on to the program
+    only then, while keys go straight on: a key typed before it has done so reaches the window
+    that was active before the click. So each click is one that activates the Code window, and
+    the key follows once the dump shows it active."""
     left, top, _, _ = code(dump)["geometry"]
     # The MDI client lies below the frame's title, menu and tool bars, about five rows.
     x_pos, y_pos = left + 12 * 8 + 4, top + (target + 5) * CELL_HEIGHT + CELL_HEIGHT // 2
+    shown = None  # the row where the last try put the cursor
     for _ in range(4):
+        if code(dump)["active"]:
+            dump = activate(x, "Command Window", "c")
+            time.sleep(0.6)  # two clicks are not a double click
         x.click(x_pos, y_pos)
-        time.sleep(0.6)  # two clicks are not a double click
+        x.wait_dump(lambda d: code(d)["active"], 20, "the Code window active")
         x.key("Right")
-        dump = x.wait_dump(lambda d: cursor_row(d) is not None, 20, "the code cursor")
-        got = cursor_row(dump)
+        # A corrected click puts the cursor on another row: until then the dump shows the last.
+        dump = x.wait_dump(lambda d: cursor_row(d) not in (None, shown), 20, "the code cursor")
+        got = shown = cursor_row(dump)
         if got == target:
             return dump
         y_pos += (target - got) * CELL_HEIGHT

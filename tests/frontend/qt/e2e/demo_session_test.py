@@ -156,12 +156,15 @@ def code_window(s):
     dump = x.wait_dump(lambda d: line15 in rows_with(code(d), ATTRIBUTE_PC_ROW) and
                        d.status["pc"] != stop_pc, 30, "Step to line 15")
     step_pc = dump.status["pc"]
+    # In source view Trace steps one source line into calls: from line 15 into hanoi, at its
+    # start. The steps take several ticks, and meanwhile the PC field shows the PC of each tick
+    # while the PC row stays on line 15; the pane is drawn at the PC after the stop, in the
+    # tick that shows the PC it stopped at.
     x.key("F8")
-    dump = x.wait_dump(lambda d: d.status["pc"] not in (step_pc, ""), 30, "Trace")
+    dump = x.wait_dump(lambda d: d.status["pc"] not in (step_pc, "") and
+                       rows_with(code(d), ATTRIBUTE_PC_ROW) - {line15}, 30, "Trace")
     trace_pc = dump.status["pc"]
-    # One instruction: the next one, or the start of hanoi where line 15's call goes.
-    check(int(trace_pc, 16) - int(step_pc, 16) in (2, 4) or int(trace_pc, 16) == HANOI,
-          "one instruction on: %s, %s" % (step_pc, trace_pc))
+    check(int(trace_pc, 16) == HANOI, "Trace from %s into hanoi: %s" % (step_pc, trace_pc))
 
     # Come: the code cursor on line 16 and F7 (the innermost call returns there first).
     dump = activate(x, "Code Window", "0")
@@ -191,10 +194,14 @@ def mouse(s):
     left, top, width, height = code(dump)["geometry"]
     at = (left + width // 2, top + height // 2 + 60)
     for action, button in (("Trace", 1), ("Step", 3)):
-        before = x.dump().status["pc"]
+        # Each goes to another source line: done once the PC row has moved there (the PC field
+        # shows the PCs on the way before).
+        before = x.dump()
+        pc_rows = rows_with(code(before), ATTRIBUTE_PC_ROW)
         x.run_x(["xdotool", *x.move(*at), "keydown", "shift", "click", str(button),
                  "keyup", "shift"])
-        x.wait_dump(lambda d: d.status["pc"] not in (before, ""), 30,
+        x.wait_dump(lambda d: d.status["pc"] not in (before.status["pc"], "") and
+                    rows_with(code(d), ATTRIBUTE_PC_ROW) not in (set(), pc_rows), 30,
                     "Shift+button %d: %s" % (button, action))
         time.sleep(0.6)  # the next click is no double click
 

@@ -20,6 +20,7 @@ from xsession import check  # noqa: E402
 from demo_session import activate_command_window, command_rows, type_command  # noqa: E402
 
 SELECTED = 0x100  # the dump's mark of a cell drawn selected
+CELL_HEIGHT = 17  # IPAGothic at 16 pixels
 
 
 def hits(dump):
@@ -58,21 +59,23 @@ def run(args):
 
             # A press held for too few ticks (the heartbeat runs late on a busy machine) selects
             # nothing: the button is released and the drag made again, held longer, until the
-            # dump shows two rows selected while the button is down.
+            # dump shows two rows selected while the button is down. The pointer goes down a few
+            # pixels at a time (a jump straight there may be taken as a click), and one cell's
+            # height in all: from anywhere in the anchor row that is in the row below it, and no
+            # further, however far the heartbeat, and so the dump, runs behind the pointer.
             dump = None
             for hold in (0.5, 1.0, 2.0):
-                x.run_x(["xdotool", "mousemove", "--sync", str(px), str(py), "mousedown", "1"])
+                x.run_x(["xdotool", *x.move(px, py), "mousedown", "1"])
                 time.sleep(hold)  # more than four ticks of 55 ms
-                y = py
-                for _ in range(20):
-                    y += 3
-                    x.run_x(["xdotool", "mousemove", "--sync", str(px), str(y)])
+                for y in [*range(py + 3, py + CELL_HEIGHT, 3), py + CELL_HEIGHT]:
+                    x.move_pointer(px, y)
                     time.sleep(0.15)
-                    dump = x.dump()
-                    if dump and len(selected_rows(dump)) >= 2:
-                        break
-                if dump and len(selected_rows(dump)) >= 2:
+                try:
+                    dump = x.wait_dump(lambda d: len(selected_rows(d)) >= 2, 5,
+                                       "two rows selected")
                     break
+                except TimeoutError:
+                    dump = x.dump()
                 x.run_x(["xdotool", "mouseup", "1"])
                 time.sleep(0.6)  # the next press is no double click
                 before = x.clipboard()  # what a failed drag may have copied
