@@ -1,6 +1,7 @@
 // The main frame.
 #include "frontend/qt/frame/vn_frame.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -154,6 +155,7 @@ VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title) : client_(client) {
   setWindowTitle(title);
   setCentralWidget(client_);
   if (client_->viewport()) client_->viewport()->installEventFilter(this);
+  if (qApp) qApp->installEventFilter(this);
   ChildWindowClient = client_;
   ChildWindowsCreated = 0;
   resize(1000, 700);
@@ -455,7 +457,30 @@ bool VN_Frame::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && watched == client_->viewport() &&
       ChildWindowsCreated == 1)
     RescaleChildWindows();
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
+    TakeBackActivation(watched);
   return JMDIFrame::eventFilter(watched, event);
+}
+
+// The window system sends keys only to the window that has the input focus, and the window
+// manager gives the focus to the window a click lands on; the library learns of that focus
+// from the window system's focus-in event. That event can be lost on a busy machine: the frame
+// gets the focus back while a modal dialog of the program (the load's progress) is still open,
+// the library hands the focus on to that dialog, and the dialog is gone before the window
+// manager acts on it. The frame then has the keyboard, but the library takes no window of the
+// program for active: no child window is active, a click into one activates nothing and the
+// menu's access keys open nothing, until the focus leaves the program and comes back. A press
+// that reaches the frame's widgets then makes the frame the active window again, as the window
+// system already has it; the child window that was active is active again with it.
+void VN_Frame::TakeBackActivation(QObject* target) {
+  if (!target->isWidgetType() || static_cast<QWidget*>(target)->window() != this ||
+      isActiveWindow())
+    return;
+  // Another window of the program that is still on the screen, a modal dialog or a popup menu
+  // keeps the activation it has.
+  if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return;
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+  QApplication::setActiveWindow(this);
 }
 
 void VN_Frame::changeEvent(QEvent* event) {

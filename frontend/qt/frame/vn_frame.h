@@ -144,9 +144,13 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   void changeEvent(QEvent* event) override;
   // The client's area also changes when a bar is docked at another side, shown or hidden: the
   // children are rescaled with it as with the frame's size.
+  // It also watches the program's presses (see TakeBackActivation).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A click or key that reaches one of the frame's widgets while the library takes no window of
+  // the program for active makes the frame the active window again (see the definition).
+  void TakeBackActivation(QObject* target);
   void ResumeStartingEngine();
   void ShowStartupError();
   void GiveEngineCloseKey();

@@ -505,6 +505,48 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
 }
 
+// The activation the window system announces can be lost on the way (the frame given the focus
+// back while a modal dialog is still open, the dialog gone before the window manager acts): the
+// frame then has the keyboard, but no window of the program counts as active. A click or a key
+// that reaches one of its windows makes the frame active again, with the child that was active.
+TEST_F(WindowSideTest, APressIntoTheFrameTakesBackAnActivationTheWindowSystemLost) {
+  Start();
+  frame_->activateWindow();
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  QWidget* command_view = Window(window_kind::kCommand)->view();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[window_kind::kCommand]);
+  const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+      {"a click", [&] { QTest::mouseClick(command_view, Qt::LeftButton); }},
+      {"a key", [&] { QTest::keyClick(command_view, Qt::Key_Shift); }},
+  };
+  for (const auto& [name, press] : presses) {
+    SCOPED_TRACE(name);
+    // What the library does when the window system says that no window of the program has the
+    // focus any more.
+    QApplication::setActiveWindow(nullptr);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QApplication::sendEvent(qApp, &deactivate);
+    QApplication::processEvents();
+    ASSERT_FALSE(frame_->isActiveWindow());
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), nullptr);
+    press();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->isActiveWindow());
+    EXPECT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[window_kind::kCommand]);
+  }
+  // A window of the program that has the activation keeps it: a press into the frame is no
+  // reason to take it away (the window manager moves the focus, if it does).
+  QWidget other;
+  other.show();
+  QApplication::setActiveWindow(&other);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+  QTest::keyClick(command_view, Qt::Key_Shift);
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &other);
+}
+
 // The engine windows' hooks as they were, put back when it goes (a test that counts the panes'
 // new layouts wraps the frame's own hook).
 struct HookRestorer {
