@@ -40,11 +40,10 @@ def saved_records(path):
     return records
 
 
-def close_program(x):
+def answer_close_question(x):
     """Closes the frame as a person would: its title bar clicked, the window manager's close
-    key, then OK in the question (the box's default button once the box has the focus); checks
-    that the program ends with exit code 0. Returns the dump that showed the question (its first
-    dialog)."""
+    key, then OK in the question (the box's default button once the box has the focus). Returns
+    the dump that showed the question (its first dialog)."""
     # On a busy screen the window manager may not have taken the key yet, and the frame then
     # gets it as F4 (its find dialog): that dialog is closed and the key sent again.
     for _ in range(3):
@@ -60,8 +59,19 @@ def close_program(x):
     left, top, width, _ = (int(v) for v in question["geometry"].split(","))
     x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
     x.key("Return")
+    return dump
+
+
+def check_exit_code(x):
     code = x.exit_code(60)
     check(code == 0, "exit code %s\n%s" % (code, x.log()))
+
+
+def close_program(x):
+    """answer_close_question, then checks that the program ends with exit code 0. Returns the
+    dump that showed the question."""
+    dump = answer_close_question(x)
+    check_exit_code(x)
     return dump
 
 

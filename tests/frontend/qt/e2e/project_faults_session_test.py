@@ -40,7 +40,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from first_session_test import PROJECT  # noqa: E402
+from first_session_test import PROJECT, answer_close_question, check_exit_code  # noqa: E402
 from list_windows_test import type_in_command_window  # noqa: E402
 from menus_session_test import menu  # noqa: E402
 from xsession import check  # noqa: E402
@@ -370,25 +370,10 @@ def unreadable_restore(x, folder):
 def exit_program(x, box=None):
     """Closes the frame through the window manager and answers the close question with OK;
     with `box`, the exit's save then shows that error box, and its OK lets the program end."""
-    # On a busy screen the window manager may not have taken the close key yet, and the frame
-    # then gets it as F4 (its find dialog): that dialog is closed and the key sent again.
-    for _ in range(3):
-        x.click_until_active(640, 8, "VANTREL")
-        x.key("alt+F4")
-        dump = x.wait_dump(lambda d: d.dialogs, 60, "the close question")
-        question = dump.dialogs[0]
-        if question["name"] != "FindDialog":
-            break
-        x.key("Escape")
-        x.wait_dump(lambda d: not d.dialogs, 30, "the find dialog closed")
-    check(question["title"] == "Exit VANTREL", "the close question: %s" % question)
-    left, top, width, _ = (int(v) for v in question["geometry"].split(","))
-    x.click_until_active(left + width // 2, max(top - 8, 0), "Exit VANTREL")
-    x.key("Return")
+    answer_close_question(x)
     if box is not None:
         dismiss_box(x, None, box)
-    code = x.exit_code(60)
-    check(code == 0, "exit code %s\n%s" % (code, x.log()))
+    check_exit_code(x)
 
 
 def refused_exit(x, program, folder):
