@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
-# Builds the debugger and starts it in the run set-up (run/), on the built-in simulated board
-# unless ZVNDRV_COM1 names a real one: the window program `vantrel` when a display is there
-# (DISPLAY or WAYLAND_DISPLAY set), the console program otherwise; `--console` as the first
-# argument forces the console (so does its option --code-pane). The tool-chain option -XG comes first (programs built by GCC: its
-# frame register and loader rules); further arguments go to the debugger after it.
+# Builds the debugger and the simulated board's program, and starts the debugger in the user's
+# working folder (${XDG_DATA_HOME:-~/.local/share}/vantrel, made from run/ at the first start:
+# scripts/run_setup.sh), on the built-in simulated board unless ZVNDRV_COM1 names another one.
+# It starts the window program `vantrel` when an X display is there (DISPLAY set, or only
+# WAYLAND_DISPLAY set and the compositor's X server found), the console program otherwise.
+#
+#   run.sh [--fresh] [--console] [debugger arguments]
+#
+# --fresh makes the working folder anew from run/; --console (or the console's own option
+# --code-pane as the first debugger argument) starts the console program whatever the display.
+# The tool-chain option -XG comes first (programs built by GCC: its frame register and loader
+# rules); the debugger arguments follow it.
 #
 # The build says nothing when it is up to date. When it has work to do it shows its progress on
 # one status line of the terminal (one notice line when standard error is no terminal), and the
 # whole build output only when the build fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/scripts/run_setup.sh"
 program=vantrel
-if [ "${1:-}" = "--console" ]; then
-  program=vantrel-console
+fresh=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --fresh) fresh=1 ;;
+    --console) program=vantrel-console ;;
+    *) break ;;
+  esac
   shift
-elif [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  program=vantrel-console
-elif [ "${1:-}" = "--code-pane" ]; then
+done
+if [ "${1:-}" = "--code-pane" ]; then
   program=vantrel-console  # the console's own option
 fi
+vantrel_choose_program "$program"
+program=$vantrel_program
 "$top/scripts/setup.sh"
 build="$top/build/release"
 
@@ -61,8 +75,14 @@ if [ ! -f "$build/build.ninja" ]; then
     -DVANTREL_BENCH=OFF
 fi
 # Ninja regenerates its own files when a CMakeLists.txt changed.
-run_step "building" "$build/build.log" cmake --build "$build" --target "$program"
+run_step "building" "$build/build.log" cmake --build "$build" --target "$program" vantrel-board
 
+work=${XDG_DATA_HOME:-$HOME/.local/share}/vantrel
+vantrel_prepare_work_folder "$top/run" "$work" "$fresh"
 export ZVNDRV_COM1=${ZVNDRV_COM1:-sim}
-cd "$top/run"
+if [ "$program" = vantrel ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  # Qt would take the Wayland platform where WAYLAND_DISPLAY is set.
+  export QT_QPA_PLATFORM=xcb
+fi
+cd "$work"
 exec "$build/frontend/$program" -XG "$@"
