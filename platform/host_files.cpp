@@ -1,4 +1,4 @@
-// Host file layer: the handle table and the name mapping.
+// Host file layer: the handle table, the name mapping, replacements and their crash point.
 #include "platform/host_files.h"
 
 #include <dirent.h>
@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ struct HostFileSlot {
   int fd = -1;
   bool replacement = false;
   bool failed = false;
+  int failed_errno = 0;  // why the first failed write or seek failed
+  // The replacement the crash point watches, and the bytes written into it so far.
+  bool crash_watched = false;
+  uint64_t written = 0;
   std::string final_path;
   std::string temp_path;
 };
@@ -32,6 +37,42 @@ struct HostFileSlot {
 std::array<HostFileSlot, kMaxHostFiles> g_files;
 HostFileFault g_fault = HostFileFault::kNone;
 unsigned g_replacement_serial = 0;
+
+// The armed crash point: the last name component of the file it waits for, and where.
+struct CrashPlan {
+  bool armed = false;
+  bool environment_read = false;
+  std::string component;
+  HostCrashPoint point = HostCrashPoint::kAfterBytes;
+  uint64_t bytes = 0;
+};
+CrashPlan g_crash;
+
+// Ends the process as SIGKILL from outside would: no handler, no clean-up, no flush of anything.
+[[noreturn]] void CrashNow() {
+  kill(getpid(), SIGKILL);
+  _exit(128 + SIGKILL);
+}
+
+// True when the crash point waits for a replacement of `final_path`; it is then taken by that
+// replacement and waits for no other.
+bool TakeCrashPoint(const std::string& final_path) {
+  if (!g_crash.environment_read) {
+    g_crash.environment_read = true;
+    if (const char* text = getenv(kCrashPointVariable)) ArmHostCrashPointFrom(text);
+  }
+  if (!g_crash.armed) return false;
+  const size_t slash = final_path.rfind('/');
+  const std::string component =
+      slash == std::string::npos ? final_path : final_path.substr(slash + 1);
+  if (strcasecmp(component.c_str(), g_crash.component.c_str()) != 0) return false;
+  g_crash.armed = false;
+  return true;
+}
+
+void CrashAt(const HostFileSlot& slot, HostCrashPoint point) {
+  if (slot.crash_watched && g_crash.point == point) CrashNow();
+}
 
 // True once when the injected fault is `fault`.
 bool Fault(HostFileFault fault) {
@@ -111,20 +152,35 @@ int CloseChecked(int fd) {
   return fault || result != 0 ? -1 : 0;
 }
 
+// Removes `path` and keeps the errno of the failure that made the caller remove it.
+void RemoveKeepingErrno(const std::string& path) {
+  const int error = errno;
+  unlink(path.c_str());
+  errno = error;
+}
+
 // A replacement's end. Kept: flushed, closed and renamed over its file when every step so far
-// worked, else removed (-1). Discarded: closed and removed.
+// worked, else removed (-1, errno telling the first failure). Discarded: closed and removed.
 int FinishReplacement(HostFileSlot& slot, bool keep) {
   if (!keep) {
     int closed = CloseChecked(slot.fd);
-    unlink(slot.temp_path.c_str());
+    RemoveKeepingErrno(slot.temp_path);
     return closed;
   }
   bool ok = !slot.failed;
+  if (!ok) errno = slot.failed_errno;
   if (ok && (Fault(HostFileFault::kFlush) || fsync(slot.fd) != 0)) ok = false;
+  const int error = errno;
   if (CloseChecked(slot.fd) != 0) ok = false;
+  else if (!ok) errno = error;
+  if (ok) CrashAt(slot, HostCrashPoint::kSynced);
   if (ok && rename(slot.temp_path.c_str(), slot.final_path.c_str()) != 0) ok = false;
-  if (!ok) unlink(slot.temp_path.c_str());
-  return ok ? 0 : -1;
+  if (!ok) {
+    RemoveKeepingErrno(slot.temp_path);
+    return -1;
+  }
+  CrashAt(slot, HostCrashPoint::kRenamed);
+  return 0;
 }
 
 }  // namespace
@@ -267,6 +323,9 @@ int HostCreateReplacement(const std::string& name) {
   slot.replacement = true;
   slot.final_path = final_path;
   slot.temp_path = temp_path;
+  slot.crash_watched = TakeCrashPoint(final_path);
+  if (slot.crash_watched && g_crash.point == HostCrashPoint::kAfterBytes && g_crash.bytes == 0)
+    CrashNow();
   return slot_index + 1;
 }
 
@@ -306,10 +365,19 @@ long HostReadFile(int handle, void* buffer, size_t count) {
 long HostWriteFile(int handle, const void* buffer, size_t count) {
   HostFileSlot* slot = SlotOf(handle);
   if (!slot) return -1;
-  if (!WriteAll(slot->fd, static_cast<const char*>(buffer), count)) {
+  const char* bytes = static_cast<const char*>(buffer);
+  if (slot->crash_watched && g_crash.point == HostCrashPoint::kAfterBytes &&
+      g_crash.bytes - slot->written <= count) {
+    // The bytes up to the crash point reach the file, then the process ends.
+    WriteAll(slot->fd, bytes, static_cast<size_t>(g_crash.bytes - slot->written));
+    CrashNow();
+  }
+  if (!WriteAll(slot->fd, bytes, count)) {
+    if (!slot->failed) slot->failed_errno = errno;
     slot->failed = true;
     return -1;
   }
+  slot->written += count;
   return static_cast<long>(count);
 }
 
@@ -319,7 +387,10 @@ int64_t HostSeekFile(int handle, int64_t distance, int origin) {
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   off_t pos = lseek(slot->fd, static_cast<off_t>(distance), kWhence[origin]);
   // A replacement whose position went astray would put the next bytes in the wrong place.
-  if (pos < 0) slot->failed = true;
+  if (pos < 0) {
+    if (!slot->failed) slot->failed_errno = errno;
+    slot->failed = true;
+  }
   return pos < 0 ? -1 : static_cast<int64_t>(pos);
 }
 
@@ -365,7 +436,9 @@ int HostWriteFileAtomically(const std::string& name, const void* data, size_t si
   int handle = HostCreateReplacement(name);
   if (handle < 0) return -1;
   if (HostWriteFile(handle, data, size) < 0) {
+    const int error = errno;
     HostDiscardFile(handle);
+    errno = error;
     return -1;
   }
   return HostCloseFile(handle);
@@ -440,5 +513,35 @@ void HostForgetOwnFiles() {
 }
 
 void InjectHostFileFault(HostFileFault fault) { g_fault = fault; }
+
+void ArmHostCrashPoint(const std::string& component, HostCrashPoint point, uint64_t bytes) {
+  g_crash.environment_read = true;
+  g_crash.armed = !component.empty();
+  g_crash.component = component;
+  g_crash.point = point;
+  g_crash.bytes = bytes;
+}
+
+bool ArmHostCrashPointFrom(const std::string& text) {
+  const size_t at = text.rfind('@');
+  if (at == std::string::npos || at == 0 || text.find('/') != std::string::npos) {
+    g_crash.armed = false;
+    return false;
+  }
+  const std::string component = text.substr(0, at);
+  const std::string point = text.substr(at + 1);
+  if (point == "synced") {
+    ArmHostCrashPoint(component, HostCrashPoint::kSynced);
+  } else if (point == "renamed") {
+    ArmHostCrashPoint(component, HostCrashPoint::kRenamed);
+  } else if (!point.empty() && point.size() <= 18 &&
+             point.find_first_not_of("0123456789") == std::string::npos) {
+    ArmHostCrashPoint(component, HostCrashPoint::kAfterBytes, std::stoull(point));
+  } else {
+    g_crash.armed = false;
+    return false;
+  }
+  return true;
+}
 
 }  // namespace vplatform

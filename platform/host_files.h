@@ -84,4 +84,21 @@ void HostForgetOwnFiles();
 enum class HostFileFault { kNone, kWrite, kFlush, kClose };
 void InjectHostFileFault(HostFileFault fault);
 
+// Test seam of the crash tests: the process ends itself with SIGKILL, as a kill from outside
+// would end it, at a chosen moment of its next replacement of a file whose last name component
+// is `component` (ASCII letters in either case). A `point` of kCrashAfterBytes ends it once
+// `bytes` bytes are in the new file (0: the new file exists and holds nothing yet); kCrashSynced
+// once the new file is complete, flushed to the disk and closed, before its rename;
+// kCrashRenamed just after the rename. The replacement watched is the first of that name that
+// the process makes from then on: one that completes without reaching the point disarms it.
+// The programs take the point from the environment variable VANTREL_CRASH_POINT,
+// "<component>@<bytes>", "<component>@synced" or "<component>@renamed", read at their first
+// replacement; ArmHostCrashPoint arms it directly (an empty component disarms it).
+enum class HostCrashPoint { kAfterBytes, kSynced, kRenamed };
+constexpr const char* kCrashPointVariable = "VANTREL_CRASH_POINT";
+void ArmHostCrashPoint(const std::string& component, HostCrashPoint point, uint64_t bytes = 0);
+// Arms the point a VANTREL_CRASH_POINT text names; false (and nothing armed) when the text
+// names none.
+bool ArmHostCrashPointFrom(const std::string& text);
+
 }  // namespace vplatform

@@ -248,6 +248,117 @@ TEST_F(HostFilesTest, ReplacementOfAPipeWritesThePipe) {
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"Sub", "pipe"}));
 }
 
+// The crash point ends the process at the moment a case names, in the middle of a replacement
+// written in three parts (0-999, 1000-2999, 3000-3999): after it the old file is whole and the
+// new file holds exactly the bytes written before the kill (a whole new file only from the
+// rename on), and the next replacement of the name removes what the kill left.
+TEST_F(HostFilesTest, AProcessKilledAtEachPointOfAReplacementLeavesTheOldOrTheNewFileWhole) {
+  using vplatform::HostCrashPoint;
+  std::string new_bytes(4000, '\0');
+  for (size_t i = 0; i < new_bytes.size(); ++i) new_bytes[i] = static_cast<char>('a' + i % 26);
+  const std::string old_bytes = "the old contents, whole\r\n";
+  struct Case {
+    const char* what;
+    HostCrashPoint point;
+    uint64_t bytes;
+    long left;  // the bytes of the new file left beside the old one; -1: the new file in place
+  };
+  const Case cases[] = {
+      {"made, nothing written", HostCrashPoint::kAfterBytes, 0, 0},
+      {"the first byte", HostCrashPoint::kAfterBytes, 1, 1},
+      {"inside the first part", HostCrashPoint::kAfterBytes, 999, 999},
+      {"the end of the first part", HostCrashPoint::kAfterBytes, 1000, 1000},
+      {"inside the second part", HostCrashPoint::kAfterBytes, 2500, 2500},
+      {"all but the last byte", HostCrashPoint::kAfterBytes, 3999, 3999},
+      {"every byte, before the flush", HostCrashPoint::kAfterBytes, 4000, 4000},
+      {"before the rename", HostCrashPoint::kSynced, 0, 4000},
+      {"after the rename", HostCrashPoint::kRenamed, 0, -1},
+  };
+  const std::string sub = dir_ + "/Sub";
+  const std::string name = sub + "/State.Dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << old_bytes;
+    ASSERT_EQ(Names(sub), (std::vector<std::string>{"Main.C", "State.Dat"}));
+    // The name is matched ignoring case, as the system's names are.
+    const auto save = [&] {
+      vplatform::ArmHostCrashPoint("STATE.DAT", c.point, c.bytes);
+      const int h = vplatform::HostCreateReplacement(dir_ + "/SUB/STATE.DAT");
+      if (h < 0) _exit(3);
+      const size_t parts[][2] = {{0, 1000}, {1000, 3000}, {3000, 4000}};
+      for (const auto& [from, to] : parts)
+        if (vplatform::HostWriteFile(h, new_bytes.data() + from, to - from) < 0) _exit(4);
+      _exit(vplatform::HostCloseFile(h) == 0 ? 0 : 5);
+    };
+    EXPECT_EXIT(save(), ::testing::KilledBySignal(SIGKILL), "");
+    std::vector<std::string> names = Names(sub);
+    std::vector<std::string> left;
+    for (const std::string& n : names)
+      if (n.starts_with("State.Dat.") && n.ends_with(".tmp")) left.push_back(n);
+    if (c.left < 0) {
+      EXPECT_EQ(Contents(name), new_bytes);
+      EXPECT_TRUE(left.empty());
+    } else {
+      EXPECT_EQ(Contents(name), old_bytes);
+      ASSERT_EQ(left.size(), 1u);
+      EXPECT_EQ(Contents(sub + "/" + left[0]),
+                new_bytes.substr(0, static_cast<size_t>(c.left)));
+    }
+    // The next save of the name goes through and leaves nothing of the killed one.
+    ASSERT_EQ(vplatform::HostWriteFileAtomically(name, "next", 4), 0);
+    EXPECT_EQ(Contents(name), "next");
+    EXPECT_EQ(Names(sub), (std::vector<std::string>{"Main.C", "State.Dat"}));
+  }
+}
+
+// A point the replacement never reaches (beyond its last byte, or another file's) ends
+// nothing; the replacement that passed it by has disarmed it.
+TEST_F(HostFilesTest, ACrashPointNotReachedEndsNothingAndIsSpent) {
+  using vplatform::HostCrashPoint;
+  const std::string name = dir_ + "/Sub/State.Dat";
+  vplatform::ArmHostCrashPoint("Other.Dat", HostCrashPoint::kAfterBytes, 0);
+  EXPECT_EQ(vplatform::HostWriteFileAtomically(name, "one", 3), 0);
+  vplatform::ArmHostCrashPoint("State.Dat", HostCrashPoint::kAfterBytes, 4);
+  EXPECT_EQ(vplatform::HostWriteFileAtomically(name, "two", 3), 0);
+  EXPECT_EQ(vplatform::HostWriteFileAtomically(name, "three", 5), 0) << "spent by the last one";
+  EXPECT_EQ(Contents(name), "three");
+  vplatform::ArmHostCrashPoint("", HostCrashPoint::kAfterBytes, 0);
+  EXPECT_EQ(vplatform::HostWriteFileAtomically(dir_ + "/Sub/Other.Dat", "x", 1), 0);
+}
+
+// The texts of VANTREL_CRASH_POINT: a point of each kind, and texts that name none.
+TEST_F(HostFilesTest, TheCrashPointTextNamesAFileAndAPoint) {
+  struct Case {
+    const char* text;
+    bool valid;
+    long left;  // as above, for the valid ones: bytes of "contents" left, -1 renamed
+  };
+  const Case cases[] = {
+      {"state.dat@0", true, 0},       {"State.Dat@3", true, 3},  {"STATE.DAT@synced", true, 8},
+      {"State.Dat@renamed", true, -1}, {"State.Dat", false, 0},   {"@3", false, 0},
+      {"State.Dat@", false, 0},        {"State.Dat@-1", false, 0}, {"State.Dat@3x", false, 0},
+      {"Sub/State.Dat@3", false, 0},   {"State.Dat@1234567890123456789", false, 0},
+  };
+  const std::string name = dir_ + "/Sub/State.Dat";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << "old";
+    if (!c.valid) {
+      EXPECT_FALSE(vplatform::ArmHostCrashPointFrom(c.text));
+      EXPECT_EQ(vplatform::HostWriteFileAtomically(name, "contents", 8), 0);
+      EXPECT_EQ(Contents(name), "contents");
+      continue;
+    }
+    const auto save = [&] {
+      if (!vplatform::ArmHostCrashPointFrom(c.text)) _exit(3);
+      _exit(vplatform::HostWriteFileAtomically(name, "contents", 8) == 0 ? 0 : 4);
+    };
+    EXPECT_EXIT(save(), ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(Contents(name), c.left < 0 ? "contents" : "old");
+    EXPECT_EQ(vplatform::HostRemoveStaleReplacements(name), c.left < 0 ? 0 : 1);
+  }
+}
+
 }  // namespace
 
 // The running program's folder is where its file lies, whatever the working directory: this

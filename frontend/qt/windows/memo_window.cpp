@@ -7,15 +7,17 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/window_side.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "platform/host_files.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -82,6 +84,8 @@ TEditMemo::TEditMemo(TMemoWindow* window, const QString& file) : window_(window)
 
 bool TEditMemo::Load(QString* error) {
   if (file_.isEmpty()) return true;
+  // A save that was killed before its rename left its new file behind: it goes now.
+  vplatform::HostRemoveStaleReplacements(file_.toStdString());
   QFile in(file_);
   if (!in.exists()) {
     setPlainText(QString());
@@ -107,21 +111,11 @@ bool TEditMemo::Load(QString* error) {
 bool TEditMemo::Save(QString* error) {
   if (file_.isEmpty()) return true;
   const std::string bytes = MemoFileBytes(toPlainText());
-  // The new text goes into a temporary file beside the old one, which is replaced only once
-  // that is complete: a full disk or a read-only folder leaves the old memo as it was.
-  QSaveFile out(file_);
-  if (!out.open(QIODevice::WriteOnly)) {
-    if (error) *error = out.errorString();
-    return false;
-  }
-  if (out.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-      static_cast<qint64>(bytes.size())) {
-    if (error) *error = out.errorString();
-    out.cancelWriting();
-    return false;
-  }
-  if (!out.commit()) {
-    if (error) *error = out.errorString();
+  // The new text goes into a new file beside the old one, which takes the old one's place only
+  // once every byte is written and on the disk: a full disk or a read-only folder leaves the
+  // old memo as it was, and a save killed on the way leaves its file for the next start.
+  if (vplatform::HostWriteFileAtomically(file_.toStdString(), bytes.data(), bytes.size()) != 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
   }
   document()->setModified(false);

@@ -7,6 +7,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from demo_session import activate_command_window  # noqa: E402
 from first_session_test import PROJECT, close_program  # noqa: E402
 from xsession import check  # noqa: E402
 
@@ -74,9 +75,7 @@ def run(args):
             left, top, width, height = dump.window("Command Window")["geometry"]
             # Below the frame's title bar, its menu bar and the tool bar.
             command_point = (left + width // 2, top + height // 2 + 70)
-            x.click(*command_point)
-            x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
-                        "the Command window active")
+            activate_command_window(x)
 
             # File > Load: the load dialog; the demo typed into it is loaded.
             code_before = dump.window("Code Window")["rows"]
@@ -94,10 +93,10 @@ def run(args):
             # Command window makes it the program's active window too (on a busy machine the
             # window system's focus events around the dialog's end can leave the program taking
             # its frame for inactive: keys still arrive, but no menu opens from the keyboard).
+            # A click the program did not take is followed by another while the dump shows the
+            # Command window still inactive.
             x.wait_active("VANTREL", 30, "the frame active again")
-            x.click(*command_point)
-            x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
-                        "the Command window active again")
+            activate_command_window(x)
             x.type_text("BP hanoi")
             x.key("Return")
             x.wait_dump(lambda d: any(r == ">BP hanoi" for r in command_rows(d)), 30,

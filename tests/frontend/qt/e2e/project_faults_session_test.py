@@ -22,17 +22,12 @@ system (with SIGXFSZ ignored, a write beyond the limit fails with EFBIG as one o
 fails with ENOSPC), and the file's read permission taken away. Root where no tmpfs can be
 mounted gets the file-size limit too, and the read-only case is skipped with a message.
 
-Then the program is killed with SIGKILL in the middle of a save, at least 30 times, each time at
-another delay after the save's temporary file appeared (more kills, sooner after it, while fewer
-than 10 have hit the write, as on a busy machine): the project file (here with a 3.7 MB %PRJ, so
-that a save takes long enough to be hit) is complete after each kill, either the old one or the
-new one, and the next start takes it and removes the temporary file the kill left.
+(Saves killed at chosen moments of their writes: crash_points_session_test.py.)
 """
 import os
 import re
 import resource
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -49,11 +44,6 @@ SECTIONS = ("%SYS", "%USR1", "%USR2", "%USR3", "%BRK", "%OPT", "%DIR", "%PRJ", "
 CANT_WRITE = "Can't Write " + PROJECT
 CANT_OPEN = "Can't Open " + PROJECT
 NOTE_BYTES = 70000
-KILLS = 30
-# Kills that must land in the middle of the write (the temporary file left behind), and the most
-# kills made to get them.
-MID_WRITE_KILLS = 10
-MOST_KILLS = 90
 IS_ROOT = os.geteuid() == 0
 
 
@@ -410,78 +400,6 @@ def faults_session(x, program, folder, note):
     refused_exit(x, program, folder)
 
 
-def kills_during_saves(x, program, folder):
-    """SIGKILL in the middle of a layout save, KILLS times and more until MID_WRITE_KILLS of them
-    have hit the write; each start takes the file the last kill left."""
-    project = os.path.join(folder, PROJECT)
-    big_note = note_text(3_700_000, 40000)
-    write_bytes(project, with_section(read_bytes(project), "%PRJ", big_note))
-    mid_write = 0
-    new_kept = 0
-    attempt = 0
-    while True:
-        image = read_bytes(project)
-        before = check_complete(image, "the file before start %d" % attempt)
-        check(before["%PRJ"] == big_note, "start %d: %%PRJ whole" % attempt)
-        # User layout 1 made different from the windows' places, so that the save writes.
-        usr1 = re.sub(rb"^Watch Window=\[\d+,", b"Watch Window=[%d," % (600 + attempt),
-                      before["%USR1"], count=1)
-        check(usr1 != before["%USR1"], "user layout 1 changed")
-        image = with_section(image, "%USR1", usr1)
-        write_bytes(project, image)
-        launch(x, program, folder)
-        # The start removed what the last kill left behind.
-        check(temporary_files(folder) == [], "start %d: the temporary file of the last kill is "
-              "gone: %s" % (attempt, temporary_files(folder)))
-        if attempt >= KILLS and (mid_write >= MID_WRITE_KILLS or attempt >= MOST_KILLS):
-            break
-        # The rename gives the name a new file: its inode tells a finished save.
-        old_file = os.stat(project).st_ino
-
-        def save_began():
-            return temporary_files(folder) or os.stat(project).st_ino != old_file
-        # A key that a busy X server loses leaves the menu unopened (or open without its
-        # item chosen): Escape closes what is open and the menu is asked again.
-        for tries in range(3):
-            x.click_until_active(640, 8, "VANTREL")
-            menu(x, "w", "4")
-            end = time.monotonic() + 10
-            while not save_began() and time.monotonic() < end:
-                pass
-            if save_began():
-                break
-            x.key("Escape", "Escape")
-        check(save_began(), "start %d: the save began" % attempt)
-        # Killed at another moment of the write each time: 0 to 14.5 ms after its new file
-        # appeared (the write of the 3.7 MB file takes some tens of milliseconds here). On a busy
-        # machine this poll can see the temporary file late, so the kills after the first
-        # KILLS come sooner: 0 to 2.25 ms.
-        if attempt < KILLS:
-            time.sleep(attempt / 2000)
-        else:
-            time.sleep((attempt % 10) / 4000)
-        x.program.send_signal(signal.SIGKILL)
-        x.program.wait()
-        check(x.program.returncode == -signal.SIGKILL, "killed: %s" % x.program.returncode)
-        mid_write += bool(temporary_files(folder))
-        after = read_bytes(project)
-        sections = check_complete(after, "the file after kill %d" % attempt)
-        check(all(sections[h] == before[h] for h in SECTIONS if h != "%USR1"),
-              "kill %d: every section but user layout 1 as it was" % attempt)
-        if after != image:
-            new_kept += 1
-            check(len(sections["%USR1"].split(b"\r\n")) == 17,
-                  "kill %d: the new user layout 1 holds 16 lines" % attempt)
-        attempt += 1
-    x.program.kill()
-    x.program.wait()
-    print("%d kills: %d in the middle of the write (temporary file left), %d after the rename "
-          "(new file), %d before" % (attempt, mid_write, new_kept, attempt - mid_write - new_kept))
-    # A kill that always came after the save would prove nothing.
-    check(mid_write >= MID_WRITE_KILLS, "at least %d of the %d kills hit the write: %d"
-          % (MID_WRITE_KILLS, attempt, mid_write))
-
-
 def run(args):
     work = tempfile.mkdtemp(prefix="vantrel-faults-")
     folder = None
@@ -500,15 +418,10 @@ def run(args):
         image = with_section(image, "%USR2", parts["%USR2"].split(b"\r\n")[0] + b"\r\n")
         write_bytes(folder.project, image)
         check(len(image) > 65536, "the project file is larger than 64 KB")
-        kills = os.path.join(work, "kills")
-        xsession.copy_run_dir(args.run_dir, kills)
         with xsession.XSession(work) as x:
             started = time.monotonic()
             faults_session(x, args.program, folder, note)
             print("the refused saves, restores and exit: %.1f s" % (time.monotonic() - started))
-            started = time.monotonic()
-            kills_during_saves(x, args.program, kills)
-            print("the kills: %.1f s" % (time.monotonic() - started))
         return 0
     finally:
         if folder is not None:
