@@ -3,8 +3,8 @@
 #include "frontend/qt/app/tmdi_app.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/menu_commands.h"
-#include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/frame_dialogs/progress_dialog.h"
 
 // Under the leak checker of the sanitizer builds: the system's message-bus and font libraries
 // keep blocks for the process's life that the checker would report at every exit.

@@ -15,17 +15,17 @@
 #include <QGuiApplication>
 
 #include "frontend/qt/cells/tvn_window.h"
-#include "frontend/qt/dialogs/dialog_hooks.h"
-#include "frontend/qt/dialogs/settings_dialogs.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
-#include "frontend/qt/frame/font_chooser.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
-#include "frontend/qt/frame/progress_dialog.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/frame_dialogs/dialog_hooks.h"
+#include "frontend/qt/frame_dialogs/font_chooser.h"
+#include "frontend/qt/frame_dialogs/progress_dialog.h"
+#include "frontend/qt/frame_dialogs/settings_dialogs.h"
 #include "frontend/qt/plugin/plugin_host.h"
 
 TMDIApp::TMDIApp(int& argc, char** argv) : JWinApp(argc, argv) {

@@ -7,7 +7,6 @@
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/history_window.h"
-#include "frontend/qt/windows/io_window.h"
 #include "frontend/qt/windows/local_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/memo_window.h"
@@ -15,6 +14,7 @@
 #include "frontend/qt/windows/register_window.h"
 #include "frontend/qt/windows/stack_window.h"
 #include "frontend/qt/windows/watch_window.h"
+#include "iowin/window/io_window.h"
 
 TPlainCellWindow::TPlainCellWindow(QWidget* client, const QString& title, int window_kind)
     : TVNWindow(client, title) {

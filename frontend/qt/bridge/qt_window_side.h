@@ -1,6 +1,6 @@
 // The window program's side of the engine: it hands typed keys to the engine and resumes it
 // until it waits again (ProcessKey), runs the 55 ms heartbeat's timer (the tick itself is the
-// Code window's, frontend/qt/windows/heartbeat.h), carries out the engine's requests
+// Code window's, frontend/qt/bridge/heartbeat.h), carries out the engine's requests
 // after each resume through the window side's one dispatch (it overrides the WindowSideHost
 // operations it has windows for; the others keep the answers of a side that cannot show them),
 // shows the engine's boxes, status messages and beeps, keeps the engine screen windows painted,

@@ -12,7 +12,6 @@
 #include "frontend/qt/dialogs/watch_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/menu_commands.h"
-#include "frontend/qt/windows/heartbeat.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -297,8 +296,6 @@ void TCODEWindow::HandleSetFocus() {
   MakeCurrentCodeWindow(this);
   TMainWindow::HandleSetFocus();
 }
-
-void TCODEWindow::HandleTimer(bool behind_dialog) { Heartbeat.HandleTimer(this, behind_dialog); }
 
 void TCODEWindow::CmShowPc() {
   if (TargetRunning()) {

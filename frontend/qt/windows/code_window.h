@@ -4,7 +4,7 @@
 // it becomes current again. A lock keeps a source file or a function in one window while
 // positions outside it go to the twin; flip mode alternates every new position between the two.
 //
-// The Code window's timer runs the heartbeat (frontend/qt/windows/heartbeat.h).
+// The Code window's timer runs the heartbeat (frontend/qt/bridge/heartbeat.h).
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -80,7 +80,8 @@ class TCODEWindow : public TMainWindow {
   void RunMenuCommand(int id);
   Enable MenuEnable(int id) const;
 
-  // The heartbeat's tick (behind a modal dialog: its window side only, see THeartbeat).
+  // The heartbeat's tick (behind a modal dialog: its window side only, see THeartbeat); defined
+  // with the heartbeat in the bridge.
   void HandleTimer(bool behind_dialog = false);
 
   TCODEWindow* twin = nullptr;

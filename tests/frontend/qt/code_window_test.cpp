@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/window_side.h"
+#include "frontend/qt/bridge/engine_requests.h"
 #include "frontend/qt/frame/child_window_table.h"
-#include "frontend/qt/windows/engine_requests.h"
 #include "platform/text_encoding.h"
 #include "tests/frontend/qt/window_records.h"
 

@@ -1,6 +1,6 @@
 // The heartbeat by manual ticks: status messages and hints, the error boxes and their guard,
 // the gate, the PC field and the return to a window.
-#include "frontend/qt/windows/heartbeat.h"
+#include "frontend/qt/bridge/heartbeat.h"
 
 #include <gtest/gtest.h>
 

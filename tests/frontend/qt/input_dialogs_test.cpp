@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/window_side.h"
-#include "frontend/qt/dialogs/input_dialogs.h"
-#include "frontend/qt/dialogs/settings_dialogs.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/frame_dialogs/input_dialogs.h"
+#include "frontend/qt/frame_dialogs/settings_dialogs.h"
 #include "tests/support/run_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The option dialog over option tables, and the register dialog built on it, on the offscreen
 // screen with the engine on the built-in board (the values are read by the engine's readers).
-#include "frontend/qt/dialogs/option_dialog.h"
+#include "frontend/qt/option_dialog/option_dialog.h"
 
 #include <gtest/gtest.h>
 

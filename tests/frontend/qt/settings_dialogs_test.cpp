@@ -22,16 +22,16 @@
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/cells/window_dump.h"
-#include "frontend/qt/dialogs/color_dialog.h"
-#include "frontend/qt/dialogs/custom_dialog.h"
 #include "frontend/qt/dialogs/dialog_base.h"
-#include "frontend/qt/dialogs/dialog_hooks.h"
-#include "frontend/qt/dialogs/input_dialogs.h"
-#include "frontend/qt/windows/history_window.h"
-#include "frontend/qt/frame/frame_menus.h"
-#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
+#include "frontend/qt/frame/frame_menus.h"
+#include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame_dialogs/color_dialog.h"
+#include "frontend/qt/frame_dialogs/custom_dialog.h"
+#include "frontend/qt/frame_dialogs/dialog_hooks.h"
+#include "frontend/qt/frame_dialogs/input_dialogs.h"
+#include "frontend/qt/windows/history_window.h"
 
 namespace {
 

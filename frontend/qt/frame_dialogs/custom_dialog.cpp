@@ -1,5 +1,5 @@
 // The tool-bar customising dialog and the about box.
-#include "frontend/qt/dialogs/custom_dialog.h"
+#include "frontend/qt/frame_dialogs/custom_dialog.h"
 
 #include <QApplication>
 #include <QFocusEvent>

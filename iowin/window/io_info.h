@@ -15,7 +15,7 @@
 // (IoPaneFocus) and the keys the pane does not use reach the list.
 //
 // The pane shares the I/O window's state (the current item, the pane state, the group row, the
-// key focus) and reaches the window through frontend/qt/windows/io_window_state.h; the keys it
+// key focus) and reaches the window through iowin/window/io_window_state.h; the keys it
 // does not use go back through its hooks (unset hooks drop them).
 #pragma once
 #include <QAbstractScrollArea>

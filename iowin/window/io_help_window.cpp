@@ -1,5 +1,5 @@
 // The I/O window's help window.
-#include "frontend/qt/windows/io_help.h"
+#include "iowin/window/io_help_window.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/window_side.h"
-#include "frontend/qt/windows/io_window.h"
-#include "frontend/qt/windows/io_window_state.h"
+#include "iowin/window/io_window.h"
+#include "iowin/window/io_window_state.h"
 #include "platform/text_encoding.h"
 
 TIOHelp::TIOHelp(TIOWindow* window)

@@ -1,5 +1,5 @@
 // The I/O window's splitter.
-#include "frontend/qt/windows/io_splitter.h"
+#include "iowin/window/io_splitter.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "frontend/project/window_settings.h"
-#include "frontend/qt/windows/io_window.h"
+#include "iowin/window/io_window.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The font command's chooser.
-#include "frontend/qt/frame/font_chooser.h"
+#include "frontend/qt/frame_dialogs/font_chooser.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 // The I/O window's list scroll bar.
-#include "frontend/qt/windows/io_scroll_bar.h"
+#include "iowin/window/io_scroll_bar.h"
 
 #include <QKeyEvent>
 

@@ -1,5 +1,5 @@
 // The option dialog: filling, dependent controls, the read-back of OK, and the register dialog.
-#include "frontend/qt/dialogs/option_dialog.h"
+#include "frontend/qt/option_dialog/option_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -13,10 +13,10 @@
 #include <new>
 
 #include "frontend/qt/cells/cell_text.h"
-#include "frontend/qt/windows/io_info.h"
-#include "frontend/qt/windows/io_info_dialog.h"
-#include "frontend/qt/windows/io_info_fields.h"
-#include "frontend/qt/windows/io_window_state.h"
+#include "iowin/window/io_info.h"
+#include "iowin/window/io_info_dialog.h"
+#include "iowin/window/io_info_fields.h"
+#include "iowin/window/io_window_state.h"
 
 IoPopupChooser IoPopupChoice;
 

@@ -1,5 +1,5 @@
 // The detail pane's input dialog.
-#include "frontend/qt/windows/io_info_dialog.h"
+#include "iowin/window/io_info_dialog.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

@@ -1,5 +1,5 @@
 // The input dialogs that hand their text to the engine.
-#include "frontend/qt/dialogs/input_dialogs.h"
+#include "frontend/qt/frame_dialogs/input_dialogs.h"
 
 #include <QComboBox>
 #include <QFormLayout>

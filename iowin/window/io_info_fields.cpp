@@ -1,5 +1,5 @@
 // The detail pane's register arithmetic and texts.
-#include "frontend/qt/windows/io_info_fields.h"
+#include "iowin/window/io_info_fields.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "frontend/qt/cells/cell_text.h"
-#include "frontend/qt/windows/io_window_state.h"
+#include "iowin/window/io_window_state.h"
 
 int IoRegisterBits(uint16_t size) { return size == 1 ? 8 : size == 2 ? 16 : 32; }
 

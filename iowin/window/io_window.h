@@ -12,9 +12,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "frontend/qt/windows/io_window_state.h"
 #include "frontend/qt/windows/sub_window.h"
 #include "frontend/window_side/line_sources.h"
+#include "iowin/window/io_window_state.h"
 
 // In the window dump the I/O window's entry holds the list's rows, then the detail pane's rows
 // as shown (from its origin, its visible cells). Every pane cell carries kIoDumpPaneCell in its

@@ -1,5 +1,5 @@
 // The heartbeat's tick.
-#include "frontend/qt/windows/heartbeat.h"
+#include "frontend/qt/bridge/heartbeat.h"
 
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
@@ -9,6 +9,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/status_bar.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
@@ -18,6 +19,9 @@ uint16_t HeartbeatStopped = 0;
 uint16_t DisplayedStatus = 0;
 HeartbeatHooks HeartbeatServices;
 THeartbeat Heartbeat;
+
+// The Code window's timer is the heartbeat's.
+void TCODEWindow::HandleTimer(bool behind_dialog) { Heartbeat.HandleTimer(this, behind_dialog); }
 
 namespace {
 

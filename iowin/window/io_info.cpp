@@ -1,6 +1,6 @@
 // The detail pane's grids, its view builders (register, group, layout), the drawing of the
 // changed cells and the pane's scrolling.
-#include "frontend/qt/windows/io_info.h"
+#include "iowin/window/io_info.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -13,9 +13,9 @@
 
 #include "frontend/qt/cells/cell_text.h"
 #include "frontend/qt/cells/tvn_window.h"
-#include "frontend/qt/windows/io_info_fields.h"
 #include "frontend/window_side/line_sources.h"
-#include "frontend/qt/windows/io_window_state.h"
+#include "iowin/window/io_info_fields.h"
+#include "iowin/window/io_window_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The I/O register window: the item tree, its layout with the splitter, the pane and the scroll
 // bar, its commands and the calls the pane makes on it.
-#include "frontend/qt/windows/io_window.h"
+#include "iowin/window/io_window.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -16,10 +16,10 @@
 
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
-#include "frontend/qt/windows/io_help.h"
-#include "frontend/qt/windows/io_info.h"
-#include "frontend/qt/windows/io_scroll_bar.h"
-#include "frontend/qt/windows/io_splitter.h"
+#include "iowin/window/io_help_window.h"
+#include "iowin/window/io_info.h"
+#include "iowin/window/io_scroll_bar.h"
+#include "iowin/window/io_splitter.h"
 #include "platform/text_encoding.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The download progress dialog.
-#include "frontend/qt/frame/progress_dialog.h"
+#include "frontend/qt/frame_dialogs/progress_dialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
 // The execution-mode dialog and the font dialog.
-#include "frontend/qt/dialogs/settings_dialogs.h"
+#include "frontend/qt/frame_dialogs/settings_dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 // The colour dialog.
-#include "frontend/qt/dialogs/color_dialog.h"
+#include "frontend/qt/frame_dialogs/color_dialog.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>

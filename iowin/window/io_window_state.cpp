@@ -1,5 +1,5 @@
 // The I/O register window's shared state, the current item's change and its register access.
-#include "frontend/qt/windows/io_window_state.h"
+#include "iowin/window/io_window_state.h"
 
 #include "frontend/project/window_settings.h"
 

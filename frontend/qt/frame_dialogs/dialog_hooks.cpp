@@ -1,11 +1,11 @@
 // Where the dialogs are opened from.
-#include "frontend/qt/dialogs/dialog_hooks.h"
+#include "frontend/qt/frame_dialogs/dialog_hooks.h"
 
-#include "frontend/qt/dialogs/color_dialog.h"
-#include "frontend/qt/dialogs/custom_dialog.h"
-#include "frontend/qt/dialogs/input_dialogs.h"
-#include "frontend/qt/dialogs/settings_dialogs.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame_dialogs/color_dialog.h"
+#include "frontend/qt/frame_dialogs/custom_dialog.h"
+#include "frontend/qt/frame_dialogs/input_dialogs.h"
+#include "frontend/qt/frame_dialogs/settings_dialogs.h"
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/history_window.h"

@@ -10,7 +10,7 @@
 #include <QFont>
 #include <functional>
 
-#include "frontend/qt/frame/font_chooser.h"
+#include "frontend/qt/frame_dialogs/font_chooser.h"
 
 class QCheckBox;
 class QRadioButton;

@@ -1,5 +1,5 @@
 // The engine screen windows' requests.
-#include "frontend/qt/windows/engine_requests.h"
+#include "frontend/qt/bridge/engine_requests.h"
 
 #include <QMdiArea>
 

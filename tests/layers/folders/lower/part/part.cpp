@@ -1,0 +1,1 @@
+int ProbePart() { return 2; }
