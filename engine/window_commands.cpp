@@ -23,6 +23,7 @@
 #include "engine/symbol_services.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/memory_map.h"
+#include "target/run/run_control.h"
 #include "target/target_state.h"
 
 MouseCellType MouseCell = {0, 0};
@@ -153,7 +154,12 @@ void HandleWindowCommand() {
       ConsoleAtEnd = 0;
       ReportConsoleScrollPosition();
       break;
-    case kWindowMouseDown: MouseDown(); break;
+    case kWindowMouseDown:
+      // The click's row takes the code cursor's mark at once: the mark is refused while a window
+      // command stands pending, and this one has been taken.
+      KeyEventRecord.KeyCode = 0;
+      MouseDown();
+      break;
     case kWindowMouseUp:
       if (CodeCursorMode) CodePane.MouseUp(MouseCell.column, MouseCell.row);
       break;
@@ -175,6 +181,8 @@ void HandleWindowCommand() {
     case kWindowChooseSource: CodePane.ChooseSourceFile(); break;
     case kWindowMarkLine:
     case kWindowUnmarkLine:
+      // Taken before the mark comes back, which a pending window command would refuse.
+      KeyEventRecord.KeyCode = 0;
       if (CodeCursorMode) CodePane.MarkCodeLine(code == kWindowMarkLine ? 1 : 0);
       break;
     case kWindowBreakAction: {
@@ -320,7 +328,11 @@ void RunDeferredRequest() {
       CodePane.LeaveSourceMode();
       RunFunctionKeyCommand(3);
       break;
-    case DeferredRequestCode::kStop: StopRequest = 1; break;
+    case DeferredRequestCode::kStop:
+      // Only a run can be stopped: a request left standing while the target is stopped would
+      // stop the user's next run at once.
+      if (PluginTargetRuns()) StopRequest = 1;
+      break;
     case DeferredRequestCode::kSetBreakpoint:
     case DeferredRequestCode::kClearBreakpoint:
       if (code == DeferredRequestCode::kSetBreakpoint)

@@ -151,6 +151,43 @@ TEST_F(NavigationTest, OnASourceLineOnlyALineWithCodeTakesABreakpoint) {
   EXPECT_EQ(BreakpointCount, 0);
 }
 
+// The code cursor's mark stands on its line after the window commands a code window sends for
+// the mouse: a click on a line's text moves it there, the end of a selection puts it back. Each
+// is the only command of its case, so no later key shows the mark in its stead.
+TEST_F(NavigationTest, TheCodeCursorsMarkShowsAfterAClickAndAfterASelection) {
+  LoadProgram();
+  Run("V main.c:1");
+  CursorToRow(4);
+  ASSERT_EQ(Attribute(0, 4), kCursor);
+  const auto marked_rows = [this] {
+    std::vector<int> rows;
+    for (int row = PaneFirstRow(); row <= PaneLastRow(); ++row)
+      if (Attribute(0, row) == kCursor) rows.push_back(row);
+    return rows;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> commands;  // sent in turn; a click goes to column 12 of row 9
+    std::vector<int> marked;         // the rows whose number cells show the mark afterwards
+  };
+  const Case cases[] = {
+      {"a click on a line's text", {kWindowMouseDown}, {9}},
+      {"a click, then a selection begun and ended",
+       {kWindowMouseDown, kWindowUnmarkLine, kWindowMarkLine}, {9}},
+      {"a click, then a selection begun", {kWindowMouseDown, kWindowUnmarkLine}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CursorToRow(4);
+    ASSERT_EQ(marked_rows(), std::vector<int>{4});
+    MouseCell = {12, 9};
+    for (uint16_t code : c.commands) WindowCommand(code);
+    EXPECT_EQ(CodePaneView.cursor_row, 9);
+    EXPECT_EQ(marked_rows(), c.marked);
+    EXPECT_EQ(KeyEventRecord.KeyCode, 0) << "every command was taken";
+  }
+}
+
 TEST_F(NavigationTest, TheComeKeyRunsTheTargetToTheCursorLine) {
   LoadProgram();
   SetPc(kNop);

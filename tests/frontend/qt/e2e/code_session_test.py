@@ -48,26 +48,22 @@ def cursor_row(dump):
 
 def click_row(x, dump, target):
     """Places the code cursor on row `target` of the Code window with the mouse, as a person
-    would: a click, a look at where the cursor went (the engine shows its mark with the next
-    key: Right moves it along its row), and a corrected click when it missed. The window manager
-    takes a click first (it raises and focuses the window clicked) and hands it on to the program
-    only then, while keys go straight on: a key typed before it has done so reaches the window
-    that was active before the click. So each click is one that activates the Code window, and
-    the key follows once the dump shows it active."""
+    would: the Code window brought forward with its window key (the click that activates a
+    window only activates it), a click on the row, a look at the row the cursor's mark went to,
+    and a corrected click when it missed. Shift+PgUp follows each click: with no newer position
+    in the code pane's jump history it only beeps, and once the dump counts that beep the
+    program has taken the click before it (the X server hands both over in order)."""
+    dump = activate(x, "Code Window", "0")
     left, top, _, _ = code(dump)["geometry"]
     # The MDI client lies below the frame's title, menu and tool bars, about five rows.
     x_pos, y_pos = left + 12 * 8 + 4, top + (target + 5) * CELL_HEIGHT + CELL_HEIGHT // 2
-    shown = None  # the row where the last try put the cursor
     for _ in range(4):
-        if code(dump)["active"]:
-            dump = activate(x, "Command Window", "c")
-            time.sleep(0.6)  # two clicks are not a double click
+        beeps = dump.beeps
         x.click(x_pos, y_pos)
-        x.wait_dump(lambda d: code(d)["active"], 20, "the Code window active")
-        x.key("Right")
-        # A corrected click puts the cursor on another row: until then the dump shows the last.
-        dump = x.wait_dump(lambda d: cursor_row(d) not in (None, shown), 20, "the code cursor")
-        got = shown = cursor_row(dump)
+        x.key("shift+Prior")
+        dump = x.wait_dump(lambda d: d.beeps > beeps, 20, "the click taken")
+        got = cursor_row(dump)
+        check(got is not None, "the code cursor's mark after the click: %s" % code(dump)["runs"])
         if got == target:
             return dump
         y_pos += (target - got) * CELL_HEIGHT
@@ -101,7 +97,7 @@ def run(args):
 
             # The breakpoint: the mouse places the code cursor, F9 sets it, its mark shows.
             dump = click_row(x, dump, line14)
-            check(code(dump)["active"], "the click activated the Code window")
+            check(code(dump)["active"], "the Code window active")
             check(not rows_with(code(dump), ATTRIBUTE_BREAKPOINT, 5), "no breakpoint yet")
             x.key("F9")
             dump = x.wait_dump(lambda d: rows_with(code(d), ATTRIBUTE_BREAKPOINT, 5), 20,

@@ -27,7 +27,8 @@ from xsession import Failure, check  # noqa: E402
 from demo_session import command_rows, type_command  # noqa: E402
 from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIGHT,  # noqa: E402
                                LOOPING_PROGRAM,
-                               activate_command_window, click_row, code, row_of, rows_with)
+                               activate_command_window, click_row, code, cursor_row, row_of,
+                               rows_with)
 from list_windows_test import activate, last_command_output, registers_of_r  # noqa: E402
 from selection_and_lists_test import SELECTED  # noqa: E402
 from demo_data_steps import (io_window, memory, move_cursor, watch_and_inspect,  # noqa: E402
@@ -302,6 +303,8 @@ def selection(s):
     check(clip.count("\r\n") == 2 and clip.endswith("\r\n") and
           [line.rstrip(" ") for line in lines[:2]] == [rows[first][5:], rows[first + 1][5:]],
           "both source rows without their line numbers, each with CR LF: %r" % clip)
+    # The code cursor's mark, taken off for the drag, is back on its line at once.
+    x.wait_dump(lambda d: cursor_row(d) == first, 20, "the code cursor's mark after the drag")
 
 
 def drag(x, start, end, key="Command Window", y_offset=40):

@@ -486,6 +486,26 @@ TEST_F(PluginServiceTest, RequestsReachTheEngineAndOneItDoesNotTakeStaysPosted) 
   DeferredRequest = 0;
 }
 
+// A stop asked for while the target is stopped has no run to stop: the engine takes the
+// request, and the next run goes on to its breakpoint.
+TEST_F(PluginServiceTest, AStopAskedForWhileTheTargetIsStoppedStopsNoLaterRun) {
+  ASSERT_EQ(TargetRunState, 0);
+  ASSERT_EQ(PluginTargetBusy, 0);
+  NewCall();
+  EXPECT_EQ(Service<TipNoArguments>(VANTREL_TIP_STOP)(), 0);
+  EXPECT_EQ(TakePosted(), std::vector<uint32_t>{6u});
+  EXPECT_EQ(DeferredRequest, 0u) << "the engine took the request";
+  EXPECT_EQ(StopRequest, 0);
+
+  host_.TypeText("BP _hanoi\nG\n");
+  for (int i = 0; i < 2000 && !(host_.AtCommandLine() && TargetRunState == 0); ++i) {
+    clock_.Advance(30);
+    host_.Tick();
+  }
+  ASSERT_EQ(TargetRunState, 0);
+  EXPECT_EQ(RegisterValues[kRegisterSlotPc], hanoi_) << host_.TakeOutput();
+}
+
 TEST_F(PluginServiceTest, ConstantServicesAndServicesCalledInsideAServiceAreRefused) {
   for (int index : {0, 1, 21}) EXPECT_EQ(Service<TipNoArguments>(index)(), 0) << index;
   for (int index = 22; index < VANTREL_TIP_SERVICE_COUNT; ++index)
