@@ -91,6 +91,7 @@ TIOWindow::TIOWindow(QWidget* client, const QString& title) : TSubWindow(client,
   connect(io_scroll_bar_, &QScrollBar::sliderReleased, this, [this] {
     HandleVScroll(ListScroll::kThumbPosition, io_scroll_bar_->sliderPosition());
   });
+  RouteWheel(io_scroll_bar_);
 
   // The window's commands.
   AddCommand({499, QStringLiteral("略称(&N)"), {}, [this] { SetTitles(false); }, {},

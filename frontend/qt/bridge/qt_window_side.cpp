@@ -347,7 +347,12 @@ void QtWindowSide::ShowInputModeHint(const InputModeHintRequest& request) {
   ShowInputModeHintOf(request.mode);
 }
 
-void QtWindowSide::ShowPc() { ShowPcInActiveCodeWindow(); }
+void QtWindowSide::ShowPc() {
+  // As the line dialog: carried out once the engine waits at its prompt again, since the key
+  // that asked for it (Ctrl+Q P) is still being served and the pane is the engine's until then.
+  if (!frame_) return;
+  QMetaObject::invokeMethod(frame_, [] { ShowPcInActiveCodeWindow(); }, Qt::QueuedConnection);
+}
 
 void QtWindowSide::OptionDialog() {
   if (FrameCommandHooks.run_dialog) FrameCommandHooks.run_dialog(command_id::kOptions);

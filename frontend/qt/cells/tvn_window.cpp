@@ -2,6 +2,7 @@
 // menu.
 #include "frontend/qt/cells/tvn_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -12,8 +13,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -28,6 +31,7 @@ namespace {
 constexpr uint8_t kFixedPitchBit = 0x01;  // the pitch field's fixed-pitch value
 constexpr int kDefaultPixelSize = 16;
 constexpr int kMenuTickGap = 3;  // a second menu within this many ticks is ignored
+constexpr int kWheelNotch = 120;  // the wheel's turn of one notch, in eighths of a degree
 
 int32_t Ticks() { return CellWindows.heartbeat_ticks ? CellWindows.heartbeat_ticks() : 0; }
 
@@ -196,6 +200,11 @@ void TCellView::mouseReleaseEvent(QMouseEvent* event) {
 }
 void TCellView::mouseDoubleClickEvent(QMouseEvent* event) {
   QWidget::mouseDoubleClickEvent(event);
+}
+
+void TCellView::wheelEvent(QWheelEvent* event) {
+  if (window_) window_->HandleWheel(event);
+  event->accept();
 }
 
 // ---- the window ----
@@ -645,9 +654,42 @@ DumpWindow TVNWindow::DumpEntry(const std::string& key, bool active) const {
   return entry;
 }
 
+void TVNWindow::HandleWheel(QWheelEvent* event) {
+  event->accept();
+  QScrollBar* bar = WheelScrollBar();
+  if (!bar) return;
+  // A notch is 120 eighths of a degree; a finer wheel adds its turns up to one.
+  wheel_rest_ += event->angleDelta().y();
+  const int notches = wheel_rest_ / kWheelNotch;
+  wheel_rest_ -= notches * kWheelNotch;
+  const int steps = notches * QApplication::wheelScrollLines();
+  // Turned away from the user the wheel goes up, as the bar's upper arrow does.
+  const auto action = steps > 0 ? QAbstractSlider::SliderSingleStepSub
+                                : QAbstractSlider::SliderSingleStepAdd;
+  for (int i = 0; i < std::abs(steps); ++i) bar->triggerAction(action);
+}
+
+void TVNWindow::RouteWheel(QWidget* widget) {
+  if (widget) widget->installEventFilter(this);
+}
+
+bool TVNWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && qobject_cast<QScrollBar*>(watched)) {
+    HandleWheel(static_cast<QWheelEvent*>(event));
+    return true;
+  }
+  return JMDIChild::eventFilter(watched, event);
+}
+
 // ---- system events ----
 
 bool TVNWindow::event(QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    // A wheel that no part of the window took (the memo's editor at its end) stops here: the
+    // MDI client behind would scroll every window.
+    event->accept();
+    return true;
+  }
   if (CellWindows.download_active && CellWindows.download_active()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
@@ -681,7 +723,9 @@ void TVNWindow::changeEvent(QEvent* event) {
     // do (it would drop the code pane's marks and redraw the line being typed).
     const Qt::WindowStates old_state = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     const bool shown_differently = ((old_state ^ windowState()) & ~Qt::WindowActive) != 0;
-    if (shown_differently && !isMinimized()) HandleSize(kSizeRecompute, view_->size());
+    // A minimise is a size change too: the grid stays, but the window's size handler learns of
+    // it (a current code window hands the pane over to its twin).
+    if (shown_differently) HandleSize(kSizeRecompute, view_->size());
   }
 }
 

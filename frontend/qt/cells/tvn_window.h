@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSize>
 #include <QWidget>
 #include <cstdint>
@@ -119,6 +120,7 @@ class TCellView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -206,6 +208,13 @@ class TVNWindow : public JMDIChild {
   // Shows a found item in the list (the groups above it opened) and returns its 0-based line.
   virtual int32_t ShowFoundItem(int32_t item) { return item; }
 
+  // The mouse wheel over the window's cells or its scroll bar: the bar's line steps, up or down,
+  // as many for a notch as the widget library's wheel takes (a window without a bar: nothing).
+  // The wheel never reaches the MDI client, which would move the windows.
+  void HandleWheel(QWheelEvent* event);
+  // The vertical scroll bar whose line steps the wheel takes; null (the base) for none.
+  virtual QScrollBar* WheelScrollBar() const { return nullptr; }
+
   // The context menu at a pointer position in the client (kKeyboardMenuKey: from the keyboard,
   // at a third of the columns and half the rows), with the Ctrl state of the click.
   void HandleRightButton(QPoint client_point, bool ctrl, int key = 0);
@@ -250,6 +259,9 @@ class TVNWindow : public JMDIChild {
   // a busy machine) and gives both back to the same child with the frame's activation. No other
   // window is switched to then, and a command the engine runs goes on.
   bool frame_activation_only_ = false;
+  // The wheel over `widget` (a scroll bar of the window) goes to HandleWheel.
+  void RouteWheel(QWidget* widget);
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -280,6 +292,7 @@ class TVNWindow : public JMDIChild {
   bool dragging_frame_ = false;  // a border drag or title drag is under way
   bool recording_ = false;       // RecordWindowPlacement is moving the window
   bool sizing_ = false;          // the resize under way comes from a border drag
+  int wheel_rest_ = 0;           // the wheel's turn short of a notch so far
 };
 
 // Builds the cell font of a settings record: its face when that is installed and of fixed pitch

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QWheelEvent>
 
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -83,6 +84,8 @@ bool TMDICltNEW::eventFilter(QObject* watched, QEvent* event) {
   // the client's keyPressEvent, which hands it to the active child.
   return false;
 }
+
+void TMDICltNEW::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 void TMDICltNEW::keyPressEvent(QKeyEvent* event) {
   if (forward_key && activeSubWindow()) {

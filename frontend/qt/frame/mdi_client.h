@@ -33,6 +33,8 @@ class TMDICltNEW : public JMDIClient {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // The wheel never scrolls the client: that would move every window off its place.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   bool Holds(QObject* object) const;

@@ -277,9 +277,14 @@ void TCODEWindow::HandleSize(int size_type, QSize client) {
     snapshot_characters.assign(static_cast<size_t>(columns) * rows, ' ');
     snapshot_attributes.assign(static_cast<size_t>(columns) * rows, kAttributePlain);
   }
+  // A minimised current window leaves the pane to its twin, which comes to the top: the steps
+  // from now on show in the window that can be seen.
   TCODEWindow* current = CurrentCodeWindow();
-  if (current && current->isMinimized() && current->twin && !current->twin->isMinimized())
-    MakeCurrentCodeWindow(current->twin);
+  if (current && current->isMinimized() && current->twin && !current->twin->isMinimized()) {
+    TCODEWindow* twin = current->twin;
+    MakeCurrentCodeWindow(twin);
+    twin->raise();
+  }
 }
 
 void TCODEWindow::ProcessKey() {
@@ -465,12 +470,14 @@ bool TCODEWindow::HandleMouse(QEvent* event) {
     }
     if (type == QEvent::MouseButtonRelease) {
       // A click without a drag places the code cursor at the cell; the release of a press that
-      // traced does nothing.
+      // traced does nothing, nor does the release of the press that activated the window (which
+      // armed no selection).
       if (press_taken_) {
         press_taken_ = false;
         return true;
       }
-      if (!selecting && (at - press_at_).manhattanLength() < std::max(cell_width, 1))
+      if (selection_state == kSelectionArmed &&
+          (at - press_at_).manhattanLength() < std::max(cell_width, 1))
         cell_key(kWindowMouseDown);
       return false;
     }

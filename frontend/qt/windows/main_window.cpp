@@ -165,6 +165,7 @@ TMainWindow::TMainWindow(QWidget* client, const QString& title, int window_kind)
   connect(scroll_bar_, &QScrollBar::sliderReleased, this, [this] {
     HandleVScroll(kWindowThumb, static_cast<uint16_t>(scroll_bar_->sliderPosition()));
   });
+  RouteWheel(scroll_bar_);
   ApplyWindowSettings(0);
   view()->installEventFilter(this);
 }
@@ -191,10 +192,13 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       case QEvent::FocusIn: {
-        // The focus that comes back with the frame's own activation moves to no other window.
+        // The focus that comes back with the frame's own activation, or from a popup menu or the
+        // menu bar, moves to no other window: a command the engine runs goes on.
         const bool outer = frame_activation_only_;
-        frame_activation_only_ = static_cast<QFocusEvent*>(event)->reason() ==
-                                 Qt::ActiveWindowFocusReason;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        frame_activation_only_ = reason == Qt::ActiveWindowFocusReason ||
+                                 reason == Qt::PopupFocusReason ||
+                                 reason == Qt::MenuBarFocusReason;
         HandleSetFocus();
         frame_activation_only_ = outer;
         break;

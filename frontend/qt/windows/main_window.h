@@ -107,6 +107,7 @@ class TMainWindow : public TVNWindow {
   // dragging stays under the pointer.
   void SetScrollThumb(int per_mille);
   QScrollBar* scroll_bar() const { return scroll_bar_; }
+  QScrollBar* WheelScrollBar() const override { return scroll_bar_; }
 
   // The engine's pane takes this window's grid (rows at most 78, columns at most 200).
   void TellEngineSize();

@@ -81,6 +81,7 @@ TSubWindow::TSubWindow(QWidget* client, const QString& title, LineSource* source
           [this](int action) { ScrollBarAction(action); });
   connect(scroll_bar_, &QScrollBar::sliderReleased, this,
           [this] { HandleVScroll(ListScroll::kThumbPosition, scroll_bar_->sliderPosition()); });
+  RouteWheel(scroll_bar_);
   view()->installEventFilter(this);
   // The menu is there before the window first shows: the client activates a window as it
   // shows, and the frame takes the active window's menu in then.
@@ -479,8 +480,10 @@ bool TSubWindow::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton && pressed_) {
           pressed_ = false;
           QPoint at = mouse->position().toPoint();
-          // A click, not a drag: the press and the release are in one cell.
-          if (cell_height > 0 && cell_width > 0 && at.y() / cell_height == press_point_.y() / cell_height &&
+          // A click, not a drag: the press and the release are in one cell, and the press armed
+          // the selection (the press that activated the window was swallowed).
+          if (selection_state == kSelectionArmed && cell_height > 0 && cell_width > 0 &&
+              at.y() / cell_height == press_point_.y() / cell_height &&
               at.x() / cell_width == press_point_.x() / cell_width)
             ClickLine(at);
         }

@@ -135,6 +135,7 @@ class TSubWindow : public TVNWindow {
   // The cursor line's list index.
   uint32_t CursorLine() const { return top_line + cursor_row; }
   QScrollBar* scroll_bar() const { return scroll_bar_; }
+  QScrollBar* WheelScrollBar() const override { return scroll_bar_; }
   LineSource* source() const { return source_; }
 
   // Fields.

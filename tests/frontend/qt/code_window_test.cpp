@@ -185,6 +185,10 @@ TEST_F(CodeWindowTest, CaptionsCarryTheLockAndCode1AlwaysEndsWithMinusOne) {
 }
 
 TEST_F(CodeWindowTest, ClicksPlaceTheCursorAndShiftClicksTraceAndStep) {
+  // The window's activation has passed (as at the next heartbeat tick): the clicks are on the
+  // active window, not the one that activated it.
+  ASSERT_TRUE(code_->selection_state & kJustActivated);
+  code_->selection_state = kSelectionIdle;
   int w = code_->cell_width, h = code_->cell_height;
   QPoint cell(3 * w + 1, 2 * h + 1);
   Mouse(QEvent::MouseButtonPress, Qt::LeftButton, cell);

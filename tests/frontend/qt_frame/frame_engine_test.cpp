@@ -53,63 +53,12 @@
 #include "target/access/target_environment.h"
 #include "target/registers/register_table.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/frontend/qt_frame/window_side_fixture.h"
 
 namespace {
 
-class FrameEngineTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    setenv("ZVNDRV_COM1", "sim", 1);  // the built-in simulated board
-    vplatform::ResetBuiltInBoard();
-    FrameTargetConnection = {OpenTarget, CloseTarget};
-    TextExchangeBuffer[0] = '\0';
-    InstallDefaultServices();
-    ResetModuleState();
-    ResetProjectFile();
-    ResetWindowManager();
-    ExitRequest = 0;
-    CommandPhase = 0;
-    directory_.CopyRunConfiguration();
-    std::ifstream in(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.JPJ", std::ios::binary);
-    shipped_project_ = std::string((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_FALSE(shipped_project_.empty());
-    directory_.WriteFile(kProjectFileName, shipped_project_);
-    ShowMessageBoxEx = [this](const QString& title, const QString& text, int style) {
-      boxes_.push_back(title.toStdString() + ": " + text.toStdString());
-      phase_in_box_ = CommandPhase;
-      return answer_;
-    };
-  }
-  void TearDown() override {
-    DestroyEngineCoroutine();
-    ShowMessageBoxEx = ShowLibraryMessageBox;
-    ResetWindowManager();
-    ResetProjectFile();
-    ExitRequest = 0;
-    ChildWindowsCreated = 0;
-  }
-  // A frame whose windows are plain MDI children.
-  std::unique_ptr<VN_Frame> MakeFrame() {
-    auto* client = new TMDICltNEW;
-    auto frame = std::make_unique<VN_Frame>(client, kProductTitle);
-    frame->hooks.create_window = [client](int kind, const QString& title) {
-      auto* window = new QMdiSubWindow;
-      window->setWidget(new QWidget);
-      window->setWindowTitle(title);
-      client->AddChild(window);
-      return window;
-    };
-    return frame;
-  }
-
-  vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter, "vantrel_frame"};
-  vplatform::VirtualClock clock_{1000};
-  vplatform::ScopedClock scoped_{&clock_};
-  std::string shipped_project_;
-  std::vector<std::string> boxes_;
-  int answer_ = kBoxAnswerOk;
-  uint16_t phase_in_box_ = 0;
-};
+using frametest::FrameEngineTest;
+using frametest::WindowSideTest;
 
 TEST_F(FrameEngineTest, AMissingProjectFileEndsTheProgramWithoutEngineWindowsOrSaving) {
   std::remove(kProjectFileName);
@@ -260,48 +209,6 @@ TEST_F(FrameEngineTest, APendingErrorAtExitIsShownAndTheStateFileStillSaved) {
 }
 
 // The whole window side: the frame with the Qt window side installed, its real cell windows.
-class WindowSideTest : public FrameEngineTest {
- protected:
-  void TearDown() override {
-    frame_.reset();
-    Bars = {};
-    FindHistory() = ComboHistory{};
-    QtWindowSide::Get().Uninstall();
-    ReadTargetPcForStatus = nullptr;
-    FrameEngineTest::TearDown();
-  }
-  // The program's start up to its first paint, with the dump written to dump.txt.
-  void Start() {
-    auto* client = new TMDICltNEW;
-    frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
-    frame_->set_status_bar(new TVNStatusBar);
-    QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
-    ReadTargetPcForStatus = [](uint32_t* pc) {
-      *pc = RegisterValues[kRegisterSlotPc];
-      return true;
-    };
-    frame_->SetupWindow();
-    frame_->resize(1280, 984);
-    frame_->show();
-    QApplication::processEvents();
-  }
-  TVNWindow* Window(int kind) { return dynamic_cast<TVNWindow*>(ChildWindowTable[kind]); }
-  std::string Rows(int kind) {
-    std::string text;
-    for (const std::string& row : Window(kind)->DumpEntry("", false).rows) {
-      std::string line = vplatform::Cp932ToUtf8(row);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      text += line + "\n";
-    }
-    return text;
-  }
-  void Type(int kind, const char* text) {
-    QTest::keyClicks(Window(kind)->view(), text);
-    QTest::keyClick(Window(kind)->view(), Qt::Key_Return);
-  }
-  std::unique_ptr<VN_Frame> frame_;
-};
-
 TEST_F(WindowSideTest, TypedCommandsReachTheEngineAndTheCommandWindowShowsItsConsole) {
   Start();
   ASSERT_EQ(ChildWindowsCreated, 1);

@@ -81,12 +81,16 @@ def click_row(x, dump, target, start=None):
     before = cursor_row(dump)
     check(before != target, "the cursor is not on row %d already" % target)
     for _ in range(6):
+        was_active = io_window(dump)["active"]
         x.click(x_pos, y_pos)
         time.sleep(0.6)  # two clicks are not a double click
+        # The cursor bar shows once the window is active.
         dump = x.wait_dump(lambda d: cursor_row(d) is not None, 20, "the list cursor")
         got = cursor_row(dump)
         if got == target:
             return dump, (x_pos, y_pos)
+        if got == before and not was_active:
+            continue  # the click that activates the window only activates it
         # A click that left the cursor where it was missed the rows (above them: the title).
         y_pos += (target - got) * CELL_HEIGHT if got != before else CELL_HEIGHT
     raise xsession.Failure("the list cursor did not reach row %d: %s"
