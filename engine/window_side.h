@@ -104,7 +104,7 @@ uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line);
 // without them the code windows offer neither the source view nor the module list.
 extern uint16_t HasSourceModules;
 
-// --- The Register window (target/registers/register_window.h, register_table.h) ---
+// --- The Register window (target/registers/register_lines.h, register_table.h) ---
 // The PC as the register engine last read it (the status bar's PC field).
 uint32_t RegisterPc();
 int LayoutRegisterWindow();
@@ -133,7 +133,7 @@ void FormatDouble(double value, char* buffer, size_t size, int digits);
 // The last driver error's text (128 bytes), which a failed read-back of a dialog also shows.
 extern char TargetMessage[];
 
-// --- The Stack window (target/unwind/stack_window.h) ---
+// --- The Stack window (target/unwind/stack_lines.h) ---
 void FormatStackWindowLine(char* buffer, size_t size, int n);
 extern uint16_t StackWindowOptions;
 

@@ -32,7 +32,7 @@
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
-#include "symbols/symbol_services.h"
+#include "symbols/symbol_install.h"
 #include "symbols/watch_services.h"
 #include "system/slot_ledger.h"
 #include "target/access/target_access.h"

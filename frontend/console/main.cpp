@@ -50,10 +50,10 @@
 #include "frontend/console/code_pane_rows.h"
 #include "frontend/console/console_project.h"
 #include "frontend/console/headless_host.h"
-#include "frontend/console/stream_writer.h"
-#include "frontend/console/terminal_keys.h"
-#include "frontend/console/terminal_mode.h"
-#include "frontend/console/terminal_screen.h"
+#include "frontend/terminal/stream_writer.h"
+#include "frontend/terminal/terminal_keys.h"
+#include "frontend/terminal/terminal_mode.h"
+#include "frontend/terminal/terminal_screen.h"
 #include "platform/host_files.h"
 
 namespace {

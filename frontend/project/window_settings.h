@@ -63,7 +63,7 @@ inline constexpr uint8_t kWindowBarAtLeft = 1u << 3;
 
 // The words the other lines of "%SYS" keep; the bars and windows read and update them (the
 // register window's RegisterWindowOptions is the register engine's word, the stack window's
-// StackWindowOptions the stack unwinder's, target/unwind/stack_window.h, and the local window's
+// StackWindowOptions the stack unwinder's, target/unwind/stack_lines.h, and the local window's
 // LocalWindowOptions the local lines', symbols/local_lines.h).
 extern uint8_t BarOptions;
 extern uint8_t StatusBarVisible;

@@ -16,15 +16,13 @@
 
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/text/cp932_text.h"
 #include "iowin/window/io_help_window.h"
 #include "iowin/window/io_info.h"
 #include "iowin/window/io_scroll_bar.h"
 #include "iowin/window/io_splitter.h"
-#include "platform/text_encoding.h"
 
 namespace {
-
-QString FromCp932(const char* text) { return QString::fromStdString(vplatform::Cp932ToUtf8(text)); }
 
 int ScrollBarExtent(const QWidget* widget) {
   return widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, widget);

@@ -17,7 +17,7 @@
 #include "symbols/codepane/code_pane.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
-#include "symbols/symbol_services.h"
+#include "symbols/symbol_install.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_listing.h"

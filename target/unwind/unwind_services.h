@@ -3,7 +3,7 @@
 //
 // The unwinder lives in target/unwind: the frame state (unwind_state.h), the prologue match
 // table (prologue_match.h) and reading (prologue_decode.h), the walk (backtrace_step.h), the
-// back-trace lines and K (backtrace_list.h) and the Stack window's lines (stack_window.h).
+// back-trace lines and K (backtrace_list.h) and the Stack window's lines (stack_lines.h).
 #pragma once
 
 // Installs K in the interpreter's table and the unwinder's slots of FrameScopes (the scope at a

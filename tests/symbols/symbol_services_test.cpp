@@ -28,10 +28,10 @@
 #include "target/breakpoints/breakpoints.h"
 #include "target/go/go_commands.h"
 #include "target/memory_commands/dump_command.h"
+#include "target/registers/register_lines.h"
 #include "target/registers/register_table.h"
-#include "target/registers/register_window.h"
-#include "tests/support/symbol_test_support.h"
 #include "tests/support/run_test_support.h"
+#include "tests/support/symbol_test_support.h"
 
 namespace {
 

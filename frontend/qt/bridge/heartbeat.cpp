@@ -9,10 +9,10 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/status_bar.h"
+#include "frontend/qt/text/cp932_text.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
-#include "platform/text_encoding.h"
 
 uint16_t HeartbeatGate = 0;
 uint16_t HeartbeatStopped = 0;
@@ -34,10 +34,6 @@ constexpr uint16_t kHintIndexMask = 0xFF;
 constexpr uint16_t kStatusHintBit = 0x8000;
 constexpr uint16_t kStatusMessageTextBit = 0x4000;
 constexpr uint16_t kStatusAlertCode = 0x2000;
-
-QString FromCp932(const std::string& text) {
-  return QString::fromStdString(vplatform::Cp932ToUtf8(text));
-}
 
 bool CtrlAltHeld() {
   if (HeartbeatServices.ctrl_alt_held) return HeartbeatServices.ctrl_alt_held();

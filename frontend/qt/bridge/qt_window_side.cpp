@@ -28,6 +28,7 @@
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/option_dialog/option_dialog.h"
+#include "frontend/qt/text/cp932_text.h"
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
@@ -46,10 +47,6 @@ constexpr int kRunLineRedrawCodePane = 11;
 
 int g_boxes_open = 0;
 std::function<int(const QString&, const QString&, int)> g_show_box;
-
-QString FromCp932(std::string_view text) {
-  return QString::fromStdString(vplatform::Cp932ToUtf8(text));
-}
 
 // Every box goes through here, so that a tick arriving while one is open does only its dump.
 int ShowBox(const QString& title, const QString& text, int style) {

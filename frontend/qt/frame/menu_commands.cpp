@@ -13,7 +13,7 @@
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/vn_frame.h"
-#include "platform/text_encoding.h"
+#include "frontend/qt/text/cp932_text.h"
 
 uint16_t HintMode = 2;
 CommandHooks FrameCommandHooks;
@@ -187,10 +187,6 @@ int WindowOfCommand(int id) {
     case kCode1Window: return window_kind::kCode1;
     default: return -1;
   }
-}
-
-QString FromCp932(std::string_view text) {
-  return QString::fromStdString(vplatform::Cp932ToUtf8(text));
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "engine/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/engine_main.h"
-#include "system/system_initializer.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
@@ -28,11 +27,13 @@
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/frame_placement.h"
-#include "frontend/qt/frame/menu_commands.h"
-#include "frontend/qt/frame/window_arrangement.h"
 #include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
+#include "frontend/qt/frame/window_arrangement.h"
+#include "frontend/qt/text/cp932_text.h"
 #include "platform/text_encoding.h"
+#include "system/system_initializer.h"
 
 uint16_t ChildWindowsCreated = 0;
 TargetConnection FrameTargetConnection;
@@ -46,10 +47,6 @@ constexpr unsigned kStringCloseQuestion = 1023;   // "ＶＡＴＮＲＥＬを�
 constexpr unsigned kStringSetupToolFailed = 2391; // "RIDAVOVU.EXEが実行できませんでした"
 constexpr unsigned kStringSetupQuestion = 2390;   // "環境設定のためVANTRELを終了します..."
 constexpr int kCloseKeyResumes = 10;
-
-QString FromCp932(const std::string& text) {
-  return QString::fromStdString(vplatform::Cp932ToUtf8(text));
-}
 
 // The frame's own texts (the engine's string table holds the engine's).
 QString StringResource(unsigned id) {

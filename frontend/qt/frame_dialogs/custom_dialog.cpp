@@ -12,6 +12,7 @@
 #include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
@@ -19,7 +20,7 @@
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/menu_commands.h"
-#include "platform/text_encoding.h"
+#include "frontend/qt/text/cp932_text.h"
 
 namespace {
 
@@ -53,10 +54,6 @@ const QPixmap& ButtonFace() {
     return pixmap;
   }();
   return face;
-}
-
-QString FromCp932(const char* text, size_t size) {
-  return QString::fromStdString(vplatform::Cp932ToUtf8(std::string(text, strnlen(text, size))));
 }
 
 // What the description shows for a list's selected item.
@@ -357,7 +354,8 @@ TAboutDlg::TAboutDlg(QWidget* frame) : QDialog(frame), frame_(frame) {
   for (const auto& entry : kTexts) {
     auto* label = new QLabel(entry.id == 100 ? QStringLiteral("VANTREL") : QString(), this);
     label->setObjectName(QString::number(entry.id));
-    if (entry.text[0] != '\0') label->setText(FromCp932(entry.text, entry.size));
+    if (entry.text[0] != '\0')
+      label->setText(FromCp932(std::string_view(entry.text, strnlen(entry.text, entry.size))));
     layout->addWidget(label, 0, Qt::AlignHCenter);
   }
   QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));

@@ -1,5 +1,5 @@
 // The terminal's key sequences and characters as the engine's key events.
-#include "frontend/console/terminal_keys.h"
+#include "frontend/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

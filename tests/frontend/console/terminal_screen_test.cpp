@@ -1,6 +1,6 @@
 // The painter against the engine itself: after every step the terminal shows the console rows
 // exactly as the engine screen holds them, and its caret where the engine puts it.
-#include "frontend/console/terminal_screen.h"
+#include "frontend/terminal/terminal_screen.h"
 
 #include <gtest/gtest.h>
 

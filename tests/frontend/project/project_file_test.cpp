@@ -15,7 +15,7 @@
 #include "symbols/local_lines.h"
 #include "symbols/project_directory.h"
 #include "target/registers/register_table.h"
-#include "target/unwind/stack_window.h"
+#include "target/unwind/stack_lines.h"
 #include "tests/frontend/project/project_test_support.h"
 
 namespace projecttest {

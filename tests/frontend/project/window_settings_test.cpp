@@ -8,7 +8,7 @@
 #include "frontend/project/window_settings.h"
 #include "symbols/local_lines.h"
 #include "target/registers/register_table.h"
-#include "target/unwind/stack_window.h"
+#include "target/unwind/stack_lines.h"
 #include "tests/frontend/project/project_test_support.h"
 
 namespace projecttest {

@@ -28,15 +28,15 @@
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_map.h"
 #include "target/registers/register_engine.h"
+#include "target/registers/register_lines.h"
 #include "target/registers/register_table.h"
-#include "target/registers/register_window.h"
 #include "target/run/run_commands.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 #include "target/trace/trace_history.h"
 #include "target/trace/trace_switch.h"
 #include "target/unwind/backtrace_list.h"
-#include "target/unwind/stack_window.h"
+#include "target/unwind/stack_lines.h"
 #include "target/unwind/unwind_state.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/messages.h"
 #include "target/access/target_access.h"
 #include "target/registers/register_engine.h"
-#include "target/registers/register_window.h"
+#include "target/registers/register_lines.h"
 
 namespace {
 

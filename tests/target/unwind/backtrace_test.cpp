@@ -30,7 +30,7 @@
 #include "target/target_state.h"
 #include "target/unwind/backtrace_list.h"
 #include "target/unwind/backtrace_step.h"
-#include "target/unwind/stack_window.h"
+#include "target/unwind/stack_lines.h"
 #include "target/unwind/unwind_state.h"
 #include "tests/target/unwind/unwind_test_support.h"
 

@@ -1,5 +1,5 @@
 // The console as a stream of lines on a pipe, with the lines written in place as they settle.
-#include "frontend/console/stream_writer.h"
+#include "frontend/terminal/stream_writer.h"
 
 #include "engine/window_side.h"
 #include "frontend/console/headless_host.h"

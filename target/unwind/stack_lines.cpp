@@ -1,5 +1,5 @@
 // The Stack window's lines.
-#include "target/unwind/stack_window.h"
+#include "target/unwind/stack_lines.h"
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"

@@ -1,5 +1,5 @@
 // Painting the engine's console pane on a terminal.
-#include "frontend/console/terminal_screen.h"
+#include "frontend/terminal/terminal_screen.h"
 
 #include <algorithm>
 

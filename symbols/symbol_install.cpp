@@ -1,7 +1,7 @@
 // Wiring of the symbol tables into the engine: user symbols of the "." command, the sort after
 // every command, the completion's symbol walk, labels for breakpoints, dumps, register lines,
 // the stop report and the disassembler's operands.
-#include "symbols/symbol_services.h"
+#include "symbols/symbol_install.h"
 
 #include <cstring>
 #include <string>

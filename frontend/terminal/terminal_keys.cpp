@@ -1,5 +1,5 @@
 // Terminal key sequences and characters to the engine's key events.
-#include "frontend/console/terminal_keys.h"
+#include "frontend/terminal/terminal_keys.h"
 
 #include "engine/window_side.h"
 #include "platform/text_encoding.h"

@@ -1,5 +1,5 @@
 // Raw mode of the console program's terminal, and its restoration on every way out.
-#include "frontend/console/terminal_mode.h"
+#include "frontend/terminal/terminal_mode.h"
 
 #include <pthread.h>
 #include <signal.h>

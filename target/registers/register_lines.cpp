@@ -1,5 +1,5 @@
 // The Register window's layout, lines and edits.
-#include "target/registers/register_window.h"
+#include "target/registers/register_lines.h"
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
