@@ -23,15 +23,17 @@ namespace {
 std::string Cells(const char* utf8) { return vplatform::Utf8ToCp932(utf8); }
 
 // Runs `act` on the modal dialog once it is up (the run itself blocks in its own loop).
-// A dialog still up a few seconds later is cancelled, so that a test fails instead of hanging.
+// A dialog still up a few seconds later is cancelled, so that a test fails instead of hanging;
+// that guard goes with the dialog, so that it never reaches into a later test.
 void WhenModalIsUp(std::function<void(QWidget*)> act) {
   QTimer::singleShot(0, [act] {
     QWidget* modal = QApplication::activeModalWidget();
     ASSERT_NE(modal, nullptr);
     act(modal);
-    QPointer<QDialog> dialog = qobject_cast<QDialog*>(modal);
-    QTimer::singleShot(5000, [dialog] {
-      if (dialog && dialog->isVisible()) {
+    QDialog* dialog = qobject_cast<QDialog*>(modal);
+    if (!dialog) return;
+    QTimer::singleShot(5000, dialog, [dialog] {
+      if (dialog->isVisible()) {
         ADD_FAILURE() << "the dialog did not close";
         dialog->done(-1);
       }

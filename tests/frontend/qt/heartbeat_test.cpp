@@ -273,8 +273,9 @@ TEST_F(HeartbeatTest, TheGateClosesOnABusyChangeAndTheIdleEventLoopOpensIt) {
   EXPECT_EQ(resumes_, resumes);
   // There is no tool bar at all: the loop going idle is what opens the gate.
   QEventLoop loop;
+  // The 20 ms are the input: the loop blocks waiting for the timer, which is its going idle.
   QTimer::singleShot(20, &loop, &QEventLoop::quit);
-  loop.exec();  // it waits for the timer: idle
+  loop.exec();
   EXPECT_EQ(HeartbeatGate, 1);
   Tick();
   EXPECT_EQ(resumes_, resumes + 1);

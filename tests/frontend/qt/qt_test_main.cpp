@@ -1,11 +1,14 @@
 // The main of the widget tests: one application on the offscreen platform, whose one screen is
-// 1280x1024 (the platform's own default is 800x600), then the tests.
+// 1280x1024 (the platform's own default is 800x600), then the tests, each checked for what it
+// left behind.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/frontend/qt/left_behind.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
@@ -17,5 +20,6 @@ int main(int argc, char** argv) {
   int qt_argc = static_cast<int>(args.size());
   args.push_back(nullptr);
   QApplication app(qt_argc, args.data());
+  ::testing::UnitTest::GetInstance()->listeners().Append(new qttest::LeftBehindCheck);
   return RUN_ALL_TESTS();
 }

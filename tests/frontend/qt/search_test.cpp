@@ -198,7 +198,8 @@ TEST_F(SearchTest, EscStopsALongSearchAndNoOtherEventRunsUntilItEnds) {
       QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
       QTimer::singleShot(0, &other, [&] { queued_ran = true; });
     }
-    // Long enough between two reads of ESC for a timer event to be due each time.
+    // Long enough between two reads of ESC for a timer event to be due each time (the time is
+    // the input here: it makes the timer due, and only a longer one could come of a slow run).
     if (line >= 400 && line < 800 && line % kSearchPollLines == 0) QTest::qSleep(3);
     if (line == 900) wait_cursor = QApplication::overrideCursor() != nullptr &&
                                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;
@@ -219,10 +220,10 @@ TEST_F(SearchTest, EscStopsALongSearchAndNoOtherEventRunsUntilItEnds) {
   EXPECT_EQ(other.keys, 0) << "the other key waited";
   EXPECT_FALSE(SearchRunning());
   // Afterwards everything that waited arrives.
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return other.keys == 1 && queued_ran && ticks_run > 0; },
+                              10000))
+      << "the key " << other.keys << ", the queued call " << queued_ran << ", ticks " << ticks_run;
   EXPECT_EQ(other.keys, 1);
-  EXPECT_TRUE(queued_ran);
-  EXPECT_GT(ticks_run, 0);
 }
 
 TEST_F(SearchTest, AnInspectorSearchesFromItsSecondLine) {

@@ -184,7 +184,10 @@ TEST_F(ColourDialogTest, ALayoutChangeWhileTheDialogIsOpenSurvivesOk) {
     dialog->bar(0)->setValue(0x11);
     dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
   });
-  QTimer::singleShot(5000, [] {
+  // A dialog still up a few seconds later is cancelled, so that the test fails instead of
+  // hanging; the guard goes with the test, so that it never closes a later test's dialog.
+  QObject guard;
+  QTimer::singleShot(5000, &guard, [] {
     if (QWidget* modal = QApplication::activeModalWidget()) {
       ADD_FAILURE() << "the dialog did not close";
       qobject_cast<QDialog*>(modal)->done(-1);

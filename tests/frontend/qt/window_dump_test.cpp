@@ -209,6 +209,7 @@ TEST(WindowDump, AFailedWriteLeavesWhatWasThere) {
 int sounds = 0;
 TEST(WindowDump, EveryBeepIsCounted) {
   ResetBeepCount();
+  sounds = 0;  // from this run of the test only
   SetBeepSound([] { ++sounds; });
   Beep();
   Beep();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+
+#include "tests/frontend/qt/left_behind.h"
 #include <cstdlib>
 #include <string>
 
@@ -35,5 +37,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   ::testing::UnitTest::GetInstance()->listeners().Append(new ApplicationLoopAfterEachTest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new qttest::LeftBehindCheck);
   return RUN_ALL_TESTS();
 }

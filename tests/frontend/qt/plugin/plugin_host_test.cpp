@@ -63,12 +63,15 @@ class PluginLoadingTest : public ::testing::Test {
     fs::create_directories(program_dir());
     fs::create_directories(current_dir());
     saved_cwd_ = fs::current_path();
+    saved_program_directory_ = ProgramDirectory;
   }
   void TearDown() override {
     UnloadPlugin();
     fs::current_path(saved_cwd_);
     unsetenv("VANTREL_TEST_PLUGIN_LOG");
     WindowSide = kNoWindowSide;
+    // The program's directory a case set goes with the test.
+    std::strcpy(ProgramDirectory, saved_program_directory_.c_str());
   }
   // A library once opened stays known by its path: each case has a directory of its own.
   std::string program_dir(int n = 0) const {
@@ -89,6 +92,7 @@ class PluginLoadingTest : public ::testing::Test {
   vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel_plugin"};
   std::string log_;
   fs::path saved_cwd_;
+  std::string saved_program_directory_;
 };
 
 // "init <r>" records the answer of a service called from inside TipInit: refused.
@@ -240,6 +244,9 @@ class PluginServiceTest : public ::testing::Test {
     PendingErrorId = 0;
     StopRequest = 0;
     DestroyEngineCoroutine();
+    // The load moved the project directory to the demo's folder, which goes with this test.
+    ProjectDirectory[0] = '\0';
+    unsetenv("ZVNDRV_COM1");
   }
   // The requests posted since the last call (the code each held at its first tick), and
   // whether every one was taken.
