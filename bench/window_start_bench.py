@@ -61,12 +61,15 @@ def one_start(x, program, run_dir, work, number):
                 seen = time.monotonic() - start
                 problem = check(dump)
                 if problem:
-                    raise RuntimeError(problem)
+                    raise RuntimeError("The first dump with every window is wrong: %s." % problem)
                 return seen, dump.time
             if x.program.poll() is not None:
-                raise RuntimeError("the program ended (%d)\n%s" % (x.program.returncode, x.log()))
-            time.sleep(0.001)
-        raise RuntimeError("no dump with every window within 30 s")
+                raise RuntimeError("The program ended with code %d before a dump showed every "
+                                   "window.\n%s" % (x.program.returncode, x.log()))
+            time.sleep(0.001)  # the poll's interval
+        dump = x.dump()
+        raise RuntimeError("No dump showed every window within 30 s; the last one:\n%s"
+                           % (dump.text if dump else "none"))
     finally:
         x.program.kill()
         x.program.wait()
@@ -82,7 +85,8 @@ def main():
     args = parser.parse_args()
     missing = xsession.missing_tools()
     if missing:
-        print("window start: %s missing; no figures" % ", ".join(missing))
+        print("The window start benchmark gives no figures: %s not installed."
+              % ", ".join(missing))
         return 0
     work = tempfile.mkdtemp(prefix="vantrel-start-bench-")
     seen, own = [], []
@@ -93,7 +97,8 @@ def main():
                 seen.append(s)
                 own.append(t)
     except RuntimeError as error:
-        print("window start: %s; no figures" % error)
+        print("The window start benchmark gives no figures: start %d failed. %s"
+              % (len(seen) + 1, error))
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)

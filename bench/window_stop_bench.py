@@ -22,7 +22,9 @@ import demo_session  # noqa: E402
 import xsession  # noqa: E402
 
 HEARTBEAT_MS = 55
-QUIET_SECONDS = 1.5  # no new dump for this long: the windows have come to rest
+# The benchmark's rest interval (an input, not a wait for anything): no new dump for this long
+# means the windows have come to rest.
+QUIET_SECONDS = 1.5
 
 
 def rows_by_window(dump):
@@ -31,21 +33,20 @@ def rows_by_window(dump):
 
 def one_run(x, program, run_dir):
     """(milliseconds from the stop's dump to the last change, the windows that changed)."""
+    # Every run writes the same dump file: the last run's dump must not be taken for this one's.
+    if os.path.exists(x.dump_path):
+        os.remove(x.dump_path)
     x.launch(program, ["-XG"], cwd=run_dir)
     try:
-        dump = x.wait_dump(lambda d: d.window("Command Window") is not None, 90,
-                           "the Command window")
-        left, top, width, height = dump.window("Command Window")["geometry"]
-        x.click(left + width // 2, top + height // 2 + 40)
-        x.wait_dump(lambda d: d.window("Command Window")["active"], 30,
-                    "the Command window active")
+        x.wait_dump(lambda d: d.window("Command Window") is not None, 90, "the Command window")
+        demo_session.activate_command_window(x)
         demo_session.type_command(x, "L demo/demo.elf", lambda rows: "Complete" in rows,
                                   "the load")
-        before = demo_session.type_command(
+        demo_session.type_command(
             x, "BP hanoi", lambda rows: rows and rows[-1] == ">" and
             any(r == ">BP hanoi" for r in rows), "the breakpoint")
-        time.sleep(QUIET_SECONDS)  # the breakpoint's own repaints are done
-        before = x.dump()
+        # The breakpoint's own repaints come to rest before G.
+        before = x.wait_rest(lambda d: True, QUIET_SECONDS, 60, "the windows after BP")
         x.type_text("G")
         x.key("Return")
         # Every version of the dump from here on, polled every millisecond.
@@ -59,12 +60,14 @@ def one_run(x, program, run_dir):
                 last_text = dump.text
                 last_new = time.monotonic()
             if x.program.poll() is not None:
-                raise RuntimeError("the program ended (%d)" % x.program.returncode)
-            time.sleep(0.001)
+                raise RuntimeError("The program ended with code %d before its windows came to "
+                                   "rest after G.\n%s" % (x.program.returncode, x.log()))
+            time.sleep(0.001)  # the poll's interval
         stopped = [d for d in versions
                    if any(r.startswith("hanoi(disks=4") for r in demo_session.command_rows(d))]
         if not stopped:
-            raise RuntimeError("no dump showed the stop in hanoi")
+            raise RuntimeError("No dump after G showed the stop in hanoi; the last one:\n%s"
+                               % (versions[-1].text if versions else before.text))
         stop = stopped[0]
         previous = rows_by_window(before)
         changed = set()
@@ -93,7 +96,8 @@ def main():
     args = parser.parse_args()
     missing = xsession.missing_tools()
     if missing:
-        print("window stop: %s missing; no figures" % ", ".join(missing))
+        print("The window stop benchmark gives no figures: %s not installed."
+              % ", ".join(missing))
         return 0
     work = tempfile.mkdtemp(prefix="vantrel-stop-bench-")
     times = []
@@ -107,7 +111,8 @@ def main():
                 print("run %d: the last changed rows %d ms after the stop's dump; changed: %s"
                       % (number + 1, ms, ", ".join(changed)))
     except (RuntimeError, TimeoutError) as error:
-        print("window stop: %s; no figures" % error)
+        print("The window stop benchmark gives no figures: run %d failed. %s"
+              % (len(times) + 1, error))
         return 1
     finally:
         shutil.rmtree(work, ignore_errors=True)

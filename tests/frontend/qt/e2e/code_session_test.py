@@ -133,7 +133,7 @@ def run(args):
             x.key("Return")
             dump = x.wait_dump(lambda d: d.status["message"].startswith("ターゲット実行中"), 30,
                                "the running target")
-            time.sleep(1)  # it keeps running
+            time.sleep(1)  # the input: the run goes on for a second before Esc
             x.key("Escape")
             dump = x.wait_dump(lambda d: d.status["message"] == "強制ブレーク", 30,
                                "the break's status message")

@@ -171,7 +171,7 @@ def click_mdi(x, point, done, what):
         try:
             dump = x.wait_dump(done, 3, what)
         except TimeoutError:
-            time.sleep(0.6)  # the next click is no double click
+            time.sleep(0.6)  # the gap that keeps the next click from being a double click
             continue
         MDI_OFFSETS.remove(offset)
         MDI_OFFSETS.insert(0, offset)
@@ -301,7 +301,7 @@ def io_window(s):
           dialog[1] + 4 - (field[0] - 2) * cell_height + cell_height // 2)
     x.run_x(["xdotool", *x.move(*at), "click", "1"])
     # Another value, and WR held down (the dump shows it pressed), moved off and released.
-    time.sleep(0.6)  # the next press is no double click
+    time.sleep(0.6)  # the gap that keeps the next press from being a double click
     change_field(x, "A5")
     x.run_x(["xdotool", *x.move(*at), "mousedown", "1"])
     x.wait_dump(lambda d: write_button(d) == (PANE_PRESSED, PANE_PRESSED), 30, "WR pressed")

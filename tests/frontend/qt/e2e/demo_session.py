@@ -20,26 +20,32 @@ def type_command(x, text, done, what, timeout=60):
 
 
 def activate_command_window(x):
-    """Clicks into the Command window until the dump says it is the active window. The first click
-    waits for the frame on the screen: the dump is written from the program's first heartbeat on,
-    which can come before the window manager has mapped the frame, and a click then hits no
-    window. Another click follows only while the dump shows the window still not active (a click
-    on a busy screen may come before the window manager has given the frame the focus); a click
-    on the Command window does nothing else."""
+    """Clicks into the Command window until the dump says it is the active window; that dump.
+    The first click waits for the frame on the screen: the dump is written from the program's
+    first heartbeat on, which can come before the window manager has mapped the frame, and a
+    click then hits no window. Another click follows only once the dump has shown the window
+    still not active for a few seconds (a click on a busy screen may come before the window
+    manager has given the frame the focus; the seconds between two clicks also keep them from
+    being a double click); a click on the Command window does nothing else."""
     x.wait(lambda: x.program_window() is not None, 30, "the frame on the screen")
 
-    def active():
-        dump = x.dump()
-        if dump is None or dump.window("Command Window") is None:
-            return False
-        window = dump.window("Command Window")
-        if window["active"]:
-            return True
-        left, top, width, height = window["geometry"]
+    def active(dump):
+        return dump.window("Command Window")["active"]
+    for _ in range(10):
+        dump = x.wait_dump(lambda d: d.window("Command Window") is not None, 30,
+                           "the Command window")
+        if active(dump):
+            return dump
+        left, top, width, height = dump.window("Command Window")["geometry"]
         x.click(left + width // 2, top + height // 2 + 60)
+        try:
+            dump = x.wait_dump(active, 3, "the Command window active after a click")
+        except TimeoutError:
+            continue
+        # The gap that keeps the caller's next click from being a double click with this one.
         time.sleep(0.6)
-        return False
-    x.wait(active, 30, "the Command window active")
+        return dump
+    return x.wait_dump(active, 1, "the Command window active")
 
 
 def run_demo_session(x, program, run_dir):

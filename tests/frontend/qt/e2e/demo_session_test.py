@@ -64,7 +64,9 @@ class Session:
     def picture(self, name):
         """Saves the screen as `name`.png among the test's artifacts."""
         if self.grab and self.artifacts:
-            time.sleep(0.3)  # the windows repaint at the next heartbeat tick
+            # The windows repaint at the next heartbeat tick: the picture is taken once the dump
+            # has been at rest for a few ticks (the rest interval is the input).
+            self.x.wait_rest(lambda d: True, 0.3, 30, "the windows before the picture")
             self.x.run_x([self.grab, os.path.join(self.artifacts, "demo-session-%s.png" % name)])
 
     def command(self, text, shown=None, timeout=60):
@@ -204,7 +206,7 @@ def mouse(s):
         x.wait_dump(lambda d: d.status["pc"] not in (before.status["pc"], "") and
                     rows_with(code(d), ATTRIBUTE_PC_ROW) not in (set(), pc_rows), 30,
                     "Shift+button %d: %s" % (button, action))
-        time.sleep(0.6)  # the next click is no double click
+        time.sleep(0.6)  # the gap that keeps the next click from being a double click
 
     # A double click on the global `moves` in hanoi's source: an inspector of it opens (the
     # engine inspects the word at the code cursor's cell); Esc closes it and gives the Code
@@ -221,7 +223,7 @@ def mouse(s):
     x.key("Escape")
     dump = x.wait_dump(lambda d: not [w for w in d.windows if w["key"] == "Inspect Window"] and
                        code(d)["active"], 30, "the inspector closed, the Code window active")
-    time.sleep(0.6)  # the next click is no double click
+    time.sleep(0.6)  # the gap that keeps the next click from being a double click
 
     # A right click opens the Code window's own menu, its top left corner at the pointer; Esc
     # closes it.
@@ -236,7 +238,7 @@ def mouse(s):
           all(i["enabled"] for i in menu["items"][:2]), "the menu's items: %s" % menu["items"])
     x.key("Escape")
     x.wait_dump(lambda d: not d.menus, 20, "the menu closed")
-    time.sleep(0.6)
+    time.sleep(0.6)  # the gap that keeps the next click from being a double click
 
 
 def point_at_moves(s):
@@ -252,7 +254,7 @@ def point_at_moves(s):
     if row in rows_with(code(dump), ATTRIBUTE_PC_ROW):
         row = row_of(code(dump), "0016|  return moves;")
     dump = click_row(x, dump, row)  # leaves the pointer on the row
-    time.sleep(0.6)  # the next click is no double click
+    time.sleep(0.6)  # the gap that keeps the next click from being a double click
     pointer_y = x.pointer()[1]
     left = code(dump)["geometry"][0]
     column = code(dump)["rows"][row].index("moves") + 2
@@ -297,7 +299,7 @@ def selection(s):
     left, top, _, _ = code(dump)["geometry"]
     dump = click_row(x, dump, first)
     y_offset = x.pointer()[1] - top - first * CELL_HEIGHT - CELL_HEIGHT // 2
-    time.sleep(0.6)  # the press is no double click
+    time.sleep(0.6)  # the gap that keeps the press from being a double click
     clip = drag(x, (first, 8), (first + 1, 8), "Code Window", y_offset)
     lines = clip.split("\r\n")
     check(clip.count("\r\n") == 2 and clip.endswith("\r\n") and
@@ -319,8 +321,8 @@ def drag(x, start, end, key="Command Window", y_offset=40):
         y = top + y_offset + row * CELL_HEIGHT + CELL_HEIGHT // 2
         before = x.clipboard()
         x.run_x(["xdotool", *x.move(left + column * CELL_WIDTH + 4, y), "mousedown", "1"])
-        # More than four heartbeat ticks (a quicker drag selects nothing), longer on each retry
-        # since a busy machine delays the ticks.
+        # The hold is the input: more than four heartbeat ticks (a quicker drag selects
+        # nothing), longer on each retry since a busy machine delays the ticks.
         time.sleep(0.5 + 0.5 * attempt)
         # Across: along the row, then down a few pixels at a time until the dump shows the
         # rows selected (a jump straight to the end may be taken as a click).
@@ -329,7 +331,7 @@ def drag(x, start, end, key="Command Window", y_offset=40):
         for step in range(4 + (to_row - row) * CELL_HEIGHT // 3 + 4):
             to_y = y + min(step * 3, (to_row - row) * CELL_HEIGHT + CELL_HEIGHT // 2 - 1)
             x.move_pointer(to_x, to_y)
-            time.sleep(0.15)
+            time.sleep(0.15)  # the pace of the hand, an input
             dump = x.dump()
             if len(selected_rows(dump, key)) == to_row - row + 1:
                 break
@@ -339,9 +341,9 @@ def drag(x, start, end, key="Command Window", y_offset=40):
         clip = before
         while time.monotonic() < end_time and clip == before:
             clip = x.clipboard()
-            time.sleep(0.1)
+            time.sleep(0.1)  # the poll's interval
         x.wait_dump(lambda d: not selected_rows(d, key), 10, "the highlight gone after the copy")
-        time.sleep(0.6)  # the next press is no double click
+        time.sleep(0.6)  # the gap that keeps the next press from being a double click
         if got and got[0] == row and got[-1] == to_row:
             return clip
         if got:
@@ -456,9 +458,10 @@ def break_window(s):
     beeps = dump.beeps
     x.key("Insert")
     dump = x.wait_dump(lambda d: d.beeps == beeps + 1, 20, "the beep")
-    time.sleep(0.5)
-    check(not x.dump().dialogs, "no dialog opened: %s" % x.dump().dialogs)
-    s.command("BC *")
+    check(not dump.dialogs, "no dialog opened: %s" % dump.dialogs)
+    # A dialog that Ins opened late would be there when the next command has run.
+    dump = s.command("BC *")
+    check(not dump.dialogs, "no dialog opened: %s" % dump.dialogs)
     dump = s.command("BP")
     check(not [r for r in last_command_output(dump, "BP") if re.match(r"\s*\d+\s+[ED]\s", r)],
           "BC * cleared them: %s" % last_command_output(dump, "BP"))
@@ -499,17 +502,7 @@ def paste(s):
 def stable_dump(x, predicate, what, quiet=2.0, timeout=60):
     """Waits until the dump satisfies `predicate` and its windows stay unchanged for `quiet`
     seconds; that dump."""
-    end = time.monotonic() + timeout
-    last, since = None, time.monotonic()
-    while time.monotonic() < end:
-        dump = x.wait_dump(predicate, max(end - time.monotonic(), 1), what)
-        text = dump.text[:dump.text.find("== time ")]
-        if text != last:
-            last, since = text, time.monotonic()
-        elif time.monotonic() - since >= quiet:
-            return dump
-        time.sleep(0.2)
-    raise TimeoutError("no steady %s within %ss" % (what, timeout))
+    return x.wait_rest(predicate, quiet, timeout, what)
 
 
 def escape_while_running(s):

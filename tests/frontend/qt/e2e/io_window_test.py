@@ -83,9 +83,19 @@ def click_row(x, dump, target, start=None):
     for _ in range(6):
         was_active = io_window(dump)["active"]
         x.click(x_pos, y_pos)
-        time.sleep(0.6)  # two clicks are not a double click
+        # The click has landed once the dump shows the cursor moved, or the window it activated
+        # active; one that changes neither for a few seconds missed the rows (above them: the
+        # title).
+        try:
+            dump = x.wait_dump(lambda d: cursor_row(d) not in (None, before) or
+                               (not was_active and io_window(d)["active"]), 5,
+                               "the click on the list taken")
+        except TimeoutError:
+            pass
         # The cursor bar shows once the window is active.
         dump = x.wait_dump(lambda d: cursor_row(d) is not None, 20, "the list cursor")
+        # The gap that keeps the next click (here or the caller's) from being a double click.
+        time.sleep(0.6)
         got = cursor_row(dump)
         if got == target:
             return dump, (x_pos, y_pos)
@@ -93,6 +103,7 @@ def click_row(x, dump, target, start=None):
             continue  # the click that activates the window only activates it
         # A click that left the cursor where it was missed the rows (above them: the title).
         y_pos += (target - got) * CELL_HEIGHT if got != before else CELL_HEIGHT
+        before = got
     raise xsession.Failure("the list cursor did not reach row %d: %s"
                            % (target, io_window(dump)["runs"]))
 

@@ -158,14 +158,17 @@ class Frame:
 
 
 def drag(x, start, end):
-    """Presses the left button at `start`, moves in two steps to `end` and lets it go."""
+    """Presses the left button at `start`, moves in two steps to `end` and lets it go, at the
+    pace of a hand (the pauses are the input: the X server delivers the press, the moves and the
+    release in their order whatever the program's speed); the caller waits for what the drag
+    does."""
     x.run_x(["xdotool", *x.move(*start), "mousedown", "1"])
-    time.sleep(0.3)
+    time.sleep(0.3)  # the hand's pause, an input
     middle = ((start[0] + end[0]) // 2, (start[1] + end[1]) // 2)
     x.run_x(["xdotool", "mousemove", "--sync", str(middle[0]), str(middle[1])])
-    time.sleep(0.2)
+    time.sleep(0.2)  # the hand's pause, an input
     x.run_x(["xdotool", "mousemove", "--sync", str(end[0]), str(end[1])])
-    time.sleep(0.3)
+    time.sleep(0.3)  # the hand's pause, an input
     x.run_x(["xdotool", "mouseup", "1"])
 
 
@@ -214,16 +217,9 @@ def exit_program(x):
 
 
 def settled(x, read, what):
-    """What `read` gives from the dump once three reads in a row a moment apart agree (a window
-    may still be drawing its rows)."""
-    values = []
-
-    def steady():
-        values.append(read(x.wait_dump(lambda d: True, 10, what)))
-        time.sleep(0.3)
-        return len(values) >= 3 and values[-1] == values[-2] == values[-3]
-    x.wait(steady, 30, what + " settled")
-    return values[-1]
+    """What `read` gives from the dump once the dump has been at rest for 0.6 s (a window may
+    still be drawing its rows; the rest interval is the input)."""
+    return read(x.wait_rest(lambda d: True, 0.6, 30, what + " settled"))
 
 
 def placement(dump):

@@ -5,7 +5,6 @@ part of the screen."""
 import argparse
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo_data_steps  # noqa: E402
@@ -30,13 +29,14 @@ def main():
         xsession.copy_run_dir(args.run_dir, run_dir)
         with xsession.XSession(work) as x:
             demo_session.run_demo_session(x, os.path.abspath(args.program), run_dir)
-            # The windows repaint at the next heartbeat ticks after the stop.
-            time.sleep(1)
+            # The windows repaint at the next heartbeat ticks after the stop: the picture is
+            # taken once the dump has been at rest for a second (the rest interval is the input).
+            x.wait_rest(lambda d: True, 1, 60, "the windows after the stop")
             x.run_x([os.path.abspath(args.grab), os.path.abspath(args.output)])
             print("screenshot:", args.output)
             if args.io_output:
-                dump = demo_data_steps.show_register(x)
-                time.sleep(1)
+                demo_data_steps.show_register(x)
+                dump = x.wait_rest(lambda d: True, 1, 60, "the I/O window with the register")
                 # The window with its title bar and frame.
                 left, top, width, height = demo_data_steps.screen_rectangle(
                     dump.window(demo_data_steps.IO_KEY))

@@ -66,10 +66,10 @@ def run(args):
             dump = None
             for hold in (0.5, 1.0, 2.0):
                 x.run_x(["xdotool", *x.move(px, py), "mousedown", "1"])
-                time.sleep(hold)  # more than four ticks of 55 ms
+                time.sleep(hold)  # the input: a hold of more than four ticks of 55 ms
                 for y in [*range(py + 3, py + CELL_HEIGHT, 3), py + CELL_HEIGHT]:
                     x.move_pointer(px, y)
-                    time.sleep(0.15)
+                    time.sleep(0.15)  # the pace of the hand, an input
                 try:
                     dump = x.wait_dump(lambda d: len(selected_rows(d)) >= 2, 5,
                                        "two rows selected")
@@ -77,7 +77,7 @@ def run(args):
                 except TimeoutError:
                     dump = x.dump()
                 x.run_x(["xdotool", "mouseup", "1"])
-                time.sleep(0.6)  # the next press is no double click
+                time.sleep(0.6)  # the gap that keeps the next press from being a double click
                 before = x.clipboard()  # what a failed drag may have copied
             rows = selected_rows(dump) if dump else []
             check(len(rows) == 2 and rows[1] == rows[0] + 1,
@@ -96,7 +96,7 @@ def run(args):
             end = time.monotonic() + 10
             while time.monotonic() < end and (not clip or clip == before):
                 clip = x.clipboard()
-                time.sleep(0.1)
+                time.sleep(0.1)  # the poll's interval
             check(clip.endswith("\r\n") and clip.count("\r\n") == 2,
                   "two rows, each with CR LF, on the clipboard: %r" % clip)
             lines = clip.split("\r\n")[:2]

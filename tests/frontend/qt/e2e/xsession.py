@@ -8,6 +8,7 @@ only by the grab tool, for colours at cell centres.
 """
 import argparse
 import contextlib
+import ctypes
 import os
 import shutil
 import signal
@@ -32,6 +33,47 @@ def copy_run_dir(source, target):
 
 class Failure(Exception):
     pass
+
+
+def window_manager_running(display):
+    """True once a window manager has taken the screen of `display`: its root window names the
+    manager's supporting window in _NET_SUPPORTING_WM_CHECK, which a manager of the desktop
+    standard sets once it has taken the screen's windows over (openbox does so at its start).
+    Read through libX11, which the X tools bring."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XDefaultRootWindow.restype = ctypes.c_ulong
+    x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    x11.XGetWindowProperty.argtypes = [
+        ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long,
+        ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+        ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        return False
+    try:
+        atom = x11.XInternAtom(connection, b"_NET_SUPPORTING_WM_CHECK", 1)  # only if it exists
+        if atom == 0:
+            return False
+        kind, size, items, after = ctypes.c_ulong(), ctypes.c_int(), ctypes.c_ulong(), \
+            ctypes.c_ulong()
+        data = ctypes.c_void_p()
+        window_type = 33  # XA_WINDOW
+        status = x11.XGetWindowProperty(connection, x11.XDefaultRootWindow(connection), atom, 0,
+                                        1, 0, window_type, ctypes.byref(kind), ctypes.byref(size),
+                                        ctypes.byref(items), ctypes.byref(after),
+                                        ctypes.byref(data))
+        if data.value:
+            x11.XFree(data)
+        return status == 0 and kind.value == window_type and items.value == 1
+    finally:
+        x11.XCloseDisplay(connection)
 
 
 def check(condition, message):
@@ -205,7 +247,8 @@ class XSession:
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.procs.append(openbox)
         # openbox takes the screen in a moment; a program mapped before it would keep no focus.
-        time.sleep(0.5)
+        self.wait(lambda: openbox.poll() is not None or window_manager_running(self.display), 30,
+                  "openbox to take the screen")
         if openbox.poll() is not None:
             raise RuntimeError("openbox did not start")
 
@@ -285,14 +328,34 @@ class XSession:
         return dump, [g for g in dump.dialogs if g["name"] == name][0]
 
     def wait(self, condition, timeout, what):
+        """Polls `condition` until it holds, for at most `timeout` seconds; then fails with a
+        sentence naming `what` it waited for and the last dump."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if condition():
                 return
-            time.sleep(0.05)
+            time.sleep(0.05)  # the poll's interval, not a wait for anything
         dump = self.dump()
-        raise TimeoutError("no %s within %ss; last dump:\n%s" % (what, timeout,
-                                                                  dump.text if dump else "none"))
+        raise TimeoutError("Gave up after %s s waiting for %s. The last dump:\n%s"
+                           % (timeout, what, dump.text if dump else "none"))
+
+    def wait_rest(self, predicate, quiet, timeout, what):
+        """Waits until the dump satisfies `predicate` and its windows, bars, dialogs and status
+        stay unchanged for `quiet` seconds (the rest interval, an input of the caller's: what
+        counts as at rest); that dump."""
+        end = time.monotonic() + timeout
+        last, since = None, time.monotonic()
+        while time.monotonic() < end:
+            dump = self.wait_dump(predicate, max(end - time.monotonic(), 1), what)
+            text = dump.text[:dump.text.find("== time ")]
+            if text != last:
+                last, since = text, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return dump
+            time.sleep(0.05)  # the poll's interval
+        dump = self.dump()
+        raise TimeoutError("Gave up after %s s waiting for %s at rest for %s s. The last dump:\n%s"
+                           % (timeout, what, quiet, dump.text if dump else "none"))
 
     def clipboard(self):
         return self.run_x(["xclip", "-selection", "clipboard", "-o"], check=False)
@@ -359,11 +422,18 @@ class XSession:
 
     def click_until_active(self, x, y, name, timeout=30):
         """Clicks at (x, y) until the window manager has made the window called `name` the
-        active one (a click on a busy screen may come before the window manager takes it)."""
-        def active():
-            if self.active_window_name() == name:
-                return True
+        active one (a click on a busy screen may come before the window manager takes it). A
+        click follows the last one only once the window has stayed inactive for a few seconds
+        after it, which also keeps two clicks on a title bar from being a double click."""
+        end = time.monotonic() + timeout
+        while self.active_window_name() != name:
             self.click(x, y)
-            time.sleep(0.2)
-            return self.active_window_name() == name
-        self.wait(active, timeout, "the window %r active" % name)
+            try:
+                self.wait_active(name, max(min(3, end - time.monotonic()), 0.1),
+                                 "the window %r active after a click" % name)
+            except TimeoutError:
+                if time.monotonic() >= end:
+                    raise
+                continue
+            # The gap that keeps the caller's next click from being a double click with this one.
+            time.sleep(0.6)
