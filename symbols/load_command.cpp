@@ -148,14 +148,14 @@ bool ConfirmReload() {
   return answer == 'Y' || answer == 'y';
 }
 
-// The typed name (the rest of the line, trailing blanks dropped) into LoadNameBuffer; false
-// when it does not fit.
-bool TakeTypedName() {
+// The typed name (the rest of the line, trailing blanks dropped) into `name`; false when it
+// does not fit into LoadNameBuffer.
+bool TakeTypedName(char (&name)[kLoadNameBufferSize]) {
   size_t n = std::strlen(CommandCursor);
   while (n > 0 && static_cast<unsigned char>(CommandCursor[n - 1]) <= ' ') --n;
-  if (n + 1 > sizeof LoadNameBuffer) return false;
-  std::memcpy(LoadNameBuffer, CommandCursor, n);
-  LoadNameBuffer[n] = '\0';
+  if (n + 1 > sizeof name) return false;
+  std::memcpy(name, CommandCursor, n);
+  name[n] = '\0';
   return true;
 }
 
@@ -194,15 +194,23 @@ void LoadWithVariant(uint16_t variant) {
   LoadVariant = variant;
   g_loaded = false;
   SkipBlanks();
+  // The name this load opens. A reload takes the file the last load opened; a typed name, or
+  // the one the command line gave, is looked for first.
+  char name[kLoadNameBufferSize] = {};
   bool name_fits = true;
+  bool resolve = true;
   if (*CommandCursor != '\0') {
-    name_fits = TakeTypedName();
-  } else if (!AutoLoadProgram) {
-    if (LoadNameBuffer[0] == '\0') {
-      ConsolePutChar('\n');
-      AbortWithError(kErrorNoSuchFile);
+    name_fits = TakeTypedName(name);
+  } else {
+    if (!AutoLoadProgram) {
+      if (LoadNameBuffer[0] == '\0') {
+        ConsolePutChar('\n');
+        AbortWithError(kErrorNoSuchFile);
+      }
+      if (!ConfirmReload()) return;
+      resolve = false;
     }
-    if (!ConfirmReload()) return;
+    CopyText(name, sizeof name, LoadNameBuffer);
   }
   AutoLoadProgram = 0;
 
@@ -212,16 +220,22 @@ void LoadWithVariant(uint16_t variant) {
     ConsoleProgress = 1;
   }
   ProgressBegin(CommandCursor);
-  name_fits =
-      name_fits && CompleteLoadFileName(LoadNameBuffer, sizeof LoadNameBuffer, CompilerKind);
-  if (ConsoleProgress && LoadNameBuffer[0] != '\0') ConsolePrintf("Load %s\n", LoadNameBuffer);
+  name_fits = name_fits && (!resolve || ResolveLoadFileName(name, sizeof name, CompilerKind));
+  if (!name_fits) name[0] = '\0';
+  if (ConsoleProgress && name[0] != '\0') ConsolePrintf("Load %s\n", name);
+
+  if (!name_fits || !LoadFileExists(name)) {
+    // A file that cannot be opened reads nothing: the program loaded, its symbols, its
+    // breakpoints and the name to reload stay as they were (a typo drops nothing).
+    ReportFailure(kLoadCannotOpen);
+    CommandError = 1;
+    ProgressEnd(CommandError);
+    return;
+  }
+  CopyText(LoadNameBuffer, sizeof LoadNameBuffer, name);
 
   LoadFailed = 0;
-  if (name_fits) {
-    LoadObjectFile(LoadNameBuffer, 0);
-  } else {
-    ReportFailure(kLoadCannotOpen);  // a name that does not fit names no file
-  }
+  LoadObjectFile(LoadNameBuffer, 0);
   if (!LoadFailed) ProgressPercent(100);
 
   CommandError = static_cast<int16_t>(LoadFailed);

@@ -22,8 +22,10 @@ bool IsRelative(const std::string& name) {
 
 }  // namespace
 
-int PrefixProjectDirectory(std::string& name) {
-  std::string directory(ProjectDirectory);
+int PrefixProjectDirectory(std::string& name) { return PrefixDirectory(name, ProjectDirectory); }
+
+int PrefixDirectory(std::string& name, const std::string& in) {
+  std::string directory(in);
   if (directory.empty() || !IsRelative(name)) return 0;
   if (!IsSeparator(directory.back())) {
     // A directory written with '\' (as the system writes them) keeps its own separator; one

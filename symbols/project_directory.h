@@ -16,6 +16,8 @@ extern char ProjectDirectory[kProjectDirectorySize];
 // a drive letter nor a leading '\' or '/'), puts the directory and a separator in front of it (no separator when the directory already ends in one). 1 when the
 // name was changed.
 int PrefixProjectDirectory(std::string& name);
+// The same with another directory in front (an empty one changes nothing).
+int PrefixDirectory(std::string& name, const std::string& directory);
 // The same on a buffer of `size` bytes: false, and the name as it was, also when the result
 // would not fit.
 bool PrefixProjectDirectory(char* name, size_t size);

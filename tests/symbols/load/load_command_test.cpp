@@ -256,13 +256,15 @@ TEST_F(LoadCommandTest, MainAndTheSystemCallEntryComeFromTheProgram) {
   ASSERT_EQ(SyscallEntryPoint, 0u);
   ASSERT_TRUE(Contains(Run("L demo.elf"), "Complete"));
   EXPECT_EQ(SyscallEntryPoint, kDemoSyscall);
-  // A load that fails leaves no entry either, LP included.
-  EXPECT_TRUE(Contains(Run("L nothere.elf"), "指定ファイルがありません"));
+  // A load that fails leaves no entry either, LP included. (One whose file cannot be opened
+  // leaves everything as it was: its own test is below.)
+  Write("bad.elf", std::vector<uint8_t>(200, 0x4C));
+  EXPECT_TRUE(Contains(Run("L bad.elf"), "デバッグ情報のフォーマットが不正です"));
   EXPECT_EQ(SyscallEntryPoint, 0u);
   ASSERT_TRUE(Contains(Run("L demo.elf"), "Complete"));
   ASSERT_EQ(SyscallEntryPoint, kDemoSyscall);
   Progress.mode = kProgressDialogWanted;
-  EXPECT_NE(RunLineRequest("LP nothere.elf", 2), 0);
+  EXPECT_NE(RunLineRequest("LP bad.elf", 2), 0);
   EXPECT_EQ(SyscallEntryPoint, 0u);
 
   // The demo runs its console output through the entry after a plain L.
@@ -335,8 +337,8 @@ TEST_F(LoadCommandTest, FailuresReportTheirErrorAndEmptyTheDatabase) {
     const char* message;
     bool pool_full;
   };
+  // (A file that cannot be opened is no such failure: it leaves the loaded program, below.)
   const Case cases[] = {
-      {"L nothere.elf", "\n 指定ファイルがありません", false},
       {"L bad.elf", "\n デバッグ情報のフォーマットが不正です", false},
       {"LA full/calls.elf", "\n デバッグ情報領域がいっぱいです(起動時の-Bｵﾌﾟｼｮﾝ参照)", true},
   };
@@ -360,6 +362,108 @@ TEST_F(LoadCommandTest, FailuresReportTheirErrorAndEmptyTheDatabase) {
     // Nothing is left to reload.
     EXPECT_TRUE(Contains(Run("L"), "指定ファイルがありません")) << c.command;
   }
+}
+
+// A load whose file cannot be opened reads nothing and changes nothing: the program loaded,
+// its symbols, breakpoints and watches, the system-call entry, the project directory and the
+// name to reload stay as they were, whichever load command it was. Only the message says so.
+TEST_F(LoadCommandTest, AFileThatCannotBeOpenedLeavesTheLoadedProgramAsItWas) {
+  const std::string too_long(kLoadNameBufferSize + 20, 'n');
+  struct Case {
+    std::string command;
+    bool from_window;  // the window side's load (a line request, the progress dialog)
+  };
+  const Case cases[] = {
+      {"L nothere.elf", false}, {"LA nothere.elf", false}, {"LS nothere.elf", false},
+      {"L " + too_long + ".elf", false}, {"LP nothere.elf", true}, {"L nothere.elf", true},
+  };
+  const std::string demo = directory() + "/demo.elf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command.substr(0, 20));
+    UseScratchAsProjectDirectory();
+    ASSERT_TRUE(Contains(Run("L demo.elf"), "Complete"));
+    Run("BP _hanoi");
+    Run("W moves");
+    ASSERT_EQ(BreakpointCount, 1u);
+    ASSERT_EQ(WatchCount(), 1);
+    const uint32_t symbols = SymbolCount;
+    ASSERT_GT(symbols, 0u);
+    RegisterValues[kRegisterSlotPc] = kGarbagePc;
+    if (c.from_window) {
+      Progress.mode = kProgressDialogWanted;
+      EXPECT_NE(RunLineRequest(c.command.c_str(), 2), 0);
+      EXPECT_EQ(Progress.mode, kProgressOff) << "the progress display ended";
+    } else {
+      const std::string out = Run(c.command);
+      EXPECT_TRUE(Contains(out, "\n 指定ファイルがありません\nError   ")) << out;
+      EXPECT_FALSE(Contains(out, "Complete")) << out;
+      EXPECT_EQ(LastCommandError, 1);
+    }
+    EXPECT_EQ(SymbolCount, symbols);
+    EXPECT_TRUE(HasSymbol("_hanoi"));
+    EXPECT_EQ(BreakpointCount, 1u);
+    EXPECT_EQ(WatchCount(), 1);
+    EXPECT_EQ(SyscallEntryPoint, kDemoSyscall);
+    EXPECT_EQ(RegisterValues[kRegisterSlotPc], kGarbagePc) << "no entry was taken";
+    EXPECT_STREQ(LoadNameBuffer, demo.c_str());
+    EXPECT_EQ(ProjectDirectory, directory());
+    // The reload still loads the demo.
+    const std::string question = Run("L");
+    EXPECT_TRUE(Contains(question, " " + demo + "\nSure ? (Y/N) ")) << question;
+    host().Type('y');
+    EXPECT_TRUE(Contains(host().TakeOutput(), "Complete"));
+    Run("BC *");
+    Run("Y *");
+  }
+}
+
+// A relative name is looked for in the project directory, and in the current directory when
+// it is not there; the name kept for a reload is the whole name of the file opened. So the
+// same relative name loads the same file again although the load moved the project directory
+// to the program's folder, and a reload opens that file too.
+TEST_F(LoadCommandTest, ARelativeNameIsTheProjectDirectorysOrTheCurrentOneAndReloadsWhole) {
+  mkdir((directory() + "/sub").c_str(), 0755);
+  mkdir((directory() + "/elsewhere").c_str(), 0755);
+  Copy(loadtest::ProgramPath("demo"), "sub/prog.elf");
+  const std::string sub = directory() + "/sub/prog.elf";
+  struct Case {
+    const char* what;
+    std::string project;  // the project directory before the load
+    const char* typed;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"in the project directory", directory(), "sub/prog.elf", sub},
+      {"again, the project directory now sub/", "", "sub/prog.elf", sub},
+      {"only in the current directory", directory() + "/elsewhere", "sub/prog.elf", sub},
+      {"no project directory", "-", "sub/prog.elf", sub},
+      {"in both: the project directory's", directory() + "/sub", "prog.elf", sub},
+      {"in neither", directory() + "/elsewhere", "prog.elf",
+       directory() + "/elsewhere/prog.elf"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.project == "-") ProjectDirectory[0] = '\0';
+    else if (!c.project.empty()) CopyText(ProjectDirectory, sizeof ProjectDirectory, c.project.c_str());
+    const std::string project_before = ProjectDirectory;
+    const std::string out = Run(std::string("L ") + c.typed);
+    EXPECT_TRUE(Contains(out, "Load " + c.opened + "\n")) << out;
+    const bool found = c.opened == sub;
+    EXPECT_EQ(Contains(out, "Complete"), found) << out;
+    if (found) {
+      EXPECT_STREQ(LoadNameBuffer, sub.c_str());
+      EXPECT_EQ(ProjectDirectory, directory() + "/sub");
+    } else {
+      EXPECT_EQ(ProjectDirectory, project_before) << "a failed load moves no directory";
+    }
+  }
+  // The reload opens the whole name, wherever the project directory stands now.
+  CopyText(ProjectDirectory, sizeof ProjectDirectory, (directory() + "/elsewhere").c_str());
+  Run("L");
+  host().Type('y');
+  const std::string out = host().TakeOutput();
+  EXPECT_TRUE(Contains(out, "Load " + sub + "\n")) << out;
+  EXPECT_TRUE(Contains(out, "Complete")) << out;
 }
 
 TEST_F(LoadCommandTest, TheProgressStaysOnOneLineAndRises) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <set>
 #include <string>
@@ -233,8 +234,13 @@ TEST_F(WatchSessionTest, TheDeleteKeyALoadAndInitDeleteWatches) {
             std::string::npos);
   EXPECT_EQ(WatchTable.count, 2);
 
-  // A load that fails empties the symbol tables, the watches' texts with them.
-  const std::string failed = Run("L missing.elf");
+  // A load that fails empties the symbol tables, the watches' texts with them. (A file that
+  // cannot be opened is no such load: it leaves everything, watches included.)
+  const std::string missing = Run("L missing.elf");
+  EXPECT_EQ(missing.find("\rComplete"), std::string::npos) << missing;
+  EXPECT_EQ(WatchTable.count, 2);
+  std::ofstream(directory() + "/bad.elf", std::ios::binary) << std::string(200, 'L');
+  const std::string failed = Run("L bad.elf");
   EXPECT_EQ(failed.find("\rComplete"), std::string::npos) << failed;
   EXPECT_NE(Output("? g_point").find("Ｃの変数が見つかりません"), std::string::npos);
   EXPECT_EQ(WatchTable.count, 0);

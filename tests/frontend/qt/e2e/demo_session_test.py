@@ -120,6 +120,7 @@ def command_window(s):
     """2: L loads the demo (its progress dialog closes), R shows the registers, DB the bytes."""
     dump = s.command("L demo/demo.elf", lambda out: "Complete" in out, 120)
     check(not dump.dialogs, "the progress dialog closed: %s" % dump.dialogs)
+    loads(s)
     dump = s.command("R")
     registers = registers_of_r(last_command_output(dump, "R"))
     check(len(registers) == 32, "R shows r0 to r31: %s" % registers)
@@ -129,6 +130,28 @@ def command_window(s):
     # The demo's entry code: not the empty memory the board starts with.
     check(row and set(row.group(1).split()) != {"00"}, "DB's row: %s" % out)
     s.picture("3-loaded")
+
+
+def loads(s):
+    """2 (loads by name): the same relative name loads the same program again, although the
+    load made the demo's folder the project directory; L alone, answered y, reloads it; a name
+    that names no file says so and leaves the demo loaded."""
+    x = s.x
+    dump = s.command("L demo/demo.elf", lambda out: "Complete" in out, 120)
+    loaded = [r for r in last_command_output(dump, "L demo/demo.elf") if r.startswith("Load ")]
+    check(loaded and loaded[0].endswith("/demo/demo.elf"), "the file loaded: %s" % loaded)
+    # The question names the file the last load opened, by its whole name.
+    activate_command_window(x)
+    x.type_text("L")
+    x.key("Return")
+    x.wait_dump(lambda d: command_rows(d)[-2:] == [">L" + loaded[0][len("Load"):],
+                                                   "Sure ? (Y/N)"], 30, "the reload question")
+    x.type_text("y")
+    x.wait_dump(lambda d: command_rows(d)[-1:] == [">"] and
+                "Complete" in command_rows(d)[-3:], 120, "the reload")
+    s.command("L demo/nothere.elf",
+                     lambda out: any("指定ファイルがありません" in r for r in out))
+    s.command("X _hanoi", lambda out: any(r.startswith("%08X _hanoi" % HANOI) for r in out))
 
 
 def code_window(s):
