@@ -146,6 +146,8 @@ int ProgramMain(int argc, char** argv) {
   // program.
   signal(SIGXFSZ, SIG_IGN);
   TMDIApp app(argc, argv);
+  // Every box from here on is the window side's, listed in the window dump while it is open.
+  QtWindowSide::Get().InstallBoxes(WindowDumpWriter::PathFromEnvironment());
   SingleInstanceLock lock;
   if (!lock.Acquire()) {
     ShowMessageBoxEx(kErrorTitle, QString::fromUtf8("すでにVANTRELが起動しています"), kBoxStopOk);

@@ -45,15 +45,25 @@ namespace {
 
 constexpr int kRunLineRedrawCodePane = 11;
 
-int g_boxes_open = 0;
 std::function<int(const QString&, const QString&, int)> g_show_box;
 
 // Every box goes through here, so that a tick arriving while one is open does only its dump.
 int ShowBox(const QString& title, const QString& text, int style) {
-  ++g_boxes_open;
+  QtWindowSide::Get().BoxOpening();
   int answer = g_show_box ? g_show_box(title, text, style) : kBoxAnswerOk;
-  --g_boxes_open;
+  QtWindowSide::Get().BoxClosed();
   return answer;
+}
+
+DumpBoxIcon DumpIconOf(QMessageBox::Icon icon) {
+  switch (icon) {
+    case QMessageBox::Critical: return DumpBoxIcon::kStop;
+    case QMessageBox::Warning: return DumpBoxIcon::kExclamation;
+    case QMessageBox::Information: return DumpBoxIcon::kInformation;
+    case QMessageBox::Question: return DumpBoxIcon::kQuestion;
+    case QMessageBox::NoIcon: break;
+  }
+  return DumpBoxIcon::kNone;
 }
 
 TVNWindow* CellWindowOf(QMdiSubWindow* window) { return dynamic_cast<TVNWindow*>(window); }
@@ -65,14 +75,11 @@ QtWindowSide& QtWindowSide::Get() {
   return side;
 }
 
-void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
-  frame_ = frame;
+void QtWindowSide::InstallBoxes(const std::string& dump_path) {
+  if (boxes_installed_) return;
+  boxes_installed_ = true;
   start_ms_ = QDateTime::currentMSecsSinceEpoch();
   dump_ = std::make_unique<WindowDumpWriter>(dump_path);
-  close_pending_ = false;
-  Heartbeat.Reset();
-  HeartbeatGate = 1;
-  Heartbeat.ConnectIdleGate();
   // The boxes of the window side and of the engine go through the counting wrapper.
   g_show_box = ShowMessageBoxEx;
   ShowMessageBoxEx = ShowBox;
@@ -81,6 +88,31 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     ShowMessageBoxEx(QString::fromLatin1(title), FromCp932(text), style);
   };
   WindowSide.Beep = [] { Beep(); };
+}
+
+void QtWindowSide::BoxOpening() {
+  if (++boxes_open_ > 1 || !dump_ || !dump_->enabled()) return;
+  if (!box_dump_timer_) {
+    box_dump_timer_ = std::make_unique<QTimer>();
+    QObject::connect(box_dump_timer_.get(), &QTimer::timeout,
+                     [] { QtWindowSide::Get().UpdateDump(); });
+  }
+  box_dump_timer_->start(kHeartbeatPeriodMs);
+}
+
+void QtWindowSide::BoxClosed() {
+  if (boxes_open_ > 0 && --boxes_open_ > 0) return;
+  if (box_dump_timer_) box_dump_timer_->stop();
+  UpdateDump();
+}
+
+void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
+  InstallBoxes(dump_path);
+  frame_ = frame;
+  close_pending_ = false;
+  Heartbeat.Reset();
+  HeartbeatGate = 1;
+  Heartbeat.ConnectIdleGate();
   WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
   WindowSide.OpensInspectors = [] { return true; };
 
@@ -190,6 +222,9 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
 
 void QtWindowSide::Uninstall() {
   StopHeartbeat();
+  if (box_dump_timer_) box_dump_timer_->stop();
+  boxes_open_ = 0;
+  boxes_installed_ = false;
   if (g_show_box) ShowMessageBoxEx = g_show_box;
   g_show_box = nullptr;
   WindowSide.ShowMessageBox = kNoWindowSide.ShowMessageBox;
@@ -242,8 +277,9 @@ void QtWindowSide::Serve() {
   ServeGuiRequest(*this);
 }
 
+// The engine's error box: the exclamation icon and OK only; the answer changes nothing.
 void QtWindowSide::ShowErrorBox(const ErrorBoxRequest& request) {
-  ShowMessageBoxEx(kErrorTitle, FromCp932(request.text), kBoxStopOk);
+  ShowMessageBoxEx(kErrorTitle, FromCp932(request.text), kBoxExclamationOk);
 }
 
 void QtWindowSide::EngineFinished() { QueueClose(); }
@@ -371,7 +407,7 @@ void QtWindowSide::Tick() {
   if (!frame_) return;
   // Behind an open box, inside a key loop or a search the tick only writes the dump. (A tick
   // inside the heartbeat's own boxes is the heartbeat's guard's.)
-  if (g_boxes_open > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
+  if (boxes_open_ > 0 || key_loop_depth_ > 0 || close_pending_ || SearchRunning()) {
     UpdateDump();
     return;
   }
@@ -564,7 +600,10 @@ WindowDump QtWindowSide::CollectDump() const {
     entry.width = g.width();
     entry.height = g.height();
     entry.active = QApplication::activeWindow() == dialog;
-    if (auto* box = qobject_cast<QMessageBox*>(dialog)) entry.text = box->text().toStdString();
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+      entry.text = box->text().toStdString();
+      entry.icon = DumpIconOf(box->icon());
+    }
     dump.dialogs.push_back(entry);
   }
   dump.beeps = BeepCount();

@@ -24,8 +24,14 @@ class QtWindowSide : public WindowSideHost {
  public:
   static QtWindowSide& Get();
 
+  // The boxes first, before the frame exists: the frame's constructor already reports (a
+  // project file that cannot be opened, a board that cannot be reached), and a report that
+  // came before the window side's box was there would be lost. Every box of the window side and
+  // of the engine is shown through it from then on, and the dump (`dump_path`, empty: none) is
+  // written while one is open. Nothing when already done.
+  void InstallBoxes(const std::string& dump_path);
   // Installs the engine's window services, the cell windows' and the window manager's hooks and
-  // the frame's; `dump_path` empty: no dump.
+  // the frame's (the boxes too, when InstallBoxes has not run); `dump_path` empty: no dump.
   void Install(VN_Frame* frame, const std::string& dump_path);
   // Back to nothing installed (the frame is gone).
   void Uninstall();
@@ -50,6 +56,12 @@ class QtWindowSide : public WindowSideHost {
   void FinishDump();
 
   bool close_pending() const { return close_pending_; }
+
+  // Around every box of the program: while one is open the dump keeps being written (a box
+  // opened by a heartbeat tick holds that tick's timer up), and once the last one closed the
+  // dump says so at once.
+  void BoxOpening();
+  void BoxClosed();
 
  private:
   QtWindowSide() = default;
@@ -103,7 +115,10 @@ class QtWindowSide : public WindowSideHost {
 
   VN_Frame* frame_ = nullptr;
   std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<QTimer> box_dump_timer_;
   std::unique_ptr<WindowDumpWriter> dump_;
+  bool boxes_installed_ = false;
+  int boxes_open_ = 0;
   int key_loop_depth_ = 0;
   bool close_pending_ = false;
   bool repaint_whole_[2] = {false, false};  // per pane (0 console, 1 code) at the next paint

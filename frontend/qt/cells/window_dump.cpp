@@ -32,6 +32,17 @@ const char* StateName(DumpState state) {
   return "normal";
 }
 
+const char* IconName(DumpBoxIcon icon) {
+  switch (icon) {
+    case DumpBoxIcon::kStop: return "stop";
+    case DumpBoxIcon::kExclamation: return "exclamation";
+    case DumpBoxIcon::kInformation: return "information";
+    case DumpBoxIcon::kQuestion: return "question";
+    case DumpBoxIcon::kNone: case DumpBoxIcon::kNotABox: break;
+  }
+  return "none";
+}
+
 void AppendPlacement(std::string& out, int x, int y, int width, int height) {
   out += std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(width) + "," +
          std::to_string(height);
@@ -124,6 +135,8 @@ std::string FormatWithTime(const WindowDump& dump, bool with_time) {
     AppendPlacement(out, dialog.x, dialog.y, dialog.width, dialog.height);
     out += dialog.active ? " | active | " : " | inactive | ";
     out += OneLine(dialog.text) + "\n";
+    if (dialog.icon != DumpBoxIcon::kNotABox)
+      out += std::string("\ticon ") + IconName(dialog.icon) + "\n";
   }
   for (const DumpMenu& menu : dump.menus) AppendMenu(out, menu);
   out += "== beeps " + std::to_string(dump.beeps) + "\n";

@@ -10,6 +10,7 @@
 //   <TAB>@ <row> <first column>-<last column>:<attribute in hexadecimal>   (one per run)
 //   == bar <object name> | <top|left> | <shown|hidden> | <button> <button> ...
 //   == dialog <object name> | <title> | <x>,<y>,<width>,<height> | <active|inactive> | <its text>
+//   <TAB>icon <stop|exclamation|information|question|none>   (a message box's icon)
 //   == menu <object name> | <title> | <x>,<y>,<width>,<height>
 //   <TAB>> <item text> | <enabled|greyed>[ | checked]   (one per item; "<TAB>> -" a separator)
 //   == beeps <count>
@@ -21,7 +22,8 @@
 // checked; "-" is a separator. A dialog is "active" once it is the program's active window, the
 // one that keys typed now reach; until the window manager has given it the focus they go to the
 // window behind it. (A popup dialog, the I/O pane's input field, takes the keys through its grab
-// and is never the active window.) The menus are the popup menus open on the screen, in the
+// and is never the active window.) A message box is a dialog whose text is the box's and which
+// has an icon line. The menus are the popup menus open on the screen, in the
 // order given, each with its items.
 #pragma once
 #include <cstdint>
@@ -48,12 +50,14 @@ struct DumpWindow {
 };
 
 // An open dialog or message box; all texts UTF-8.
+enum class DumpBoxIcon { kNotABox, kNone, kStop, kExclamation, kInformation, kQuestion };
 struct DumpDialog {
   std::string object_name;
   std::string title;
   int x = 0, y = 0, width = 0, height = 0;
   bool active = false;  // the program's active window: it has the keyboard
   std::string text;
+  DumpBoxIcon icon = DumpBoxIcon::kNotABox;  // a message box's icon
 };
 
 // A control bar of the frame (the tool bar, the window bar) and its buttons.

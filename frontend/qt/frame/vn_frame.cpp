@@ -540,8 +540,9 @@ void VN_Frame::GiveEngineCloseKey() {
   for (int i = 0; i < kCloseKeyResumes && EngineCoroutineAlive() &&
                   GuiRequest != kGuiEngineFinished;
        ++i) {
+    // The engine's error box (the state file that cannot be written, ...), as at any other time.
     if (GuiRequest == kGuiErrorBox)
-      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxStopOk);
+      ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxExclamationOk);
     GuiRequest = 0;
     KeyEventRecord.Character = 0;
     KeyEventRecord.KeyCode = kWindowShutDown;

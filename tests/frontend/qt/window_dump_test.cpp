@@ -136,6 +136,32 @@ TEST(WindowDump, BarsFollowTheWindowsAndMenusTheDialogsWithTheOtherLinesAsBefore
   EXPECT_EQ(FormatWindowDump(DumpWithBarsAndMenus()), expected);
 }
 
+// A message box is listed as a dialog with its text, followed by a line with its icon; any
+// other dialog has no icon line.
+TEST(WindowDump, AMessageBoxHasItsIconOnTheLineBehindIt) {
+  struct Case {
+    DumpBoxIcon icon;
+    const char* line;
+  };
+  const Case cases[] = {{DumpBoxIcon::kStop, "\ticon stop\n"},
+                        {DumpBoxIcon::kExclamation, "\ticon exclamation\n"},
+                        {DumpBoxIcon::kInformation, "\ticon information\n"},
+                        {DumpBoxIcon::kQuestion, "\ticon question\n"},
+                        {DumpBoxIcon::kNone, "\ticon none\n"}};
+  for (const Case& c : cases) {
+    WindowDump dump = FixedDump();
+    dump.dialogs[0].icon = c.icon;
+    const std::string text = FormatWindowDump(dump);
+    const std::string box_line =
+        "== dialog ExitQuestion | VANTREL | 440,400,400,120 | active | Exit VANTREL OK?\n";
+    EXPECT_NE(text.find(box_line + c.line + "== dialog FindDialog | "), std::string::npos)
+        << c.line << text;
+    // Only the box has an icon line.
+    EXPECT_EQ(text.find("\ticon "), text.rfind("\ticon ")) << text;
+  }
+  EXPECT_EQ(FormatWindowDump(FixedDump()).find("\ticon "), std::string::npos);
+}
+
 TEST(WindowDump, EmptyDumpHasItsLastLines) {
   EXPECT_EQ(FormatWindowDump(WindowDump{}), "== beeps 0\n== time 0\n== status |  | \n");
 }

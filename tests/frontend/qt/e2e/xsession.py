@@ -125,8 +125,9 @@ def missing_tools():
 
 class Dump:
     """The window dump, taken apart: windows by kind with their rows and runs, the frame's bars
-    with their buttons, dialogs, open popup menus with their items, the beep count, the time and
-    the status bar's fields."""
+    with their buttons, dialogs (a message box with its icon: "stop", "exclamation", ...; None
+    for another dialog), open popup menus with their items, the beep count, the time and the
+    status bar's fields."""
 
     def __init__(self, text):
         self.text = text
@@ -139,7 +140,12 @@ class Dump:
         self.status = None
         window = None
         menu = None
+        dialog = None
         for line in text.split("\n"):
+            if dialog is not None and line.startswith("\ticon "):
+                dialog["icon"] = line[len("\ticon "):]
+                continue
+            dialog = None
             if menu is not None and line.startswith("\t> "):
                 item = line[len("\t> "):]
                 if item == "-":
@@ -172,9 +178,10 @@ class Dump:
                 window = None
             elif line.startswith("== dialog "):
                 fields = line[len("== dialog "):].split(" | ")
-                self.dialogs.append({"name": fields[0], "title": fields[1],
-                                     "geometry": fields[2], "active": fields[3] == "active",
-                                     "text": " | ".join(fields[4:])})
+                dialog = {"name": fields[0], "title": fields[1], "geometry": fields[2],
+                          "active": fields[3] == "active", "text": " | ".join(fields[4:]),
+                          "icon": None}
+                self.dialogs.append(dialog)
                 window = None
             elif line.startswith("== beeps "):
                 self.beeps = int(line.split()[2])
