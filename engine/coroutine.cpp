@@ -265,6 +265,9 @@ uint16_t GetGuiEvent(uint16_t state) {
     if (TraceSampleState == 2) {
       GuiRequest = kGuiTraceHistory;
       TraceSampleState = 0;
+    } else if (RefreshAfterLineRequest != 0) {
+      GuiRequest = kGuiRefreshDataWindows;
+      RefreshAfterLineRequest = 0;
     }
   }
   YieldToGui();

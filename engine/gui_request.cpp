@@ -8,6 +8,7 @@ uintptr_t GuiRequestBlock[kGuiRequestBlockWords] = {};
 uint32_t CodeCursorMode = 0;
 uint16_t TraceSampleState = 0;
 uint32_t InLineRequest = 0;
+uint16_t RefreshAfterLineRequest = 0;
 uint32_t DeferredRequest = 0;
 uint32_t DeferredRequestArgument = 0;
 uint16_t BeepPending = 0;

@@ -132,6 +132,9 @@ extern uintptr_t GuiRequestBlock[kGuiRequestBlockWords];  // 0..2 arguments, 3 r
 extern uint32_t CodeCursorMode;    // 1 while the cursor is in the code pane
 extern uint16_t TraceSampleState;  // 0, 1 sampling, 2 stopped (history refresh pending)
 extern uint32_t InLineRequest;     // 1 while RunLineRequest runs
+// 1 when a line request's operation asked for the window refresh, which cannot be served
+// inside the request: the engine's next wait at the command line raises it.
+extern uint16_t RefreshAfterLineRequest;
 extern uint32_t DeferredRequest;   // 0 none, 1..10 a plug-in request, 0xFF while it runs
 extern uint32_t DeferredRequestArgument;
 extern uint16_t BeepPending;  // beeps the window side plays at its next paint

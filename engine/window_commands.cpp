@@ -278,6 +278,13 @@ int RunLineRequest(const char* text, int kind) {
     }
   });
   failed = CommandError != 0 || PendingErrorId != 0;
+  // The window refresh that an operation asks for (after the watches it deleted, say) is
+  // carried out after the request, at the engine's next wait at the command line: the window
+  // side that runs the request serves nothing meanwhile.
+  if (GuiRequest == kGuiRefreshDataWindows) {
+    RefreshAfterLineRequest = 1;
+    GuiRequest = 0;
+  }
   InLineRequest = 0;
   CommandCursor = saved_cursor;
   CommandError = saved_error;

@@ -156,6 +156,7 @@ void ResetModuleState() {
   ResetLocalLines();
   PendingInput = nullptr;
   GuiRequest = 0;
+  RefreshAfterLineRequest = 0;
   CodeCursorMode = 0;  // a new engine has its input cursor on the command line
   CommandPhase = kCommandPhaseIdle;
   StatusMessageCode = 0;

@@ -288,8 +288,10 @@ void LoadProgramFromGui(const std::string& name, bool path_flag) {
   if (FrameCommandHooks.wait_cursor) FrameCommandHooks.wait_cursor(true);
   // The load shows its progress in the dialog.
   SetProgressMode(kDownloadDialogWanted);
-  RunLineRequest(text.c_str(), kRunLineLoad);
-  if (StatusMessageCode != 0 && (StatusMessageCode & kStatusSucceededBit) == 0) {
+  // Only a load that failed shows its message in the box: a load that succeeded may have left
+  // a message of its own (the system-call entry that moved) for the status bar.
+  const bool failed = RunLineRequest(text.c_str(), kRunLineLoad) != 0;
+  if (failed && StatusMessageCode != 0 && (StatusMessageCode & kStatusSucceededBit) == 0) {
     // Assigned in two branches: GCC 12's release build takes the two temporaries of a
     // conditional expression for uninitialised.
     std::string message;

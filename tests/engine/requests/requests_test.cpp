@@ -281,6 +281,51 @@ TEST_F(LineRequestTest, GuiRequestInsideARequestGives729) {
   StatusMessageCode = 0;
 }
 
+TEST_F(LineRequestTest, AWindowRefreshRaisedInsideARequestIsServedAtTheNextWait) {
+  // The refresh is the one request a line request's operation may ask for without the 729
+  // answer: the engine raises it at its next wait at the command line. Any other request
+  // still gives 729 and is not served.
+  static uint16_t raised;
+  struct Case {
+    uint16_t raised;
+    uint16_t status;  // the status message after the request
+    bool served;      // the request is served at the next tick
+  };
+  const Case cases[] = {
+      {kGuiRefreshDataWindows, 0, true},
+      {kGuiCodeWindowForward, 0x801D, false},
+      {kGuiRefreshBreakWindow, 0x801D, false},
+  };
+  for (const Case& c : cases) {
+    HeadlessHost host;
+    host.Start({});
+    CodePane.RedrawCodePane = [] { RaiseGuiRequest(raised); };
+    raised = c.raised;
+    ASSERT_TRUE(host.AtCommandLine());
+    const size_t served_before = host.requests().size();
+    StatusMessageCode = 0;
+    EXPECT_EQ(RunLineRequest("", 11), 0) << c.raised;
+    EXPECT_EQ(StatusMessageCode, c.status) << c.raised;
+    EXPECT_EQ(GuiRequest, 0) << c.raised;
+    // Nothing is served before the engine runs again.
+    EXPECT_EQ(host.requests().size(), served_before) << c.raised;
+    host.Tick();
+    const std::vector<uint16_t> after(host.requests().begin() + served_before,
+                                      host.requests().end());
+    EXPECT_EQ(std::count(after.begin(), after.end(), c.raised), c.served ? 1 : 0) << c.raised;
+    // Served once: the next tick asks for nothing more.
+    host.Tick();
+    EXPECT_EQ(std::count(host.requests().begin() + served_before, host.requests().end(),
+                         c.raised),
+              c.served ? 1 : 0)
+        << c.raised;
+    EXPECT_TRUE(host.AtCommandLine());
+    StatusMessageCode = 0;
+    DestroyEngineCoroutine();
+    ResetModuleState();
+  }
+}
+
 TEST_F(LineRequestTest, AddressRequestAndItsFailure) {
   HeadlessHost host;
   host.Start({});

@@ -223,8 +223,12 @@ TEST_F(WatchSessionTest, TheDeleteKeyALoadAndInitDeleteWatches) {
   for (const char* command : {"W ?g_point", "W ?g_int", "W ?g_char"})
     ASSERT_EQ(Output(command), "") << command;
   ASSERT_EQ(WatchTable.count, 3);
+  StatusMessageCode = 0;
   EXPECT_EQ(RunLineRequest("2", 3), 0);
   ASSERT_EQ(WatchTable.count, 2);
+  // The deletion's window refresh waits for the engine's next wait: no status message (729).
+  EXPECT_EQ(StatusMessageCode, 0);
+  EXPECT_EQ(RefreshAfterLineRequest, 1);
   std::vector<std::string> lines = WatchLinesNow();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_TRUE(StartsWith(lines[1], " 2| (char )g_char")) << lines[1];
