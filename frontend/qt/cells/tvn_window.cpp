@@ -622,7 +622,8 @@ void TVNWindow::HandleRightButton(QPoint client_point, bool ctrl, int key) {
     if (CellWindows.code_cursor_to_row) CellWindows.code_cursor_to_row(row + 1);
     index = 4;  // the Run menu
   }
-  if (isMaximized()) ++index;
+  // A maximised child puts no entry of its own into this menu bar (its system menu and buttons
+  // stand in the bar's corners), so the index is the same while it is maximised.
   QMenu* menu = CellWindows.frame_popup ? CellWindows.frame_popup(index) : nullptr;
   menu_tick = now;
   if (menu) menu->exec(view_->mapToGlobal(at));

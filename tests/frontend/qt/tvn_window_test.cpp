@@ -424,7 +424,10 @@ TEST_F(CellWindowTest, TheContextMenuIsTheActiveWindowsPopup) {
       {"after 4 ticks", code, 104, 0, false, false, 5, -1, -1},
       {"while selecting: nothing", code, 110, kSelecting, false, false, -1, -1, -1},
       {"Ctrl in a code window: the Run menu at the row", code, 120, 0, true, false, 4, -1, 3},
-      {"maximised: one popup further", code, 130, 0, false, true, 6, -1, -1},
+      // The bar has no entry for a maximised child's system menu: the popups stay where they
+      // are.
+      {"maximised: still the window's own menu", code, 130, 0, false, true, 5, -1, -1},
+      {"maximised, Ctrl: still the Run menu", code, 140, 0, true, true, 4, -1, 3},
   };
   for (const Step& s : steps) {
     popups.clear();
