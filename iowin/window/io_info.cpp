@@ -450,36 +450,29 @@ void TIOInfo::BuildRegisterView() {
   char text[kIoStringBufferBytes];
   char number[40];
 
-  // Row 0: title and name.
-  SetPosition(0, 0);
-  WriteChar(' ');
+  // Row 0: title and name, with the read mask over it from column 37 (a long title runs on
+  // under the mask's groups and behind it).
+  std::string row = " ";
   GetIoString(item.title, text, sizeof text);
-  WriteText(text, std::strlen(text));
-  WriteText(" (", 2);
+  row += text;
+  row += " (";
   GetIoString(item.name, text, sizeof text);
-  WriteText(text, std::strlen(text));
-  WriteChar(')');
+  row += text;
+  row += ')';
+  SetPosition(0, 0);
+  WriteText(IoMaskRow(row, item.read_mask, bits, 'R'));
 
-  // Rows 0 and 1: the read and write masks, in groups of four bits.
-  for (int row = 0; row < 2; ++row) {
-    const uint32_t mask = row == 0 ? item.read_mask : item.write_mask;
-    const char mark = row == 0 ? 'R' : 'W';
-    for (int bit = bits - 1; bit >= 0; --bit) {
-      SetPosition(IoBitColumn(bit, bits), row);
-      WriteChar(((mask >> bit) & 1u) != 0 ? static_cast<uint8_t>(mark) : '-');
-    }
-  }
-
-  // Row 1: the address (and the second address).
-  SetPosition(1, 1);
-  WriteText("Address :", 9);
-  SetPosition(kIoValueColumn, 1);
+  // Row 1: the address (and the second address), with the write mask.
+  row = " Address :";
+  row.resize(kIoValueColumn, ' ');
   if ((item.flags & kIoItemSecondAddress) != 0)
     std::snprintf(number, sizeof number, "%08lX (%08lX)", static_cast<unsigned long>(item.address),
                   static_cast<unsigned long>(item.second_address));
   else
     std::snprintf(number, sizeof number, "%08lX", static_cast<unsigned long>(item.address));
-  WriteText(number, std::strlen(number));
+  row += number;
+  SetPosition(0, 1);
+  WriteText(IoMaskRow(row, item.write_mask, bits, 'W'));
 
   // Row 2: the data, the buttons and the bits.
   SetPosition(1, 2);

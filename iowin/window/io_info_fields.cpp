@@ -24,6 +24,24 @@ int IoBitAtColumn(int column, int bits) {
   return position < bits ? bits - 1 - position : -1;
 }
 
+std::string IoMaskRow(std::string row, uint32_t mask, int bits, char mark) {
+  const size_t first = static_cast<size_t>(IoBitColumn(bits - 1, bits));
+  const size_t end = static_cast<size_t>(IoBitColumn(0, bits)) + 1;
+  if (row.size() < end) row.resize(end, ' ');
+  // The characters of the row as written, found from its start (a trail byte can have a lead
+  // byte's value): a pair across either edge of the mask loses its other half.
+  for (size_t at = 0; at < row.size();) {
+    const bool pair = IsCellLeadByte(static_cast<uint8_t>(row[at])) && at + 1 < row.size();
+    if (pair && at < first && at + 1 >= first) row[at] = ' ';
+    if (pair && at < end && at + 1 >= end) row[at + 1] = ' ';
+    at += pair ? 2 : 1;
+  }
+  for (size_t column = first; column < end; ++column) row[column] = ' ';
+  for (int bit = bits - 1; bit >= 0; --bit)
+    row[static_cast<size_t>(IoBitColumn(bit, bits))] = ((mask >> bit) & 1u) != 0 ? mark : '-';
+  return row;
+}
+
 uint32_t PackIoField(uint32_t value, uint32_t mask) {
   uint32_t packed = 0, out = 1;
   for (uint32_t bit = 1; bit != 0; bit <<= 1) {

@@ -16,6 +16,13 @@ int IoRegisterBits(uint16_t size);
 int IoBitColumn(int bit, int bits);
 int IoBitAtColumn(int column, int bits);
 
+// A header row of the register view (CP932) with a mask written over it from column 37: `mark`
+// for each bit of `mask` that is set, '-' for the others, most significant bit first, and a
+// blank in the column before bits 3, 7, ... 27. A double-byte character of the row that the
+// mask cuts in two (its lead byte before column 37, or its trail byte after the mask) leaves a
+// blank for its remaining half.
+std::string IoMaskRow(std::string row, uint32_t mask, int bits, char mark);
+
 // The register bits of `mask`, packed towards bit 0 in their order (the lowest mask bit becomes
 // bit 0), and the reverse: `field_value`'s bits from bit 0 up into the mask's bits from the
 // lowest up. Both walk the 32 bits one by one, never shifting by 32.

@@ -244,6 +244,39 @@ TEST_F(IoInfoTest, MasksUnreadValuesAndLongFieldNamesMoveWhatTheyShow) {
   }
 }
 
+TEST(IoMaskRows, TheMaskWritesItsGroupBlanksOverALongTitleAndCutsNoCharacterInTwo) {
+  // "ー" in CP932: a lead byte 0x81 and a trail byte 0x5B. A lead byte left before the mask
+  // would pair with its first mark ("ヽ" is 0x81 0x52, 0x52 being 'R').
+  const std::string kBar = "\x81\x5b";
+  struct Case {
+    const char* name;
+    std::string row;
+    uint32_t mask;
+    int bits;
+    char mark;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a short title", " Port (P0)", 0xFF, 8, 'R', At({{1, "Port (P0)"}, {37, "RRRR RRRR"}})},
+      {"16 bits, the groups of four", " Masked (MASKED)", 0x00FF, 16, 'R',
+       At({{1, "Masked (MASKED)"}, {37, "---- ---- RRRR RRRR"}})},
+      {"a title under the mask: blanks between the groups, the rest behind the mask",
+       " " + std::string(59, 'x') + " (LONG)", 0xF0, 8, 'R',
+       std::string(" ") + std::string(36, 'x') + "RRRR ----" + std::string(14, 'x') + " (LONG)"},
+      {"a double-byte character across column 37 loses its lead byte",
+       " " + std::string(35, 'a') + kBar + "bcdefghijkl", 0xF0, 8, 'W',
+       " " + std::string(35, 'a') + " " + "WWWW ----" + "jkl"},
+      {"and one across the mask's end its trail byte",
+       " " + std::string(44, 'a') + kBar + "(X)", 0x0F, 8, 'R',
+       " " + std::string(36, 'a') + "---- RRRR" + " (X)"},
+      {"whole characters before and behind the mask stay",
+       " " + std::string(34, 'a') + kBar + std::string(9, 'b') + kBar, 0xFF, 8, 'R',
+       " " + std::string(34, 'a') + kBar + "RRRR RRRR" + kBar},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IoMaskRow(c.row, c.mask, c.bits, c.mark), c.expected) << c.name;
+}
+
 TEST_F(IoInfoTest, TheGroupViewListsTheChildrenAndTheSelectedRowMovesWithTheKeys) {
   Show("GRP");
   ASSERT_EQ(IoPaneState, kIoPaneGroup);
