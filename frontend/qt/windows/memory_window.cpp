@@ -170,19 +170,33 @@ int TMemoryWindow::GetLineText(int row, int line, char* buffer, size_t size) {
 }
 
 int TMemoryWindow::FormatLine(int row) {
+  // The hit's column is one of the whole line, which the row may show from a later unit on:
+  // the base leaves it alone, and it is marked here where it shows.
+  const int32_t hit = hit_line;
+  hit_line = 0;
   const int length = TSubWindow::FormatLine(row);
-  if (row < 0 || row >= rows || marker_row != row + 1) return length;
-  // The cursor is the one unit, not a bar: the line is plain and the unit inverted while the
-  // window has the focus.
+  hit_line = hit;
+  if (row < 0 || row >= rows) return length;
   const int width = std::min<int>(columns, kSharedLineSize);
-  std::memset(SharedLineBuffers.attributes, kAttributePlain, static_cast<size_t>(width));
-  if (!focus_flag) return length;
-  const std::string line(reinterpret_cast<const char*>(SharedLineBuffers.characters),
-                         static_cast<size_t>(std::max(length, 0)));
-  const int column = MemoryCursorColumn();
-  const int unit_width = IsFloat(unit_) ? UnitWidth(WholeLine(CursorLine())) : digits_;
-  for (int c = column; c < column + unit_width && c < width; ++c)
-    SharedLineBuffers.attributes[c] = kAttributeInverse2;
+  if (marker_row == row + 1) {
+    // The cursor is the one unit, not a bar: the line is plain and the unit inverted while the
+    // window has the focus.
+    std::memset(SharedLineBuffers.attributes, kAttributePlain, static_cast<size_t>(width));
+    if (focus_flag) {
+      const int column = MemoryCursorColumn();
+      const int unit_width = IsFloat(unit_) ? UnitWidth(WholeLine(CursorLine())) : digits_;
+      for (int c = column; c < column + unit_width && c < width; ++c)
+        SharedLineBuffers.attributes[c] = kAttributeInverse2;
+    }
+  }
+  // The search hit, drawn over the cursor unit, at its column less the hidden units' columns;
+  // a hit inside the hidden units is not shown.
+  if (hit_line != 0 && static_cast<uint32_t>(hit_line) == top_line + row + 1) {
+    int column = hit_column;
+    if (first_shown_unit != 0 && column >= kAddressColumns)
+      column -= UnitColumn(first_shown_unit) - kAddressColumns;
+    if (hit_column < kAddressColumns || column >= kAddressColumns) MarkSearchHit(column, width);
+  }
   return length;
 }
 

@@ -150,20 +150,23 @@ int TSubWindow::FormatLine(int row) {
     cell_attribute = attribute == kLineNormal ? kAttributePlain : kAttributeThird;
   }
   std::memset(SharedLineBuffers.attributes, cell_attribute, static_cast<size_t>(width));
-  // The search hit, or ">>>" at the right edge when it lies at the last column or beyond.
-  if (hit_line != 0 && static_cast<uint32_t>(hit_line) == top_line + row + 1 && width > 0) {
-    if (hit_column + 1 >= width) {
-      int at = width >= 3 ? width - 3 : 0;
-      int n = std::min(3, width - at);
-      std::memcpy(SharedLineBuffers.characters + at, ">>>", static_cast<size_t>(n));
-      std::memset(SharedLineBuffers.attributes + at, kAttributeFound, static_cast<size_t>(n));
-    } else {
-      int end = std::min<int>(width, hit_column + std::max<int>(hit_length, 1));
-      std::memset(SharedLineBuffers.attributes + hit_column, kAttributeFound,
-                  static_cast<size_t>(end - hit_column));
-    }
-  }
+  if (hit_line != 0 && static_cast<uint32_t>(hit_line) == top_line + row + 1)
+    MarkSearchHit(hit_column, width);
   return static_cast<int>(length);
+}
+
+void TSubWindow::MarkSearchHit(int column, int width) {
+  if (width <= 0 || column < 0) return;
+  if (column + 1 >= width) {
+    int at = width >= 3 ? width - 3 : 0;
+    int n = std::min(3, width - at);
+    std::memcpy(SharedLineBuffers.characters + at, ">>>", static_cast<size_t>(n));
+    std::memset(SharedLineBuffers.attributes + at, kAttributeFound, static_cast<size_t>(n));
+  } else {
+    int end = std::min<int>(width, column + std::max<int>(hit_length, 1));
+    std::memset(SharedLineBuffers.attributes + column, kAttributeFound,
+                static_cast<size_t>(end - column));
+  }
 }
 
 void TSubWindow::DrawListLine(int row) {

@@ -159,6 +159,10 @@ class TSubWindow : public TVNWindow {
   bool BaseLineText(int line, char* buffer, size_t size);
   // The saved position becomes the current one.
   void SavePosition();
+  // Marks the search hit in the row of SharedLineBuffers, `width` columns wide, when it starts
+  // at `column`: the hit's cells, or ">>>" at the right edge when it lies at the last column
+  // or beyond.
+  void MarkSearchHit(int column, int width);
   // Whether a mouse selection is being dragged.
   bool Dragging() const;
   // Whether the target runs in the background.

@@ -19,6 +19,8 @@
 
 #include "engine/window_side.h"
 #include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/dialogs/dialog_base.h"
+#include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/dialogs/memory_dialogs.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/memory_window.h"
@@ -283,6 +285,43 @@ TEST_F(MemoryWindowTest, TheCursorWalksUnitsScrollsByAThirdAndWrapsToTheNextLine
   Key(Qt::Key_Left);  // and back to the last unit of the line before
   EXPECT_EQ(window_->CursorLine(), 0u);
   EXPECT_EQ(window_->column_page, 31);
+}
+
+TEST_F(MemoryWindowTest, TheTextASearchFoundIsHighlightedWhereItShows) {
+  // Distinct bytes in a line, one pair near its start and one near its end (the window shows
+  // fewer units than a line of 32 holds, so finding that one scrolls the columns).
+  Run("EB 100042 C3 5A");
+  Run("EB 10005C A7 E1");
+  ListWindowSearch = [](TVNWindow* window, int again, uint32_t start, uint32_t count) {
+    return window->SearchWindowLines(again, static_cast<int32_t>(start),
+                                     static_cast<int32_t>(count));
+  };
+  struct Case {
+    const char* text;
+    uint16_t first_unit;  // the first shown unit after the search, 0 or later
+  } cases[] = {{"C3 5A", 0}, {"A7 E1", 1}};
+  for (const Case& c : cases) {
+    ASSERT_EQ(window_->SetAddress(0x100000, 32), 1);
+    ASSERT_LT(window_->visible_units(), 32) << "the window is narrower than a line";
+    FindHistory().text = c.text;
+    window_->search_direction = 1;
+    window_->Find(1, true);
+    ASSERT_EQ(window_->CursorLine(), 2u) << c.text;
+    EXPECT_EQ(window_->first_shown_unit != 0, c.first_unit != 0) << c.text;
+    const DumpWindow dump = window_->DumpEntry("Memory", true);
+    const std::string& row = dump.rows[static_cast<size_t>(window_->cursor_row)];
+    const size_t at = row.find(c.text);
+    ASSERT_NE(at, std::string::npos) << c.text << ": " << row;
+    const std::vector<uint16_t>& attributes = dump.attributes[static_cast<size_t>(window_->cursor_row)];
+    // The found text's cells are highlighted, and only those.
+    for (size_t column = 0; column < row.size(); ++column) {
+      const bool found = column >= at && column < at + std::strlen(c.text);
+      EXPECT_EQ(attributes[column] == kAttributeFound, found)
+          << c.text << " column " << column << ": " << row;
+    }
+  }
+  ListWindowSearch = nullptr;
+  FindHistory() = ComboHistory{};
 }
 
 TEST_F(MemoryWindowTest, UnitsBeyondTheCapturedLineAreNotReached) {
