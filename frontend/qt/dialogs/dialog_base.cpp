@@ -38,6 +38,18 @@ ComboHistory& FindHistory() {
   return history;
 }
 
+QComboBox* MakeHistoryComboBox(QWidget* parent, int id) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::number(id));
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  // The editable box's own completer would finish a typed "100880" as the entry "100880,21".
+  box->setCompleter(nullptr);
+  box->lineEdit()->setMaxLength(kDialogTextLimit);
+  box->setMinimumContentsLength(kDialogTextLimit);
+  return box;
+}
+
 void FillComboFromHistory(QComboBox* box, const ComboHistory& history) {
   box->clear();
   for (const std::string& entry : history.entries)

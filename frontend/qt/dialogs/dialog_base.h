@@ -39,6 +39,10 @@ struct ComboHistory {
 // The Find dialog's history, which also feeds the find-next commands.
 ComboHistory& FindHistory();
 
+// An editable combo box over a history, with the object name `id`: it takes at most
+// kDialogTextLimit characters and inserts nothing into its list by itself. It completes
+// nothing either: the history only offers its entries, so Enter takes exactly what was typed.
+QComboBox* MakeHistoryComboBox(QWidget* parent, int id);
 // Fills `box` from `history`.
 void FillComboFromHistory(QComboBox* box, const ComboHistory& history);
 // Reads the box's text (cut to kDialogTextLimit bytes of CP932, never inside a double-byte

@@ -18,12 +18,7 @@ FindDialog::FindDialog(QWidget* frame, uint16_t* direction, std::string* text)
   setWindowTitle(QStringLiteral("文字列検索"));
   setModal(true);
   auto* label = new QLabel(QStringLiteral("文字列(&F)"), this);
-  text_box_ = new QComboBox(this);
-  text_box_->setObjectName(QStringLiteral("100"));
-  text_box_->setEditable(true);
-  text_box_->setInsertPolicy(QComboBox::NoInsert);
-  text_box_->lineEdit()->setMaxLength(kDialogTextLimit);
-  text_box_->setMinimumContentsLength(kDialogTextLimit);
+  text_box_ = MakeHistoryComboBox(this, 100);
   label->setBuddy(text_box_);
   auto* group = new QGroupBox(QStringLiteral("方向(&X)"), this);
   group->setObjectName(QStringLiteral("101"));

@@ -31,12 +31,7 @@ InspectorInputDialog::InspectorInputDialog(QWidget* frame, const QString& object
   setWindowTitle(title);
   setModal(true);
   auto* label = new QLabel(label_text, this);
-  text_box_ = new QComboBox(this);
-  text_box_->setObjectName(QStringLiteral("100"));
-  text_box_->setEditable(true);
-  text_box_->setInsertPolicy(QComboBox::NoInsert);
-  text_box_->lineEdit()->setMaxLength(kDialogTextLimit);
-  text_box_->setMinimumContentsLength(kDialogTextLimit);
+  text_box_ = MakeHistoryComboBox(this, 100);
   label->setBuddy(text_box_);
 
   const DialogButtons dialog_buttons = MakeDialogButtons(this, [help_topic] { return help_topic; });

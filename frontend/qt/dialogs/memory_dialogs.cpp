@@ -13,16 +13,6 @@
 
 namespace {
 
-QComboBox* MakeTextBox(QDialog* dialog, int id) {
-  auto* box = new QComboBox(dialog);
-  box->setObjectName(QString::number(id));
-  box->setEditable(true);
-  box->setInsertPolicy(QComboBox::NoInsert);
-  box->lineEdit()->setMaxLength(kDialogTextLimit);
-  box->setMinimumContentsLength(kDialogTextLimit);
-  return box;
-}
-
 // OK, Cancel and Help in a row, below `fields`.
 void LayOut(QDialog* dialog, QLayout* fields, int help_topic) {
   const DialogButtons buttons = MakeDialogButtons(dialog, [help_topic] { return help_topic; });
@@ -48,7 +38,7 @@ MemAdrDialog::MemAdrDialog(QWidget* frame, ComboHistory* addresses, int units, S
   setObjectName(QStringLiteral("MemAdrDialog"));
   setWindowTitle(QStringLiteral("ｱﾄﾞﾚｽ指定"));
   setModal(true);
-  address_box_ = MakeTextBox(this, 100);
+  address_box_ = MakeHistoryComboBox(this, 100);
   units_edit_ = new QLineEdit(this);
   units_edit_->setObjectName(QStringLiteral("101"));
   units_edit_->setMaxLength(kDialogTextLimit);
@@ -98,8 +88,8 @@ MemEnterDialog::MemEnterDialog(QWidget* frame, ComboHistory* addresses, ComboHis
   setObjectName(QStringLiteral("MemEnterDialog"));
   setWindowTitle(QStringLiteral("ﾃﾞｰﾀ設定"));
   setModal(true);
-  address_box_ = MakeTextBox(this, 100);
-  value_box_ = MakeTextBox(this, 102);
+  address_box_ = MakeHistoryComboBox(this, 100);
+  value_box_ = MakeHistoryComboBox(this, 102);
   auto* address_label = new QLabel(QStringLiteral("ｱﾄﾞﾚｽ(&A)"), this);
   address_label->setBuddy(address_box_);
   auto* value_label = new QLabel(QStringLiteral("ﾃﾞｰﾀ(&D)"), this);

@@ -21,12 +21,7 @@ InsWatchString::InsWatchString(QWidget* frame, int inspect, std::string* text)
   setModal(true);
   label_ = new QLabel(inspect ? QStringLiteral("ｲﾝｽﾍﾟｸﾄ(&I)") : QStringLiteral("ｳｫｯﾁ(&W)"), this);
   label_->setObjectName(QStringLiteral("100"));
-  text_box_ = new QComboBox(this);
-  text_box_->setObjectName(QStringLiteral("101"));
-  text_box_->setEditable(true);
-  text_box_->setInsertPolicy(QComboBox::NoInsert);
-  text_box_->lineEdit()->setMaxLength(kDialogTextLimit);
-  text_box_->setMinimumContentsLength(kDialogTextLimit);
+  text_box_ = MakeHistoryComboBox(this, 101);
   label_->setBuddy(text_box_);
 
   const int topic = inspect ? kInspectStringHelpTopic : kWatchStringHelpTopic;

@@ -97,12 +97,7 @@ BreakPointDialog::BreakPointDialog(QWidget* frame)
     : TInputDialog(frame, QStringLiteral("BreakPointDialog"),
                    QStringLiteral("ﾌﾞﾚｰｸﾎﾟｲﾝﾄの設定")) {
   set_help_topic(kBreakPointHelpTopic);
-  address_ = new QComboBox(this);
-  address_->setObjectName(QStringLiteral("100"));
-  address_->setEditable(true);
-  address_->setInsertPolicy(QComboBox::NoInsert);
-  address_->lineEdit()->setMaxLength(kDialogTextLimit);
-  address_->setMinimumContentsLength(kDialogTextLimit);
+  address_ = MakeHistoryComboBox(this, 100);
   pass_count_ = MakeEdit(101, kDialogTextLimit);
   command_ = MakeEdit(102, kBreakPointCommandLimit);
   AddRow(QStringLiteral("ｱﾄﾞﾚｽ(&A)"), address_);

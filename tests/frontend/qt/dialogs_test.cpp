@@ -14,8 +14,11 @@
 
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/find_dialog.h"
+#include "frontend/qt/dialogs/ins_dialogs.h"
 #include "frontend/qt/dialogs/list_dialogs.h"
+#include "frontend/qt/dialogs/memory_dialogs.h"
 #include "frontend/qt/dialogs/vn_list_box.h"
+#include "frontend/qt/dialogs/watch_dialog.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -79,6 +82,45 @@ TEST(ComboHistories, AnEqualEntryMovesToTheTopAndThe31stPushesOutTheOldest) {
   EXPECT_EQ(box.itemText(0), QStringLiteral("new"));
   EXPECT_EQ(box.findText(QStringLiteral("1")), -1) << "the oldest is gone";
   EXPECT_EQ(text, "new");
+}
+
+TEST(ComboHistories, NoHistoryBoxCompletesWhatIsTyped) {
+  // A history entry that begins with the typed text stays an offer: what is typed is what the
+  // box holds, so Enter never takes an entry that only began like it.
+  uint16_t word = 1;
+  std::string text;
+  ComboHistory addresses, values;
+  FindDialog find(nullptr, &word, &text);
+  InsWatchString watch(nullptr, 0, &text);
+  InsRngDialog range(nullptr, "", [](const std::string&) { return true; });
+  InsChgDialog change(nullptr, [](const std::string&) { return true; });
+  MemAdrDialog address(nullptr, &addresses, 16, [](const std::string&) { return true; });
+  MemEnterDialog entry(nullptr, &addresses, &values,
+                       [](const std::string&, const std::string&, std::string*, std::string*) {
+                         return true;
+                       });
+  int boxes = 0;
+  // (The breakpoint dialog's address box is the frame dialogs' test's.)
+  for (QDialog* dialog :
+       std::initializer_list<QDialog*>{&find, &watch, &range, &change, &address, &entry}) {
+    for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+      ++boxes;
+      const std::string where = dialog->objectName().toStdString() + " box " +
+                                box->objectName().toStdString();
+      box->clear();
+      box->addItem(QStringLiteral("100880,21"));
+      box->addItem(QStringLiteral("1008"));
+      box->setEditText(QString());
+      ASSERT_EQ(box->count(), 2) << where;
+      dialog->show();
+      box->lineEdit()->setFocus();
+      QTest::keyClicks(box->lineEdit(), QStringLiteral("100880"));
+      EXPECT_EQ(box->currentText().toStdString(), "100880") << where;
+      EXPECT_FALSE(box->lineEdit()->hasSelectedText()) << where;
+      dialog->hide();
+    }
+  }
+  EXPECT_EQ(boxes, 7) << "every history box was tried";
 }
 
 TEST(ComboHistories, ATextIsCutTo29BytesWithoutSplittingADoubleByteCharacter) {

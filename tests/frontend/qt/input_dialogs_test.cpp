@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,21 @@ TEST_F(InputDialogsTest, TheBreakpointAddressHistoryKeepsARepeatOnceAtTheTop) {
   ASSERT_EQ(next.address()->count(), 2) << "the next dialog opens with the history";
   EXPECT_EQ(next.address()->itemText(0), QStringLiteral("100000"));
   EXPECT_EQ(next.address()->currentText(), QStringLiteral("100000"));
+}
+
+TEST_F(InputDialogsTest, TheBreakpointAddressHistoryOffersButNeverCompletesWhatIsTyped) {
+  // An entry that begins with the typed address stays in the list: OK hands BP the address as
+  // typed.
+  BreakPointHistory().entries = {"100880,21", "1008"};
+  BreakPointDialog dialog(nullptr);
+  dialog.show();
+  ASSERT_EQ(dialog.address()->count(), 2);
+  dialog.address()->setEditText(QString());
+  dialog.address()->lineEdit()->setFocus();
+  QTest::keyClicks(dialog.address()->lineEdit(), QStringLiteral("100880"));
+  EXPECT_EQ(dialog.address()->currentText(), QStringLiteral("100880"));
+  dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
+  EXPECT_EQ(requests_, (std::vector<Request>{{"100880,1", 0}}));
 }
 
 TEST_F(InputDialogsTest, TheFrameNumberDialogTakesSixteenBitsAndRefusesMore) {
