@@ -90,14 +90,39 @@ QAction* UnknownCommandAction(QToolBar* bar, int id) {
   return action;
 }
 
+// A further button of a command already on the bar: a bar shows an action once however often
+// it is added, so the repeat is an action of the bar's own that shows what the command's shows
+// (picture, texts, enabled and checked state) and runs the command.
+QAction* RepeatedCommandAction(QToolBar* bar, QAction* command) {
+  auto* repeat = new QAction(bar);
+  repeat->setObjectName(command->objectName());
+  repeat->setProperty("commandId", command->property("commandId"));
+  auto mirror = [repeat, command] {
+    repeat->setIcon(command->icon());
+    repeat->setText(command->text());
+    repeat->setToolTip(command->toolTip());
+    repeat->setStatusTip(command->statusTip());
+    repeat->setCheckable(command->isCheckable());
+    repeat->setChecked(command->isChecked());
+    repeat->setEnabled(command->isEnabled());
+  };
+  mirror();
+  QObject::connect(command, &QAction::changed, repeat, mirror);
+  QObject::connect(repeat, &QAction::triggered, command, [command] { command->trigger(); });
+  return repeat;
+}
+
 void AddCommand(QToolBar* bar, int id, int picture_id) {
   FrameCommands* commands = FrameCommands::Get();
   QAction* action = commands ? commands->action(id) : nullptr;
   if (!action || (bar == Bars.tool_bar && !IsToolBarButton(id))) {
     action = UnknownCommandAction(bar, id);
-  } else if (action->icon().isNull() || picture_id != id) {
-    QIcon icon = CommandPicture(picture_id);
-    if (!icon.isNull()) action->setIcon(icon);
+  } else {
+    if (action->icon().isNull() || picture_id != id) {
+      QIcon icon = CommandPicture(picture_id);
+      if (!icon.isNull()) action->setIcon(icon);
+    }
+    if (bar->actions().contains(action)) action = RepeatedCommandAction(bar, action);
   }
   bar->addAction(action);
   if (QWidget* button = bar->widgetForAction(action)) {

@@ -70,6 +70,38 @@ TEST_F(BarsTest, TheToolBarKeepsItsDefinitionAndAnUnknownIdAsAButtonWithoutAPict
   EXPECT_TRUE(actions[0]->isEnabled());
 }
 
+TEST_F(BarsTest, AButtonTheDefinitionHoldsTwiceShowsTwiceAndBothRunTheCommand) {
+  Build({kGo, kStep, kToolBarSeparator, kGo, kToolBarSeparator, kGo}, kToolBarShown);
+  EXPECT_EQ(Bars.tool_bar->Entries(),
+            (std::vector<int>{kGo, kStep, -1, kGo, -1, kGo}));
+  QList<QAction*> actions = Bars.tool_bar->actions();
+  ASSERT_EQ(actions.size(), 6);
+  QAction* go = FrameCommands::Get()->action(kGo);
+  ASSERT_EQ(actions[0], go);
+  for (int at : {3, 5}) {
+    // Each repeat has a button of its own on the bar, with the command's picture.
+    QWidget* button = Bars.tool_bar->widgetForAction(actions[at]);
+    ASSERT_NE(button, nullptr) << at;
+    EXPECT_TRUE(button->isVisible()) << at;
+    EXPECT_NE(button, Bars.tool_bar->widgetForAction(go)) << at;
+    EXPECT_FALSE(actions[at]->icon().isNull()) << at;
+  }
+  // The repeats follow the command's enabler and run the command.
+  for (bool enabled : {false, true}) {
+    go->setEnabled(enabled);
+    EXPECT_EQ(actions[3]->isEnabled(), enabled);
+    EXPECT_EQ(actions[5]->isEnabled(), enabled);
+  }
+  int runs = 0;
+  QObject::connect(go, &QAction::triggered, [&runs] { ++runs; });
+  actions[5]->trigger();
+  EXPECT_EQ(runs, 1);
+  // A rebuild from the same definition gives the same bar again.
+  RebuildToolBar();
+  EXPECT_EQ(Bars.tool_bar->Entries(),
+            (std::vector<int>{kGo, kStep, -1, kGo, -1, kGo}));
+}
+
 TEST_F(BarsTest, TheWindowBarHasItsSideButtonAndOneButtonPerWindowWithHistoryGreyed) {
   Build({}, kWindowBarShown);
   EXPECT_EQ(Bars.window_bar->Entries(),
