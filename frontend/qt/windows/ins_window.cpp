@@ -223,7 +223,13 @@ bool TInsWindow::SetRange(const std::string& text) {
   top_line = saved_top_line = top;
   cursor_row = saved_cursor_row = line_count > 1 ? 1 : 0;
   const int wanted = static_cast<int>(std::min<uint32_t>(line_count, kRangeRows));
-  if (wanted != rows) PlaceInClient(pos(), wanted);
+  if (wanted != rows) {
+    // The grid the window is given now: its size handling, when the new size arrives, finds
+    // the rows unchanged and leaves the range's top line and the cursor where they are (a
+    // window grown to hold every line would otherwise go back to the first).
+    rows = static_cast<uint16_t>(wanted);
+    PlaceInClient(pos(), wanted);
+  }
   TSubWindow::Refresh(1);
   return true;
 }

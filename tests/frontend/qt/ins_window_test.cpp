@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -181,6 +182,42 @@ TEST_F(InspectorWindowTest, TheRangeDialogSetsElementsFiveToNineThenGrowsToIndex
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[1].rfind("  [20] = ", 0), 0u) << rows[1];
   EXPECT_EQ(window->cursor_row, 1);
+}
+
+TEST_F(InspectorWindowTest, ASingleIndexComesToTheTopWithTheCursorOnItAlsoInAGrownWindow) {
+  // The range grows to hold the index and a window's rows after it; the window then grows to
+  // the new line count, and its size handling must not bring the first line back to the top.
+  struct Case {
+    const char* expression;
+    const char* index;
+    const char* top_row;  // the element on the first row under the header
+  } cases[] = {
+      {"g_array", "2", "  [2] = "},
+      {"g_array", "4", "  [4] = "},
+      {"g_greeting", "3", "  [3] = "},
+  };
+  for (const Case& c : cases) {
+    TInsWindow* window = Inspect(c.expression);
+    ASSERT_NE(window, nullptr) << c.expression;
+    const int rows_before = window->rows;
+    WithDialog([&] { window->RunCommand(442); },
+               [&](InspectorInputDialog* dialog) { Type(dialog, c.index); });
+    // The new size reaches the window's grid.
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    const std::vector<std::string> rows = Rows(window);
+    ASSERT_GE(rows.size(), 2u) << c.expression << " " << c.index;
+    EXPECT_EQ(rows[1].rfind(c.top_row, 0), 0u) << c.expression << " " << c.index << ": " << rows[1];
+    EXPECT_EQ(window->cursor_row, 1) << c.expression << " " << c.index;
+    EXPECT_EQ(window->CursorLine(),
+              static_cast<uint32_t>(std::atoi(c.index) - window->lines().first_index() + 1))
+        << c.expression << " " << c.index;
+    if (std::string(c.expression) == "g_array") {
+      EXPECT_NE(window->rows, rows_before) << "the window took another size";
+    }
+    delete window;
+    QApplication::processEvents();
+    RememberedInspectorRange = {};  // the next inspector starts with its own line count
+  }
 }
 
 TEST_F(InspectorWindowTest, AReversedRangeKeepsTheDialogOpenAndTheRange) {
