@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "engine/window_side.h"
+#include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "platform/host_files.h"
@@ -73,6 +75,25 @@ std::string MemoFileBytes(const QString& text, int* unconvertible) {
   }
   if (unconvertible) *unconvertible = missing;
   return out;
+}
+
+QString MemoTypeableText(const QString& text, int* refused) {
+  int left_out = 0;
+  QString kept;
+  std::string cp932;
+  if (vplatform::Utf8ToCp932Exact(text.toStdString(), &cp932)) {
+    kept = text;
+  } else {
+    for (const QChar *p = text.constData(), *end = p + text.size(); p < end;) {
+      const int width = p->isHighSurrogate() && p + 1 < end ? 2 : 1;
+      const QString one(p, width);
+      if (vplatform::Utf8ToCp932Exact(one.toStdString(), &cp932)) kept += one;
+      else ++left_out;
+      p += width;
+    }
+  }
+  if (refused) *refused = left_out;
+  return kept;
 }
 
 // ---- the editor ----
@@ -288,7 +309,47 @@ void TEditMemo::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  int refused = 0;
+  const QString kept = MemoTypeableText(event->text(), &refused);
+  if (refused > 0) {
+    Beep();
+    if (!kept.isEmpty()) insertPlainText(kept);
+    event->accept();
+    return;
+  }
   JEditFile::keyPressEvent(event);
+}
+
+void TEditMemo::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) {
+    JEditFile::insertFromMimeData(source);
+    return;
+  }
+  int refused = 0;
+  const QString kept = MemoTypeableText(source->text(), &refused);
+  if (refused == 0) {
+    JEditFile::insertFromMimeData(source);
+    return;
+  }
+  Beep();
+  if (kept.isEmpty()) return;
+  QMimeData taken;
+  taken.setText(kept);
+  JEditFile::insertFromMimeData(&taken);
+}
+
+void TEditMemo::inputMethodEvent(QInputMethodEvent* event) {
+  int refused = 0;
+  const QString kept = MemoTypeableText(event->commitString(), &refused);
+  if (refused == 0) {
+    JEditFile::inputMethodEvent(event);
+    return;
+  }
+  Beep();
+  QInputMethodEvent taken(event->preeditString(), event->attributes());
+  taken.setCommitString(kept, event->replacementStart(), event->replacementLength());
+  JEditFile::inputMethodEvent(&taken);
+  event->accept();
 }
 
 void TEditMemo::focusInEvent(QFocusEvent* event) {

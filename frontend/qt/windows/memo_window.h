@@ -41,6 +41,9 @@ inline constexpr int kFindNext = 483;
 // Characters without a CP932 form are written as '?' and counted in `unconvertible`.
 QString MemoTextFromFile(const std::string& bytes);
 std::string MemoFileBytes(const QString& text, int* unconvertible = nullptr);
+// What the memo takes of a typed or pasted `text`: its characters that have a CP932 form (the
+// file's), in their order; the others are left out and counted in `refused`.
+QString MemoTypeableText(const QString& text, int* refused);
 
 class TEditMemo : public JEditFile {
  public:
@@ -85,7 +88,11 @@ class TEditMemo : public JEditFile {
   bool match_case = true;
 
  protected:
+  // Typed, pasted, dropped and composed text reaches the memo without the characters the file
+  // cannot hold: they are refused with a beep, as the engine windows refuse them.
   void keyPressEvent(QKeyEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 

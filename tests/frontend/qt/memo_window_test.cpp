@@ -16,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "engine/window_side.h"
+#include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "tests/frontend/qt/window_records.h"
@@ -182,6 +185,67 @@ TEST_F(MemoWindowTest, TheMemoFileIsReadAndASavedMemoKeepsItsBytes) {
   EXPECT_EQ(MemoBytes(), kJapaneseLine + "\r\n" + kSecondLine + "!");
   EXPECT_FALSE(window->editor()->document()->isModified());
   EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(MemoWindowTest, ACharacterWithoutACp932FormIsRefusedWithABeepWhenTypedPastedOrComposed) {
+  // "€", "é" and an emoji have no CP932 form; "→" and the Japanese text have one. What the
+  // memo takes it saves as it shows, never with a '?' in place of a character.
+  struct Case {
+    const char* name;
+    QString input;
+    QString taken;
+    int beeps;        // pasted or composed: one text, one beep
+    int typed_beeps;  // typed: one beep per refused key
+  };
+  const Case cases[] = {
+      {"a CP932 text is taken whole", kJapaneseText + QStringLiteral("→x"),
+       kJapaneseText + QStringLiteral("→x"), 0, 0},
+      {"the euro sign and an e with acute are left out", QStringLiteral("a€bé"),
+       QStringLiteral("ab"), 1, 2},
+      {"a character outside the basic plane is left out whole",
+       QStringLiteral("1") + QString::fromUcs4(U"\U0001F600") + QStringLiteral("2"),
+       QStringLiteral("12"), 1, 1},
+      {"nothing left: nothing taken", QStringLiteral("€"), QString(), 1, 1},
+  };
+  enum Way { kTyped, kPasted, kComposed };
+  for (Way way : {kTyped, kPasted, kComposed}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (way == kTyped ? " (typed)" : way == kPasted ? " (pasted)" : " (composed)"));
+      TMemoWindow* window = Make("");
+      TEditMemo* editor = window->editor();
+      ASSERT_TRUE(editor->toPlainText().isEmpty());
+      editor->setFocus();
+      ResetBeepCount();
+      switch (way) {
+        case kTyped:
+          // One key event per character, as a keyboard sends them.
+          for (const QChar *p = c.input.constData(), *end = p + c.input.size(); p < end;) {
+            const int width = p->isHighSurrogate() && p + 1 < end ? 2 : 1;
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(p, width));
+            QApplication::sendEvent(editor, &press);
+            p += width;
+          }
+          break;
+        case kPasted:
+          QApplication::clipboard()->setText(c.input);
+          ASSERT_TRUE(window->RunCommand(memo_command::kPaste));
+          break;
+        case kComposed: {
+          QInputMethodEvent commit;
+          commit.setCommitString(c.input);
+          QApplication::sendEvent(editor, &commit);
+          break;
+        }
+      }
+      EXPECT_EQ(editor->toPlainText(), c.taken);
+      EXPECT_EQ(BeepCount(), static_cast<uint64_t>(way == kTyped ? c.typed_beeps : c.beeps));
+      int unconvertible = -1;
+      MemoFileBytes(editor->toPlainText(), &unconvertible);
+      EXPECT_EQ(unconvertible, 0) << "nothing is saved as '?'";
+      delete window;
+    }
+  }
 }
 
 TEST_F(MemoWindowTest, WordStarCharactersMoveTheCaretAcrossLineEnds) {
