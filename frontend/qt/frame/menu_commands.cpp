@@ -103,10 +103,12 @@ constexpr MenuItem kHelpMenu[] = {
     {kAbout, "VANTRELについて(&A)..."},
 };
 
-// Menu 100: File 1, Edit 2, Container 2, the child's popup, Window 2, Help 1.
+// Menu 100: File 1, Edit 2, Container 2, the child's popup, Window 2, Help 1. The Run menu's
+// access key is G (its first item's, Go): R is the Register window's menu's, which stands in
+// the bar while that window is active.
 const MenuPopup kMainMenu[] = {
     {"ﾌｧｲﾙ(&F)", kFileMenu},      {"編集(&E)", kEditMenu},     {"検索(&S)", kSearchMenu},
-    {"設定(&O)", kSettingsMenu},  {"実行(&R)", kRunMenu},      {"", {}, true},
+    {"設定(&O)", kSettingsMenu},  {"実行(&G)", kRunMenu},      {"", {}, true},
     {"表示(&V)", kViewMenu},      {"ｳｲﾝﾄﾞｳ(&W)", kWindowMenu}, {"ﾍﾙﾌﾟ(&H)", kHelpMenu},
 };
 

@@ -246,7 +246,7 @@ class MenuBarTest : public CommandTest {
 
 TEST_F(MenuBarTest, HasThePopupsInTheirPlacesWithTheChildsAsTheSixth) {
   EXPECT_EQ(commands_->popup(0)->title(), QString::fromUtf8("ﾌｧｲﾙ(&F)"));
-  EXPECT_EQ(commands_->popup(4)->title(), QString::fromUtf8("実行(&R)"));
+  EXPECT_EQ(commands_->popup(4)->title(), QString::fromUtf8("実行(&G)"));
   EXPECT_EQ(commands_->popup(5), nullptr);  // no child popup yet
   EXPECT_EQ(commands_->popup(8)->title(), QString::fromUtf8("ﾍﾙﾌﾟ(&H)"));
   auto* window = new QMdiSubWindow;
@@ -258,6 +258,50 @@ TEST_F(MenuBarTest, HasThePopupsInTheirPlacesWithTheChildsAsTheSixth) {
   EXPECT_EQ(commands_->popup(6)->title(), QString::fromUtf8("表示(&V)"));
   commands_->ChildActivated(nullptr);
   EXPECT_EQ(commands_->popup(5), nullptr);
+  delete window;
+}
+
+TEST_F(MenuBarTest, AltRWithTheRegisterWindowActiveOpensItsMenuAndAltGTheRunMenu) {
+  // The Register window's popup "ﾚｼﾞｽﾀ(&R)" in the child's place: its access key is its own,
+  // and the Run menu answers to G.
+  frame_->resize(800, 600);
+  frame_->show();
+  QApplication::setActiveWindow(frame_.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  auto* window = new QMdiSubWindow;
+  auto* registers = new QMenu(QString::fromUtf8("ﾚｼﾞｽﾀ(&R)"), window);
+  registers->setObjectName("childMenu");
+  registers->addAction(QStringLiteral("x"));
+  window->setWidget(new QWidget);
+  commands_->ChildActivated(window);
+  ASSERT_EQ(commands_->popup(5), registers);
+  QMenu* run = commands_->popup(4);
+  struct Case {
+    Qt::Key key;
+    QMenu* opens;
+  } cases[] = {{Qt::Key_R, registers},
+               {Qt::Key_G, run},
+               {Qt::Key_F, commands_->popup(0)},
+               {Qt::Key_V, commands_->popup(6)}};
+  for (const Case& c : cases) {
+    // The frame active again after the popup before.
+    QApplication::setActiveWindow(frame_.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    QTest::keyClick(frame_.get(), c.key, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(c.opens->isVisible()) << c.opens->title().toStdString();
+    for (QMenu* other : {registers, run, commands_->popup(0), commands_->popup(6)}) {
+      if (other != c.opens) {
+        EXPECT_FALSE(other->isVisible()) << other->title().toStdString();
+      }
+    }
+    // Esc closes the popup, a second Esc leaves the menu bar.
+    QTest::keyClick(c.opens, Qt::Key_Escape);
+    QTest::keyClick(frame_->menuBar(), Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_FALSE(c.opens->isVisible());
+  }
+  commands_->ChildActivated(nullptr);
   delete window;
 }
 

@@ -1,5 +1,5 @@
 """End to end: a person drives `vantrel` from its menus under Xvfb. File > Load opens the load
-dialog, the demo program typed into it loads; Run > Go runs to a breakpoint as F5 would; Window >
+dialog, the demo program typed into it loads; Run > Go (Alt+G, G) runs to a breakpoint as F5 would; Window >
 Tile arranges the windows in the program's own columns; View > window bar hides the window bar;
 the exit then writes the bars' state and the tiled placement into the project file."""
 import os
@@ -101,7 +101,7 @@ def run(args):
             x.key("Return")
             x.wait_dump(lambda d: any(r == ">BP hanoi" for r in command_rows(d)), 30,
                         "the breakpoint")
-            menu(x, "r", "g", command_point)
+            menu(x, "g", "g", command_point)
             x.wait_dump(lambda d: any(r.startswith("hanoi(disks=4") for r in command_rows(d)),
                         60, "the stop in hanoi")
 
