@@ -348,7 +348,8 @@ void AbortWithError(int16_t n) {
   if (n == kErrorCommand) CommandError = 0;
   if (engine_error) {
     CloseMacroInputFile();
-    CloseRedirectOutputFile();
+    // A '>' file whose flush fails keeps its old file: that is said too.
+    if (!CloseRedirectOutputFile()) PrintErrorMessage(kErrorDiskFull);
   }
   AbortToRetmain();
 }

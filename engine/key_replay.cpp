@@ -11,6 +11,7 @@
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
+#include "target/link/link_log.h"
 #include "target/target_state.h"
 
 int32_t KeyReplayFile = 0;
@@ -167,13 +168,26 @@ void RecordKey() {
     bytes[1] = EngineKeyEvent.key_code;
     bytes[2] = EngineKeyEvent.character;
   }
-  WriteFileBytes(KeyRecordFile, bytes, sizeof bytes);  // a write error is ignored
+  // A record that misses keys is no record of the session: a failed write (a full disk) is
+  // reported, and the recording ends there.
+  if (WriteFileBytes(KeyRecordFile, bytes, sizeof bytes) != static_cast<int32_t>(sizeof bytes)) {
+    CloseFile(KeyRecordFile);
+    KeyRecordFile = 0;
+    KeyRecordDirty = 0;
+    ReportFileWriteFailure(KeyFileName);
+    return;
+  }
   KeyRecordDirty = 1;
 }
 
 // Closes the record file and opens it again at its end, so that the keys so far are on disk.
 void FlushRecordFile() {
-  CloseFile(KeyRecordFile);
+  if (CloseFile(KeyRecordFile) != 0) {
+    KeyRecordFile = 0;
+    KeyRecordDirty = 0;
+    ReportFileWriteFailure(KeyFileName);
+    return;
+  }
   int32_t handle = OpenHostFile(KeyFileName, 1);
   if (handle > 0) {
     SeekFile(handle, 0, 2);
@@ -202,14 +216,17 @@ void OpenKeyFiles() {
 }
 
 void CloseKeyRecordFile() {
-  if (KeyRecordFile) CloseFile(KeyRecordFile);
+  const bool failed = KeyRecordFile && CloseFile(KeyRecordFile) != 0;
   KeyRecordFile = 0;
   KeyRecordDirty = 0;
+  if (failed) ReportFileWriteFailure(KeyFileName);
 }
 
 void ResetKeyReplay() {
   CloseReplay();
-  CloseKeyRecordFile();
+  if (KeyRecordFile) CloseFile(KeyRecordFile);
+  KeyRecordFile = 0;
+  KeyRecordDirty = 0;
   ReplayWaitBudget = 0;
   ReplayWaitCost = 0;
   ReplayWaitCounter = 0;
@@ -238,6 +255,8 @@ int StepKeyReplay() {
     Hooks.ReportTargetAccessError();
     TargetAccessError = 0;
   }
+  // A link log that a full disk stopped is reported at the next wait for a key.
+  if (const char* log = TakeLinkLogFailure()) ReportFileWriteFailure(log);
   return 0;
 }
 

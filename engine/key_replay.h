@@ -27,7 +27,7 @@ extern uint32_t ReplayWaitChanges;
 // Start-up: creates the record file or opens the replay file named by -LOG / -KEY. A file that
 // cannot be made or opened silently disables recording or replay.
 void OpenKeyFiles();
-// Shut-down: the record file is closed (the only place it is).
+// Shut-down: the record file is closed (the only place it is); a close that fails is reported.
 void CloseKeyRecordFile();
 // Closes both files and resets the replay state (a new engine, tests).
 void ResetKeyReplay();

@@ -923,10 +923,11 @@ void RedirectWriteChar(uint8_t c) {
   write(&c, 1);
 }
 
-void CloseRedirectOutputFile() {
-  if (RedirectOutputFile) CloseFile(RedirectOutputFile);
+bool CloseRedirectOutputFile() {
+  const bool closed = !RedirectOutputFile || CloseFile(RedirectOutputFile) == 0;
   RedirectOutputFile = 0;
   g_redirect_after_lead = false;
+  return closed;
 }
 
 int ReadMacroInputChar() {

@@ -51,8 +51,9 @@ void CloseMacroInputFile();
 // The '>' / '>>' output file receives console bytes 8 to 253 while it is open.
 inline int32_t& RedirectOutputFile = MacroLanguage.RedirectOutputFile;
 void RedirectWriteChar(uint8_t c);
-// Closes the output file as it is (no ^Z end mark): the error path.
-void CloseRedirectOutputFile();
+// Closes the output file as it is (no ^Z end mark): the error path. False when the close
+// failed (a '>' file then keeps its old file).
+bool CloseRedirectOutputFile();
 
 // 1 with a line in InputLineBuffer, 0 when there is none.
 int FetchInputLine();

@@ -2,6 +2,7 @@
 #include "engine/messages.h"
 
 #include <cstring>
+#include <string>
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
@@ -115,6 +116,12 @@ void ShowErrorBox(uint16_t n, const char* text) {
     return;
   }
   WindowSide.ShowMessageBox("VANTREL ERROR", SkipLeadingLineFeed(MessageText), 0);
+}
+
+void ReportFileWriteFailure(const char* name) {
+  std::string text = name ? name : "";
+  text += EngineStringResource(kErrorDiskFull + 1u);
+  ShowErrorBox(kErrorBoxText, text.c_str());
 }
 
 // Status messages come through the hint form of StatusMessageCode: string 700 + the low bits.

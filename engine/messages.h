@@ -33,6 +33,9 @@ void PrintMessage(int n);
 void ShowErrorBox(uint16_t n, const char* text);
 constexpr uint16_t kErrorBoxText = 0;                // the box shows the text given
 constexpr uint16_t kErrorBoxTargetMessage = 0xFFFF;  // the box shows TargetMessage
+// A file the engine writes on its own (the key record, a link log) that could not be written
+// or closed: a box names it with "ディスクがいっぱいです" (CP932 `name`).
+void ReportFileWriteFailure(const char* name);
 
 void PostStatusMessage(uint16_t n, int16_t kind);
 // Kinds of PostStatusMessage: what n is and what the window side shows.

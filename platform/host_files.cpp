@@ -446,8 +446,12 @@ int HostWriteFileAtomically(const std::string& name, const void* data, size_t si
 
 int HostWriteChangedFileAtomically(const std::string& name, const void* data, size_t size) {
   // A file that already holds these bytes stays as it is: a rewrite would only cost the flush
-  // to the disk that makes the replacement safe.
-  if (!name.empty() && FileHolds(ResolveHostPath(name, true), data, size)) return 0;
+  // to the disk that makes the replacement safe. A folder that would refuse the new file is
+  // still told, as the rewrite would tell it: the replacement's file is made and removed again.
+  if (!name.empty() && FileHolds(ResolveHostPath(name, true), data, size)) {
+    const int handle = HostCreateReplacement(name);
+    return handle < 0 || HostDiscardFile(handle) != 0 ? -1 : 0;
+  }
   return HostWriteFileAtomically(name, data, size);
 }
 

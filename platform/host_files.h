@@ -64,7 +64,8 @@ bool HostHandleValid(int handle);
 // as it was. Returns 0 or -1.
 int HostWriteFileAtomically(const std::string& name, const void* data, size_t size);
 // The same, except that a regular file that already holds exactly `data` is left untouched:
-// nothing is written or flushed, and the result is 0.
+// nothing is written or flushed, and the result is 0 when a replacement of it could be made
+// there (one is made and removed again), -1 when the folder refuses it.
 int HostWriteChangedFileAtomically(const std::string& name, const void* data, size_t size);
 
 // The debugger's own files that it names at run time (macro files it reads, the key record and

@@ -301,9 +301,10 @@ int SaveProjectSections(ProjectWindowSide& side, std::span<const int> sections) 
   bool ok = ReadProjectFileImage(kProjectFileName, &old_image);
   if (ok) {
     std::string image = BuildProjectImage(side, old_image, sections);
-    // An unchanged file is left alone.
-    if (image != old_image)
-      ok = vplatform::HostWriteFileAtomically(kProjectFileName, image.data(), image.size()) == 0;
+    // An unchanged file is left alone; a folder that refuses its replacement is reported all
+    // the same, as a save that wrote would report it.
+    ok = vplatform::HostWriteChangedFileAtomically(kProjectFileName, image.data(), image.size()) ==
+         0;
   }
   if (ok) return 0;
   ShowProjectError(side, std::string("Can't Write ") + kProjectFileName);

@@ -25,6 +25,7 @@
 #include "target/access/target_access.h"
 #include "target/disasm/disasm_listing.h"
 #include "target/link/driver_api.h"
+#include "target/link/link_log.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/memory_commands.h"
 #include "target/registers/register_commands.h"
@@ -108,6 +109,8 @@ void CloseTarget() {
   if (TvxHandle == 0) return;
   TvxClose(TvxHandle);
   TvxHandle = 0;
+  // The link log's last lines, or earlier ones no key wait has reported.
+  if (const char* log = TakeLinkLogFailure()) ReportFileWriteFailure(log);
 }
 
 void ReinitTarget(int full) {

@@ -25,6 +25,12 @@ struct LinkLogFile {
 
 LinkLogFile g_log;
 char g_api_label[kApiCallLabelSize] = "";
+const char* g_failed_log = nullptr;  // the log whose write or close failed, until taken
+
+// Keeps the first failure of a log's write or close until the engine takes it.
+void NoteFailure(const char* name) {
+  if (!g_failed_log) g_failed_log = name;
+}
 
 std::string Format(const char* format, ...) {
   va_list args;
@@ -50,9 +56,19 @@ std::string TimeStamp() {
                 ms % 1000u);
 }
 
-void WriteText(int32_t handle, const std::string& text) {
-  if (handle > 0 && !text.empty())
-    WriteFileBytes(handle, text.data(), static_cast<uint32_t>(text.size()));
+// False when the write failed.
+bool WriteText(int32_t handle, const std::string& text) {
+  if (handle <= 0 || text.empty()) return true;
+  return WriteFileBytes(handle, text.data(), static_cast<uint32_t>(text.size())) ==
+         static_cast<int32_t>(text.size());
+}
+
+// A line of the link log; a failed write closes the log, which stays silent from then on.
+void WriteLinkLog(const std::string& text) {
+  if (WriteText(g_log.handle, text)) return;
+  NoteFailure(kLinkLogName);
+  CloseFile(g_log.handle);
+  g_log = LinkLogFile{};
 }
 
 const char* PhaseText(int phase) {
@@ -92,14 +108,15 @@ void OpenLinkLog(int32_t port, int32_t parameter, const char* product, const cha
   else
     banner += "#   PORT: BUS    \n";
   banner += "#\n";
-  WriteText(handle, banner);
-
-  if (LinkLogOn == 0) {
-    WriteText(handle, "\n# Don't Logging\n");
-    CloseFile(handle);
+  bool ok = WriteText(handle, banner);
+  if (ok && LinkLogOn != 0) {
+    g_log.handle = handle;
     return;
   }
-  g_log.handle = handle;
+  // Without LinkLogOn the file says so and closes; a log whose banner failed closes silent.
+  if (ok) ok = WriteText(handle, "\n# Don't Logging\n");
+  if (CloseFile(handle) != 0) ok = false;
+  if (!ok) NoteFailure(kLinkLogName);
 }
 
 void LogLinkByte(LinkDirection direction, LinkByteKind kind, uint8_t byte, bool failed) {
@@ -112,12 +129,12 @@ void LogLinkByte(LinkDirection direction, LinkByteKind kind, uint8_t byte, bool 
                      ms / 1000u % 60u, ms % 1000u);
       g_log.line_count = 0;
     }
-    WriteText(g_log.handle, text);
+    WriteLinkLog(text);
     return;
   }
-  WriteText(g_log.handle, TimeStamp() + Format("%s(%c-%c) %02X ",
-                                               direction == LinkDirection::kSend ? "SND" : "RCV",
-                                               failed ? 'F' : 'T', static_cast<char>(kind), byte));
+  WriteLinkLog(TimeStamp() + Format("%s(%c-%c) %02X ",
+                                    direction == LinkDirection::kSend ? "SND" : "RCV",
+                                    failed ? 'F' : 'T', static_cast<char>(kind), byte));
   g_log.line_count = 1;
   g_log.have_last = true;
   g_log.last_direction = direction;
@@ -127,7 +144,7 @@ void LogLinkByte(LinkDirection direction, LinkByteKind kind, uint8_t byte, bool 
 void LogApiCall(int phase, const char* text1, const char* text2, uint32_t value) {
   if (phase == kLogBegin) std::snprintf(g_api_label, sizeof g_api_label, "%s:", text1 ? text1 : "");
   if (g_log.handle <= 0) return;
-  WriteText(g_log.handle, CallLine(phase, text1, text2, value));
+  WriteLinkLog(CallLine(phase, text1, text2, value));
   // An API line ends the byte line in progress: the next byte starts a line of its own.
   g_log.have_last = false;
 }
@@ -138,8 +155,8 @@ void AppendErrorLog(int phase, const char* text1, const char* text2, uint32_t va
   if (handle <= 0) handle = CreateNewFile(kErrorLogName);
   if (handle <= 0) return;
   SeekFile(handle, 0, 2);
-  WriteText(handle, CallLine(phase, text1, text2, value));
-  CloseFile(handle);
+  const bool written = WriteText(handle, CallLine(phase, text1, text2, value));
+  if (CloseFile(handle) != 0 || !written) NoteFailure(kErrorLogName);
 }
 
 void LogPrimitiveFailure(const char* name, const char* end_name, const char* item, uint32_t value,
@@ -155,11 +172,17 @@ void DeleteErrorLog() { RemoveFile(kErrorLogName); }
 
 void CloseLinkLog() {
   if (g_log.handle <= 0) return;
-  WriteText(g_log.handle, "\n\n# End of Logging\n");
-  CloseFile(g_log.handle);
+  const bool written = WriteText(g_log.handle, "\n\n# End of Logging\n");
+  if (CloseFile(g_log.handle) != 0 || !written) NoteFailure(kLinkLogName);
   g_log = LinkLogFile{};
 }
 
 bool LinkLogIsOpen() { return g_log.handle > 0; }
 
 const char* ApiCallLabel() { return g_api_label; }
+
+const char* TakeLinkLogFailure() {
+  const char* name = g_failed_log;
+  g_failed_log = nullptr;
+  return name;
+}

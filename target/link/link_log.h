@@ -4,7 +4,9 @@
 //
 // The link log is open only while LinkLogOn is set (TvxOpen always rewrites its banner); the
 // error log is opened, appended to and closed again for every line while ErrorLogOn is set. A
-// log that cannot be opened stays silent; the link works on.
+// log that cannot be opened stays silent; the link works on. A write or close of a log that
+// fails (a full disk) is kept for the engine to report (TakeLinkLogFailure); the link log then
+// closes and stays silent, since what it holds would miss bytes from then on.
 #pragma once
 #include <cstdint>
 
@@ -44,3 +46,5 @@ void CloseLinkLog();
 bool LinkLogIsOpen();
 // The label of the API entry in progress ("TvxReadMemory():").
 const char* ApiCallLabel();
+// The name of the log whose write or close failed since the last call, or nullptr.
+const char* TakeLinkLogFailure();

@@ -1,6 +1,7 @@
 // The host file layer: handles and the mapping of the system's names.
 #include "platform/host_files.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/small_file_system.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -125,6 +126,20 @@ TEST_F(HostFilesTest, ChangedFileWriteLeavesAFileThatHoldsTheBytesAlready) {
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(Names(dir_ + "/Sub"), (std::vector<std::string>{"Main.C", "State.Dat"}));
   }
+}
+
+// A file that holds the bytes already in a folder that would refuse its replacement: the write
+// is reported as failed, though nothing needed writing, as a save that wrote would fail there.
+TEST_F(HostFilesTest, AnUnchangedFileInAFolderThatRefusesItsReplacementIsReported) {
+  vtest::SmallFileSystem folder("vantrel_host_ro_", 64 * 1024);
+  const std::string name = folder.PathOf("State.Dat");
+  std::ofstream(name, std::ios::binary) << "same bytes";
+  ASSERT_EQ(vplatform::HostWriteChangedFileAtomically(name, "same bytes", 10), 0);
+  if (!folder.MakeReadOnly()) GTEST_SKIP() << "the folder cannot be made read-only here";
+  EXPECT_EQ(vplatform::HostWriteChangedFileAtomically(name, "same bytes", 10), -1);
+  folder.MakeWritable();
+  EXPECT_EQ(Contents(name), "same bytes");
+  EXPECT_EQ(Names(folder.path()), std::vector<std::string>{"State.Dat"});
 }
 
 // A replacement takes the old file's place only when it is complete: after a failed write,

@@ -2,6 +2,7 @@
 #include "engine/interpreter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "engine/shared_buffers.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
+#include "platform/host_files.h"
 #include "target/access/target_access.h"
 
 namespace {
@@ -203,6 +205,29 @@ TEST_F(InterpreterTest, AbortWithErrorClosesRedirectionAndSwitchesEchoOn) {
   // Closed as it was: no ^Z end mark; the command echo reached the file.
   EXPECT_EQ(text.find('\x1A'), std::string::npos);
   EXPECT_NE(text.find("NLIST"), std::string::npos);
+  std::remove(name);
+}
+
+// A command's error closes a '>' file, which then takes its old file's place; when its flush
+// fails (a full disk) the old file stays, and that is said after the command's error.
+TEST_F(InterpreterTest, AnAbortWhoseRedirectionCannotBeFlushedSaysSoAndKeepsTheOldFile) {
+  char name[] = "/tmp/vantrel_redir3XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "old listing", 11), 11);
+  close(fd);
+  Run(std::string("> ") + name);
+  ASSERT_NE(RedirectOutputFile, 0);
+  Run("NLIST");
+  vplatform::InjectHostFileFault(vplatform::HostFileFault::kFlush);
+  const std::string out = Run("N 8");  // a command that fails
+  vplatform::InjectHostFileFault(vplatform::HostFileFault::kNone);
+  EXPECT_EQ(RedirectOutputFile, 0);
+  const size_t disk_full = out.find("ディスクがいっぱいです");
+  EXPECT_NE(disk_full, std::string::npos) << out;
+  std::ifstream in(name, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text, "old listing");
   std::remove(name);
 }
 

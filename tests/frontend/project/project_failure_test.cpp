@@ -61,6 +61,19 @@ class ProjectFailureTest : public ProjectTest {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  // The exit's save (SaveInChild) where the folder cannot be written: root writes anywhere, so
+  // the save then runs as an ordinary user, for whom the folder is read-only; anyone else gets
+  // a folder without write permission. The folder is writable again afterwards.
+  int SaveInReadOnlyFolder() {
+    if (chmod(".", 0755) != 0 || chmod(kProjectFileName, 0644) != 0) return kSetUpFailed;
+    int report = SaveInChild([] {
+      if (geteuid() == 0) return setgid(65534) == 0 && setuid(65534) == 0;
+      return chmod(".", 0555) == 0;
+    });
+    chmod(".", 0755);
+    return report;
+  }
+
   void ExpectOldFileAlone() {
     EXPECT_EQ(ReadBytes(kProjectFileName), image_);
     int entries = 0;
@@ -72,22 +85,30 @@ class ProjectFailureTest : public ProjectTest {
 };
 
 TEST_F(ProjectFailureTest, AFolderThatCannotBeWrittenKeepsTheOldFile) {
-  ASSERT_EQ(chmod(".", 0755), 0);
-  ASSERT_EQ(chmod(kProjectFileName, 0644), 0);
-  int report = SaveInChild([] {
-    // Root writes anywhere: the save then runs as an ordinary user, for whom the folder is
-    // read-only; anyone else gets a folder without write permission.
-    if (geteuid() == 0) return setgid(65534) == 0 && setuid(65534) == 0;
-    return chmod(".", 0555) == 0;
-  });
-  EXPECT_EQ(report, kSaveFailedAndReported);
-  chmod(".", 0755);
+  EXPECT_EQ(SaveInReadOnlyFolder(), kSaveFailedAndReported);
   ExpectOldFileAlone();
   // With the folder writable again the same save goes through.
   ASSERT_EQ(SaveProjectSections(side_, kExitProjectSections), 0);
   std::string saved = ReadBytes(kProjectFileName);
   EXPECT_NE(saved, image_);
   EXPECT_EQ(SectionBytes(saved, kSectionDirectory), "%DIR\r\n/a/new/directory\r\n");
+}
+
+// A save that would write the bytes the file holds already writes nothing, but a folder that
+// refuses the save is reported all the same, as a save that wrote would report it.
+TEST_F(ProjectFailureTest, ASaveThatChangesNothingStillReportsAFolderThatCannotBeWritten) {
+  ASSERT_EQ(SaveProjectSections(side_, kExitProjectSections), 0);
+  image_ = ReadBytes(kProjectFileName);
+  struct stat before {};
+  ASSERT_EQ(stat(kProjectFileName, &before), 0);
+  EXPECT_EQ(SaveInReadOnlyFolder(), kSaveFailedAndReported);
+  ExpectOldFileAlone();
+  // In a folder that takes files the same save leaves the very file in place.
+  ASSERT_EQ(SaveProjectSections(side_, kExitProjectSections), 0);
+  struct stat after {};
+  ASSERT_EQ(stat(kProjectFileName, &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  ExpectOldFileAlone();
 }
 
 TEST_F(ProjectFailureTest, AFullFileSystemInTheMiddleOfTheWriteKeepsTheOldFile) {

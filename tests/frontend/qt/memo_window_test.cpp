@@ -23,7 +23,9 @@
 #include <QTimer>
 #include <QTextBlock>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -33,6 +35,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/small_file_system.h"
 
 namespace {
 
@@ -360,6 +363,46 @@ TEST_F(MemoWindowTest, ASaveThatFailsIsReportedTheCloseRefusedAndTheOldFileKept)
   // Once the folder takes files again, the next close saves.
   EXPECT_TRUE(window->CanClose());
   EXPECT_EQ(MemoBytes(), "lost? old text\r\n");
+}
+
+// A full disk at the close: the write of the new memo fails, and that is reported and the close
+// refused as for a read-only folder; the old memo stays whole (it was never emptied), and no
+// new file is left beside it. Once there is room the same close saves.
+TEST_F(MemoWindowTest, ASaveIntoAFullFileSystemIsReportedAndTheOldMemoKept) {
+  vtest::SmallFileSystem disk("vantrel_memo_full_", 64 * 1024);
+  char previous[4096];
+  ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+  ASSERT_EQ(chdir(disk.path().c_str()), 0);
+  std::string old_text;
+  while (old_text.size() < 8000) old_text += "a line of the old memo, kept whole\r\n";
+  { std::ofstream(kMemoFile, std::ios::binary) << old_text; }
+  TMemoWindow* window = Make();
+  QTest::keyClicks(window->editor(), "new ");
+  // The disk full, or where no file system of the test's own can be had, every write past the
+  // first byte of a file refused as a full disk refuses it.
+  const bool full = disk.Fill();
+  const bool limited = !full && vtest::SmallFileSystem::LimitFileSize(1);
+  const bool closes = window->CanClose();
+  if (limited) vtest::SmallFileSystem::RestoreFileSize();
+  disk.Empty();
+  const std::string kept = ReadAll(disk.PathOf(kMemoFile));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(disk.path()))
+    names.push_back(entry.path().filename().string());
+  const bool saved_after = window->CanClose();
+  const std::string saved = ReadAll(disk.PathOf(kMemoFile));
+  delete window;
+  ASSERT_EQ(chdir(previous), 0);
+  ASSERT_TRUE(full || limited) << "neither a full file system nor a file-size limit";
+  EXPECT_FALSE(closes) << "the close is refused while the text is not on disk";
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_TRUE(warnings[0].contains(QLatin1String(kMemoFile))) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].contains(QStringLiteral("メモを保存できないため終了しません")))
+      << warnings[0].toStdString();
+  EXPECT_EQ(kept, old_text) << "the old memo is whole";
+  EXPECT_EQ(names, std::vector<std::string>{kMemoFile}) << "nothing left beside it";
+  EXPECT_TRUE(saved_after);
+  EXPECT_EQ(saved, "new " + old_text);
 }
 
 TEST_F(MemoWindowTest, ClearingTheWholeTextCanBeUndone) {

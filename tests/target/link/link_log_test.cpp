@@ -3,6 +3,7 @@
 // tests/fixtures/link; the banner's date is the only part that is not fixed by the virtual
 // clock, so it is masked before comparing.
 #include "engine/version.h"
+#include "platform/host_files.h"
 #include "engine/shared_buffers.h"
 #include "tests/target/link/link_fixture.h"
 
@@ -119,6 +120,52 @@ TEST_F(LogTest, WithBothLogsOnAnErrorEntryLeavesTheLinkLogWritten) {
   EXPECT_NE(log.find("RCV(F-R) "), std::string::npos);
   EXPECT_NE(log.find("} END   TvxWriteMemory() zvnerr  - 00000014"), std::string::npos);
   EXPECT_NE(log.find("# End of Logging"), std::string::npos);
+}
+
+// A write of a log that fails (a full disk) is kept for the engine to report, once: the link
+// log closes there and stays silent, an error-log line that failed is told too, and the link
+// works on.
+TEST_F(LogTest, AFailedWriteOfALogIsKeptForTheEngineAndTheLinkLogStops) {
+  using vplatform::HostFileFault;
+  struct Case {
+    const char* what;
+    HostFileFault fault;
+    bool error_log;  // the fault meets the error log's line, else the link log's
+    const char* failed;
+  };
+  const Case cases[] = {
+      {"the link log's write", HostFileFault::kWrite, false, kLinkLogName},
+      {"the link log's close", HostFileFault::kClose, false, kLinkLogName},
+      {"the error log's write", HostFileFault::kWrite, true, kErrorLogName},
+      {"the error log's close", HostFileFault::kClose, true, kErrorLogName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(TakeLinkLogFailure(), nullptr);
+    LinkLogOn = c.error_log ? 0 : 1;
+    ErrorLogOn = c.error_log ? 1 : 0;
+    OpenLinkLog(LinkPort, LinkBaud, VersionTexts.product_name, VersionTexts.file_version);
+    ASSERT_EQ(LinkLogIsOpen(), !c.error_log);
+    ASSERT_EQ(TakeLinkLogFailure(), nullptr) << "the banner went in";
+    vplatform::InjectHostFileFault(c.fault);
+    if (c.error_log) {
+      AppendErrorLog(kLogBegin, "TvxReadMemory():", "ZvnRcvByte()", 0);
+    } else {
+      LogApiCall(kLogBegin, "TvxReadMemory()", "address", 0x00100000);
+      if (c.fault == HostFileFault::kClose) CloseLinkLog();
+    }
+    vplatform::InjectHostFileFault(HostFileFault::kNone);
+    EXPECT_STREQ(TakeLinkLogFailure(), c.failed);
+    EXPECT_EQ(TakeLinkLogFailure(), nullptr) << "told once";
+    EXPECT_FALSE(LinkLogIsOpen());
+    // Nothing more goes into the stopped log, and nothing more is told.
+    const std::string kept = ReadFile(kLinkLogName);
+    LogApiCall(kLogEnd, "TvxReadMemory()", "zvnerr ", 0);
+    EXPECT_EQ(ReadFile(kLinkLogName), kept);
+    EXPECT_EQ(TakeLinkLogFailure(), nullptr);
+  }
+  LinkLogOn = 0;
+  ErrorLogOn = 0;
 }
 
 TEST_F(LogTest, ARunFromABreakpointLogsItsStepAsAnEntryOfItsOwn) {
