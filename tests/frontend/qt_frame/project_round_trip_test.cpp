@@ -89,6 +89,9 @@ class ProjectRoundTripTest : public ::testing::Test {
     ResetProjectFile();
     ExitRequest = 0;
     ChildWindowsCreated = 0;
+    // The connection and its board go with the test: a later frame must not open one.
+    FrameTargetConnection = {};
+    unsetenv("ZVNDRV_COM1");
   }
   // A fresh process: the engine's and the window side's words at their start.
   void Fresh() {

@@ -71,6 +71,9 @@ class FrameEngineTest : public ::testing::Test {
     ResetProjectFile();
     ExitRequest = 0;
     ChildWindowsCreated = 0;
+    // The connection and its board go with the test: a later frame must not open one.
+    FrameTargetConnection = {};
+    unsetenv("ZVNDRV_COM1");
   }
   // A frame whose windows are plain MDI children.
   std::unique_ptr<VN_Frame> MakeFrame() {
