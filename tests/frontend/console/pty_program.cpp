@@ -42,7 +42,7 @@ PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.c
   size.ws_col = static_cast<unsigned short>(options.columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) std::abort();
   tcgetattr(slave_, &original_);
-  Type(options.typed_before_start);
+  TypeBeforeStart(options.typed_before_start);
   int pipe_fds[2] = {-1, -1};
   if (!options.input_is_terminal && pipe(pipe_fds) != 0) std::abort();
 
@@ -116,6 +116,33 @@ void PtyProgram::Type(std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// The kernel hands bytes written to the master side on to the line discipline later, from a
+// worker of its own: a program that changes the terminal's mode before that worker ran gets
+// them in its own mode instead (here: raw, without the echo and with Enter left a carriage
+// return). The bytes are the line discipline's once it has echoed them, so the program is
+// started only once their echo is back.
+void PtyProgram::TypeBeforeStart(std::string_view bytes) {
+  if (bytes.empty()) return;
+  std::string echo;
+  for (char c : bytes) {
+    if (c == '\r' && (original_.c_iflag & ICRNL) && (original_.c_oflag & ONLCR)) {
+      echo += "\r\n";
+    } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+      echo += c;
+    } else {
+      // The echo of other control characters depends on more of the mode.
+      std::fprintf(stderr, "typed_before_start: only printable characters and Enters\n");
+      std::abort();
+    }
+  }
+  if (!(original_.c_lflag & ECHO)) std::abort();
+  Type(bytes);
+  if (!WaitUntil([&] { return output_.find(echo) != std::string::npos; })) {
+    std::fprintf(stderr, "typed_before_start: the terminal never echoed the keys\n");
+    std::abort();
   }
 }
 

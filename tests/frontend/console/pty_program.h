@@ -29,7 +29,8 @@ class PtyProgram {
     // Files written into the scratch directory before the start (name, bytes).
     std::vector<std::pair<std::string, std::string>> files;
     // Typed at the terminal before the program starts, while the terminal is still in the
-    // mode the test set up (its own line discipline reads them).
+    // mode the test set up: the program starts once its line discipline has read (and echoed)
+    // them. Printable characters and Enters only.
     std::string typed_before_start;
   };
   explicit PtyProgram(const Options& options);
@@ -67,6 +68,7 @@ class PtyProgram {
   pid_t pid() const { return pid_; }
 
  private:
+  void TypeBeforeStart(std::string_view bytes);
   bool ReadSome(int timeout_ms);
 
   vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kStayHere, "vantrel_pty"};
