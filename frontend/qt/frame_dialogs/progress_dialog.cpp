@@ -79,7 +79,14 @@ void CloseProgressDialog() {
   TProgressDialog* dialog = g_dialog;
   g_dialog = nullptr;
   dialog->hide();
-  dialog->deleteLater();
+  // Its window goes at once, before the window system's events about it are read. A short load
+  // hides the dialog before the window manager has mapped it; the library, which asked for the
+  // dialog's activation while it was unmapped, asks again when the late map arrives and takes
+  // its own request for a focus-in of the hidden dialog. The dialog's window then going later
+  // counts as a focus-out, and a tenth of a second afterwards the library takes no window of
+  // the program for active, though the frame kept the keyboard: a click into the frame that
+  // came meanwhile is undone, and the keys and menus are dead until another one.
+  delete dialog;
   QCoreApplication::processEvents();
   if (ProgressFrame.resume_heartbeat) ProgressFrame.resume_heartbeat();
 }
