@@ -160,6 +160,35 @@ TEST_F(HistoryWindowTest, FramesShowUnderTheHeaderAndOnlyThoseInViewAreDecoded) 
   EXPECT_EQ(window->decode_count(), decodes);
 }
 
+// The trace display begins a frame's further lines with a blank or a '-' (a separator line):
+// those are drawn plain; a line that begins with anything else is a frame's first line and
+// highlighted.
+TEST_F(HistoryWindowTest, OnlyALineBeginningWithNeitherABlankNorADashIsHighlighted) {
+  struct Case {
+    const char* line;
+    uint16_t attribute;
+  };
+  const Case cases[] = {
+      {"1001 head", kAttributeThird},  {" continued", kAttributePlain},
+      {"----------", kAttributePlain}, {"-1 below zero", kAttributePlain},
+      {"+plus", kAttributeThird},      {"Xletter", kAttributeThird},
+  };
+  Trace([&cases](FakeTrace& t) {
+    // Frame 0 holds the cursor row; frame 1 the lines of the cases, one row each.
+    t.frames = {{"1000 head"}, {}};
+    for (const Case& c : cases) t.frames[1].push_back(c.line);
+  });
+  THistoryWindow* window = Make(10);
+  ASSERT_EQ(window->cursor_row, 1) << "the cursor bar lies on frame 0, above the cases";
+  const DumpWindow dump = window->DumpEntry("History", false);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const int row = 2 + static_cast<int>(i);
+    SCOPED_TRACE(cases[i].line);
+    ASSERT_EQ(Row(window, row), cases[i].line) << "the case's line is on row " << row;
+    EXPECT_EQ(dump.attributes.at(static_cast<size_t>(row)).at(0), cases[i].attribute);
+  }
+}
+
 TEST_F(HistoryWindowTest, ATraceWhoseFramesHaveNoLinesShowsOnlyTheHeader) {
   Trace([](FakeTrace& t) { t.MakeFrames(6, 0); });
   THistoryWindow* window = Make();

@@ -346,6 +346,59 @@ TEST_F(SubWindowTest, AHitPastTheRightEdgeIsMarked) {
   EXPECT_EQ(dump.attributes[static_cast<size_t>(row)][7], window->focus_flag ? kAttributeInverse2 : kAttributePlain);
 }
 
+// Where a hit begins decides how it shows: from the last column on (the last column itself
+// included) as ">>>" in the found colour over the last three columns, before it over its own
+// cells, cut at the right edge. The line's letters tell ">>>" from the line's own text.
+TEST_F(SubWindowTest, AHitFromTheLastColumnOnShowsAsArrowsAtTheRightEdge) {
+  struct Case {
+    const char* name;
+    int from_edge;  // the hit's column: columns - from_edge (from_edge 0 and less lie beyond)
+    bool arrows;
+  };
+  const Case cases[] = {
+      {"far beyond the right edge", -200, true},
+      {"just past the last column", 0, true},
+      {"in the last column", 1, true},
+      {"in the column before the last", 2, false},
+      {"well inside", 40, false},
+  };
+  constexpr int kLength = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListWindow* window = Make(60);
+    const int columns = window->columns;
+    ASSERT_GT(columns, 45) << "room for the cases";
+    const int column = columns - c.from_edge;
+    std::string text;
+    for (int i = 0; i < columns + 300; ++i) text += static_cast<char>('a' + i % 26);
+    window->lines.texts.assign(60, "short");
+    window->lines.texts[45] = text;
+    ListWindowSearch = [column](TVNWindow* w, int, uint32_t, uint32_t) {
+      w->hit_line = 45 + 1;
+      w->hit_column = static_cast<uint16_t>(column);
+      w->hit_length = kLength;
+      return 1;
+    };
+    Activate(window);
+    Key(window, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(window->CursorLine(), 45u) << "the search went to the hit's line";
+    const DumpWindow dump = Dump(window);
+    const size_t row = 45 - window->top_line;
+    std::string shown = text.substr(0, static_cast<size_t>(columns));
+    std::vector<uint16_t> attributes(static_cast<size_t>(columns), kAttributeInverse2);
+    if (c.arrows) {
+      shown.replace(static_cast<size_t>(columns - 3), 3, ">>>");
+      std::fill(attributes.end() - 3, attributes.end(), kAttributeFound);
+    } else {
+      std::fill(attributes.begin() + column,
+                attributes.begin() + std::min(columns, column + kLength), kAttributeFound);
+    }
+    EXPECT_EQ(dump.rows.at(row), shown);
+    EXPECT_EQ(dump.attributes.at(row), attributes);
+    delete window;
+  }
+}
+
 TEST_F(SubWindowTest, FindKeysNeedAStoppedTargetAndTheCommandsDoNot) {
   ListWindow* window = Make(20);
   int searches = 0;
