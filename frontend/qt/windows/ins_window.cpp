@@ -290,6 +290,9 @@ TInsWindow* OpenInspectorWindow(std::unique_ptr<InspectorLines> lines, QPoint po
     return nullptr;
   }
   if (InspectorList.empty()) InspectorRadix = DefaultRadix;
+  // The request's line was printed in the engine's radix; in another one the header is
+  // formatted again, in the inspectors' radix, as every other line of the window is.
+  if (InspectorRadix != DefaultRadix) lines->ClearHeader();
   InspectorBusy = 1;
   QMdiSubWindow* opener = ChildWindowClient->activeSubWindow();
   const QString title = InspectorTitle(*lines);

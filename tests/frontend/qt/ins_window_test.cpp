@@ -304,6 +304,87 @@ TEST_F(InspectorWindowTest, F5SwitchesTheRadixOfEveryInspector) {
   EXPECT_EQ(Rows(rect)[0], rect_before);
 }
 
+// Z, z and Ctrl+Z each maximise the inspector and restore it at the next press. Each key comes
+// with the text the window system gives it (Ctrl+Z: the control character 26).
+TEST_F(InspectorWindowTest, ZAndCtrlZMaximiseTheInspectorAndRestoreIt) {
+  struct Case {
+    const char* name;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Z", Qt::ShiftModifier, "Z"},
+      {"z", Qt::NoModifier, "z"},
+      {"Ctrl+Z", Qt::ControlModifier, "\x1a"},
+  };
+  TInsWindow* window = Inspect("g_rect");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(area_.activeSubWindow(), window);
+  const QRect normal = window->geometry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(window->isMaximized());
+    QTest::sendKeyEvent(QTest::Click, window->view(), Qt::Key_Z, QString::fromLatin1(c.text),
+                        c.modifiers);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_EQ(window->geometry().size(), area_.viewport()->size());
+    QTest::sendKeyEvent(QTest::Click, window->view(), Qt::Key_Z, QString::fromLatin1(c.text),
+                        c.modifiers);
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->geometry(), normal);
+    EXPECT_EQ(InspectorList.size(), 1u) << "the key opened nothing";
+  }
+}
+
+// All open inspectors print in one radix: one opened while another is open takes the radix F5
+// chose last, whatever the engine's radix is meanwhile; only the first of an empty list takes
+// the engine's. g_rect.bottom_right prints {x=30,y=40} in 10 and {x=1E,y=28} in 16.
+TEST_F(InspectorWindowTest, AnInspectorOpenedBesideOthersTakesTheirRadixTheFirstTheEngines) {
+  struct Case {
+    const char* name;
+    bool another_open;
+    uint16_t radix_at_its_opening;  // the engine's, when the one open opened
+    bool f5_in_it;
+    uint16_t engine_radix;  // when the new one opens
+    uint16_t shown;
+  };
+  const Case cases[] = {
+      {"the first, the engine in 16", false, 0, false, 16, 16},
+      {"the first, the engine in 10", false, 0, false, 10, 10},
+      {"beside one switched to 10 by F5", true, 16, true, 16, 10},
+      {"beside one switched to 16 by F5", true, 10, true, 10, 16},
+      {"beside one in 16, the engine since in 10", true, 16, false, 10, 16},
+  };
+  const uint16_t engine_radix = DefaultRadix;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(InspectorList.empty());
+    // The radix the last inspectors had: never the one the case expects.
+    InspectorRadix = c.shown == 10 ? 16 : 10;
+    if (c.another_open) {
+      DefaultRadix = c.radix_at_its_opening;
+      TInsWindow* open = Inspect("g_rect");
+      ASSERT_NE(open, nullptr);
+      ASSERT_EQ(InspectorRadix, c.radix_at_its_opening);
+      if (c.f5_in_it) Key(open, Qt::Key_F5);
+    }
+    DefaultRadix = c.engine_radix;
+    TInsWindow* window = Inspect("g_rect.bottom_right");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(InspectorList.size(), c.another_open ? 2u : 1u) << "the one open stayed open";
+    const std::string header = Rows(window)[0];
+    EXPECT_NE(header.find(c.shown == 10 ? "{x=30,y=40}" : "{x=1E,y=28}"), std::string::npos)
+        << header;
+    EXPECT_EQ(InspectorRadix, c.shown);
+    EXPECT_EQ(DefaultRadix, c.engine_radix) << "the engine's radix stays its own";
+    CloseTopInspector();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  DefaultRadix = engine_radix;
+}
+
 TEST_F(InspectorWindowTest, TheTwentySecondInspectorIsRefusedWithABeep) {
   for (size_t n = 0; n < TInsWindow::kMaxInspectors; ++n) ASSERT_NE(Inspect("g_int"), nullptr) << n;
   ASSERT_EQ(InspectorList.size(), 21u);
