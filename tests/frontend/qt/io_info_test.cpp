@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,7 +137,8 @@ class IoInfoTest : public runtest::EngineTest {
   // while the dialog stays open (the texts are tried in turn).
   void TypeIntoDialog(std::vector<std::string> texts) {
     typed_ = std::move(texts);
-    QTimer::singleShot(0, [this] { TypeNext(); });
+    // Tied to the pane: a dialog that never opened leaves no call behind for a later test.
+    QTimer::singleShot(0, pane_, [this] { TypeNext(); });
   }
   void TypeNext() {
     auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -151,7 +153,7 @@ class IoInfoTest : public runtest::EngineTest {
     QTest::keyClick(edit, Qt::Key_Return);
     if (dialog->isVisible()) {
       dialog_stayed_open_ = true;
-      QTimer::singleShot(0, [this] { TypeNext(); });
+      QTimer::singleShot(0, pane_, [this] { TypeNext(); });
     }
   }
   bool SentCommand(uint8_t code, uint32_t address) {
@@ -537,6 +539,63 @@ TEST_F(IoInfoTest, ACancelledAddressDialogReadsNothingAndKeepsTheEdit) {
   EXPECT_EQ(+CurrentIoItem.address, 0xFFFFF422u);
   EXPECT_TRUE(SentCommand('B', 0xFFFFF422));
   EXPECT_FALSE(pane_->modified());
+}
+
+// A left click on the address (row 1, columns 11 to 17, the last included) offers the one
+// entry "ｱﾄﾞﾚｽの変更(&A)..", and its choice opens the input dialog over the address, nine cells
+// wide, with the address in hex; OK moves the register to the typed address and reads it there,
+// the edit's mark cleared. A click beside the address offers nothing.
+TEST_F(IoInfoTest, ALeftClickOnTheAddressOffersItsPopupAndThenTheAddressDialog) {
+  struct Case {
+    int column;
+    bool offered;
+    const char* typed;  // into the dialog, when it opens
+  };
+  const Case cases[] = {
+      {10, false, nullptr},   {11, true, "FFFFF422"}, {14, true, "FFFFF420"},
+      {17, true, "FFFFF422"}, {18, false, nullptr},
+  };
+  Show("BYTE");
+  std::vector<std::vector<QString>> popups;
+  IoPopupChoice = [&popups](const std::vector<QString>& entries) {
+    popups.push_back(entries);
+    return 1;
+  };
+  const int cw = pane_->cell_width(), ch = pane_->cell_height();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const uint32_t before = CurrentIoItem.address;
+    SetValue(0x11);
+    pane_->set_modified(true);
+    popups.clear();
+    dialog_texts_.clear();
+    edit_places_.clear();
+    ClearTranscript();
+    if (c.offered) TypeIntoDialog({c.typed});
+    QTest::mouseClick(pane_->viewport(), Qt::LeftButton, Qt::NoModifier, Cell(c.column, 1));
+    if (!c.offered) {
+      EXPECT_TRUE(popups.empty());
+      EXPECT_TRUE(dialog_texts_.empty()) << "no dialog";
+      EXPECT_EQ(+CurrentIoItem.address, before);
+      EXPECT_TRUE(HostBytes().empty());
+      EXPECT_TRUE(pane_->modified());
+      continue;
+    }
+    EXPECT_EQ(popups, (std::vector<std::vector<QString>>{{QStringLiteral("ｱﾄﾞﾚｽの変更(&A)..")}}));
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%08X", static_cast<unsigned>(before));
+    EXPECT_EQ(dialog_texts_, std::vector<std::string>{shown});
+    ASSERT_EQ(edit_places_.size(), 1u);
+    EXPECT_EQ(edit_places_[0],
+              QRect(pane_->viewport()->mapToGlobal(QPoint(11 * cw - 3, 1 * ch - 3)),
+                    QSize(9 * cw, ch)));
+    const uint32_t typed = static_cast<uint32_t>(std::stoul(c.typed, nullptr, 16));
+    ASSERT_NE(typed, before) << "each case moves the register";
+    EXPECT_EQ(+CurrentIoItem.address, typed);
+    EXPECT_TRUE(SentCommand('B', typed));
+    EXPECT_FALSE(pane_->modified());
+    EXPECT_EQ(CellTextToUtf8(pane_->GridRow(1)).substr(11, 8), c.typed);
+  }
 }
 
 // ---- keys and clicks ----
