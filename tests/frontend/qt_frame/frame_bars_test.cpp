@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMainWindow>
+#include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "frontend/project/window_settings.h"
@@ -111,6 +115,47 @@ TEST_F(BarsTest, TheWindowBarHasItsSideButtonAndOneButtonPerWindowWithHistoryGre
   RunIdleEnablerPass();
   EXPECT_FALSE(FrameCommands::Get()->action(kHistoryWindow)->isEnabled());
   EXPECT_TRUE(FrameCommands::Get()->action(kIoWindow)->isEnabled());
+}
+
+// A bar button's tip (its command's short hint) shows only in hint mode 2, while ﾋﾝﾄ is
+// checked; in mode 1 the library's tip request shows none, on the tool bar and the window bar
+// alike, and mode 2 brings the tips back.
+TEST_F(BarsTest, AButtonsTipShowsOnlyInHintModeTwo) {
+  Build({kLoad, kGo}, kToolBarShown | kWindowBarShown);
+  struct Button {
+    const char* name;
+    TVNControlBar* bar;
+    int id;
+    QString tip;
+  };
+  const Button buttons[] = {
+      {"the tool bar's Go", Bars.tool_bar, kGo, QStringLiteral("実行")},
+      {"the window bar's Code window", Bars.window_bar, kCodeWindow, QStringLiteral("ｺｰﾄﾞ")},
+  };
+  for (int mode : {2, 1, 2}) {
+    HintMode = mode;
+    ApplyHintMode();
+    RunIdleEnablerPass();
+    EXPECT_EQ(FrameCommands::Get()->action(kHint)->isChecked(), mode == 2) << mode;
+    for (const Button& button : buttons) {
+      SCOPED_TRACE(std::string(button.name) + ", mode " + std::to_string(mode));
+      auto* widget = button.bar->findChild<QToolButton*>(QStringLiteral("button%1").arg(button.id));
+      ASSERT_NE(widget, nullptr);
+      ASSERT_TRUE(widget->isVisible());
+      // The library takes a tip away on a timer of its own.
+      QToolTip::hideText();
+      ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000));
+      // What the library sends when the pointer rests on the button.
+      const QPoint at = widget->rect().center();
+      QHelpEvent rest(QEvent::ToolTip, at, widget->mapToGlobal(at));
+      QApplication::sendEvent(widget, &rest);
+      EXPECT_EQ(QToolTip::isVisible(), mode == 2);
+      if (mode == 2) {
+        EXPECT_EQ(QToolTip::text(), button.tip);
+      }
+    }
+  }
+  QToolTip::hideText();
 }
 
 TEST_F(BarsTest, MovingAHiddenBarFlipsItsSideAndKeepsItHidden) {

@@ -454,6 +454,64 @@ TEST_F(WindowSideTest, APressIntoTheFrameTakesBackAnActivationTheWindowSystemLos
   EXPECT_EQ(QApplication::activeWindow(), &other);
 }
 
+// Esc in a list window is the force break: with the target running (F5 in the same window
+// started it) it stops the target, and the status bar says so; with the target stopped it starts
+// nothing. The same in each kind of list window.
+TEST_F(WindowSideTest, EscInAListWindowStopsARunningTargetAndStartsNothingWhenStopped) {
+  Start();
+  const std::string stop_message = "強制ブレーク";
+  struct Case {
+    const char* name;
+    int kind;
+  };
+  const Case cases[] = {
+      {"Register", window_kind::kRegister}, {"Watch", window_kind::kWatch},
+      {"Memory", window_kind::kMemory},     {"Break", window_kind::kBreak},
+      {"Stack", window_kind::kStack},       {"Local", window_kind::kLocal},
+      {"Back-trace", window_kind::kBacktrace},
+  };
+  auto running = [] { return (TargetRunState & kRunStateRunning) != 0; };
+  auto tick = [] {
+    HeartbeatGate = 1;
+    QtWindowSide::Get().Tick();
+    QApplication::processEvents();
+  };
+  // The heartbeats until `done` (at most `limit`), or -1.
+  auto ticks_until = [&](const std::function<bool()>& done, int limit) {
+    for (int n = 0; n < limit; ++n) {
+      if (done()) return n;
+      tick();
+    }
+    return done() ? limit : -1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActivateChildWindow(c.kind);
+    QApplication::processEvents();
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[c.kind]);
+    QWidget* view = Window(c.kind)->view();
+    ASSERT_FALSE(running());
+    const uint32_t stopped_at = RegisterValues[kRegisterSlotPc];
+
+    // Running: F5 in the window runs the target, Esc stops it.
+    QTest::keyClick(view, Qt::Key_F5);
+    const int start_ticks = ticks_until(running, 200);
+    ASSERT_GE(start_ticks, 0) << "F5 in the window runs the target";
+    ASSERT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[c.kind]);
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_GE(ticks_until([&] { return !running(); }, 200), 0) << "Esc did not stop the target";
+    EXPECT_EQ(frame_->status_bar()->message_text().toStdString(), stop_message);
+    ASSERT_NE(RegisterValues[kRegisterSlotPc], stopped_at) << "the target ran";
+
+    // Stopped: Esc starts nothing, in the heartbeats that F5's start took and as many again.
+    ASSERT_FALSE(running());
+    const uint32_t pc = RegisterValues[kRegisterSlotPc];
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_EQ(ticks_until(running, 2 * start_ticks + 2), -1) << "Esc started the target";
+    EXPECT_EQ(RegisterValues[kRegisterSlotPc], pc);
+  }
+}
+
 // The engine windows' hooks as they were, put back when it goes (a test that counts the panes'
 // new layouts wraps the frame's own hook).
 struct HookRestorer {

@@ -10,10 +10,14 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -56,6 +60,16 @@ std::string SectionOf(const std::string& file, int section) {
   std::string_view text = ProjectText(file);
   ProjectSectionSpan span = FindProjectSection(text, section);
   return span.found ? std::string(text.substr(span.header, span.end - span.header)) : "";
+}
+
+// `file` with the line of `key` in `section` given the values `values`.
+void ReplaceLine(std::string& file, int section, const std::string& key,
+                 const std::string& values) {
+  ProjectSectionSpan span = FindProjectSection(ProjectText(file), section);
+  size_t at = file.find("\r\n" + key + "=", span.header) + 2;
+  ASSERT_LT(at, span.end);
+  size_t end = file.find("\r\n", at);
+  file.replace(at, end - at, key + "=" + values);
 }
 
 // The values of a line behind its key and "=".
@@ -193,11 +207,7 @@ TEST_F(ProjectRoundTripTest, WhatThePersonChangedIsWrittenBackAtExitAndTheRestSt
 TEST_F(ProjectRoundTripTest, TheSavedPlacementBarsAndFontComeBackAndLayoutTwoPutsThemBack) {
   std::string file = shipped_;
   auto replace_line = [&file](int section, const std::string& key, const std::string& values) {
-    ProjectSectionSpan span = FindProjectSection(ProjectText(file), section);
-    size_t at = file.find("\r\n" + key + "=", span.header) + 2;
-    ASSERT_LT(at, span.end);
-    size_t end = file.find("\r\n", at);
-    file.replace(at, end - at, key + "=" + values);
+    ReplaceLine(file, section, key, values);
   };
   const std::string memory =
       "[120,90,520,330],0,7,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic";
@@ -224,6 +234,76 @@ TEST_F(ProjectRoundTripTest, TheSavedPlacementBarsAndFontComeBackAndLayoutTwoPut
   RunApplicationCommand(kUserLayout1 + 1);
   QApplication::processEvents();
   EXPECT_EQ(Window(window_kind::kMemory)->geometry(), moved);
+  EXPECT_EQ(ExitRequest, 0);
+}
+
+
+// Each user layout comes back from the Window menu's item, from the tool bar's button and from
+// Ctrl+1 to Ctrl+3 in a child window alike: each puts a moved window where its own section
+// (%USR1, %USR2, %USR3) has it.
+TEST_F(ProjectRoundTripTest, EachUserLayoutComesBackFromTheMenuTheToolBarAndItsKey) {
+  const QRect placed[3] = {QRect(100, 80, 400, 240), QRect(120, 90, 400, 240),
+                           QRect(140, 100, 400, 240)};
+  std::string file = shipped_;
+  for (int layout = 0; layout < 3; ++layout) {
+    const QRect& r = placed[layout];
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "[%d,%d,%d,%d],0,7,[16777215,0,8421504],0,[-16,0,400,0,1,2,1,49,128],IPAGothic",
+                  r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+    ReplaceLine(file, kSectionUser1 + layout, "Memory Window", line);
+  }
+  // The tool bar as the customising dialog makes it with the three layout buttons at its end.
+  ReplaceLine(file, kSectionSystem, "Tool Bar",
+              "5,406,407,-1,411,413,414,415,416,-1,422,423,-1,419,-1,420,-1,424,425,426");
+  directory_.WriteFile(kProjectFileName, file);
+  Start();
+  TVNWindow* memory = Window(window_kind::kMemory);
+  ASSERT_NE(memory, nullptr);
+  QMenu* window_menu = nullptr;
+  for (QAction* entry : FrameCommands::Get()->menu_bar()->actions())
+    if (entry->menu() && entry->menu()->title() == QStringLiteral("ｳｲﾝﾄﾞｳ(&W)"))
+      window_menu = entry->menu();
+  ASSERT_NE(window_menu, nullptr);
+
+  struct Way {
+    const char* name;
+    std::function<void(int layout)> choose;  // layout 0 to 2
+  };
+  const Way ways[] = {
+      {"the Window menu's item",
+       [&](int layout) {
+         window_menu->popup(QPoint(200, 100));
+         QApplication::processEvents();
+         ASSERT_TRUE(window_menu->isVisible());
+         QTest::keyClick(window_menu, static_cast<Qt::Key>(Qt::Key_1 + layout));
+       }},
+      {"the tool bar's button",
+       [&](int layout) {
+         auto* button = Bars.tool_bar->findChild<QToolButton*>(
+             QStringLiteral("button%1").arg(kUserLayout1 + layout));
+         ASSERT_NE(button, nullptr);
+         ASSERT_TRUE(button->isVisible() && button->isEnabled());
+         QTest::mouseClick(button, Qt::LeftButton);
+       }},
+      {"Ctrl and the layout's number in a child window",
+       [&](int layout) {
+         QTest::keyClick(memory->view(), static_cast<Qt::Key>(Qt::Key_1 + layout),
+                         Qt::ControlModifier);
+       }},
+  };
+  for (int layout = 0; layout < 3; ++layout) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(way.name) + ", layout " + std::to_string(layout + 1));
+      memory->setGeometry(300, 300, 200, 100);
+      QApplication::processEvents();
+      ASSERT_EQ(memory->geometry(), QRect(300, 300, 200, 100));
+      way.choose(layout);
+      QApplication::processEvents();
+      EXPECT_EQ(memory->geometry(), placed[layout]);
+      EXPECT_FALSE(window_menu->isVisible());
+    }
+  }
   EXPECT_EQ(ExitRequest, 0);
 }
 
