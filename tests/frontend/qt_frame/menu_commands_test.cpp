@@ -136,6 +136,8 @@ class CommandTest : public ::testing::Test {
     FrameCommandHooks = {};
     CommandWords = {};
     ChildWindowClient = nullptr;
+    // A test that made the engine busy leaves the bars' enablers of the next test alone.
+    EngineWaitState = kEngineWaitKey;
   }
 
   static inline int16_t g_mode = 0;
