@@ -9,7 +9,6 @@ import os
 import re
 import shutil
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
@@ -131,9 +130,10 @@ def run(args):
                          rows[-2] == "Complete", "the looping program's load")
             x.type_text("G")
             x.key("Return")
-            dump = x.wait_dump(lambda d: d.status["message"].startswith("ターゲット実行中"), 30,
-                               "the running target")
-            time.sleep(1)  # the input: the run goes on for a second before Esc
+            # The target keeps running: the dump shows it running and nothing else changing
+            # for a second (the second is the input: how long the run goes on before Esc).
+            x.wait_rest(lambda d: d.status["message"].startswith("ターゲット実行中"), 1.0, 30,
+                        "the running target")
             x.key("Escape")
             dump = x.wait_dump(lambda d: d.status["message"] == "強制ブレーク", 30,
                                "the break's status message")

@@ -304,11 +304,39 @@ class XSession:
 
     # -- reading --
     def dump(self):
+        """The dump as the program last wrote it, or None while there is none. A byte that is no
+        UTF-8 shows as U+FFFD, so that it can never hide the rest of the dump."""
         try:
             with open(self.dump_path, "rb") as f:
-                return Dump(f.read().decode("utf-8"))
-        except (OSError, UnicodeDecodeError):
+                return Dump(f.read().decode("utf-8", "replace"))
+        except OSError:
             return None
+
+    def no_dump_reason(self):
+        """Why there is no dump to show: the work folder gone, the program ended or still
+        starting without having written one, or a file that cannot be read; with the program's
+        output where it has ended or written none."""
+        if not os.path.isdir(self.workdir):
+            return "none: the work folder %s is gone" % self.workdir
+        if self.program is None:
+            return "none: no program started"
+        code = self.program.poll()
+        state = "running" if code is None else "ended with code %d" % code
+        if not os.path.exists(self.dump_path):
+            return "none: the program (%s) has written no dump to %s. Its output:\n%s" % (
+                state, self.dump_path, self.log()[-4000:])
+        return "none: %s cannot be read (the program %s)" % (self.dump_path, state)
+
+    def last_dump_text(self):
+        """The last dump for a failure message, or why there is none; with the program's exit
+        code and output where it has ended."""
+        dump = self.dump()
+        if dump is None:
+            return self.no_dump_reason()
+        if self.program is not None and self.program.poll() is not None:
+            return "%s\nThe program ended with code %d. Its output:\n%s" % (
+                dump.text, self.program.returncode, self.log()[-4000:])
+        return dump.text
 
     def wait_dump(self, predicate, timeout, what):
         """Waits until the dump satisfies `predicate`; the last dump on failure."""
@@ -320,8 +348,8 @@ class XSession:
                 found.append(dump)
                 return True
             if self.program is not None and self.program.poll() is not None:
-                raise RuntimeError("the program ended (%d) waiting for %s\n%s"
-                                   % (self.program.returncode, what, self.log()))
+                raise RuntimeError("The program ended with code %d while waiting for %s. Its "
+                                   "output:\n%s" % (self.program.returncode, what, self.log()))
             return False
         self.wait(check, timeout, what)
         return found[0]
@@ -342,9 +370,8 @@ class XSession:
             if condition():
                 return
             time.sleep(0.05)  # the poll's interval, not a wait for anything
-        dump = self.dump()
         raise TimeoutError("Gave up after %s s waiting for %s. The last dump:\n%s"
-                           % (timeout, what, dump.text if dump else "none"))
+                           % (timeout, what, self.last_dump_text()))
 
     def wait_rest(self, predicate, quiet, timeout, what):
         """Waits until the dump satisfies `predicate` and its windows, bars, dialogs and status
@@ -360,9 +387,8 @@ class XSession:
             elif time.monotonic() - since >= quiet:
                 return dump
             time.sleep(0.05)  # the poll's interval
-        dump = self.dump()
         raise TimeoutError("Gave up after %s s waiting for %s at rest for %s s. The last dump:\n%s"
-                           % (timeout, what, quiet, dump.text if dump else "none"))
+                           % (timeout, what, quiet, self.last_dump_text()))
 
     def clipboard(self):
         return self.run_x(["xclip", "-selection", "clipboard", "-o"], check=False)
