@@ -42,6 +42,12 @@ uint16_t ModifierBitOf(int qt_key) {
   }
 }
 
+// The focus reasons of a popup menu and of the menu bar, which take the focus for a while and
+// give it back to the window they took it from.
+bool IsMenuFocus(Qt::FocusReason reason) {
+  return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+}
+
 // The caret: one solid cell that shows the cell below it inverted.
 class CaretCell : public QWidget {
  public:
@@ -193,17 +199,21 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
       }
       case QEvent::FocusIn: {
         // The focus that comes back with the frame's own activation, or from a popup menu or the
-        // menu bar, moves to no other window: a command the engine runs goes on.
+        // menu bar (which kept it after its menu closed until a click gave it back), moves to
+        // no other window: a command the engine runs goes on.
         const bool outer = frame_activation_only_;
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        frame_activation_only_ = reason == Qt::ActiveWindowFocusReason ||
-                                 reason == Qt::PopupFocusReason ||
-                                 reason == Qt::MenuBarFocusReason;
+        frame_activation_only_ = reason == Qt::ActiveWindowFocusReason || IsMenuFocus(reason) ||
+                                 focus_lent_to_menu_;
+        focus_lent_to_menu_ = false;
         HandleSetFocus();
         frame_activation_only_ = outer;
         break;
       }
-      case QEvent::FocusOut: HandleKillFocus(); break;
+      case QEvent::FocusOut:
+        focus_lent_to_menu_ = IsMenuFocus(static_cast<QFocusEvent*>(event)->reason());
+        HandleKillFocus();
+        break;
       default: break;
     }
   }

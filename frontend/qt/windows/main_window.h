@@ -155,5 +155,6 @@ class TMainWindow : public TVNWindow {
   uint16_t resizing_ = 0;
   uint16_t tracked_shift_ = 0;
   bool drop_typed_text_ = false;  // the key that cancelled pending input types nothing
+  bool focus_lent_to_menu_ = false;  // the focus went to a popup menu or the menu bar
   QWidget* caret_ = nullptr;
 };

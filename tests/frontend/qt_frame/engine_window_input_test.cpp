@@ -77,30 +77,33 @@ class EngineWindowInputTest : public frametest::WindowSideTest {
 };
 
 // A WAIT without a time runs until a key: only a change of window breaks it off. The focus an
-// engine window gets back from a popup menu or from the menu bar is no such change; a focus
-// that comes from anywhere else is, and the engine is back at its prompt.
+// engine window gets back from a popup menu or from the menu bar is no such change, whatever
+// gives it back (a click into the window takes it back from the menu bar); a focus that comes
+// from anywhere else is, and the engine is back at its prompt.
 TEST_F(EngineWindowInputTest, TheFocusBackFromAPopupOrTheMenuBarBreaksNoRunningCommand) {
   Start();
   auto* command = Window(window_kind::kCommand);
   Activate(window_kind::kCommand);
   struct Case {
     const char* what;
-    Qt::FocusReason reason;
+    Qt::FocusReason out;  // the reason the focus left with
+    Qt::FocusReason in;   // and came back with
     bool breaks;
   };
   const Case cases[] = {
-      {"back from a popup menu", Qt::PopupFocusReason, false},
-      {"back from the menu bar", Qt::MenuBarFocusReason, false},
-      {"given by a click", Qt::MouseFocusReason, true},
-      {"given by the program", Qt::OtherFocusReason, true},
+      {"back from a popup menu", Qt::PopupFocusReason, Qt::PopupFocusReason, false},
+      {"back from the menu bar", Qt::MenuBarFocusReason, Qt::MenuBarFocusReason, false},
+      {"back from the menu bar by a click", Qt::MenuBarFocusReason, Qt::MouseFocusReason, false},
+      {"given by a click", Qt::MouseFocusReason, Qt::MouseFocusReason, true},
+      {"given by the program", Qt::OtherFocusReason, Qt::OtherFocusReason, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Type(window_kind::kCommand, "WAIT");
     ASSERT_TRUE(EngineBusy());
-    QFocusEvent out(QEvent::FocusOut, c.reason);
+    QFocusEvent out(QEvent::FocusOut, c.out);
     QApplication::sendEvent(command->view(), &out);
-    QFocusEvent in(QEvent::FocusIn, c.reason);
+    QFocusEvent in(QEvent::FocusIn, c.in);
     QApplication::sendEvent(command->view(), &in);
     QApplication::processEvents();
     EXPECT_EQ(EngineBusy(), !c.breaks);

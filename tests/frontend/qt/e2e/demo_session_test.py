@@ -48,6 +48,8 @@ FIND_TITLE = "文字列検索"
 LONG_PASTE = 400
 LONG_PASTE_BASE = 7000
 HANOI = 0x1006B4  # _hanoi in the demo's symbols (X lists it)
+# The screen rows the clicks into the frame's menu bar try in turn, below its title bar.
+MENU_BAR_ROWS = (28, 24, 32)
 # The window keys (Ctrl+Alt+letter) and the windows they bring forward.
 WINDOW_KEYS = [("w", "Watch Window"), ("m", "Memory Window"), ("r", "Register Window"),
                ("s", "Stack Window"), ("l", "Local Window"), ("t", "Back Trace Window"),
@@ -152,6 +154,41 @@ def loads(s):
     s.command("L demo/nothere.elf",
                      lambda out: any("指定ファイルがありません" in r for r in out))
     s.command("X _hanoi", lambda out: any(r.startswith("%08X _hanoi" % HANOI) for r in out))
+
+
+def menus_while_waiting(s):
+    """2 (menus): a WAIT without a time runs until a key. The File menu opened with the mouse and
+    closed with Esc, then the Command window's own menu opened with the right button and closed
+    with Esc, leave it running: the next key ends it (and is taken by it), so the command typed
+    after it runs as typed."""
+    x = s.x
+    activate_command_window(x)
+    x.type_text("WAIT")
+    x.key("Return")
+    x.wait_dump(lambda d: command_rows(d)[-1:] == [">WAIT"], 30, "the WAIT running")
+    # The menu bar lies below the frame's title bar: the first title is File.
+    for y in MENU_BAR_ROWS:
+        x.click(30, y)
+        try:
+            x.wait_dump(lambda d: d.menus, 5, "a menu of the menu bar")
+            break
+        except TimeoutError:
+            time.sleep(0.6)  # the next click is no double click
+    dump = x.wait_dump(lambda d: d.menus, 1, "the File menu")
+    check(dump.menus[0]["title"] == "ﾌｧｲﾙ(&F)", "the menu: %s" % dump.menus[0]["title"])
+    x.key("Escape")
+    x.wait_dump(lambda d: not d.menus, 20, "the File menu closed")
+    left, top, width, height = x.dump().window("Command Window")["geometry"]
+    x.click(left + width // 2, top + height // 2 + 60, button=3)
+    dump = x.wait_dump(lambda d: d.menus, 20, "the Command window's menu")
+    check(dump.menus[0]["name"] == "childMenu", "the menu: %s" % dump.menus[0])
+    x.key("Escape")
+    x.wait_dump(lambda d: not d.menus, 20, "the Command window's menu closed")
+    x.type_text("x")
+    dump = s.command("? 1+1", lambda out: out[:1] == ["(int ) 2 (0x2)"])
+    rows = command_rows(dump)
+    at = len(rows) - 1 - rows[::-1].index(">? 1+1")
+    check(rows[at - 1] == ">WAIT", "the x ended the WAIT: %s" % rows[-5:])
 
 
 def code_window(s):
@@ -574,6 +611,7 @@ def run(args):
             start(s, args.program, run_dir)
             escape_while_running(s)
             command_window(s)
+            menus_while_waiting(s)
             code_window(s)
             mouse(s)
             selection(s)
