@@ -47,6 +47,11 @@ class FrameEngineTest : public ::testing::Test {
     vplatform::ResetBuiltInBoard();
     FrameTargetConnection = {OpenTarget, CloseTarget};
     TextExchangeBuffer[0] = '\0';
+    // A key an earlier test left in the hand-over (an injected run command, say) would be the
+    // new engine's first key.
+    KeyEventRecord.Character = 0;
+    KeyEventRecord.KeyCode = 0;
+    KeyEventRecord.ShiftBits = 0;
     InstallDefaultServices();
     ResetModuleState();
     ResetProjectFile();
