@@ -21,8 +21,9 @@ test_packages=(
   python3
   # clang and its libFuzzer runtime for the fuzz stage of scripts/test.sh
   clang libclang-rt-14-dev
-  # the end-to-end tests: a virtual X server, a window manager for focus, keys and the clipboard
-  xvfb openbox xdotool xclip
+  # the end-to-end tests: a virtual X server, a window manager for focus, keys and the clipboard,
+  # and xprop for the window manager's stacking order
+  xvfb openbox xdotool xclip x11-utils
 )
 
 packages=("${run_packages[@]}")

@@ -12,8 +12,11 @@
 #include "iowin/window/io_window_state.h"
 #include "platform/text_encoding.h"
 
+// A tool window of the I/O window's: its window is transient for the frame, which the window
+// manager then keeps it above (a plain window of its own would be stacked below the frame as
+// soon as the frame is activated).
 TIOHelp::TIOHelp(TIOWindow* window)
-    : QWidget(window, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(window, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint),
       window_(window) {
   setObjectName(QStringLiteral("ioHelp"));

@@ -1,7 +1,8 @@
-// The I/O window's help window: a popup with caption, system menu and sizing border that shows
-// the help lines of an item or a field from the definition file, one per row in the I/O
-// window's font. It keeps the place the user gave it while it shows one help after another;
-// closing it hides it, and it closes with the I/O window.
+// The I/O window's help window: a popup with caption, system menu and sizing border, owned by
+// the frame (the window manager keeps it above the frame), that shows the help lines of an item
+// or a field from the definition file, one per row in the I/O window's font. It keeps the place
+// the user gave it while it shows one help after another; closing it hides it, and it closes
+// with the I/O window.
 #pragma once
 #include <QString>
 #include <QStringList>

@@ -589,17 +589,20 @@ WindowDump QtWindowSide::CollectDump() const {
       dump.menus.push_back(DumpOfMenu(*menu));
       continue;
     }
+    // Dialogs, and the windows that belong to a window of the program (the I/O window's help).
     auto* dialog = qobject_cast<QDialog*>(widget);
-    if (!dialog || !dialog->isVisible()) continue;
+    const Qt::WindowType type = widget->windowType();
+    const bool owned_window = widget->parentWidget() && (type == Qt::Window || type == Qt::Tool);
+    if ((!dialog && !owned_window) || !widget->isVisible()) continue;
     DumpDialog entry;
-    entry.object_name = dialog->objectName().toStdString();
-    entry.title = dialog->windowTitle().toStdString();
-    QRect g = dialog->geometry();
+    entry.object_name = widget->objectName().toStdString();
+    entry.title = widget->windowTitle().toStdString();
+    QRect g = widget->geometry();
     entry.x = g.x();
     entry.y = g.y();
     entry.width = g.width();
     entry.height = g.height();
-    entry.active = QApplication::activeWindow() == dialog;
+    entry.active = QApplication::activeWindow() == widget;
     if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
       entry.text = box->text().toStdString();
       entry.icon = DumpIconOf(box->icon());

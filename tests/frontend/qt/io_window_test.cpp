@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -535,6 +536,12 @@ TEST_F(IoWindowTest, TheHelpWindowShowsTheLinesKeepsItsPlaceAndHidesOnClose) {
   ASSERT_TRUE(help->isVisible());
   EXPECT_EQ(help->lines(), (QStringList{"first line", "second line", "third line"}));
   EXPECT_EQ(help->windowTitle(), QStringLiteral("P0"));
+  // Owned by the I/O window's top-level window (the frame), so the window manager keeps it
+  // above that; a window of its own, not a child of the MDI client.
+  EXPECT_EQ(help->windowType(), Qt::Tool);
+  ASSERT_NE(help->windowHandle(), nullptr);
+  ASSERT_NE(window->window()->windowHandle(), nullptr);
+  EXPECT_EQ(help->windowHandle()->transientParent(), window->window()->windowHandle());
   // At the pane's cell (6, 3), (help width + 1) x (3 lines + 1) of the pane's cells.
   const int cell_w = window->pane()->cell_width(), cell_h = window->pane()->cell_height();
   EXPECT_EQ(help->size(), QSize((CurrentIoItem.help_width + 1) * cell_w, 4 * cell_h));

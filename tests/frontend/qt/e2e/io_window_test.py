@@ -1,14 +1,17 @@
 """End to end: the I/O register window on the simulated board under Xvfb, as a person uses it,
 read back through the window dump. The window opens with the chip's top-level groups collapsed;
 a double click on a group opens it, and the cursor moved down onto a register makes that
-register the current item. In the detail pane a value typed with the keys and written with the
-pane's "書き込み(&W)" reaches the board: the port command in the Command window reads it."""
+register the current item. The help of a register stands above the frame, and a long title
+runs on under the pane's mask rows without garbling them. In the detail pane a value typed with
+the keys and written with the pane's "書き込み(&W)" reaches the board: the port command in the
+Command window reads it."""
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
+from menus_session_test import menu  # noqa: E402
 from xsession import check  # noqa: E402
 
 PROJECT = "ZVNZ850UZO1C.JPJ"
@@ -127,6 +130,54 @@ def activate(x, key, letter):
     return x.wait_dump(shown, 1, key + " active")
 
 
+def show_help_of_p0(x):
+    """P0 has help: the I/O menu's "説明文の表示(&H)" shows it in the help window, captioned with
+    the register's name. The frame owns that window, so the window manager stacks it above the
+    frame; the I/O window stays the active window and keeps the keys."""
+    menu(x, "i", "h")
+    dump = x.wait_dump(lambda d: not d.menus and any(g["name"] == "ioHelp" for g in d.dialogs),
+                       30, "the help window")
+    help_window = [g for g in dump.dialogs if g["name"] == "ioHelp"][0]
+    check(help_window["title"] == "P0" and not help_window["active"],
+          "the help window, shown without the focus: %s" % help_window)
+    check(io_window(dump)["active"], "the I/O window active: %s" % io_window(dump))
+    x.wait(lambda: x.stacking()[-1:] == ["P0"], 30, "the help window on top of the frame")
+    stacking = x.stacking()
+    check("VANTREL" in stacking and stacking.index("VANTREL") < stacking.index("P0"),
+          "the help window above the frame: %s" % stacking)
+    check(x.active_window_name() == "VANTREL", "the frame keeps the focus: %s"
+          % x.active_window_name())
+
+
+def close_help(x, caption="P0"):
+    """Closes the help window as the window manager's close does (Alt+F4 on it): the window
+    hides, and the frame takes the focus back."""
+    ids = x.run_x(["xdotool", "search", "--onlyvisible", "--pid", str(x.program.pid),
+                   "--name", "^%s$" % caption]).split()
+    help_id = [w for w in ids
+               if x.run_x(["xdotool", "getwindowname", w], check=False).strip() == caption][0]
+    x.run_x(["xdotool", "windowactivate", "--sync", help_id])
+    x.wait_active(caption, 30, "the help window active")
+    x.key("alt+F4")
+    x.wait_dump(lambda d: not any(g["name"] == "ioHelp" for g in d.dialogs), 30,
+                "the help window hidden")
+    x.wait_active("VANTREL", 30, "the frame active again")
+
+
+def check_long_title_under_the_mask(x):
+    """PFC0's title ("ポート0ファンクション・コントロール・レジスタ", 45 bytes from column 1) runs on
+    under the read mask (columns 37 to 45): the mask's groups have their blank between them, and
+    the "・" that the mask cuts (its first byte in column 36) leaves a blank; the name follows."""
+    for row, name in ((3, "PM0"), (4, "PMC0"), (5, "PFC0")):
+        x.key("Down")
+        x.wait_dump(lambda d: cursor_row(d) == row, 30, "the cursor on " + name)
+    expected = " ポート0ファンクション・コントロール RRRR ---- (PFC0)"
+    dump = x.wait_dump(lambda d: pane_rows(d) and pane_rows(d)[0].rstrip() == expected, 30,
+                       "PFC0's title and read mask in the pane")
+    check(pane_rows(dump)[1].rstrip().endswith("WWWW ----"), "the write mask: %s"
+          % pane_rows(dump)[1])
+
+
 def run(args):
     with xsession.work_folder("vantrel-e2e-io-", args.keep) as work:
         run_dir = os.path.join(work, "run")
@@ -165,10 +216,17 @@ def run(args):
             check(rows[2] == "      *P0" and rows[3] == "       PM0", "PORT0's registers: %s"
                   % rows[:6])
 
-            # Down moves the cursor onto P0 and on to PM0.
+            # Down moves the cursor onto P0.
             x.key("Down")
             x.wait_dump(lambda d: cursor_row(d) == 2, 30, "the cursor on P0")
-            x.key("Down")
+            show_help_of_p0(x)
+            close_help(x)
+            # PFC0, three rows further, has a title that runs on under the pane's read mask.
+            check_long_title_under_the_mask(x)
+            # Up, up: the cursor on PM0.
+            x.key("Up")
+            x.wait_dump(lambda d: cursor_row(d) == 4, 30, "the cursor on PMC0")
+            x.key("Up")
             dump = x.wait_dump(lambda d: cursor_row(d) == 3, 30, "the cursor on PM0")
             check(io_window(dump)["rows"][3] == "       PM0", "the cursor line: %s"
                   % io_window(dump)["rows"][3])

@@ -3,8 +3,9 @@
 Starts Xvfb (1280x1024x24, keys without auto-repeat) on a display number it picks itself,
 openbox on it (focus follows clicks and window-manager keys as on a desktop), and the program
 in a copy of the run set-up; drives it with xdotool as a person would, reads the clipboard with
-xclip and what the windows show through the window dump (VANTREL_WINDOW_DUMP). Pixels are read
-only by the grab tool, for colours at cell centres.
+xclip, the window manager's stacking order with xprop and what the windows show through the
+window dump (VANTREL_WINDOW_DUMP). Pixels are read only by the grab tool, for colours at cell
+centres.
 """
 import argparse
 import contextlib
@@ -18,7 +19,7 @@ import time
 import traceback
 
 SKIP = 77  # CTest's skip code (SKIP_RETURN_CODE)
-TOOLS = ("Xvfb", "openbox", "xdotool", "xclip")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xclip", "xprop")
 
 
 # What the program writes into its folder as it runs (the state file with the command
@@ -444,6 +445,16 @@ class XSession:
     def click(self, x, y, button=1):
         """Clicks at screen position (x, y)."""
         self.run_x(["xdotool", *self.move(x, y), "click", str(button)])
+
+    def stacking(self):
+        """The names of the program's windows that the window manager manages, from the bottom of
+        its stacking order to the top."""
+        out = self.run_x(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], check=False)
+        ids = [int(w, 16) for w in out.partition("#")[2].replace(",", " ").split()]
+        mine = {int(w) for w in self.run_x(["xdotool", "search", "--pid", str(self.program.pid),
+                                            ""], check=False).split()}
+        return [self.run_x(["xdotool", "getwindowname", str(w)], check=False).strip()
+                for w in ids if w in mine]
 
     def active_window_name(self):
         return self.run_x(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
