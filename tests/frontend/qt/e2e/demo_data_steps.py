@@ -2,7 +2,8 @@
 demo_session_test.py calls in the session's order: the Memory window's address and entry dialogs
 change a byte of the demo's array that DB then prints; a watch on a struct opens into its
 members, an inspector on it opens a second one on a member, and activating the first closes the
-second; in the I/O window a register opened from its group and written with the pane's WR button
+second; Del and F3 delete watches without an error; in the I/O window a register's help stands
+above the frame; a register opened from its group and written with the pane's WR button
 reaches the board, while WR pressed and released away from it writes nothing."""
 import os
 import re
@@ -153,6 +154,32 @@ def watch_and_inspect(s):
           "the first inspector active, the second gone: %s" % inspectors(dump))
 
 
+def delete_watches(s):
+    """9 (after the inspectors): Del on the first watch's line deletes that watch, F3 every watch
+    left; neither answers with "win3_syscmd Error" or a beep (the refresh the deletion asks for
+    comes after it)."""
+    x = s.x
+    dump = activate(x, "Watch Window", "w")
+    lines = watch_lines(dump)
+    numbered = [line for line in lines if re.match(r" *\d+\|", line)]
+    check(len(numbered) >= 2 and numbered[0].startswith(" 1|"), "two watches or more: %s" % lines)
+    move_cursor(x, "Watch Window", 0)
+    beeps = x.dump().beeps
+    x.key("Delete")
+    dump = x.wait_dump(lambda d: len([line for line in watch_lines(d)
+                                      if re.match(r" *\d+\|", line)]) == len(numbered) - 1, 30,
+                       "the first watch deleted")
+    check(watch_lines(dump)[0].startswith(" 1|") and
+          watch_lines(dump)[0][3:] == numbered[1][3:],
+          "the second watch is the first now: %s" % watch_lines(dump))
+    check(dump.status["message"] != "win3_syscmd Error" and dump.beeps == beeps,
+          "the deletion ran without an error: %s, %d beeps" % (dump.status, dump.beeps))
+    x.key("F3")
+    dump = x.wait_dump(lambda d: not watch_lines(d), 30, "every watch deleted")
+    check(dump.status["message"] != "win3_syscmd Error" and dump.beeps == beeps,
+          "the deletion of all ran without an error: %s, %d beeps" % (dump.status, dump.beeps))
+
+
 def active_inspector(dump):
     shown = [w for w in inspectors(dump) if w["active"]]
     return shown[0] if shown else {"caption": None, "rows": [], "runs": []}
@@ -284,6 +311,14 @@ def io_window(s):
     x = s.x
     check(port_value(s, PM0) != "5A", "PM0 holds another value first")
     show_register(x)
+    # P0, above PM0, has help: it stands above the frame, which keeps the keys; its close box
+    # hides it.
+    x.key("Up")
+    x.wait_dump(lambda d: io_window_test.cursor_row(d) == 2, 30, "the cursor on P0")
+    io_window_test.show_help_of_p0(x)
+    io_window_test.close_help(x)
+    x.key("Down")
+    x.wait_dump(lambda d: io_window_test.cursor_row(d) == 3, 30, "the cursor on PM0 again")
     # Tab: the keys go to the pane, whose selected field is PM0's whole value.
     x.key("Tab")
     dialog = change_field(x, "5A")

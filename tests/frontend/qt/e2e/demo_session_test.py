@@ -10,11 +10,12 @@ and a right click opens the window's menu at the pointer; a drag within a row co
 and a drag over two rows copies both rows with CR LF, in the Code window without the line
 numbers; Ctrl+W in the Code window adds a watch of the global at the code cursor, the window
 keys bring each window forward and a second press minimises it, Ctrl+Tab cycles, F4 in the memo
-finds a text and Ctrl+F4 finds it again; the
-Break window adds, switches and removes a breakpoint and beeps at Ins once all 15 are set; two
-commands pasted with Shift+Ins both run and a key stops a long paste; File > Exit asks "Exit
-VANTREL" and Return ends the program with exit code 0. Everything is read back through the window dump and the clipboard; the screen is saved
-as PNG at the main stops into the artifact folder."""
+finds a text and Ctrl+F4 finds it again; the Break window adds, switches and removes a
+breakpoint and beeps at Ins once all 15 are set; Del and F3 in the Watch window delete watches
+without an error; two commands pasted with Shift+Ins both run and a key stops a long paste; the
+I/O window's help stands above the frame; File > Exit asks "Exit VANTREL" and Return ends the
+program with exit code 0. Everything is read back through the window dump and the clipboard;
+the screen is saved as PNG at the main stops into the artifact folder."""
 import os
 import re
 import shutil
@@ -31,8 +32,8 @@ from code_session_test import (ATTRIBUTE_PC_ROW, ATTRIBUTE_BREAKPOINT, CELL_HEIG
                                rows_with)
 from list_windows_test import activate, last_command_output, registers_of_r  # noqa: E402
 from selection_and_lists_test import SELECTED  # noqa: E402
-from demo_data_steps import (io_window, memory, move_cursor, watch_and_inspect,  # noqa: E402
-                             watch_lines)
+from demo_data_steps import (delete_watches, io_window, memory, move_cursor,  # noqa: E402
+                             watch_and_inspect, watch_lines)
 
 CELL_WIDTH = 8  # IPAGothic at 16 pixels
 BANNER = "VANTREL V850E/MA1 Debugger"
@@ -619,6 +620,7 @@ def run(args):
             memory(s)
             break_window(s)
             watch_and_inspect(s)
+            delete_watches(s)
             paste(s)
             io_window(s)
             exit_program(s)
