@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/coroutine.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/frame_menus.h"
@@ -29,12 +30,18 @@ class BarsTest : public ::testing::Test {
     FrameCommandHooks = {};
     CommandWords = {};
     Bars = {};
+    // The engine waits at its command line, whatever an earlier test left it doing: the run
+    // commands' enablers read it. The hand-over record is given back afterwards: a later test's
+    // engine starts from it, and would take a run key a button here left in it.
+    saved_key_record_ = KeyEventRecord;
+    EngineWaitState = kEngineWaitKey;
   }
   void TearDown() override {
     frame_.reset();
     Bars = {};
     ResetWindowSettings();
     HintMode = 2;
+    KeyEventRecord = saved_key_record_;
   }
   void Build(std::vector<int> definition, uint8_t options) {
     int i = 0;
@@ -49,6 +56,7 @@ class BarsTest : public ::testing::Test {
     QApplication::processEvents();
   }
   std::unique_ptr<QMainWindow> frame_;
+  KeyEventRecordType saved_key_record_{};
 };
 
 TEST_F(BarsTest, AProjectWithoutAToolBarLineGivesAnEmptyToolBar) {

@@ -42,8 +42,10 @@ class WindowSideBoxesTest : public ::testing::Test {
     ResetProjectFile();
     ResetWindowManager();
     ExitRequest = 0;
-    // A connection an earlier test left open would be taken instead of opening the port.
+    // A connection an earlier test left open would be taken instead of opening the port; a
+    // frame opens none unless the test says so.
     CloseTarget();
+    FrameTargetConnection = {};
     directory_.CopyRunConfiguration();
   }
   void TearDown() override {
