@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTextBlock>
 #include <algorithm>
@@ -579,6 +580,13 @@ WindowDump QtWindowSide::CollectDump() const {
   }
   // The frame's own bars (found among its children, so a bar already gone is never read).
   if (frame_) {
+    if (QMenuBar* menu_bar = frame_->menuBar()) {
+      dump.has_menu_bar = true;
+      dump.menu_bar_shown = menu_bar->isVisible();
+      for (QAction* action : menu_bar->actions())
+        if (action->isVisible() && !action->isSeparator())
+          dump.menu_bar_titles.push_back(action->text().toStdString());
+    }
     for (const char* name : {"toolBar", "windowBar"})
       if (auto* bar = frame_->findChild<TVNControlBar*>(QLatin1String(name),
                                                         Qt::FindDirectChildrenOnly))

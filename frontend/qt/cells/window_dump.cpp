@@ -129,6 +129,11 @@ std::string FormatWithTime(const WindowDump& dump, bool with_time) {
                    [](const DumpWindow* a, const DumpWindow* b) { return a->kind < b->kind; });
   std::string out;
   for (const DumpWindow* window : order) AppendWindow(out, *window);
+  if (dump.has_menu_bar) {
+    out += std::string("== menubar | ") + (dump.menu_bar_shown ? "shown" : "hidden");
+    for (const std::string& title : dump.menu_bar_titles) out += " | " + OneLine(title);
+    out += "\n";
+  }
   for (const DumpBar& bar : dump.bars) AppendBar(out, bar);
   for (const DumpDialog& dialog : dump.dialogs) {
     out += "== dialog " + OneLine(dialog.object_name) + " | " + OneLine(dialog.title) + " | ";

@@ -8,6 +8,7 @@
 //   == <kind> <key> | <caption> | <x>,<y>,<width>,<height> | <normal|minimised|maximised|hidden>[ | active]
 //   <the window's rows as shown, trailing blanks cut>
 //   <TAB>@ <row> <first column>-<last column>:<attribute in hexadecimal>   (one per run)
+//   == menubar | <shown|hidden> | <title> | <title> ...   (the frame's menu bar as it is now)
 //   == bar <object name> | <top|left> | <shown|hidden> | <button> <button> ...
 //   == dialog <object name> | <title> | <x>,<y>,<width>,<height> | <active|inactive> | <its text>
 //   <TAB>icon <stop|exclamation|information|question|none>   (a message box's icon)
@@ -89,6 +90,11 @@ struct DumpMenu {
 
 struct WindowDump {
   std::vector<DumpWindow> windows;  // any order: the text sorts them by kind
+  // The frame's menu bar: its titles as shown (the active child's own menu among them); no line
+  // at all when there is no frame.
+  bool has_menu_bar = false;
+  bool menu_bar_shown = false;
+  std::vector<std::string> menu_bar_titles;  // UTF-8
   std::vector<DumpBar> bars;
   std::vector<DumpDialog> dialogs;
   std::vector<DumpMenu> menus;

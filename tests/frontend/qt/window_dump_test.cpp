@@ -103,7 +103,8 @@ TEST(WindowDump, TextOfAFixedSetOfWindows) {
   EXPECT_EQ(FormatWindowDump(FixedDump()), golden);
 }
 
-// The fixed set with both bars (one docked left and hidden) and two open popup menus.
+// The fixed set with the menu bar, both bars (one docked left and hidden) and two open popup
+// menus.
 WindowDump DumpWithBarsAndMenus() {
   WindowDump dump = FixedDump();
   dump.bars = {{"toolBar", false, true, {{406, true, false}, {-1}, {407, false, false}}},
@@ -115,12 +116,16 @@ WindowDump DumpWithBarsAndMenus() {
                  {"ｿｰｽ表示(&S)", false, true, true}};
   DumpMenu empty{"popup0", "ﾌｧｲﾙ(&F)", 0, 20, 10, 10, {}};
   dump.menus = {child, empty};
+  dump.has_menu_bar = true;
+  dump.menu_bar_shown = true;
+  dump.menu_bar_titles = {"ﾌｧｲﾙ(&F)", "実行(&G)", "ｺｰﾄﾞ(&C)", "表示(&V)"};
   return dump;
 }
 
-TEST(WindowDump, BarsFollowTheWindowsAndMenusTheDialogsWithTheOtherLinesAsBefore) {
+TEST(WindowDump, TheMenuBarAndTheBarsFollowTheWindowsAndMenusTheDialogs) {
   const std::string before = FormatWindowDump(FixedDump());
   const char* bars =
+      "== menubar | shown | ﾌｧｲﾙ(&F) | 実行(&G) | ｺｰﾄﾞ(&C) | 表示(&V)\n"
       "== bar toolBar | top | shown | 406 - 407:greyed\n"
       "== bar windowBar | left | hidden | 421:checked 539:greyed:checked\n";
   const char* menus =

@@ -768,6 +768,11 @@ TEST_F(WindowSideTest, TheDumpListsTheBarsAsTheyAreAndAPopupMenuWhileItIsOpen) {
     return DumpBar{};
   };
   WindowDump dump = QtWindowSide::Get().CollectDump();
+  // The menu bar's titles as shown; the child window's place stays empty without a child.
+  EXPECT_TRUE(dump.has_menu_bar);
+  EXPECT_EQ(dump.menu_bar_titles,
+            (std::vector<std::string>{"ﾌｧｲﾙ(&F)", "編集(&E)", "検索(&S)", "設定(&O)", "実行(&G)",
+                                      "表示(&V)", "ｳｲﾝﾄﾞｳ(&W)", "ﾍﾙﾌﾟ(&H)"}));
   ASSERT_EQ(dump.bars.size(), 2u);
   DumpBar tool = bar_of(dump, "toolBar");
   ASSERT_EQ(tool.buttons.size(), 3u);

@@ -12,6 +12,28 @@ import demo_session  # noqa: E402
 import xsession  # noqa: E402
 
 
+# The windows that must show rows at the breakpoint for the picture to show the session.
+WINDOWS_WITH_ROWS = ("Register Window", "Local Window", "Break Window")
+
+
+def picture_faults(dump):
+    """What keeps the dump from being the README's picture: a menu bar or tool bar that is not
+    shown, or one of WINDOWS_WITH_ROWS missing or without a row of text. Empty when none."""
+    faults = []
+    if not dump.menu_bar or not dump.menu_bar["shown"] or not dump.menu_bar["titles"]:
+        faults.append("no menu bar")
+    tool_bar = dump.bars.get("toolBar")
+    if not tool_bar or not tool_bar["shown"] or not tool_bar["buttons"]:
+        faults.append("no tool bar")
+    for key in WINDOWS_WITH_ROWS:
+        window = dump.window(key)
+        if window is None:
+            faults.append("no %s" % key)
+        elif not any(row.strip() for row in window["rows"]):
+            faults.append("%s without rows" % key)
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -31,7 +53,11 @@ def main():
             demo_session.run_demo_session(x, os.path.abspath(args.program), run_dir)
             # The windows repaint at the next heartbeat ticks after the stop: the picture is
             # taken once the dump has been at rest for a second (the rest interval is the input).
-            x.wait_rest(lambda d: True, 1, 60, "the windows after the stop")
+            dump = x.wait_rest(lambda d: True, 1, 60, "the windows after the stop")
+            faults = picture_faults(dump)
+            if faults:
+                print("screenshot: no picture written: %s" % "; ".join(faults))
+                return 1
             x.run_x([os.path.abspath(args.grab), os.path.abspath(args.output)])
             print("screenshot:", args.output)
             if args.io_output:

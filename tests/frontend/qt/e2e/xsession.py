@@ -125,8 +125,8 @@ def missing_tools():
 
 
 class Dump:
-    """The window dump, taken apart: windows by kind with their rows and runs, the frame's bars
-    with their buttons, dialogs (a message box with its icon: "stop", "exclamation", ...; None
+    """The window dump, taken apart: windows by kind with their rows and runs, the frame's menu
+    bar with its titles, the frame's bars with their buttons, dialogs (a message box with its icon: "stop", "exclamation", ...; None
     for another dialog), open popup menus with their items, the beep count, the time and the
     status bar's fields."""
 
@@ -134,6 +134,7 @@ class Dump:
         self.text = text
         self.windows = []
         self.bars = {}
+        self.menu_bar = None  # {"shown": bool, "titles": [...]} once the frame has a menu bar
         self.dialogs = []
         self.menus = []
         self.beeps = None
@@ -157,7 +158,11 @@ class Dump:
                                       "enabled": "enabled" in flags, "checked": "checked" in flags})
                 continue
             menu = None
-            if line.startswith("== bar "):
+            if line.startswith("== menubar | "):
+                shown, *titles = line[len("== menubar | "):].split(" | ")
+                self.menu_bar = {"shown": shown == "shown", "titles": titles}
+                window = None
+            elif line.startswith("== bar "):
                 name, side, tail = line[len("== bar "):].split(" | ", 2)
                 shown, _, buttons = tail.partition(" |")
                 entries = []
