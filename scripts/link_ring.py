@@ -7,10 +7,10 @@ loop) means that its units cannot be linked, tested or understood apart. The che
 symbols of the libraries' archives (nm), so a header declaring what several sources define ties
 all of them, and splitting a file cannot shrink the figure: the pieces still use each other.
 
-The size of the largest ring is kept in scripts/link_ring_limit.txt and stated in the README.
+The size of the largest ring is kept in scripts/link_ring_limit.txt (the one place it is written).
 The check fails when the ring grows beyond it, naming the new members, and when the ring has
-shrunk below it, so that the recorded figure is always the measured one: lower the limit (and
-the README's figure) in the change that shrinks it.
+shrunk below it, so that the recorded figure is always the measured one: lower the limit in the
+change that shrinks it.
 
 Usage: link_ring.py [--limit-file FILE] [--list] ARCHIVE...
 """
@@ -139,8 +139,8 @@ def main():
               "where two layers must not know each other)", file=sys.stderr)
         return 1
     if len(ring) < limit:
-        print(f"the ring shrank to {len(ring)}: lower {os.path.basename(args.limit_file)} and the "
-              "README's figure to it", file=sys.stderr)
+        print(f"the ring shrank to {len(ring)}: lower {os.path.basename(args.limit_file)} to it",
+              file=sys.stderr)
         return 1
     return 0
 
