@@ -168,6 +168,9 @@ VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title) : client_(client) {
       PlaceFrame(WindowSettings[kFrameRecord], screen.width(), screen.height(), margin);
   move(placement.x, placement.y);
   resize(std::max(placement.width, 1), std::max(placement.height, 1));
+  if (!placement.minimised && !placement.maximised)
+    placed_outer_ = QRect(placement.x, placement.y, std::max(placement.width, 1),
+                          std::max(placement.height, 1));
   Qt::WindowStates states = Qt::WindowNoState;
   if (placement.minimised) states |= Qt::WindowMinimized;
   if (placement.maximised) states |= Qt::WindowMaximized;
@@ -314,6 +317,7 @@ void VN_Frame::SetupWindow() {
 
 void VN_Frame::showEvent(QShowEvent* event) {
   JMDIFrame::showEvent(event);
+  FitToPlacedRectangle();
   // The first paint's work runs from the event loop, never inside a paint or a show.
   if (!first_paint_done_)
     QMetaObject::invokeMethod(this, &VN_Frame::HandleFirstPaint, Qt::QueuedConnection);
@@ -445,9 +449,27 @@ void VN_Frame::RescaleChildWindows() {
   }
 }
 
+void VN_Frame::FitToPlacedRectangle() {
+  if (!placed_outer_ || !isVisible() || windowState() != Qt::WindowNoState) return;
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  // Without a decoration yet the window manager has not framed the window (or there is none).
+  if (outer == inner) return;
+  const QRect placed = *placed_outer_;
+  placed_outer_.reset();
+  resize(std::max(placed.width() - (outer.width() - inner.width()), 1),
+         std::max(placed.height() - (outer.height() - inner.height()), 1));
+}
+
 void VN_Frame::resizeEvent(QResizeEvent* event) {
   JMDIFrame::resizeEvent(event);
+  FitToPlacedRectangle();
   if (ChildWindowsCreated == 1) RescaleChildWindows();
+}
+
+void VN_Frame::moveEvent(QMoveEvent* event) {
+  JMDIFrame::moveEvent(event);
+  FitToPlacedRectangle();
 }
 
 bool VN_Frame::eventFilter(QObject* watched, QEvent* event) {

@@ -12,8 +12,10 @@
 // reached its command line (it has read the file then) and never when it has not, since saving
 // would write an empty history over the user's.
 #pragma once
+#include <QRect>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,7 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   void paintEvent(QPaintEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
   // The client's area also changes when a bar is docked at another side, shown or hidden: the
   // children are rescaled with it as with the frame's size.
@@ -154,6 +157,11 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   void ResumeStartingEngine();
   void ShowStartupError();
   void GiveEngineCloseKey();
+  // The record holds the frame's outer rectangle, but the window's size is its inner one, and
+  // the window manager's title bar and borders are known only once it has framed the window:
+  // the first time they are, the size is cut by them, so that the outer rectangle is the
+  // record's again.
+  void FitToPlacedRectangle();
 
   TMDICltNEW* client_;
   TVNStatusBar* status_bar_ = nullptr;
@@ -163,4 +171,6 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   bool destroyed_ = false;
   bool closing_ = false;
   bool heartbeat_running_ = false;
+  // The outer rectangle the record placed the frame in, until it is fitted to it.
+  std::optional<QRect> placed_outer_;
 };
