@@ -47,7 +47,7 @@ constexpr char kDefinitions[] =
     "    value (3-0) \"NIBBLE\" = put : [%x], get : [D:4-7];\r\n"
     "    value (7-0) \"ALL\" = put : [%s=%d], get : [D:0-31];\r\n"
     "  };\r\n"
-    "  LONG : \"Long names\" = { size byte; valid 0xFF, 0xFF; address 0xFFFFF422; }, {\r\n"
+    "  LONG : \"Long names and a title that runs on under the read mask\" = { size byte; valid 0xFF, 0xFF; address 0xFFFFF422; }, {\r\n"
     "    flag (0) \"A FIELD NAMED 19 CH\" = 0 : \"no\", 1 : \"yes\";\r\n"
     "    value (7-1) \"SHORT\" = put : [%d];\r\n"
     "  };\r\n"
@@ -234,6 +234,11 @@ TEST_F(IoInfoTest, MasksUnreadValuesAndLongFieldNamesMoveWhatTheyShow) {
       // A 19-character name pushes " : " of every field to column 21, the values to 24.
       {"LONG", false, 4, At({{2, "A FIELD NAMED 19 CH"}, {21, " : "}, {24, "yes"}})},
       {"LONG", false, 5, At({{2, "SHORT"}, {21, " : "}, {24, "2"}})},
+      // A title longer than 36 columns runs on under the read mask: the mask's blank between
+      // its groups stands over it too.
+      {"LONG", false, 0,
+       At({{1, "Long names and a title that runs on "}, {37, "RRRR RRRR"},
+           {46, " read mask (LONG)"}})},
   };
   for (const Case& c : cases) {
     Show(c.item);
