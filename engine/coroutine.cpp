@@ -15,8 +15,6 @@
 #include "engine/screen.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
-#include "engine/window_commands.h"
-#include "target/access/target_environment.h"
 #include "target/target_state.h"
 
 KeyEventRecordType KeyEventRecord = {};
@@ -271,7 +269,7 @@ uint16_t GetGuiEvent(uint16_t state) {
     }
   }
   YieldToGui();
-  if (DeferredRequest != 0 && DeferredRequest != 0xFF) RunDeferredRequest();
+  if (DeferredRequest != 0 && DeferredRequest != 0xFF) Hooks.RunDeferredRequest();
   KeyEventRecord.EngineWaitState = kEngineWaitNone;
   ErrorBoxMode = 0;
   if (KeyEventRecord.KeyCode < 0x100) {
@@ -346,7 +344,7 @@ void ReinitializeEnvironment() {
   CommandError = 0;
   RunUnderWindowTrap([] {
     SetTimeoutInterval(1000);
-    InitTargetEnvironment(1);
+    Hooks.InitTargetEnvironment(1);
   });
   SelectConsoleRegion();
 }

@@ -10,7 +10,6 @@
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
-#include "engine/window_commands.h"
 #include "target/link/link_log.h"
 #include "target/target_state.h"
 
@@ -44,7 +43,7 @@ void SetCounter(int32_t value) {
 void ReplayYield(uint16_t state) {
   EngineWaitState = state;
   YieldToGui();
-  if (DeferredRequest != 0 && DeferredRequest != 0xFF) RunDeferredRequest();
+  if (DeferredRequest != 0 && DeferredRequest != 0xFF) Hooks.RunDeferredRequest();
   EngineWaitState = kEngineWaitNone;
   ErrorBoxMode = 0;
 }

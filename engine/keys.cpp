@@ -267,6 +267,11 @@ uint8_t ReadKey() {
   return GetEngineKey();
 }
 
+void InstallKeyInput() {
+  // The hang check lets the window side run once; the key itself is not wanted.
+  Hooks.PeekKey = [] { PeekKey(); };
+}
+
 uint8_t PeekKey() {
   if (KeyReplayRunning()) {
     TickKeyReplay();

@@ -116,6 +116,8 @@ uint8_t WaitInputKey();
 int ReadNavigationKey(uint8_t* character);
 // After a command that changed the layout: the code pane's separator and the console cursor.
 void RefreshAfterKey();
+// Fills the engine base's slot of the hang check's key poll (InstallDefaultServices).
+void InstallKeyInput();
 
 // --- Key functions ---
 

@@ -1,45 +1,47 @@
-// The engine's slots into the target layer: test seams filled with their owners, and the
-// defaults of the trace display's slots and of the one with no owner in this build.
+// The engine's slots into the target layer and the key input, at the answers of their owners'
+// absence; each owner's installer fills its own (InstallDefaultServices).
 #include "engine/subsystem_hooks.h"
-
-#include "engine/keys.h"
-#include "target/access/target_environment.h"
-#include "target/breakpoints/breakpoints.h"
-#include "target/go/go_commands.h"
-#include "target/memory_commands/entry_command.h"
-#include "target/run/run_control.h"
 
 namespace {
 
 void Nothing() {}
-// The hang check stops the target through run control (StopTarget's answer is not needed).
-void StopTargetNow() { StopTarget(); }
-void PeekOnce() { PeekKey(); }
+bool NoStop() { return false; }
+int NoBackgroundStop(int) { return 0; }
+void NoGo(int) {}
+void NoStep(int, int, int) {}
+std::string NoBreakpointText() { return std::string(); }
+int NoBreakpoints() { return 0; }
+int RefuseToggle(int) { return 1; }
+void NoDelete(int) {}
+int NoMemoryEntry(const char*, uint32_t, uintptr_t) { return 0; }
 int NoTraceStop() { return 0; }
+void NoTargetEnvironment(int) {}
 
 }  // namespace
 
 extern const EngineHooks kDefaultEngineHooks;
 constexpr EngineHooks kDefaultEngineHooks = {
-    .StopTarget = StopTargetNow,
-    .TargetReportsStop = TargetReportsStop,
-    .ResetTarget = ResetTarget,
-    .PeekKey = PeekOnce,
-    .PauseBackgroundRun = PauseBackgroundRun,
-    .ResumeBackgroundRun = ResumeBackgroundRun,
-    .PollBackgroundRun = PollBackgroundRun,
-    .SetStopRequest = SetStopRequest,
-    .ExecuteGoCommand = ExecuteGoCommand,
-    .RepeatStep = RepeatStep,
-    .BreakpointListText = BreakpointListText,
-    .BreakpointCount = WindowBreakpointCount,
-    .ToggleBreakpoint = WindowToggleBreakpoint,
-    .DeleteBreakpoint = WindowDeleteBreakpoint,
-    .RemoveAllBreakpoints = RemoveAllBreakpoints,
+    .StopTarget = Nothing,
+    .TargetReportsStop = NoStop,
+    .ResetTarget = Nothing,
+    .PeekKey = Nothing,
+    .PauseBackgroundRun = Nothing,
+    .ResumeBackgroundRun = Nothing,
+    .PollBackgroundRun = NoBackgroundStop,
+    .SetStopRequest = Nothing,
+    .ExecuteGoCommand = NoGo,
+    .RepeatStep = NoStep,
+    .BreakpointListText = NoBreakpointText,
+    .BreakpointCount = NoBreakpoints,
+    .ToggleBreakpoint = RefuseToggle,
+    .DeleteBreakpoint = NoDelete,
+    .RemoveAllBreakpoints = Nothing,
     .ReportTargetAccessError = Nothing,
-    .EnterMemoryValues = EnterWindowMemoryValues,
+    .EnterMemoryValues = NoMemoryEntry,
     .TraceOnOff = Nothing,
     .TraceStoppedStatus = NoTraceStop,
+    .InitTargetEnvironment = NoTargetEnvironment,
+    .RunDeferredRequest = Nothing,
 };
 
 EngineHooks Hooks = kDefaultEngineHooks;

@@ -1,45 +1,47 @@
-// Calls from the engine's core and the window channels into the target layer that go through a
-// slot rather than straight to their owner.
+// Calls from the engine's base and the window channels into the target layer and the key input
+// that go through a slot rather than straight to their owner.
 //
-// A slot exists here for one of two reasons. Most are test seams: the owner exists and the slot
-// holds the owner's own function, so that a test can watch the call (the hang check, the
-// background run's pauses, the run keys, the Break window's actions). The trace display fills
-// two more (its switch and its stop status), which the engine must not know. The memory window's
-// entry holds the memory commands' EnterWindowMemoryValues. The report of a pending access error
-// has no owner in this build: its default does what the engine sees without it. Everything else
-// calls its owner directly. InstallDefaultServices (system/system_initializer.h) puts every
-// slot back.
+// The engine's base is below the target layer and the command shell: it calls neither by name.
+// Each slot starts at the answer of its owner's absence (no target: nothing runs, stops or
+// breaks; no key input: nothing to peek) and is filled by its owner's installer, which
+// InstallDefaultServices (system/system_initializer.h) runs after putting every slot back: run
+// control (InstallRunControlHooks), the target environment (InstallTargetCommands), the go
+// commands (InstallGoCommands), the breakpoints (InstallBreakpointCommands), the memory commands
+// (InstallMemoryCommands), the trace display (InstallTraceDisplay), the key input
+// (InstallKeyInput) and the window commands (InstallWindowCommands). The slots are also test
+// seams: a test puts its own function in one to watch the call. The report of a pending access
+// error has no owner in this build.
 #pragma once
 #include <cstdint>
 #include <string>
 
 struct EngineHooks {
   // --- The hang check (coroutine.cpp) ---
-  void (*StopTarget)();         // test seam: run control's StopTarget
-  bool (*TargetReportsStop)();  // test seam: run control's TargetReportsStop
-  void (*ResetTarget)();        // test seam: the target environment's ResetTarget
-  void (*PeekKey)();            // test seam: PeekKey (the window side runs once)
+  void (*StopTarget)();         // run control's StopTarget
+  bool (*TargetReportsStop)();  // run control's TargetReportsStop
+  void (*ResetTarget)();        // the target environment's ResetTarget
+  void (*PeekKey)();            // PeekKey (the window side runs once)
 
   // --- The background run ---
   // Around accesses that need a stopped target (target access, register assignments).
-  void (*PauseBackgroundRun)();   // test seam: run control's PauseBackgroundRun
-  void (*ResumeBackgroundRun)();  // test seam: run control's ResumeBackgroundRun
+  void (*PauseBackgroundRun)();   // run control's PauseBackgroundRun
+  void (*ResumeBackgroundRun)();  // run control's ResumeBackgroundRun
   // At every resume of the line editor: 1 when a background run has stopped.
-  int (*PollBackgroundRun)(int force);  // test seam: run control's PollBackgroundRun
+  int (*PollBackgroundRun)(int force);  // run control's PollBackgroundRun
 
   // --- The run keys (key functions) ---
-  void (*SetStopRequest)();             // test seam: ESC while the target runs
-  void (*ExecuteGoCommand)(int flags);  // test seam: 128 the Go key, 129 the Return key
-  void (*RepeatStep)(int count, int mode, int quiet);  // test seam: the Trace and Step keys
+  void (*SetStopRequest)();             // ESC while the target runs
+  void (*ExecuteGoCommand)(int flags);  // 128 the Go key, 129 the Return key
+  void (*RepeatStep)(int count, int mode, int quiet);  // the Trace and Step keys
 
   // --- Breakpoints ---
   // The breakpoint section of the state file.
-  std::string (*BreakpointListText)();  // test seam: BreakpointListText
+  std::string (*BreakpointListText)();  // BreakpointListText
   // The Break window's actions on the user breakpoints (1-based numbers).
-  int (*BreakpointCount)();              // test seam: WindowBreakpointCount
-  int (*ToggleBreakpoint)(int number);   // test seam: 0 done; nonzero refused (flag kept)
-  void (*DeleteBreakpoint)(int number);  // test seam: unplants, then the entry goes
-  void (*RemoveAllBreakpoints)();        // test seam: RemoveAllBreakpoints
+  int (*BreakpointCount)();              // WindowBreakpointCount
+  int (*ToggleBreakpoint)(int number);   // 0 done; nonzero refused (flag kept)
+  void (*DeleteBreakpoint)(int number);  // unplants, then the entry goes
+  void (*RemoveAllBreakpoints)();        // RemoveAllBreakpoints
 
   // --- The trace display, and the slots with no owner in this build ---
   // The memory commands' report of a TargetAccessError still pending at the key wait.
@@ -52,10 +54,16 @@ struct EngineHooks {
   // not (0). The defaults: a board without trace hardware, whose trace never stops.
   void (*TraceOnOff)();
   int (*TraceStoppedStatus)();
+
+  // --- The engine's restart of the target and the plug-in's deferred request ---
+  // ReinitializeEnvironment: the target environment's InitTargetEnvironment.
+  void (*InitTargetEnvironment)(int mode);
+  // After every yield with a DeferredRequest waiting: the window commands' RunDeferredRequest.
+  void (*RunDeferredRequest)();
 };
 
 extern EngineHooks Hooks;
 
-// The table with every seam holding its owner, and the trace display's and the unowned slots at
-// their defaults (InstallDefaultServices assigns it).
+// The table with every slot at the answer of its owner's absence (InstallDefaultServices assigns
+// it before the owners' installers run).
 extern const EngineHooks kDefaultEngineHooks;

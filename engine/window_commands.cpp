@@ -305,6 +305,8 @@ int RunLineRequest(const char* text, int kind) {
   return 0;
 }
 
+void InstallWindowCommands() { Hooks.RunDeferredRequest = RunDeferredRequest; }
+
 void RunDeferredRequest() {
   const auto code = static_cast<DeferredRequestCode>(DeferredRequest);
   DeferredRequest = static_cast<uint32_t>(DeferredRequestCode::kRunning);

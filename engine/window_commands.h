@@ -59,6 +59,8 @@ int RunLineRequest(const char* text, LineRequestKind kind);
 bool IsServedLineRequestKind(int kind);
 // Carries out DeferredRequest (called by the key wait after a resume).
 void RunDeferredRequest();
+// Fills the engine base's slot of the deferred request (InstallDefaultServices).
+void InstallWindowCommands();
 // Asks the window side to refresh every data window.
 void RequestWindowRefresh();
 // At the command-line wait: `text` over the console's current line (the prompt line, which

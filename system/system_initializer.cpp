@@ -21,6 +21,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
+#include "engine/window_commands.h"
 #include "symbols/codepane/code_pane_install.h"
 #include "symbols/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
@@ -84,6 +85,8 @@ struct Installer {
 // owns a slot: each slot has one installer.
 constexpr Installer kInstallers[] = {
     {"InstallDefaultHandlers", InstallDefaultHandlers},
+    {"InstallKeyInput", InstallKeyInput},
+    {"InstallWindowCommands", InstallWindowCommands},
     {"InstallPrintfTargetReads", InstallPrintfTargetReads},
     {"InstallDisassemblerServices", InstallDisassemblerServices},
     {"ResetRegisterDriver", ResetRegisterDriver},

@@ -17,6 +17,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "symbols/storage/symbol_database.h"
 #include "engine/window_commands.h"
@@ -229,6 +230,8 @@ void MonitorCommand() {
 }
 
 void InstallTargetCommands() {
+  Hooks.ResetTarget = ResetTarget;
+  Hooks.InitTargetEnvironment = InitTargetEnvironment;
   SetCommandHandler(0xC3, InitCommand);
   SetCommandHandler(0xBF, ResetCommand);
   SetCommandHandler(0xE1, MapCommand);

@@ -15,6 +15,7 @@
 #include "engine/macro_language.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "engine/window_commands.h"
 #include "support/byte_writer.h"
@@ -338,6 +339,12 @@ void RestoreBreakpoints() {
 }
 
 void InstallBreakpointCommands() {
+  // The state file's breakpoint section and the Break window's actions.
+  Hooks.BreakpointListText = BreakpointListText;
+  Hooks.BreakpointCount = WindowBreakpointCount;
+  Hooks.ToggleBreakpoint = WindowToggleBreakpoint;
+  Hooks.DeleteBreakpoint = WindowDeleteBreakpoint;
+  Hooks.RemoveAllBreakpoints = RemoveAllBreakpoints;
   SetCommandHandler(0xA1, BreakpointCommand);
   SetCommandHandler(0xCD, BreakpointListCommand);
 }

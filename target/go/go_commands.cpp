@@ -16,6 +16,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -332,6 +333,9 @@ void StepCommand() {
 }
 
 void InstallGoCommands() {
+  // The run keys of the key functions.
+  Hooks.ExecuteGoCommand = ExecuteGoCommand;
+  Hooks.RepeatStep = RepeatStep;
   SetCommandHandler(0xA7, GoCommand);
   SetCommandHandler(0xB1, TraceCommand);
   SetCommandHandler(0xD5, StepCommand);

@@ -7,6 +7,7 @@
 #include "engine/argument_lexer.h"
 #include "engine/interpreter.h"
 #include "engine/shared_buffers.h"
+#include "engine/subsystem_hooks.h"
 #include "target/target_state.h"
 #include "target/memory_commands/block_commands.h"
 #include "target/memory_commands/dump_command.h"
@@ -14,6 +15,8 @@
 #include "target/memory_commands/port_commands.h"
 
 void InstallMemoryCommands() {
+  // Run-line kind 5: the Memory window's entry.
+  Hooks.EnterMemoryValues = EnterWindowMemoryValues;
   SetCommandHandler(0xA3, DumpCommand);
   SetCommandHandler(0xB0, EntryCommand);
   SetCommandHandler(0xAB, MoveCommand);

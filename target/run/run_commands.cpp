@@ -4,6 +4,7 @@
 
 #include "engine/interpreter.h"
 #include "engine/messages.h"
+#include "engine/subsystem_hooks.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 
@@ -35,6 +36,13 @@ void EnvironmentCommand() { CpuEnvironmentHook(kHookFromCommand); }
 void EmulationRomCommand() { EmulationRomHook(kHookFromCommand); }
 
 void InstallRunCommands() {
+  // The engine base's hang check, the background run's pauses and ESC while the target runs.
+  Hooks.StopTarget = [] { StopTarget(); };
+  Hooks.TargetReportsStop = TargetReportsStop;
+  Hooks.SetStopRequest = SetStopRequest;
+  Hooks.PauseBackgroundRun = PauseBackgroundRun;
+  Hooks.ResumeBackgroundRun = ResumeBackgroundRun;
+  Hooks.PollBackgroundRun = PollBackgroundRun;
   SetCommandHandler(0xDF, EscCommand);
   SetCommandHandler(0xC0, HardwareBreakCommand);
   SetCommandHandler(0xE9, EnvironmentCommand);

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+
 #include "engine/code_pane_services.h"
 #include "engine/interpreter.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/source/source_files.h"
@@ -49,6 +53,43 @@ TEST(SystemInitializerTest, TheInstallPutsSwappedSlotsBackToTheirOwners) {
   EXPECT_EQ(CommandHandlerTable[0xA7 - 0xA0], go);
   EXPECT_EQ(Symbols.LoadProgram, load);
   EXPECT_EQ(CodePane.FindText, find);
+}
+
+// The engine's hook slots start at the answers of their owners' absence and the install gives
+// each one with an owner its owner's function; only the unowned report keeps its default.
+TEST(SystemInitializerTest, TheInstallFillsEveryOwnedEngineHook) {
+  struct Slot {
+    const char* name;
+    bool owned;
+  };
+  // In the order of EngineHooks.
+  const Slot kSlots[] = {
+      {"StopTarget", true},          {"TargetReportsStop", true},
+      {"ResetTarget", true},         {"PeekKey", true},
+      {"PauseBackgroundRun", true},  {"ResumeBackgroundRun", true},
+      {"PollBackgroundRun", true},   {"SetStopRequest", true},
+      {"ExecuteGoCommand", true},    {"RepeatStep", true},
+      {"BreakpointListText", true},  {"BreakpointCount", true},
+      {"ToggleBreakpoint", true},    {"DeleteBreakpoint", true},
+      {"RemoveAllBreakpoints", true}, {"ReportTargetAccessError", false},
+      {"EnterMemoryValues", true},   {"TraceOnOff", true},
+      {"TraceStoppedStatus", true},  {"InitTargetEnvironment", true},
+      {"RunDeferredRequest", true},
+  };
+  constexpr size_t kSlotCount = sizeof(EngineHooks) / sizeof(void*);
+  ASSERT_EQ(std::size(kSlots), kSlotCount);
+  InstallDefaultServices();
+  void* installed[kSlotCount];
+  void* defaults[kSlotCount];
+  std::memcpy(installed, &Hooks, sizeof Hooks);
+  std::memcpy(defaults, &kDefaultEngineHooks, sizeof kDefaultEngineHooks);
+  for (size_t i = 0; i < kSlotCount; ++i) {
+    EXPECT_NE(defaults[i], nullptr) << kSlots[i].name << " has no default";
+    if (kSlots[i].owned)
+      EXPECT_NE(installed[i], defaults[i]) << kSlots[i].name << " left at its default";
+    else
+      EXPECT_EQ(installed[i], defaults[i]) << kSlots[i].name << " filled";
+  }
 }
 
 }  // namespace

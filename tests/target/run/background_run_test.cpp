@@ -338,6 +338,7 @@ TEST_F(PauseTest, PollNoticesTheTraceStoppingWhileTheTargetRuns) {
   RunUntilStop(kRunGo);
   BackgroundGoRequest = 0;
   ASSERT_EQ(TargetRunState, 1);
+  const EngineHooks installed = Hooks;
   Hooks.TraceStoppedStatus = [] { return g_trace_stopped; };
   TraceSampleState = 1;
   g_trace_stopped = 0;
@@ -348,7 +349,7 @@ TEST_F(PauseTest, PollNoticesTheTraceStoppingWhileTheTargetRuns) {
   EXPECT_EQ(TraceSampleState, 2);
   TraceSampleState = 0;
   EXPECT_EQ(RunHandler(EscCommand, ""), -1);
-  Hooks = kDefaultEngineHooks;
+  Hooks = installed;
 }
 
 // A word written while the target runs pauses and resumes it around each byte.
