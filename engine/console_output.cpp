@@ -8,7 +8,9 @@
 #include "engine/macro_language.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
+#include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 
 uint8_t ConsoleEcho = 1;
 uint8_t LastOutputChar = 0;
@@ -135,4 +137,17 @@ void EndConsoleStreamLine() { g_stream_line_pending = false; }
 void ConsoleStreamPutChar(uint8_t c) {
   if (ConsoleEcho == 0 || !EngineActive) return;
   AppendToStream(c);
+}
+
+void WriteOverConsoleLine(const char* text) {
+  SelectConsoleRegion();
+  // The prompt line, with what is being typed behind it, gives way on the screen and in the
+  // scroll-back ring; the typed line goes on behind the new prompt.
+  ScrollBackDropCurrentLine();
+  SetConsoleCursor(0, CursorRow);
+  ClearToEndOfLine(0, CursorRow);
+  ConsolePutString(text);
+  ConsolePutChar('\n');
+  ConsolePutChar(static_cast<uint8_t>(PromptChar));
+  Shell.RestartEditorLineAtCursor();
 }

@@ -38,6 +38,11 @@ bool CaptureWindowLine(char* buffer, size_t size, const std::function<void()>& f
 // The trace-history capture: while set, every console byte goes to it and nowhere else.
 extern void (*TraceCaptureSink)(uint8_t c);
 
+// At the command-line wait (window commands, the inspector): `text` over the console's current line (the prompt line, which
+// leaves the scroll-back ring), then a line feed and a new prompt behind which the line being
+// typed goes on.
+void WriteOverConsoleLine(const char* text);
+
 void ConsolePutChar(uint8_t c);
 void ConsolePutString(const char* text);
 // Prints `text` from byte `skip` on; a cut on the trail byte of a pair prints a blank instead.

@@ -12,6 +12,11 @@ uint16_t RefreshAfterLineRequest = 0;
 uint32_t DeferredRequest = 0;
 uint32_t DeferredRequestArgument = 0;
 uint16_t BeepPending = 0;
+uint16_t StopRequest = 0;
+uint16_t RunSetupAtExit = 0;
+uint16_t WasRunning = 0;
+
+void RequestWindowRefresh() { RaiseGuiRequest(kGuiRefreshDataWindows); }
 
 void RaiseGuiRequest(uint16_t code) {
   GuiRequest = code;

@@ -138,6 +138,11 @@ extern uint16_t RefreshAfterLineRequest;
 extern uint32_t DeferredRequest;   // 0 none, 1..10 a plug-in request, 0xFF while it runs
 extern uint32_t DeferredRequestArgument;
 extern uint16_t BeepPending;  // beeps the window side plays at its next paint
+extern uint16_t StopRequest;     // a stop was asked for by ESC or the plug-in
+extern uint16_t RunSetupAtExit;  // start the board set-up tool at exit
+extern uint16_t WasRunning;      // the heartbeat saw the target running
 
 // Sets the request and yields, so the window side serves it at once.
 void RaiseGuiRequest(uint16_t code);
+// Asks the window side to refresh every data window.
+void RequestWindowRefresh();

@@ -17,6 +17,7 @@
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/go/go_commands.h"
@@ -341,6 +342,8 @@ const KeyFunction KeyFunctionTable[kKeyFunctionCount] = {
 };
 
 }  // namespace
+
+void InstallKeyFunctions() { Shell.RunKeyFunction = RunKeyFunction; }
 
 uint8_t RunKeyFunction(int slot) {
   if (slot < 0 || slot >= kKeyFunctionCount) return 0;

@@ -18,6 +18,7 @@
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "target/run/run_control.h"
 
@@ -569,6 +570,12 @@ void RestartEditorLineAtCursor() {
   g_ed.ring_mark = ScrollBackMark();
   g_ed.drawn_end_column = CursorColumn;
   Redraw();
+}
+
+void InstallLineEditor() {
+  Shell.EditCommandLine = EditCommandLine;
+  Shell.RestartEditorLineAtCursor = RestartEditorLineAtCursor;
+  Shell.FollowEditorLineToConsoleCursor = FollowEditorLineToConsoleCursor;
 }
 
 void ResetLineEditor() {

@@ -48,3 +48,5 @@ void FollowEditorLineToConsoleCursor();
 
 // Puts the editor's state back to its start (a new engine, tests).
 void ResetLineEditor();
+// Fills the shell's slots of the line editor (Shell, InstallDefaultServices).
+void InstallLineEditor();

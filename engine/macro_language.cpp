@@ -19,6 +19,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/project_directory.h"
 #include "target/breakpoints/breakpoints.h"
@@ -671,6 +672,8 @@ void QueueBuiltinKeywords() {
   ConsoleEcho = 0;
   MacroLineEcho = 1;
 }
+
+void InstallMacroLanguage() { Shell.FetchInputLine = FetchInputLine; }
 
 int FetchInputLine() {
   if (LastOutputChar == '?' && !BlockRead) ConsolePutChar(8);

@@ -57,6 +57,8 @@ bool CloseRedirectOutputFile();
 
 // 1 with a line in InputLineBuffer, 0 when there is none.
 int FetchInputLine();
+// Fills the shell's slot of the input lines (Shell, InstallDefaultServices).
+void InstallMacroLanguage();
 // After every abort, before the next prompt.
 void ResetCommandState();
 // Closes the '<' and '>' files and puts the whole record back to its start (ResetModuleState).

@@ -16,9 +16,9 @@
 #include "engine/console_output.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
-#include "engine/line_editor.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
+#include "engine/shell_services.h"
 
 bool (*ContinueLastListing)() = nullptr;
 
@@ -252,7 +252,7 @@ void RedrawConsolePane() {
 
 void RedrawConsoleAfterLayout() {
   RedrawConsolePane();
-  FollowEditorLineToConsoleCursor();
+  Shell.FollowEditorLineToConsoleCursor();
 }
 
 namespace {
@@ -314,7 +314,7 @@ bool ContinueListingAtEnd() {
   ScrollBackPutChar(static_cast<uint8_t>(PromptChar));
   LastOutputChar = static_cast<uint8_t>(PromptChar);
   // A line being typed goes on behind the new prompt (its echo left the ring with the old one).
-  RestartEditorLineAtCursor();
+  Shell.RestartEditorLineAtCursor();
   if (printed) ScrollFeedback |= 1;
   return printed;
 }

@@ -18,6 +18,7 @@
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "engine/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
@@ -27,10 +28,7 @@
 #include "target/target_state.h"
 
 MouseCellType MouseCell = {0, 0};
-uint16_t StopRequest = 0;
 uint32_t WindowCommandArgument = 0;
-uint16_t RunSetupAtExit = 0;
-uint16_t WasRunning = 0;
 
 namespace {
 
@@ -126,20 +124,6 @@ void ParseAddressAndCount() {
 
 }  // namespace
 
-void WriteOverConsoleLine(const char* text) {
-  SelectConsoleRegion();
-  // The prompt line, with what is being typed behind it, gives way on the screen and in the
-  // scroll-back ring; the typed line goes on behind the new prompt.
-  ScrollBackDropCurrentLine();
-  SetConsoleCursor(0, CursorRow);
-  ClearToEndOfLine(0, CursorRow);
-  ConsolePutString(text);
-  ConsolePutChar('\n');
-  ConsolePutChar(static_cast<uint8_t>(PromptChar));
-  RestartEditorLineAtCursor();
-}
-
-void RequestWindowRefresh() { RaiseGuiRequest(kGuiRefreshDataWindows); }
 
 void HandleWindowCommand() {
   uint16_t code = KeyEventRecord.KeyCode;
@@ -305,7 +289,10 @@ int RunLineRequest(const char* text, int kind) {
   return 0;
 }
 
-void InstallWindowCommands() { Hooks.RunDeferredRequest = RunDeferredRequest; }
+void InstallWindowCommands() {
+  Hooks.RunDeferredRequest = RunDeferredRequest;
+  Shell.HandleWindowCommand = HandleWindowCommand;
+}
 
 void RunDeferredRequest() {
   const auto code = static_cast<DeferredRequestCode>(DeferredRequest);

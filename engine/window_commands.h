@@ -13,9 +13,6 @@ struct MouseCellType {
   uint16_t row;
 };
 extern MouseCellType MouseCell;
-extern uint16_t StopRequest;     // a stop was asked for by ESC or the plug-in
-extern uint16_t RunSetupAtExit;  // start the board set-up tool at exit
-extern uint16_t WasRunning;      // the heartbeat saw the target running
 
 // Window command codes.
 enum WindowCommandCode : uint16_t {
@@ -59,14 +56,9 @@ int RunLineRequest(const char* text, LineRequestKind kind);
 bool IsServedLineRequestKind(int kind);
 // Carries out DeferredRequest (called by the key wait after a resume).
 void RunDeferredRequest();
-// Fills the engine base's slot of the deferred request (InstallDefaultServices).
+// Fills the engine base's slots of the deferred request and the window commands
+// (InstallDefaultServices).
 void InstallWindowCommands();
-// Asks the window side to refresh every data window.
-void RequestWindowRefresh();
-// At the command-line wait: `text` over the console's current line (the prompt line, which
-// leaves the scroll-back ring), then a line feed and a new prompt behind which the line being
-// typed goes on.
-void WriteOverConsoleLine(const char* text);
 
 // --- Scroll positions and thumbs (per mille) ---
 

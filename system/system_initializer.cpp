@@ -19,6 +19,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "engine/window_commands.h"
@@ -66,6 +67,7 @@ void ResetServiceTables() {
   Symbols = kNoSymbols;
   SymbolReset = {};
   Hooks = kDefaultEngineHooks;
+  Shell = kNoShell;
   ResetFrameScopeServices();
   ResetObjectFileServices();
   ResetDownloadSink();
@@ -86,6 +88,9 @@ struct Installer {
 constexpr Installer kInstallers[] = {
     {"InstallDefaultHandlers", InstallDefaultHandlers},
     {"InstallKeyInput", InstallKeyInput},
+    {"InstallKeyFunctions", InstallKeyFunctions},
+    {"InstallLineEditor", InstallLineEditor},
+    {"InstallMacroLanguage", InstallMacroLanguage},
     {"InstallWindowCommands", InstallWindowCommands},
     {"InstallPrintfTargetReads", InstallPrintfTargetReads},
     {"InstallDisassemblerServices", InstallDisassemblerServices},
@@ -116,6 +121,7 @@ std::string InstallComponentServices() {
       ServiceTableOf("Symbols", Symbols),
       ServiceTableOf("SymbolReset", SymbolReset),
       ServiceTableOf("Hooks", Hooks),
+      ServiceTableOf("Shell", Shell),
       ServiceTableOf("FrameScopes", FrameScopes),
       ServiceTableOf("ObjectFiles", ObjectFiles),
       ServiceTableOf("DownloadSink", DownloadSink),

@@ -17,6 +17,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "symbols/storage/symbol_database.h"
@@ -182,7 +183,7 @@ void SendMonitorCommand(const char* line) {
   for (;;) {
     if (LastOutputChar != '\n') ConsolePutChar('\n');
     ConsolePutChar('#');
-    EditCommandLine(input);
+    Shell.EditCommandLine(input);
     const char* typed = SkipBlanksIn(input);
     if (std::strcmp(typed, "&") == 0) break;
     ConsolePutChar('\n');

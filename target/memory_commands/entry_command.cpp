@@ -13,6 +13,7 @@
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
 #include "target/access/target_access.h"
@@ -176,7 +177,7 @@ void EnterMemory(uint32_t address) {
     if (!IsValidTargetRange(address, unit)) OutsideMap();
     ShowEntryValue(address, letter);
     ConsolePutString("  ");
-    EditCommandLine(line);
+    Shell.EditCommandLine(line);
     const char* typed = line;
     while (IsBlank(*typed)) ++typed;
     size_t length = std::strlen(typed);

@@ -12,6 +12,7 @@
 #include "engine/macro_language.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "engine/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"
@@ -199,7 +200,7 @@ int ShowAndAssign(int item, int row) {
       ConsolePrintf("\n%-4s=(dec)%11ld   (hex)%08lX   ", r.name, *r.value, *r.value);
     else
       ConsolePrintf("\n%-8s= %08lX    ", r.name, *r.value);
-    if (!FetchInputLine()) AbortToRetmain();
+    if (!Shell.FetchInputLine()) AbortToRetmain();
     char typed[kCommandLineBufferSize];
     CopyText(typed, sizeof typed, SkipBlanksIn(InputLineBuffer));
     if (typed[0] == '.') AbortToRetmain();

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/interpreter.h"
 #include "engine/keys.h"
 #include "engine/messages.h"
+#include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/window_commands.h"
@@ -391,3 +393,14 @@ void ShowStopMessage(int flag) {
 }
 
 bool PluginTargetRuns() { return PluginTargetBusy != 0; }
+
+void RefreshAfterKey() {
+  uint16_t region = CurrentRegion;
+  uint16_t column = CursorColumn;
+  uint16_t row = CursorRow;
+  CodePane.DrawPaneSeparator();
+  // The redrawn status line no longer shows a run's text.
+  RunStatusShown = kRunStatusNone;
+  if (CurrentRegion != region) SwitchScreenRegion(CurrentRegion, region);
+  SetConsoleCursor(column, row);
+}

@@ -177,6 +177,9 @@ void ShowStopMessage(int flag);
 // MessageText. Clearing takes away only the text run control posted itself.
 void ShowRunStatusText(int message, int style);
 void ClearRunStatusText();
+// After a command that changed the layout: the code pane's separator, the status line without a
+// run's text, and the console cursor where it was.
+void RefreshAfterKey();
 
 // Status line styles.
 inline constexpr int kStatusStyleRunning = 7;

@@ -14,6 +14,7 @@
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "engine/shared_buffers.h"
+#include "engine/shell_services.h"
 #include "target/trace/trace_cache.h"
 #include "target/trace/trace_lines.h"
 #include "target/trace/trace_switch.h"
@@ -151,7 +152,7 @@ void TraceDisplayCommand() {
     BrowserScope browsing;
     for (;;) {
       ConsolePutString("\n*");
-      if (!FetchInputLine()) AbortToRetmain();
+      if (!Shell.FetchInputLine()) AbortToRetmain();
       if (!BrowseInput(InputLineBuffer)) break;
     }
   }

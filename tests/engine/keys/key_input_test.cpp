@@ -22,6 +22,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
+#include "target/run/run_control.h"
 #include "target/target_state.h"
 #include "tests/engine/keys/key_test_support.h"
 #include "tests/support/scratch_directory.h"
