@@ -30,9 +30,6 @@
 
 ArgumentTableType ArgumentTable = {};
 char ArgumentPool[kArgumentPoolSize] = {};
-uint16_t HelpContext = 0;
-uint16_t LastCommandError = 0;
-CommandHandler CommandHandlerTable[kCommandHandlerCount];
 
 namespace {
 
@@ -122,10 +119,6 @@ void InstallDefaultHandlers() {
   SetCommandHandler(0xCC, RadixCommand);
   SetCommandHandler(0xD0, MemCommand);
   SetCommandHandler(0xD2, TimeCommand);
-}
-
-void SetCommandHandler(uint8_t token, CommandHandler handler) {
-  if (token >= 0xA0) CommandHandlerTable[token - 0xA0] = handler ? handler : CommandNotSupported;
 }
 
 void PrintPrompt() {
@@ -335,36 +328,6 @@ void DispatchCommandToken(uint8_t token) {
   TargetReadFailed = 0;
 }
 
-void AbortWithError(int16_t n) {
-  // An error of engine code that the window side runs (a data window line, a dialog's request)
-  // only becomes PendingErrorId: it leaves the user's typed-ahead keys and the '<' and '>'
-  // files of the command session alone, which a window refresh must not end.
-  bool engine_error = EngineActive != 0;
-  if (engine_error) PendingInput = nullptr;
-  Symbols.EndOutputCapture();
-  ConsoleEcho = 1;
-  MacroLineEcho = 1;
-  PrintErrorMessage(n);
-  if (n == kErrorCommand) CommandError = 0;
-  if (engine_error) {
-    CloseMacroInputFile();
-    // A '>' file whose flush fails keeps its old file: that is said too.
-    if (!CloseRedirectOutputFile()) PrintErrorMessage(kErrorDiskFull);
-  }
-  AbortToRetmain();
-}
-
-void AbortInternalError() {
-  SelectConsoleRegion();
-  AbortWithError(kErrorInternal);
-}
-
-void CommandNotSupported() {
-  HelpContext = 0;
-  PrintErrorMessage(kErrorCommand);
-}
-
-void FileAccessHook(int) {}
 
 void SymbolDefinitionCommand() {
   const char* p = SkipBlanksIn(CommandCursor);

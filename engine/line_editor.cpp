@@ -22,7 +22,6 @@
 #include "engine/subsystem_hooks.h"
 #include "target/run/run_control.h"
 
-EngineCaretType EngineCaret = {0xFFFF, 0xFFFF};
 uint16_t LineEndFlag = 0;
 
 namespace {
@@ -516,14 +515,6 @@ void SetLineEditorCursor() {
   }
   HideCellCursor();
   SetEngineCaret(CursorColumn, CursorRow);
-}
-
-void SetEngineCaret(uint16_t column, uint16_t row) {
-  EngineCaret = {column, row};
-  if (EngineActive) {
-    PollTargetStop();
-    if (Hooks.PollBackgroundRun(0)) AbortToRetmain();
-  }
 }
 
 void HideEngineCaret() { EngineCaret = {0xFFFF, 0xFFFF}; }

@@ -9,15 +9,11 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/screen.h"
+
 constexpr int kMaxCommandLineLength = 1023;
 constexpr int kDialogLineSize = 256;
 
-// Where the window side shows the text caret; 0xFFFF, 0xFFFF when none.
-struct EngineCaretType {
-  uint16_t column;
-  uint16_t row;
-};
-extern EngineCaretType EngineCaret;
 extern uint16_t LineEndFlag;  // 1 while the editor's cursor stands at the end of the line
 
 // Reads one line into `buffer` (kMaxCommandLineLength + 1 bytes): sets LineEditActive, edits
@@ -30,10 +26,6 @@ int RunLineEditor(char* buffer, int max_length);
 
 // Places the caret or the block cursor for the coming key wait.
 void SetLineEditorCursor();
-// Stores EngineCaret; while the engine runs it also polls the target, and a background run that
-// has stopped returns to the command loop, so that the stop is reported at once.
-void SetEngineCaret(uint16_t column, uint16_t row);
-void HideEngineCaret();
 
 // For the run keys: empties the line being edited (and its echo). After the run, when the
 // console moved on, the line starts again behind a new prompt.

@@ -12,10 +12,12 @@
 
 #include "engine/code_pane_services.h"
 #include "engine/console_output.h"
+#include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
 #include "engine/scrollback.h"
 #include "engine/settings.h"
+#include "engine/subsystem_hooks.h"
 
 namespace {
 
@@ -558,3 +560,14 @@ void ScrollScreenRegion(bool down) {
     InvalidateScreenRect(0, top, ScreenColumns, bottom);
   }
 }
+
+EngineCaretType EngineCaret = {0xFFFF, 0xFFFF};
+
+void SetEngineCaret(uint16_t column, uint16_t row) {
+  EngineCaret = {column, row};
+  if (EngineActive) {
+    Hooks.PollTargetStop();
+    if (Hooks.PollBackgroundRun(0)) AbortToRetmain();
+  }
+}
+

@@ -249,3 +249,14 @@ void ScreenPutString(const char* text);
 // becomes blanks with attribute 7 over TextColumns. A line feed at the region's bottom uses
 // it; so do the code pane's scroll keys.
 void ScrollScreenRegion(bool down);
+
+// Where the window side shows the text caret; 0xFFFF, 0xFFFF when none.
+struct EngineCaretType {
+  uint16_t column;
+  uint16_t row;
+};
+extern EngineCaretType EngineCaret;
+// Stores EngineCaret; while the engine runs it also polls the target, and a background run that
+// has stopped returns to the command loop, so that the stop is reported at once.
+void SetEngineCaret(uint16_t column, uint16_t row);
+void HideEngineCaret();

@@ -7,6 +7,7 @@ namespace {
 void Nothing() {}
 bool NoStop() { return false; }
 int NoBackgroundStop(int) { return 0; }
+int NoTargetStop() { return 0; }
 void NoGo(int) {}
 void NoStep(int, int, int) {}
 std::string NoBreakpointText() { return std::string(); }
@@ -28,6 +29,7 @@ constexpr EngineHooks kDefaultEngineHooks = {
     .PauseBackgroundRun = Nothing,
     .ResumeBackgroundRun = Nothing,
     .PollBackgroundRun = NoBackgroundStop,
+    .PollTargetStop = NoTargetStop,
     .SetStopRequest = Nothing,
     .ExecuteGoCommand = NoGo,
     .RepeatStep = NoStep,

@@ -28,6 +28,8 @@ struct EngineHooks {
   void (*ResumeBackgroundRun)();  // run control's ResumeBackgroundRun
   // At every resume of the line editor: 1 when a background run has stopped.
   int (*PollBackgroundRun)(int force);  // run control's PollBackgroundRun
+  // SetEngineCaret while the engine runs: run control's PollTargetStop.
+  int (*PollTargetStop)();
 
   // --- The run keys (key functions) ---
   void (*SetStopRequest)();             // ESC while the target runs

@@ -43,6 +43,7 @@ void InstallRunCommands() {
   Hooks.PauseBackgroundRun = PauseBackgroundRun;
   Hooks.ResumeBackgroundRun = ResumeBackgroundRun;
   Hooks.PollBackgroundRun = PollBackgroundRun;
+  Hooks.PollTargetStop = PollTargetStop;
   SetCommandHandler(0xDF, EscCommand);
   SetCommandHandler(0xC0, HardwareBreakCommand);
   SetCommandHandler(0xE9, EnvironmentCommand);
