@@ -541,7 +541,9 @@ void WaitCommand() {
   uint32_t start = TickCount();
   uint64_t duration = uint64_t{tenths} * 100u;
   while (TickCount() - start < duration) {
-    if (GetGuiEvent(kEngineWaitBusy) && EngineKeyEvent.character) {
+    // Any key ends the wait: a character, a key without one (an arrow), or a window command (a
+    // scroll step), which stays in the hand-over until the prompt serves it.
+    if (GetGuiEvent(kEngineWaitBusy)) {
       if (EngineKeyEvent.character == kEsc) {
         // ESC ends every running body, and the console comes back on (a macro may have
         // switched it off with NLIST).

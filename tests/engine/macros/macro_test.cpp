@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/window_commands.h"
 #include "engine/symbol_services.h"
 #include "frontend/console/headless_host.h"
 #include "platform/clock.h"
@@ -386,6 +388,38 @@ TEST_F(MacroTest, WaitEndsAfterItsTimeOrAtAKey) {
   EXPECT_TRUE(host_.Busy());
   host_.Type(' ');
   EXPECT_TRUE(host_.AtCommandLine());
+}
+
+// Any key ends a WAIT, not only a key that types a character: an arrow key, and a window's
+// scroll step, which the prompt then serves (the console scrolls back). A key's release, which
+// brings nothing but shift bits, is no key.
+TEST_F(MacroTest, AWaitEndsAtAKeyWithoutACharacterAndAtAWindowsScrollStep) {
+  for (int i = 0; i < 40; ++i) Run("? " + std::to_string(i) + "\n");
+  struct Case {
+    const char* what;
+    std::function<void()> press;
+    bool ends;
+    bool scrolls_back;
+  };
+  const Case cases[] = {
+      {"a release", [this] { host_.PressKey(0, 0x04); }, false, false},
+      {"the Up key", [this] { host_.PressKey(kKeyUp); }, true, false},
+      {"a line up of the console's bar", [this] { host_.SendWindowCommand(kWindowLineUp); },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(ScrollBackView, 0);
+    host_.TypeText("WAIT\n");
+    ASSERT_TRUE(host_.Busy());
+    c.press();
+    for (int i = 0; i < 3; ++i) host_.Tick();
+    EXPECT_EQ(host_.AtCommandLine(), c.ends);
+    EXPECT_EQ(ScrollBackView, c.scrolls_back ? 1 : 0);
+    if (host_.Busy()) host_.Type(27);
+    ASSERT_TRUE(host_.AtCommandLine());
+    if (ScrollBackView) host_.SendWindowCommand(kWindowBottom);
+  }
 }
 
 TEST_F(MacroTest, AppendingRedirectionKeepsOneEndMarkAndRealLastBytes) {

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/code_window.h"
+#include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/bridge/heartbeat.h"
 #include "frontend/qt/windows/sub_window.h"
 #include "symbols/codepane/code_pane.h"
@@ -204,6 +206,53 @@ TEST_F(EngineWindowInputTest, TheWheelStepsAWindowsLinesAndNeverMovesTheWindows)
   EXPECT_EQ(places(), before);
   EXPECT_EQ(ChildWindowClient->horizontalScrollBar()->value(), 0);
   EXPECT_EQ(ChildWindowClient->verticalScrollBar()->value(), 0);
+}
+
+// A wheel step over an engine window goes to the engine as its scroll bar's arrow does, and
+// like that arrow it ends a WAIT without a time; a list window's steps stay in the window, and
+// the WAIT goes on.
+TEST_F(EngineWindowInputTest, AWheelStepSentToTheEngineEndsAWaitAsTheArrowDoes) {
+  StartWithDemo();
+  for (int i = 0; i < 30; ++i)
+    Type(window_kind::kCommand, ("? " + std::to_string(200 + i)).c_str());
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  auto* registers = dynamic_cast<TSubWindow*>(Window(window_kind::kRegister));
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(registers, nullptr);
+  ASSERT_GT(registers->line_count, static_cast<uint32_t>(registers->rows) + 6);
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    bool ends;
+  };
+  const Case cases[] = {
+      {"the bar's upper arrow of the Command window",
+       [command] {
+         command->scroll_bar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+         QApplication::processEvents();
+       },
+       true},
+      {"the wheel over the Command window's cells",
+       [this, command] { Wheel(command->view(), CellCentre(command, 4, 2), false); }, true},
+      {"the wheel over the Command window's bar",
+       [this, command] { Wheel(command->scroll_bar(), QPoint(2, 2), false); }, true},
+      {"the wheel over the Register window",
+       [this, registers] { Wheel(registers->view(), CellCentre(registers, 4, 2), true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Activate(window_kind::kCommand);
+    Type(window_kind::kCommand, "WAIT");
+    ASSERT_TRUE(EngineBusy());
+    const uint32_t top = registers->top_line;
+    c.step();
+    EXPECT_EQ(EngineBusy(), !c.ends);
+    if (!c.ends) {
+      EXPECT_NE(registers->top_line, top) << "the Register window's lines moved";
+    }
+    if (EngineBusy()) QTest::keyClick(command->view(), Qt::Key_Escape);
+    ASSERT_FALSE(EngineBusy());
+  }
 }
 
 // Minimising the current code window hands the pane to its twin, which shows the steps from

@@ -2,9 +2,10 @@
 and clicked under Xvfb with a window manager and read back through the window dump. Ctrl+Q P in
 the Code window shows the PC as the menu's PC位置 does; the click that activates the Code window
 or the Register window leaves its cursor where it was; the wheel steps the Register window's
-lines, scrolls the console and moves no window; minimising the current code window (Code-1, by
-its window key) hands the pane to the Code window, which shows the next step; and while a
-program runs in the background the window keys still bring the windows forward."""
+lines, scrolls the console (ending a WAIT, as the bar's arrow does) and moves no window;
+minimising the current code window (Code-1, by its window key) hands the pane to the Code
+window, which shows the next step; and while a program runs in the background the window keys
+still bring the windows forward."""
 import os
 import shutil
 import sys
@@ -80,9 +81,9 @@ def activating_clicks(x):
 
 def wheel(x):
     """Three notches down over the Register window step its lines by the bar's arrow (three lines
-    a notch), up again back; a notch up over the Command window scrolls the console back; no
-    window moves, although the run set-up's Memory and Command windows stick out below the
-    client by a few pixels (enough for the client to scroll)."""
+    a notch), up again back; a notch up over the Command window ends a WAIT and scrolls the
+    console back; no window moves, although the run set-up's Memory and Command windows stick
+    out below the client by a few pixels (enough for the client to scroll)."""
     for n in range(20):
         command(x, "? %d" % (500 + n), lambda rows: rows[-1:] == [">"], "? %d" % (500 + n))
     dump = activate(x, REGISTERS, "r")
@@ -96,6 +97,12 @@ def wheel(x):
     x.run_x(["xdotool", "click", str(WHEEL_UP)])
     dump = x.wait_dump(lambda d: d.window(REGISTERS)["rows"][:4] == rows[:4], 30,
                        "the Register window's lines back")
+    # The console's step goes to the engine, as the bar's arrow does: it ends a WAIT without a
+    # time, and the console scrolls back once the engine is at its prompt.
+    activate_command_window(x)
+    x.type_text("WAIT")
+    x.key("Return")
+    dump = x.wait_dump(lambda d: command_rows(d)[-1:] == [">WAIT"], 30, "the WAIT running")
     window = dump.window("Command Window")
     shown = command_rows(dump)
     left, top, width, height = window["geometry"]
@@ -110,6 +117,11 @@ def wheel(x):
     for _ in range(3):
         x.run_x(["xdotool", "click", str(WHEEL_DOWN)])
     x.wait_dump(lambda d: "(int ) 519 (0x207)" in command_rows(d), 30, "the console's end")
+    # The WAIT has ended: the next command runs as typed (a key would end a WAIT still running,
+    # and be taken by it).
+    dump = command(x, "? 1+1", lambda rows: rows[-2:] == ["(int ) 2 (0x2)", ">"], "? 1+1")
+    rows = command_rows(dump)
+    check(rows[-4:-2] == [">WAIT", ">? 1+1"], "the wheel ended the WAIT: %s" % rows[-5:])
 
 
 def minimised_code_window(x):
