@@ -178,6 +178,10 @@ uint32_t RefreshLocalLines(uint32_t* top_line, uint32_t* cursor_row);
 void GetLocalLineText(char* out, size_t size, uint32_t n);
 int SetLocalItemExpand(int flag, uint32_t n);
 extern uint16_t LocalWindowOptions;
+// While the target runs, memory is read a line at a time through a one-line cache
+// (target/access/target_access.h); the Watch window's refresh empties it, so that the windows
+// refreshed after it read what the running program holds now.
+void InvalidateTargetReadCache();
 
 // --- The inspector's checks (symbols/ins_command.h) ---
 int CheckScalarExpression(const char* text);

@@ -163,13 +163,20 @@ bool TWatchWindow::CanWatch() {
   return count >= 1 && count < kMaxWatches && line_count > 0 && CursorWatchNumber() == 0;
 }
 
-void TWatchWindow::Refresh(int recount) {
+void TWatchWindow::Recount() {
+  // While the target runs, memory is read through a one-line cache: emptied here, the first
+  // refresh of the data windows', so that the reads after it see what the program holds now.
+  if (TargetRunning()) InvalidateTargetReadCache();
   RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+}
+
+void TWatchWindow::Refresh(int recount) {
+  Recount();
   TSubWindow::Refresh(1);
 }
 
 void TWatchWindow::RefreshAfterAdd() {
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  Recount();
   // A cursor past the end goes to the last line, the new watch's.
   saved_top_line = 0;
   saved_cursor_row = static_cast<uint16_t>(std::min<uint32_t>(line_count, 0xFFFF));

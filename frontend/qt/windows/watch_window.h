@@ -70,6 +70,8 @@ class TWatchWindow : public TValueListWindow {
   bool CanWatch() override;
 
  private:
+  // The watch lines counted again (the running target's values read afresh).
+  void Recount();
   void DeleteWatch(bool all);
   void AddWatch();
   WatchWindowLines lines_;

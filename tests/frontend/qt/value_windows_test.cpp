@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "engine/options.h"
 #include "engine/settings.h"
 #include "platform/text_encoding.h"
+#include "target/access/target_access.h"
 #include "target/go/go_commands.h"
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
@@ -67,6 +69,7 @@ class ValueWindowsTest : public runtest::EngineTest {
     ChildWindowTable.fill(nullptr);
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     TargetRunState = 0;
+    RunningReadBase = 0;
     LocalWindowOptions = 0;
     EngineTest::TearDown();
   }
@@ -320,6 +323,53 @@ TEST_F(ValueWindowsTest, WhileTheTargetRunsTheCommandsAreGreyAndTheKeysRefuse) {
   TargetRunState = 0;
   EXPECT_EQ(LocalWindowOptions, 0);
   EXPECT_EQ(watch->watches(), 1);
+}
+
+// While the target runs, the engine reads memory a line at a time through a one-line cache, and
+// the Watch window shows only that the target runs. Its refresh, the first of the data windows'
+// refresh, empties the cache, so that what reads memory after it (the other windows of the
+// refresh) reads what the running program holds now. The program's change is made in the
+// board's memory behind the engine's back, as a run makes it.
+TEST_F(ValueWindowsTest, WhileTheTargetRunsTheRefreshEmptiesTheReadCache) {
+  uint32_t address = 0;
+  ASSERT_EQ(LookupSymbolAddress("moves", &address), 1);
+  Run("W ?moves");
+  auto* watch = Make<TWatchWindow>(window_kind::kWatch);
+  ASSERT_EQ(watch->watches(), 1);
+  // The target runs; the variable lies in the window the link reads while it runs.
+  TargetRunState = kRunStateRunning;
+  RunningReadBase = address & ~0xFu;
+  auto read = [address] {
+    uint32_t value = 0;
+    RunUnderWindowTrap([&] { value = ReadTargetWord(address); });
+    return value;
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> refresh;
+  };
+  const Case kCases[] = {
+      {"Refresh", [watch] { watch->Refresh(1); }},
+      {"the refresh after an added watch", [watch] { watch->RefreshAfterAdd(); }},
+      {"the data windows' refresh", [] { RefreshListWindows(); }},
+  };
+  uint32_t value = 1000;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    // The cache holds the variable's line: a change on the board is not seen.
+    InvalidateTargetReadCache();
+    Poke32(address, ++value);
+    ASSERT_EQ(read(), value);
+    ASSERT_EQ(ReadCacheAddress, address & ~0xFu);
+    Poke32(address, ++value);
+    ASSERT_EQ(read(), value - 1) << "the read came from the cache";
+    c.refresh();
+    EXPECT_EQ(read(), value);
+    const std::vector<std::string> rows = Rows(watch);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(Utf8(rows[0]).find("ターゲット実行中は使用できません"), std::string::npos) << rows[0];
+  }
+  TargetRunState = 0;
 }
 
 TEST(InsWatchStringTest, TheModeNamesTheDialogAndAnEmptyTextIsReturned) {
