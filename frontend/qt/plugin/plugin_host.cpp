@@ -110,3 +110,9 @@ void CallTipNtcStsChg(int status) {
   PluginCallScope call;
   PluginEntries.notice(status);
 }
+
+int32_t CallTipGetImpLvl(int32_t argument0, int32_t argument1, int32_t argument2) {
+  if (!g_library) return kNoPluginLevel;
+  PluginCallScope call;
+  return PluginEntries.implementation_level(argument0, argument1, argument2);
+}

@@ -42,6 +42,10 @@ bool PluginLoaded();
 void NotifyPluginStatus(int status);
 // The notice itself, on the window side's thread (the program loader's direct call).
 void CallTipNtcStsChg(int status);
+// The plug-in's TipGetImpLvl with the three arguments, and its answer; 256 without a plug-in.
+// Nothing in the program asks it.
+inline constexpr int32_t kNoPluginLevel = 256;
+int32_t CallTipGetImpLvl(int32_t argument0, int32_t argument1, int32_t argument2);
 
 // What posting a request needs of the window side: one heartbeat tick of the Code window, sent
 // synchronously (unset: the Code window's own timer handler).

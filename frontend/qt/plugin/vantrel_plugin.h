@@ -12,7 +12,8 @@
  *     table of VANTREL_TIP_SERVICE_COUNT entries, valid until TipExit. A result other than 0
  *     refuses: the program unloads the library at once and never calls TipExit.
  *   TipExit() is called once when the main window is destroyed; the table is gone after it.
- *   TipGetImpLvl must exist but is never called.
+ *   TipGetImpLvl(argument0, argument1, argument2) must exist; the program does not ask it
+ *     today (the host's wrapper passes the three arguments through and returns its answer).
  *   TipNtcStsChg(status) tells the plug-in one of the VANTREL_TIP_STATUS_ notices.
  *
  * No service may be called from inside TipInit, TipExit or TipNtcStsChg, nor from inside

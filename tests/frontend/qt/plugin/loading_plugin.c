@@ -1,8 +1,10 @@
 /* A plug-in for the host's loading tests, written in C against the plug-in header. It appends
  * what it is asked to the file named by VANTREL_TEST_PLUGIN_LOG: "init <r>" (r: the result of
  * the is-running service called from inside TipInit), "notice <status> <r> <main>" (r likewise,
- * from inside the notice; main 1 when it came on the process's main thread) and "exit". Built in variants: LOADING_PLUGIN_REFUSE makes TipInit refuse,
- * LOADING_PLUGIN_NO_LEVEL leaves out the TipGetImpLvl entry. */
+ * from inside the notice; main 1 when it came on the process's main thread), "level <a> <b> <c>"
+ * (TipGetImpLvl's arguments; it answers a * 1000000 + b * 1000 + c) and "exit". Built in
+ * variants: LOADING_PLUGIN_REFUSE makes TipInit refuse, LOADING_PLUGIN_NO_LEVEL leaves out the
+ * TipGetImpLvl entry. */
 #define _GNU_SOURCE
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,10 +50,9 @@ int32_t TipExit(void) {
 
 #ifndef LOADING_PLUGIN_NO_LEVEL
 int32_t TipGetImpLvl(int32_t argument0, int32_t argument1, int32_t argument2) {
-  (void)argument0;
-  (void)argument1;
-  (void)argument2;
-  return 256;
+  Record("level", argument0, argument1, argument2, 3);
+  /* An answer that tells each argument by its place. */
+  return argument0 * 1000000 + argument1 * 1000 + argument2;
 }
 #endif
 

@@ -87,12 +87,22 @@ class PluginLoadingTest : public ::testing::Test {
     ASSERT_LT(directory.size(), sizeof ProgramDirectory);
     std::strcpy(ProgramDirectory, directory.c_str());
   }
+  // A case's own program directory with `variant` placed in it, made the program's, and the
+  // log emptied.
+  void ArrangeNextCase(Variant variant) {
+    fs::remove(log_);
+    const std::string directory = program_dir(++cases_arranged_);
+    fs::create_directories(directory);
+    Place(variant, directory);
+    SetProgramDirectory(directory);
+  }
   std::string log() const { return ReadText(log_); }
 
   vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel_plugin"};
   std::string log_;
   fs::path saved_cwd_;
   std::string saved_program_directory_;
+  int cases_arranged_ = 0;
 };
 
 // "init <r>" records the answer of a service called from inside TipInit: refused.
@@ -110,14 +120,9 @@ TEST_F(PluginLoadingTest, OnlyACompleteAcceptingLibraryInTheProgramsDirectoryIsU
       {"no TipGetImpLvl: not used, TipInit never called", Variant::kNoLevelEntry, -1, ""},
       {"TipInit refuses", Variant::kRefusing, -1, kInitLine},
   };
-  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove(log_);
-    const std::string directory = program_dir(++n);
-    fs::create_directories(directory);
-    Place(c.variant, directory);
-    SetProgramDirectory(directory);
+    ArrangeNextCase(c.variant);
     EXPECT_EQ(LoadPlugin(nullptr, 0), c.expected);
     EXPECT_EQ(PluginLoaded(), c.expected == 0);
     EXPECT_EQ(log(), c.log);
@@ -154,6 +159,52 @@ TEST_F(PluginLoadingTest, NoticesReachTheLoadedPluginAndItsServiceCallsThereAreR
   NotifyPluginStatus(4);
   EXPECT_EQ(log(), kInitLine + "notice 80" + refused + "notice 4" + refused + "notice 104" +
                        refused + "exit\n");
+}
+
+// The wrapper of TipGetImpLvl answers 256 while no plug-in is loaded (an absent, an incomplete
+// or a refusing one: the stub in the slot is never asked); a loaded plug-in gets the three
+// arguments in their places and its answer comes back. The test plug-in answers
+// a * 1000000 + b * 1000 + c.
+TEST_F(PluginLoadingTest, TheLevelWrapperAsksOnlyALoadedPluginAndPassesItsAnswerOn) {
+  struct Arguments {
+    int32_t a, b, c;
+    int32_t answer;  // the loaded plug-in's
+  };
+  const Arguments kArguments[] = {
+      {1, 2, 3, 1002003}, {3, 2, 1, 3002001}, {0, 0, 0, 0},
+      {-4, 5, -6, -3995006}, {0, 256, 7, 256007},
+  };
+  struct Case {
+    const char* name;
+    Variant variant;
+    bool loaded;
+  } cases[] = {
+      {"no library", Variant::kNone, false},
+      {"no TipGetImpLvl", Variant::kNoLevelEntry, false},
+      {"TipInit refuses", Variant::kRefusing, false},
+      {"loaded", Variant::kComplete, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ArrangeNextCase(c.variant);
+    ASSERT_EQ(LoadPlugin(nullptr, 0), c.loaded ? 0 : -1);
+    const std::string loaded_log = log();
+    std::string asked;
+    for (const Arguments& a : kArguments) {
+      SCOPED_TRACE(a.a);
+      EXPECT_EQ(CallTipGetImpLvl(a.a, a.b, a.c), c.loaded ? a.answer : 256);
+      if (c.loaded) {
+        asked += "level " + std::to_string(a.a) + " " + std::to_string(a.b) + " " +
+                 std::to_string(a.c) + "\n";
+      }
+    }
+    EXPECT_EQ(log(), loaded_log + asked);
+    // Once unloaded it answers for itself again, and the plug-in hears nothing more.
+    UnloadPlugin();
+    const std::string unloaded_log = log();
+    EXPECT_EQ(CallTipGetImpLvl(1, 2, 3), 256);
+    EXPECT_EQ(log(), unloaded_log);
+  }
 }
 
 // An engine that tells the plug-in of a run from its own stack, then waits at its command line.
