@@ -44,6 +44,8 @@
 #include "frontend/qt/frame_dialogs/font_chooser.h"
 #include "frontend/qt/frame_dialogs/progress_dialog.h"
 #include "frontend/qt/windows/sub_window.h"
+#include "iowin/window/io_info.h"
+#include "iowin/window/io_window.h"
 #include "platform/clock.h"
 #include "platform/driver/builtin_board.h"
 #include "symbols/download_progress.h"
@@ -345,6 +347,43 @@ TEST_F(ProjectRoundTripTest, TheFontCommandOffersFixedPitchFacesAndChangesTheAct
   EXPECT_EQ(WindowSettings[window_kind::kCode].font_height, -20);
   EXPECT_EQ(Window(window_kind::kCode)->cell_font().pixelSize(), 20);
   EXPECT_EQ(ActiveWindowIndex, window_kind::kCode);
+}
+
+// The font command in the I/O window gives its register pane the font as well: the pane's cells
+// are then those of a pane made with the window's new font.
+TEST_F(ProjectRoundTripTest, TheFontCommandInTheIoWindowReachesItsRegisterPane) {
+  Start();
+  auto* io = dynamic_cast<TIOWindow*>(Window(window_kind::kIo));
+  ASSERT_NE(io, nullptr);
+  ActivateChildWindow(window_kind::kIo);
+  QApplication::processEvents();
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kIo);
+  ASSERT_FALSE(io->isMinimized());
+  // The cells of a pane given a font, measured by a pane of its own.
+  auto cells_of = [](const QFont& font) {
+    TIOInfo probe(nullptr);
+    probe.SetIoInfoFont(font);
+    return QSize(probe.cell_width(), probe.cell_height());
+  };
+  const QSize before(io->pane()->cell_width(), io->pane()->cell_height());
+  ASSERT_EQ(before, cells_of(io->cell_font()));
+  for (int size : {24, 12}) {
+    SCOPED_TRACE(size);
+    QTimer::singleShot(0, frame_.get(), [size] {
+      auto* chooser = dynamic_cast<TFontChooser*>(QApplication::activeModalWidget());
+      ASSERT_NE(chooser, nullptr);
+      chooser->size()->setValue(size);
+      chooser->accept();
+    });
+    RunApplicationCommand(kFont);
+    QApplication::processEvents();
+    ASSERT_EQ(io->cell_font().pixelSize(), size) << "the window took the font";
+    EXPECT_EQ(WindowSettings[window_kind::kIo].font_height, -size);
+    const QSize now(io->pane()->cell_width(), io->pane()->cell_height());
+    EXPECT_NE(now, before);
+    EXPECT_EQ(now, cells_of(io->cell_font()));
+    EXPECT_EQ(ActiveWindowIndex, window_kind::kIo);
+  }
 }
 
 }  // namespace
