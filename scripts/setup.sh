@@ -12,8 +12,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  # the window program: Qt 6 Widgets and the fixed-pitch Japanese face of its cells
-  qt6-base-dev fonts-ipafont-gothic
+  # the window program: Qt 6 Widgets, the widget library's Japanese texts and the fixed-pitch
+  # Japanese face of its cells
+  qt6-base-dev qt6-translations-l10n fonts-ipafont-gothic
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest

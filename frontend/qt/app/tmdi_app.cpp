@@ -13,7 +13,10 @@
 #include "frontend/qt/cells/window_dump.h"
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 
+#include "frontend/qt/icons/program_icons.h"
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
@@ -30,6 +33,8 @@
 
 TMDIApp::TMDIApp(int& argc, char** argv) : JWinApp(argc, argv) {
   setApplicationName("VN_WIN");
+  // The program's icon on every top-level window (the frame's and the dialogs').
+  setWindowIcon(ProgramIcon("vantrel"));
   // Closing a child window never ends the program: only the frame's close does.
   setQuitOnLastWindowClosed(false);
 }
@@ -139,6 +144,19 @@ void TMDIApp::InitMainWindow() {
   LoadPlugin(dlopen(nullptr, RTLD_NOW), 0);
 }
 
+QTranslator* InstallWidgetLibraryTranslation() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return nullptr;
+  auto* translator = new QTranslator(app);
+  if (!translator->load(QStringLiteral("qtbase_ja"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return nullptr;
+  }
+  return translator;
+}
+
 int ProgramMain(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   SetProgramDirectoryFromExecutable();
@@ -146,6 +164,7 @@ int ProgramMain(int argc, char** argv) {
   // program.
   signal(SIGXFSZ, SIG_IGN);
   TMDIApp app(argc, argv);
+  InstallWidgetLibraryTranslation();
   // Every box from here on is the window side's, listed in the window dump while it is open.
   QtWindowSide::Get().InstallBoxes(WindowDumpWriter::PathFromEnvironment());
   SingleInstanceLock lock;

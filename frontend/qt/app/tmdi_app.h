@@ -5,6 +5,7 @@
 class TMDICltNEW;
 class VN_Frame;
 class TVNStatusBar;
+class QTranslator;
 
 class TMDIApp : public JWinApp {
  public:
@@ -25,6 +26,12 @@ class TMDIApp : public JWinApp {
 // The frame's menus, bars and commands as InitMainWindow installs them (tests build a frame
 // the same way).
 void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client);
+
+// Installs the widget library's own Japanese texts (standard buttons, the file dialog's labels)
+// into the application, whatever the user's locale, so that no box or dialog mixes English into
+// the program's Japanese. Returns the translator (owned by the application), or null when the
+// translation is not installed on this machine: the library's English texts then stay.
+QTranslator* InstallWidgetLibraryTranslation();
 
 // The program: the single instance, "-D" and "@", the command tail for the engine, then the
 // application's run. Returns its exit code, -1 when it refuses to start.

@@ -21,6 +21,7 @@
 #include "frontend/qt/bridge/heartbeat.h"
 #include "frontend/qt/cells/search.h"
 #include "frontend/qt/cells/selection.h"
+#include "frontend/qt/icons/program_icons.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
@@ -582,6 +583,7 @@ WindowDump QtWindowSide::CollectDump() const {
   if (frame_) {
     if (QMenuBar* menu_bar = frame_->menuBar()) {
       dump.has_menu_bar = true;
+      dump.frame_icon = ProgramIconName(frame_->windowIcon());
       dump.menu_bar_shown = menu_bar->isVisible();
       for (QAction* action : menu_bar->actions())
         if (action->isVisible() && !action->isSeparator())

@@ -21,6 +21,7 @@
 #include <unordered_map>
 
 #include "frontend/qt/cells/cell_text.h"
+#include "frontend/qt/icons/program_icons.h"
 #include "frontend/qt/cells/selection.h"
 
 SharedLineBuffersRecord SharedLineBuffers;
@@ -644,6 +645,7 @@ DumpWindow TVNWindow::DumpEntry(const std::string& key, bool active) const {
                 : isMaximized() ? DumpState::kMaximised
                                 : DumpState::kNormal;
   entry.active = active;
+  entry.icon = ProgramIconName(windowIcon());
   entry.plain_attribute = PlainAttribute();
   for (int row = 0; row < shown_rows_; ++row) {
     size_t at = static_cast<size_t>(row) * shown_columns_;

@@ -83,6 +83,7 @@ void AppendWindow(std::string& out, const DumpWindow& window) {
   out += " | ";
   out += StateName(window.state);
   if (window.active) out += " | active";
+  if (!window.icon.empty()) out += " | icon " + OneLine(window.icon);
   out += "\n";
   for (const std::string& row : window.rows) out += ShownRow(row) + "\n";
   for (size_t row = 0; row < window.attributes.size(); ++row) {
@@ -130,6 +131,7 @@ std::string FormatWithTime(const WindowDump& dump, bool with_time) {
   std::string out;
   for (const DumpWindow* window : order) AppendWindow(out, *window);
   if (dump.has_menu_bar) {
+    out += "== frame | icon" + (dump.frame_icon.empty() ? "" : " " + OneLine(dump.frame_icon)) + "\n";
     out += std::string("== menubar | ") + (dump.menu_bar_shown ? "shown" : "hidden");
     for (const std::string& title : dump.menu_bar_titles) out += " | " + OneLine(title);
     out += "\n";

@@ -5,9 +5,10 @@
 // and hands it to a WindowDumpWriter, which replaces the file (a temporary file renamed over it)
 // whenever anything but the time changed, and once more before the program ends. The file is
 // UTF-8:
-//   == <kind> <key> | <caption> | <x>,<y>,<width>,<height> | <normal|minimised|maximised|hidden>[ | active]
+//   == <kind> <key> | <caption> | <x>,<y>,<width>,<height> | <normal|minimised|maximised|hidden>[ | active][ | icon <name>]
 //   <the window's rows as shown, trailing blanks cut>
 //   <TAB>@ <row> <first column>-<last column>:<attribute in hexadecimal>   (one per run)
+//   == frame | icon <name>   (the program's icon the frame shows; "icon" alone when none of them)
 //   == menubar | <shown|hidden> | <title> | <title> ...   (the frame's menu bar as it is now)
 //   == bar <object name> | <top|left> | <shown|hidden> | <button> <button> ...
 //   == dialog <object name> | <title> | <x>,<y>,<width>,<height> | <active|inactive> | <its text>
@@ -45,6 +46,7 @@ struct DumpWindow {
   int x = 0, y = 0, width = 0, height = 0;
   DumpState state = DumpState::kNormal;
   bool active = false;
+  std::string icon;  // the name of the program's icon it shows, empty when none of them
   uint16_t plain_attribute = 7;
   std::vector<std::string> rows;                  // CP932
   std::vector<std::vector<uint16_t>> attributes;  // per row, per cell
@@ -93,6 +95,7 @@ struct WindowDump {
   // The frame's menu bar: its titles as shown (the active child's own menu among them); no line
   // at all when there is no frame.
   bool has_menu_bar = false;
+  std::string frame_icon;  // the name of the program's icon the frame shows, empty when none
   bool menu_bar_shown = false;
   std::vector<std::string> menu_bar_titles;  // UTF-8
   std::vector<DumpBar> bars;

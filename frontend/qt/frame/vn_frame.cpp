@@ -29,6 +29,7 @@
 #include "frontend/qt/frame/frame_placement.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/icons/program_icons.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/window_arrangement.h"
 #include "frontend/qt/text/cp932_text.h"
@@ -150,6 +151,7 @@ std::function<int(const QString&, const QString&, int)> ShowMessageBoxEx = ShowL
 VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title) : client_(client) {
   setObjectName("frame");
   setWindowTitle(title);
+  setWindowIcon(ProgramIcon("vantrel"));
   setCentralWidget(client_);
   if (client_->viewport()) client_->viewport()->installEventFilter(this);
   if (qApp) qApp->installEventFilter(this);
@@ -382,6 +384,7 @@ void VN_Frame::HandleFirstPaint() {
     CurrentCodeWindowKind = window_kind::kCode;
     for (int kind : CreationOrder()) {
       QMdiSubWindow* window = hooks.create_window(kind, StringResource(kStringFirstTitle + kind));
+      SetWindowKindIcon(window, kind);
       ChildWindowTable[kind] = window;
     }
     SetHistoryFeatureOff();

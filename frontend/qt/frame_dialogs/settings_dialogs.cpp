@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -89,7 +90,19 @@ bool RunFontDialog(QWidget* frame, const QFont& current,
 
 TFileLoadVNDialog::TFileLoadVNDialog(QWidget* frame, const QString& title,
                                      const QString& directory)
-    : QFileDialog(frame, title, directory), frame_(frame) {}
+    : QFileDialog(frame, title, directory), frame_(frame) {
+  // The program's own dialog (never the desktop's), with the help button every dialog of the
+  // program has; there is no help file, and the help says so in a box over the dialog.
+  setOption(QFileDialog::DontUseNativeDialog);
+  if (auto* box = findChild<QDialogButtonBox*>()) {
+    QPushButton* help = box->addButton(QStringLiteral("ﾍﾙﾌﾟ(&H)"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QString::number(kIdHelp));
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this, [] {
+      if (OpenDialogHelp) OpenDialogHelp(0);
+    });
+  }
+}
 
 void TFileLoadVNDialog::showEvent(QShowEvent* event) {
   QFileDialog::showEvent(event);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/window_side.h"
+#include "frontend/qt/icons/program_icons.h"
 #include "frontend/qt/dialogs/ins_dialogs.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/code_window.h"
@@ -297,6 +298,7 @@ TInsWindow* OpenInspectorWindow(std::unique_ptr<InspectorLines> lines, QPoint po
   QMdiSubWindow* opener = ChildWindowClient->activeSubWindow();
   const QString title = InspectorTitle(*lines);
   auto* window = new TInsWindow(ChildWindowClient, title, std::move(lines), opener);
+  SetWindowKindIcon(window, window_kind::kInspect);
   InspectorList.insert(InspectorList.begin(), window);
   ChildWindowTable[window_kind::kInspect] = window;
   window->show();

@@ -117,6 +117,7 @@ WindowDump DumpWithBarsAndMenus() {
   DumpMenu empty{"popup0", "ﾌｧｲﾙ(&F)", 0, 20, 10, 10, {}};
   dump.menus = {child, empty};
   dump.has_menu_bar = true;
+  dump.frame_icon = "vantrel";
   dump.menu_bar_shown = true;
   dump.menu_bar_titles = {"ﾌｧｲﾙ(&F)", "実行(&G)", "ｺｰﾄﾞ(&C)", "表示(&V)"};
   return dump;
@@ -125,6 +126,7 @@ WindowDump DumpWithBarsAndMenus() {
 TEST(WindowDump, TheMenuBarAndTheBarsFollowTheWindowsAndMenusTheDialogs) {
   const std::string before = FormatWindowDump(FixedDump());
   const char* bars =
+      "== frame | icon vantrel\n"
       "== menubar | shown | ﾌｧｲﾙ(&F) | 実行(&G) | ｺｰﾄﾞ(&C) | 表示(&V)\n"
       "== bar toolBar | top | shown | 406 - 407:greyed\n"
       "== bar windowBar | left | hidden | 421:checked 539:greyed:checked\n";
@@ -143,6 +145,25 @@ TEST(WindowDump, TheMenuBarAndTheBarsFollowTheWindowsAndMenusTheDialogs) {
 
 // A message box is listed as a dialog with its text, followed by a line with its icon; any
 // other dialog has no icon line.
+// A window that shows one of the program's icons names it at the end of its line, after the
+// active mark; a window without one (the widget library's own badge) has no icon field.
+TEST(WindowDump, AWindowsIconEndsItsLine) {
+  WindowDump dump = FixedDump();
+  const std::string before = FormatWindowDump(dump);
+  for (DumpWindow& window : dump.windows) {
+    if (window.key == "Code Window") window.icon = "code";
+    if (window.key == "Watch Window") window.icon = "watch";
+  }
+  std::string expected = before;
+  const std::string code = "== 12 Code Window | コード - DEMO_MATH.C | 0,0,640,400 | normal | active";
+  const std::string watch = "== 0 Watch Window | ウォッチ | 640,0,300,200 | minimised";
+  ASSERT_NE(expected.find(code + "\n"), std::string::npos);
+  ASSERT_NE(expected.find(watch + "\n"), std::string::npos);
+  expected.replace(expected.find(code + "\n"), code.size(), code + " | icon code");
+  expected.replace(expected.find(watch + "\n"), watch.size(), watch + " | icon watch");
+  EXPECT_EQ(FormatWindowDump(dump), expected);
+}
+
 TEST(WindowDump, AMessageBoxHasItsIconOnTheLineBehindIt) {
   struct Case {
     DumpBoxIcon icon;

@@ -106,6 +106,12 @@ def run(args):
                 else:
                     check(window["state"] == "minimised", "%s: %s" % (key, window["state"]))
             check(sum(w["active"] for w in dump.windows) == 1, "one active window")
+            # Every window shows the program's own icon of its kind, no two kinds the same one
+            # (never the widget library's badge), and the frame its own.
+            icons = {w["kind"]: w["icon"] for w in dump.windows}
+            check(all(icons.values()), "a window without the program's icon: %s" % icons)
+            check(len(set(icons.values())) == len(icons), "two kinds share an icon: %s" % icons)
+            check(dump.frame_icon == "vantrel", "the frame's icon: %r" % dump.frame_icon)
             check(any(row.startswith(">") for row in dump.window("Command Window")["rows"]),
                   "the Command window shows the prompt")
 

@@ -135,6 +135,7 @@ class Dump:
         self.windows = []
         self.bars = {}
         self.menu_bar = None  # {"shown": bool, "titles": [...]} once the frame has a menu bar
+        self.frame_icon = None  # the name of the program's icon the frame shows ("" when none)
         self.dialogs = []
         self.menus = []
         self.beeps = None
@@ -158,7 +159,10 @@ class Dump:
                                       "enabled": "enabled" in flags, "checked": "checked" in flags})
                 continue
             menu = None
-            if line.startswith("== menubar | "):
+            if line.startswith("== frame | icon"):
+                self.frame_icon = line[len("== frame | icon"):].strip()
+                window = None
+            elif line.startswith("== menubar | "):
                 shown, *titles = line[len("== menubar | "):].split(" | ")
                 self.menu_bar = {"shown": shown == "shown", "titles": titles}
                 window = None
@@ -204,6 +208,8 @@ class Dump:
                 window = {"kind": int(kind), "key": key, "caption": rest[0],
                           "geometry": (x, y, w, h), "state": rest[2],
                           "active": len(rest) > 3 and rest[3] == "active",
+                          "icon": next((f[len("icon "):] for f in rest[3:] if f.startswith("icon ")),
+                                       ""),
                           "rows": [], "runs": []}
                 self.windows.append(window)
             elif window is not None and line.startswith("\t@ "):
