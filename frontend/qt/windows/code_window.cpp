@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -284,6 +285,17 @@ void TCODEWindow::HandleSize(int size_type, QSize client) {
     TCODEWindow* twin = current->twin;
     MakeCurrentCodeWindow(twin);
     twin->raise();
+    // Come to the top, the twin is the active window too when the minimised one was (its window
+    // key minimised it), so that the keys go on to the window that can be seen; once the
+    // minimise is through.
+    QMdiArea* area = mdiArea();
+    if (area && area->activeSubWindow() == current) {
+      QTimer::singleShot(0, twin, [twin] {
+        QMdiArea* client = twin->mdiArea();
+        if (client && !twin->isMinimized() && client->activeSubWindow() != twin)
+          ActivateChildWindow(twin->kind);
+      });
+    }
   }
 }
 

@@ -256,7 +256,8 @@ TEST_F(EngineWindowInputTest, AWheelStepSentToTheEngineEndsAWaitAsTheArrowDoes) 
 }
 
 // Minimising the current code window hands the pane to its twin, which shows the steps from
-// then on; the minimised one is current no more.
+// then on; the minimised one is current no more. The twin comes to the top as the active
+// window, and the keys typed then are its own.
 TEST_F(EngineWindowInputTest, AMinimisedCurrentCodeWindowLeavesThePaneToItsTwin) {
   StartWithDemo("T");  // the first trace stops on main's first line
   auto* code = dynamic_cast<TCODEWindow*>(Window(window_kind::kCode));
@@ -276,6 +277,8 @@ TEST_F(EngineWindowInputTest, AMinimisedCurrentCodeWindowLeavesThePaneToItsTwin)
   QApplication::processEvents();
   ASSERT_TRUE(code1->isMinimized());
   EXPECT_EQ(CurrentCodeWindowKind, window_kind::kCode);
+  EXPECT_EQ(ChildWindowClient->activeSubWindow(), code) << "the twin is the active window";
+  EXPECT_EQ(QApplication::focusWidget(), code->view()) << "the keys go to the twin's cells";
 
   const std::vector<int> pc_rows = RowsWith(window_kind::kCode, kAttributePcRow);
   ASSERT_EQ(pc_rows.size(), 1u) << Rows(window_kind::kCode);

@@ -126,13 +126,13 @@ def wheel(x):
 
 def minimised_code_window(x):
     """Code-1 restored by its window key takes the pane; the key again minimises it, and the
-    Code window, current again, shows the next step's PC row."""
+    Code window, current and active again, shows the next step's PC row."""
     command(x, "T", lambda rows: rows[-1:] == [">"], "the first trace, to main")
     dump = x.wait_dump(lambda d: rows_with(code(d), ATTRIBUTE_PC_ROW), 30, "main's PC row")
     activate(x, "Code1 Window", "1")
     x.key("ctrl+alt+1")
-    dump = x.wait_dump(lambda d: d.window("Code1 Window")["state"] == "minimised", 30,
-                       "Code-1 minimised")
+    dump = x.wait_dump(lambda d: d.window("Code1 Window")["state"] == "minimised" and
+                       code(d)["active"], 30, "Code-1 minimised and the Code window active")
     pc_rows = rows_with(code(dump), ATTRIBUTE_PC_ROW)
     command(x, "P", lambda rows: rows[-1:] == [">"], "a step")
     x.wait_dump(lambda d: rows_with(code(d), ATTRIBUTE_PC_ROW) not in (set(), pc_rows), 30,
