@@ -11,6 +11,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -79,6 +80,13 @@ class DumpReadingTest(unittest.TestCase):
                 self.start(script)
                 if ended:
                     self.x.program.wait(30)
+                else:
+                    # The stand-in's first line is in its log before the wait reads it: a busy
+                    # machine may start the child late.
+                    deadline = time.monotonic() + 60
+                    while "starting up" not in self.x.log():
+                        self.assertLess(time.monotonic(), deadline, "the stand-in never started")
+                        time.sleep(0.01)
             return arrange
 
         def folder_gone():
