@@ -41,6 +41,7 @@ const char* NoRegisterName(int) { return nullptr; }
 int RefuseText(const char*) { return 1; }
 bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 bool NoValuePrinter(uint32_t, uint16_t) { return false; }
+const char* NoFrameLabel(uint32_t, uint32_t, bool, uint32_t) { return ""; }
 
 }  // namespace
 
@@ -59,6 +60,7 @@ constexpr SymbolServices kNoSymbols = {
     .StaticVariableAt = NoStatic,
     .LocalVariable = NoLocal,
     .FormatAddressLabel = PlainAddressLabel,
+    .FrameLabel = NoFrameLabel,
     .SourceModuleFileName = NoModule,
     .PcContextRange = NoPcContext,
     .BeginCommandLine = Nothing,

@@ -58,6 +58,10 @@ struct SymbolServices {
   // `size`). The default is the plain form: the name, then "+" and the offset in uppercase
   // hexadecimal when it is not 0.
   void (*FormatAddressLabel)(const DisasmSymbol& symbol, uint32_t offset, char* label, size_t size);
+  // The back-trace's label of the function whose name handle is `handle`, at `offset` from its
+  // start (`address`): with `with_line` "file:line : address " in front. Valid until the next
+  // label; empty without symbols.
+  const char* (*FrameLabel)(uint32_t handle, uint32_t offset, bool with_line, uint32_t address);
 
   // --- Modules and the PC's context (host services) ---
   bool (*SourceModuleFileName)(int module, std::string* name);

@@ -23,7 +23,6 @@
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "target/breakpoints/breakpoints.h"
-#include "target/memory_map.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 
@@ -31,9 +30,6 @@ MouseCellType MouseCell = {0, 0};
 uint32_t WindowCommandArgument = 0;
 
 namespace {
-
-constexpr uint64_t kMegabyte = 1u << 20;
-constexpr uint32_t kThumbEndMargin = 0x30;
 
 bool SenderIsCodeWindow() {
   const auto sender = static_cast<ChildWindowKind>(KeyEventRecord.SenderKind);
@@ -406,45 +402,4 @@ void BacktraceJump(const char* line) {
     }
     CodePane.ShowBacktraceAddress(address);
   }
-}
-
-uint16_t SourceScrollPosition(uint32_t first_line, uint32_t line_count, uint32_t pane_height) {
-  if (first_line + pane_height > line_count || line_count <= pane_height) return 1000;
-  uint64_t shown = first_line > 0 ? first_line - 1 : 0;
-  uint64_t position = shown * 1000u / (line_count - pane_height);
-  return static_cast<uint16_t>(position > 1000 ? 1000 : position);
-}
-
-uint16_t DisassemblyScrollPosition(uint32_t address) {
-  const uint32_t* range = FindMemoryMapRange(address);
-  if (!range) return 0;
-  uint64_t size = uint64_t{range[1]} - range[0] + 1;
-  uint64_t offset = address - range[0];
-  uint64_t position = size >= kMegabyte ? offset / (size / 1000) : offset * 1000 / size;
-  return static_cast<uint16_t>(position > 1000 ? 1000 : position);
-}
-
-uint32_t SourceThumbLine(uint16_t thumb, uint32_t line_count, uint32_t pane_height) {
-  if (thumb > 1000) thumb = 1000;
-  uint64_t line = uint64_t{thumb} * line_count / 1000;
-  if (line < 1) line = 1;
-  // The rest would not fill the pane: show the bottom.
-  if (line_count > pane_height && line + pane_height > line_count + 1)
-    line = line_count - pane_height + 1;
-  if (line_count <= pane_height) line = 1;
-  return static_cast<uint32_t>(line);
-}
-
-bool DisassemblyThumbAddress(uint16_t thumb, uint32_t current, uint32_t* address) {
-  const uint32_t* range = FindMemoryMapRange(current);
-  if (!range) return false;
-  if (thumb > 1000) thumb = 1000;
-  uint64_t size = uint64_t{range[1]} - range[0] + 1;
-  uint64_t offset = size >= kMegabyte ? size / 1000 * thumb : size * thumb / 1000;
-  uint64_t result = (uint64_t{range[0]} + offset) & ~uint64_t{3};
-  uint64_t limit =
-      range[1] >= range[0] + kThumbEndMargin ? uint64_t{range[1]} - kThumbEndMargin : range[0];
-  if (result > limit) result = limit;
-  *address = static_cast<uint32_t>(result);
-  return true;
 }

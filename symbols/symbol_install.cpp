@@ -174,6 +174,7 @@ void InstallSymbolServices() {
   Symbols.StaticVariableAt = StaticVariableAt;
   Symbols.LocalVariable = LocalVariable;
   Symbols.FormatAddressLabel = DisasmAddressLabel;
+  Symbols.FrameLabel = FormatAddressLabel;
 
   SetCommandHandler(kSymbolListingToken, ListSymbolTables);
 }

@@ -232,3 +232,15 @@ void WithCodeRegion(Fill&& fill) {
   fill();
   RestoreRegion(previous);
 }
+
+// --- Scroll positions and thumbs (per mille) ---
+
+// Source view: 1000 when the last line is visible.
+uint16_t SourceScrollPosition(uint32_t first_line, uint32_t line_count, uint32_t pane_height);
+// Disassembly view: where the first shown address lies in its memory-map range; 0 when none.
+uint16_t DisassemblyScrollPosition(uint32_t address);
+// The first line to show for a thumb position in source view.
+uint32_t SourceThumbLine(uint16_t thumb, uint32_t line_count, uint32_t pane_height);
+// The address to show for a thumb position in disassembly view, within the range that holds
+// `current`; false when no range holds it.
+bool DisassemblyThumbAddress(uint16_t thumb, uint32_t current, uint32_t* address);

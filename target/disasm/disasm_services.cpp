@@ -1,22 +1,5 @@
-// The disassembler's service slots: target memory and the register copy.
+// The disassembler's service slots: target memory and the register copy, absent until the
+// composition root installs the target's (kTargetDisasmServices, disasm_target.cpp).
 #include "target/disasm/disasm_services.h"
 
-#include "target/access/target_access.h"
-#include "target/registers/register_table.h"
-
-namespace {
-uint16_t TargetReadFailedWord() { return TargetReadFailed; }
-uint32_t RegisterSlotValue(int slot) {
-  return slot >= 0 && slot < kRegisterValueCount ? RegisterValues[slot] : 0;
-}
-}  // namespace
-
-extern const DisassemblerServices kTargetDisasmServices;
-constexpr DisassemblerServices kTargetDisasmServices = {
-    .read_target_half = ReadTargetHalf,
-    .target_read_failed = TargetReadFailedWord,
-    .begin_target_read = BeginTargetReadHook,
-    .register_value = RegisterSlotValue,
-};
-
-DisassemblerServices DisasmServices = kTargetDisasmServices;
+DisassemblerServices DisasmServices = {};

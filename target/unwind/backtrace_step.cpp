@@ -170,7 +170,7 @@ int BacktraceStep(int mode) {
   char label[kAddressLabelSize];
   label[0] = '\0';
   if (printing)
-    CopyText(label, sizeof label, FormatAddressLabel(name, frame_pc - start, with_file, frame_pc));
+    CopyText(label, sizeof label, Symbols.FrameLabel(name, frame_pc - start, with_file, frame_pc));
   CurrentScope.parameter_count =
       CurrentScope.function_type ? FunctionParameterCount(CurrentScope.function_type) : 0;
   ArgumentBase = 0;

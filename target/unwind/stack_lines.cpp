@@ -5,7 +5,7 @@
 #include "engine/coroutine.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
-#include "symbols/address_labels.h"
+#include "engine/symbol_services.h"
 #include "target/target_state.h"
 #include "target/unwind/unwind_state.h"
 
@@ -33,7 +33,7 @@ void FormatStackWindowLine(char* buffer, size_t size, int n) {
     else
       ConsolePutString("????????");
     if ((StackWindowOptions & kStackShowSymbols) && readable) {
-      if (const char* label = SymbolLabelForAddress(word, true)) {
+      if (const char* label = Symbols.SymbolLabelForAddress(word, true)) {
         ConsolePutChar(' ');
         ConsolePutString(label);
       }

@@ -9,10 +9,15 @@
 
 #include "engine/code_pane_services.h"
 #include "engine/interpreter.h"
+#include "engine/macro_language.h"
+#include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
+#include "symbols/address_labels.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/source/source_files.h"
+#include "target/access/target_access.h"
+#include "target/disasm/disasm_services.h"
 
 namespace {
 
@@ -91,6 +96,36 @@ TEST(SystemInitializerTest, TheInstallFillsEveryOwnedEngineHook) {
     else
       EXPECT_EQ(installed[i], defaults[i]) << kSlots[i].name << " filled";
   }
+}
+
+// The commands below the shell and the symbol side (the assembler, the back-trace, the Stack
+// window's lines, the disassembler) reach their services through the tables; the install gives
+// each slot its owner's own function, never a look-alike.
+TEST(SystemInitializerTest, TheInstallGivesTheCommandsTheOwnersFunctions) {
+  struct Case {
+    const char* slot;
+    const void* (*installed)();
+    const void* owner;
+  };
+  const Case kCases[] = {
+      {"Symbols.FrameLabel", [] { return reinterpret_cast<const void*>(Symbols.FrameLabel); },
+       reinterpret_cast<const void*>(&FormatAddressLabel)},
+      {"Symbols.SymbolLabelForAddress",
+       [] { return reinterpret_cast<const void*>(Symbols.SymbolLabelForAddress); },
+       reinterpret_cast<const void*>(&SymbolLabelForAddress)},
+      {"Shell.FetchInputLine", [] { return reinterpret_cast<const void*>(Shell.FetchInputLine); },
+       reinterpret_cast<const void*>(&FetchInputLine)},
+      {"DisasmServices.read_target_half",
+       [] { return reinterpret_cast<const void*>(DisasmServices.read_target_half); },
+       reinterpret_cast<const void*>(&ReadTargetHalf)},
+  };
+  // Without the install the slots hold the answers of an absent owner.
+  Symbols = kNoSymbols;
+  Shell = kNoShell;
+  DisasmServices = {};
+  for (const Case& c : kCases) ASSERT_NE(c.installed(), c.owner) << c.slot << " before the install";
+  InstallDefaultServices();
+  for (const Case& c : kCases) EXPECT_EQ(c.installed(), c.owner) << c.slot;
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "platform/clock.h"
 #include "platform/host_files.h"
 #include "resources/engine_message_ids.h"
+#include "symbols/codepane/code_pane.h"
 #include "symbols/define_macros.h"
 #include "target/memory_map.h"
 #include "tests/support/scratch_directory.h"
