@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QTextBlock>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/scrollback.h"
@@ -112,6 +114,8 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   InstallBoxes(dump_path);
   frame_ = frame;
   close_pending_ = false;
+  const char* check = std::getenv("VANTREL_PAINT_CHECK");
+  CheckPaintAfterEveryYield(check && *check, true);
   Heartbeat.Reset();
   HeartbeatGate = 1;
   Heartbeat.ConnectIdleGate();
@@ -244,6 +248,7 @@ void QtWindowSide::Uninstall() {
   OpenDialogHelp = nullptr;
   frame_ = nullptr;
   dump_.reset();
+  CheckPaintAfterEveryYield(false);
 }
 
 void QtWindowSide::StartHeartbeat() {
@@ -276,7 +281,31 @@ void QtWindowSide::Serve() {
   TakeConsoleStream();
   for (; BeepPending > 0; --BeepPending) Beep();
   PaintEngineWindows(false);
+  if (paint_check_) CheckPaint();
   ServeGuiRequest(*this);
+}
+
+void QtWindowSide::CheckPaintAfterEveryYield(bool on, bool abort_on_mismatch) {
+  paint_check_ = on;
+  abort_on_paint_mismatch_ = on && abort_on_mismatch;
+  paint_mismatch_.clear();
+}
+
+void QtWindowSide::CheckPaint() {
+  if (!paint_mismatch_.empty()) return;  // the first one tells
+  for (int kind : {int{window_kind::kCommand}, CurrentCodeWindowKind}) {
+    if (kind < 0 || kind >= window_kind::kCount) continue;
+    auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]);
+    if (!window) continue;
+    const std::string mismatch = window->RowNotFollowingScreen();
+    if (mismatch.empty()) continue;
+    paint_mismatch_ = std::string(ProjectLineKey(kind)) + ": " + mismatch;
+    if (abort_on_paint_mismatch_) {
+      std::fprintf(stderr, "VANTREL: paint check: %s\n", paint_mismatch_.c_str());
+      std::abort();
+    }
+    return;
+  }
 }
 
 // The engine's error box: the exclamation icon and OK only; the answer changes nothing.
@@ -476,9 +505,12 @@ void QtWindowSide::PaintEngineWindows(bool all) {
     TMainWindow* window = pane.kind >= 0 && pane.kind < window_kind::kCount
                               ? dynamic_cast<TMainWindow*>(ChildWindowTable[pane.kind])
                               : nullptr;
-    if (window && whole) {
+    // A pane whose window cannot paint now (minimised, or not there) keeps what is still to be
+    // painted: its window paints it once it shows again.
+    if (!window || window->isMinimized()) continue;
+    if (whole) {
       window->RepaintClientArea();
-    } else if (window && changed) {
+    } else if (changed) {
       window->PaintEngineRect(dirty.lefts[pane.index], dirty.tops[pane.index],
                               dirty.rights[pane.index], dirty.bottoms[pane.index]);
     }

@@ -50,6 +50,13 @@ class QtWindowSide : public WindowSideHost {
   // (with `all`, and at the paint after a scrolled region).
   void PaintEngineWindows(bool all);
 
+  // The paint check: after every yield's paint, the Command window and the current code window
+  // must show the engine screen's rows of their panes cell for cell. The first window that does
+  // not is kept in paint_mismatch(); with `abort_on_mismatch` (VANTREL_PAINT_CHECK set, as the
+  // window sessions run the program) it is written to standard error and the program aborts.
+  void CheckPaintAfterEveryYield(bool on, bool abort_on_mismatch = false);
+  const std::string& paint_mismatch() const { return paint_mismatch_; }
+
   // The dump as it stands now, and its writing.
   WindowDump CollectDump() const;
   void UpdateDump();
@@ -66,6 +73,7 @@ class QtWindowSide : public WindowSideHost {
  private:
   QtWindowSide() = default;
   void Serve();
+  void CheckPaint();
   void QueueClose();
 
   // The requests this side serves (WindowSideHost); the engine screen windows are painted from
@@ -123,6 +131,9 @@ class QtWindowSide : public WindowSideHost {
   bool close_pending_ = false;
   bool repaint_whole_[2] = {false, false};  // per pane (0 console, 1 code) at the next paint
   int64_t start_ms_ = 0;
+  bool paint_check_ = false;
+  bool abort_on_paint_mismatch_ = false;
+  std::string paint_mismatch_;
 };
 
 // The PC for the status bar's PC field; unset or false: the field stays as it is.

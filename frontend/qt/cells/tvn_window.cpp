@@ -516,7 +516,9 @@ void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, 
       bool ended = false;  // the run's text ends at a NUL byte
       for (int c = column; c < run_end; ++c) {
         uint8_t byte = chars[c];
-        uint16_t shown_attribute = static_cast<uint16_t>(attribute | (selected ? kDumpSelectedBit : 0));
+        // A selected run is drawn in one pair of colours; each cell keeps its own attribute.
+        uint16_t shown_attribute =
+            static_cast<uint16_t>(attrs[c] | (selected ? kDumpSelectedBit : 0));
         uint8_t shown = byte;
         if (byte == 0) ended = true;
         if (ended) shown = ' ';

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/window_side.h"
@@ -439,6 +440,45 @@ void TMainWindow::PaintEngineRect(int left, int top, int right, int bottom) {
       DrawCells(nullptr, nullptr, row, row + 1, selected_start, selected_end, 0, true);
     if (right > selected_end) DrawCells(nullptr, nullptr, row, row + 1, selected_end, right, 0, false);
   }
+}
+
+std::string TMainWindow::RowNotFollowingScreen() const {
+  if (isMinimized() || back_buffer().isNull() || !ScreenBuffer) return {};
+  const DumpWindow shown = DumpEntry("", false);
+  for (size_t row = 0; row < shown.rows.size(); ++row) {
+    const int screen_row = ScreenRowOf(static_cast<int>(row));
+    const std::string& characters = shown.rows[row];
+    const std::vector<uint16_t>& attributes = shown.attributes[row];
+    for (size_t c = 0; c < characters.size(); ++c) {
+      uint8_t character = ' ';
+      uint8_t attribute = kAttributePlain;
+      if (screen_row >= 0 && c < kScreenBufferColumns) {
+        const ConsoleCell& cell = ScreenBuffer[screen_row * kScreenBufferColumns + c];
+        if (cell.character) character = cell.character;
+        if (cell.attribute) attribute = cell.attribute;
+      }
+      const uint16_t shown_attribute =
+          static_cast<uint16_t>((c < attributes.size() ? attributes[c] : kAttributePlain) &
+                                ~kDumpSelectedBit);
+      if (static_cast<uint8_t>(characters[c]) == character && shown_attribute == attribute)
+        continue;
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "window row %zu column %zu shows %02X:%02X, screen row %d holds %02X:%02X; "
+                    "the row shows \"",
+                    row, c, static_cast<uint8_t>(characters[c]), shown_attribute, screen_row,
+                    character, attribute);
+      std::string text = line + characters + "\", the screen \"";
+      if (screen_row >= 0) {
+        for (size_t k = 0; k < characters.size() && k < kScreenBufferColumns; ++k) {
+          const uint8_t byte = ScreenBuffer[screen_row * kScreenBufferColumns + k].character;
+          text += static_cast<char>(byte ? byte : ' ');
+        }
+      }
+      return text + "\"";
+    }
+  }
+  return {};
 }
 
 void TMainWindow::AttributeColours(uint8_t attribute, QColor* background, QColor* text) const {

@@ -118,6 +118,12 @@ class TMainWindow : public TVNWindow {
   // double-byte lead byte is painted from column 0, and so are the rows after it, so that a
   // character is never cut at the rectangle's left edge.
   void PaintEngineRect(int left, int top, int right, int bottom);
+  // The first cell whose shown character or attribute (what the dump reads, the selected bit
+  // left out) differs from the engine screen's cell behind it, as a line of text; "" when every
+  // row shows its screen row. A cell the engine never wrote is a plain blank, and so is every
+  // cell of a row outside the pane. Nothing is compared while minimised or before the first
+  // paint.
+  std::string RowNotFollowingScreen() const;
 
   // The caret cell: moved to EngineCaret when this window owns the caret.
   void PlaceCaret();

@@ -529,6 +529,25 @@ TEST_F(DrawCellsTest, RunsSplitAtAttributeChangesAndTextEndsAtNul) {
   EXPECT_EQ(entry.attributes[2][8], 0x07);
 }
 
+// A selected run is drawn in the selection's colours; the dump still reads each cell's own
+// attribute, with the selected bit, so that a row of several attributes stays what it is.
+TEST_F(DrawCellsTest, SelectedCellsKeepTheirOwnAttributesInTheDump) {
+  uint8_t chars[kStride], attrs[kStride];
+  std::memset(chars, ' ', sizeof chars);
+  std::memset(attrs, 0x07, sizeof attrs);
+  std::memset(attrs, 0x03, 6);  // a label in colour 3, then plain cells
+  window_->DrawCells(chars, attrs, 1, 2, 2, 10, kStride, true);
+  EXPECT_EQ(At(window_->back_buffer(), 1, 3), CellColour(kColour2));  // selected colours
+  EXPECT_EQ(At(window_->back_buffer(), 1, 7), CellColour(kColour2));
+  const DumpWindow entry = window_->DumpEntry("Watch Window", false);
+  ASSERT_GT(entry.attributes.size(), 1u);
+  for (int column : {2, 5})
+    EXPECT_EQ(entry.attributes[1][column], 0x03 | kDumpSelectedBit) << column;
+  for (int column : {6, 9})
+    EXPECT_EQ(entry.attributes[1][column], 0x07 | kDumpSelectedBit) << column;
+  EXPECT_EQ(entry.attributes[1][10], 0x07);  // not drawn, not selected
+}
+
 TEST_F(DrawCellsTest, ColumnFiveMarkedUnderlinesTheDrawnColumns) {
   uint8_t chars[kStride], attrs[kStride];
   std::memset(chars, ' ', sizeof chars);

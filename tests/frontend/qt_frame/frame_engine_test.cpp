@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QListWidget>
 #include <QMenu>
@@ -40,6 +41,7 @@
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/memo_window.h"
 #include "frontend/qt/windows/memory_window.h"
@@ -52,6 +54,7 @@
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
 #include "target/registers/register_table.h"
+#include "tests/frontend/qt/shown_cells.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/frontend/qt_frame/window_side_fixture.h"
 
@@ -1129,6 +1132,149 @@ TEST_F(WindowSideTest, TheHeartbeatsErrorBoxesAndAYesThatReinitialises) {
   Type(window_kind::kCommand, "? 1+2");
   EXPECT_NE(Rows(window_kind::kCommand).find(">? 1+2\n(int ) 3 (0x3)\n>"), std::string::npos)
       << Rows(window_kind::kCommand);
+}
+
+}  // namespace
+
+namespace {
+
+// After every yield the Command window and the current code window show the engine screen's
+// rows of their panes cell for cell (what the dump reads), whatever changed them: typed text and
+// its echo, output that scrolls the console, the code pane filled by a load and moved by steps,
+// a run to a breakpoint through the heartbeat, the scroll-back, a new layout, the twin code
+// window made current and back, a minimised window restored, double-byte text. Each step first
+// proves that it changed what one of the windows shows.
+TEST_F(WindowSideTest, EveryYieldLeavesTheEngineWindowsShowingTheEngineScreen) {
+  Start();
+  QtWindowSide::Get().CheckPaintAfterEveryYield(true);
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  auto* code = dynamic_cast<TMainWindow*>(Window(window_kind::kCode));
+  auto* code1 = dynamic_cast<TMainWindow*>(Window(window_kind::kCode1));
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(code, nullptr);
+  ASSERT_NE(code1, nullptr);
+  // (A second activation of the active window would minimise it.)
+  auto focus = [](int kind) {
+    if (ChildWindowClient->activeSubWindow() != ChildWindowTable[kind]) ActivateChildWindow(kind);
+    QApplication::processEvents();
+    dynamic_cast<TVNWindow*>(ChildWindowTable[kind])->view()->setFocus();
+    QApplication::processEvents();
+  };
+  auto key = [this](int kind, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(Window(kind)->view(), key, modifiers);
+  };
+  auto ticks_until = [this](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      clock_.Advance(kHeartbeatPeriodMs);
+      HeartbeatGate = 1;
+      QtWindowSide::Get().Tick();
+    }
+    return done();
+  };
+  auto stopped = [] {
+    return (EngineWaitState & kEngineWaitBusyBit) == 0 && (TargetRunState & kRunStateRunning) == 0;
+  };
+  struct Step {
+    const char* name;
+    int shown_in;  // the window whose rows the step changes
+    std::function<void()> make;
+  } steps[] = {
+      {"a command and its answer", window_kind::kCommand,
+       [&] {
+         focus(window_kind::kCommand);
+         Type(window_kind::kCommand, "? 1+2");
+       }},
+      {"output that scrolls the console", window_kind::kCommand,
+       [&] {
+         for (int i = 0; i < 6; ++i) Type(window_kind::kCommand, "D 100000");
+       }},
+      {"double-byte text", window_kind::kCommand,
+       [&] {
+         // Typed as a keyboard layout types them: each character a key press with its text.
+         for (QChar c : QStringLiteral("PRINTF 'あいうえお漢字\\n'")) {
+           QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+           QApplication::sendEvent(command->view(), &press);
+         }
+         key(window_kind::kCommand, Qt::Key_Return);
+       }},
+      {"the load fills the code pane", window_kind::kCode,
+       [&] { Type(window_kind::kCommand, "L " VANTREL_SOURCE_DIR "/run/demo/demo.elf"); }},
+      {"a half-typed line and its backspace", window_kind::kCommand,
+       [&] {
+         focus(window_kind::kCommand);
+         QTest::keyClicks(command->view(), "BP hanox");
+         key(window_kind::kCommand, Qt::Key_Backspace);
+       }},
+      {"a breakpoint and a run to it through the heartbeat", window_kind::kCode,
+       [&] {
+         Type(window_kind::kCommand, "i");
+         Type(window_kind::kCommand, "G");
+         EXPECT_TRUE(ticks_until([&] {
+           return Rows(window_kind::kCommand).find("\n_hanoi:") != std::string::npos && stopped();
+         })) << Rows(window_kind::kCommand);
+       }},
+      {"steps in the code window", window_kind::kCode,
+       [&] {
+         focus(window_kind::kCode);
+         for (Qt::Key step : {Qt::Key_F10, Qt::Key_F10, Qt::Key_F8, Qt::Key_F10}) {
+           key(window_kind::kCode, step);
+           EXPECT_TRUE(ticks_until(stopped));
+         }
+       }},
+      {"the code cursor down past the pane's bottom and a page up", window_kind::kCode,
+       [&] {
+         for (int i = 0; i < code->rows + 3; ++i) key(window_kind::kCode, Qt::Key_Down);
+         key(window_kind::kCode, Qt::Key_PageUp);
+       }},
+      {"the twin code window made current and back", window_kind::kCode1,
+       [&] {
+         focus(window_kind::kCode1);
+         key(window_kind::kCode1, Qt::Key_Down);
+         focus(window_kind::kCode);
+         key(window_kind::kCode, Qt::Key_Up);
+       }},
+      {"the console's scroll-back and back to its end", window_kind::kCommand,
+       [&] {
+         focus(window_kind::kCommand);
+         for (int i = 0; i < 3; ++i) key(window_kind::kCommand, Qt::Key_Up);
+         for (int i = 0; i < 3; ++i) key(window_kind::kCommand, Qt::Key_Down);
+         key(window_kind::kCommand, Qt::Key_PageUp);
+       }},
+      {"a new layout of the panes", window_kind::kCommand,
+       [&] {
+         command->resize(command->width(), command->height() + 3 * command->cell_height);
+         QApplication::processEvents();
+         Type(window_kind::kCommand, "? 4");
+       }},
+      {"the code window minimised and restored", window_kind::kCode,
+       [&] {
+         code->showMinimized();
+         QApplication::processEvents();
+         focus(window_kind::kCommand);
+         Type(window_kind::kCommand, "T");
+         EXPECT_TRUE(ticks_until(stopped));
+         code->showNormal();
+         QApplication::processEvents();
+         focus(window_kind::kCode);
+         key(window_kind::kCode, Qt::Key_F10);
+         EXPECT_TRUE(ticks_until(stopped));
+       }},
+  };
+  // The window's cells and their attributes (the PC row and the code cursor are attributes).
+  auto shown = [this](int kind) { return qttest::ShownCells(Window(kind)->DumpEntry("", false)); };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const std::string before = shown(step.shown_in);
+    step.make();
+    QApplication::processEvents();
+    EXPECT_NE(shown(step.shown_in), before) << Rows(step.shown_in);
+    ASSERT_EQ(QtWindowSide::Get().paint_mismatch(), "");
+    // What a whole repaint would draw now is what the window shows already.
+    for (TMainWindow* window : {command, dynamic_cast<TMainWindow*>(CurrentCodeWindow())}) {
+      ASSERT_NE(window, nullptr);
+      EXPECT_EQ(window->RowNotFollowingScreen(), "") << window->windowTitle().toStdString();
+    }
+  }
 }
 
 }  // namespace

@@ -293,7 +293,10 @@ class XSession:
 
     # -- the program --
     def launch(self, program, args=(), cwd=None, extra_env=None):
-        env = dict(self.env, VANTREL_WINDOW_DUMP=self.dump_path, ZVNDRV_COM1="sim")
+        # The paint check: a yield after which an engine window does not show the engine's
+        # screen ends the program with the window's row on its log.
+        env = dict(self.env, VANTREL_WINDOW_DUMP=self.dump_path, ZVNDRV_COM1="sim",
+                   VANTREL_PAINT_CHECK="1")
         if extra_env:
             env.update(extra_env)
         self.program_log = open(os.path.join(self.workdir, "program.log"), "wb")
