@@ -425,6 +425,30 @@ void TVNWindow::RepaintClientArea() {
   view_->update();
 }
 
+void TVNWindow::ScrollRowsByOne(int first_row, int end_row, bool down) {
+  end_row = std::min<int>(end_row, rows);
+  first_row = std::max(first_row, 0);
+  if (back_buffer_.isNull() || cell_height <= 0 || end_row - first_row < 2) return;
+  const int moved = end_row - first_row - 1;  // rows that keep their image
+  const int from = down ? first_row : first_row + 1;
+  const int to = down ? first_row + 1 : first_row;
+  const QImage image = back_buffer_.copy(0, from * cell_height, back_buffer_.width(),
+                                         moved * cell_height);
+  {
+    QPainter painter(&back_buffer_);
+    painter.drawImage(0, to * cell_height, image);
+  }
+  if (end_row <= shown_rows_ && shown_columns_ > 0) {
+    const size_t stride = static_cast<size_t>(shown_columns_);
+    std::memmove(shown_characters_.data() + to * stride, shown_characters_.data() + from * stride,
+                 moved * stride);
+    std::memmove(shown_attributes_.data() + to * stride, shown_attributes_.data() + from * stride,
+                 moved * stride * sizeof(uint16_t));
+  }
+  view_->update(0, first_row * cell_height, back_buffer_.width(),
+                (end_row - first_row) * cell_height);
+}
+
 int TVNWindow::GetLineText(int row, int line, char* buffer, size_t size) {
   if (size > 0) buffer[0] = '\0';
   if (CellWindows.pending_error_text && size > 0) {

@@ -144,6 +144,10 @@ class TVNWindow : public JMDIChild {
   void RecordWindowPlacement(uint8_t flag_before = 0xFF);
   // Unless minimised: forget the previous hit line and redraw every row now.
   void RepaintClientArea();
+  // Moves what rows [first_row, end_row) show by one row, up (`down` false: row first_row + 1
+  // comes to first_row) or down, in the back buffer and in the cells the dump reads. The row
+  // uncovered (end_row - 1 going up, first_row going down) keeps what it showed until it is drawn.
+  void ScrollRowsByOne(int first_row, int end_row, bool down);
   void FillCharWidths();
 
   // Paints a rectangle of cells into the back buffer and marks it for the next paint event.

@@ -280,7 +280,34 @@ void TSubWindow::Left() {
 void TSubWindow::MoveCursorRedraw(int old_cursor_row, uint32_t old_top_line) {
   if (line_count == 0) return;
   previous_hit_line = 0;
-  if (top_line != old_top_line) {
+  const bool by_one = top_line == old_top_line + 1 || old_top_line == top_line + 1;
+  if (by_one && cursor_row == old_cursor_row && !Dragging() && rows > header_rows) {
+    // The list moved by one line under the cursor held at an edge: the rows below the header
+    // move by one row, and only the uncovered row, its neighbour and the cursor line are drawn.
+    const bool up = top_line > old_top_line;  // the content moves up
+    const int direction = up ? 0 : 2;
+    const int first = header_rows, last = rows - 1;
+    const int uncovered = up ? last : first;
+    // The old cursor line loses its bar first, drawn as it stood (the old top, no cursor), unless
+    // the cursor sits on the edge the content moves to, where its row is scrolled away.
+    const int old_line = marker_row - 1;
+    marker_row = 0;
+    if (old_line >= 0 && cursor_row != (up ? first : last)) {
+      const uint32_t top = top_line;
+      const uint16_t cursor = cursor_row;
+      top_line = old_top_line;
+      cursor_row = kNoCursorRow;
+      DrawListLine(old_line);
+      top_line = top;
+      cursor_row = cursor;
+    }
+    if (rows > header_rows + 2) ScrollRowsByOne(first, rows, !up);
+    AfterScroll(direction);
+    if (last > first) DrawListLine(up ? last - 1 : first + 1);
+    // The uncovered row, unless it is the cursor's, which is drawn below.
+    if (uncovered != cursor_row) DrawListLine(uncovered);
+    UpdateListScrollThumb();
+  } else if (top_line != old_top_line) {
     // The list moved under the cursor: every row shows another line.
     marker_row = 0;
     for (int row = 0; row < rows; ++row) DrawListLine(row);

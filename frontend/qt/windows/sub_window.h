@@ -26,6 +26,8 @@ enum class ListScroll { kLineUp, kLineDown, kPageUp, kPageDown, kThumbPosition, 
 
 // The scroll bar's range.
 inline constexpr int kListScrollRange = 1000;
+// A cursor row no window row equals (a line drawn without the cursor bar).
+inline constexpr uint16_t kNoCursorRow = 0xFFFF;
 // The scroll-bar state: the range is set and the bar shown.
 inline constexpr uint16_t kScrollBarShown = 3;
 // Rows and lines of a search: the search asks for line `start + n` with row kSearchRow.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
+#include "tests/frontend/qt/shown_cells.h"
 #include "tests/frontend/qt/window_records.h"
 
 namespace {
@@ -26,6 +27,7 @@ class FakeLines : public LineSource {
   int Recount() override { return count; }
   uint16_t GetLineText(int line, char* buffer, size_t size) override {
     ++asks;
+    asked.push_back(line);
     if (line < 0 || line >= count) {
       buffer[0] = '\0';
       return kNoLine;
@@ -38,6 +40,7 @@ class FakeLines : public LineSource {
   int count = 0;
   std::vector<std::string> texts;
   int asks = 0;
+  std::vector<int> asked;  // the lines asked for, in order
 };
 
 // A list window whose refresh recounts from the fake source, as the data windows do.
@@ -52,6 +55,11 @@ class ListWindow : public TSubWindow {
   void Refresh(int recount) override {
     line_count = static_cast<uint32_t>(lines.Recount());
     TSubWindow::Refresh(1);
+  }
+  // A header row shows its own line whatever the top line, as the data windows' headers do.
+  int GetLineText(int row, int line, char* buffer, size_t size) override {
+    if (row >= 0 && row < header_rows) line = row;
+    return TSubWindow::GetLineText(row, line, buffer, size);
   }
   FakeLines lines;
 };
@@ -178,6 +186,71 @@ TEST_F(SubWindowTest, CursorKeysScrollAtTheEdgesAndStopAtTheEnds) {
     EXPECT_EQ(BarRows(window), std::vector<int>{c.cursor_row}) << c.name;
     EXPECT_EQ(Row(window, c.cursor_row), "line " + std::to_string(window->CursorLine()))
         << c.name;
+    delete window;
+  }
+}
+
+// A cursor key that moves the list by one line under the cursor held at an edge moves the rows
+// by one and formats only the uncovered row, its neighbour and the old cursor line (which loses
+// its bar); the window then shows what a whole repaint shows.
+TEST_F(SubWindowTest, AOneLineScrollFormatsOnlyTheRowsItUncovers) {
+  struct Case {
+    const char* name;
+    int rows;
+    uint16_t headers;
+    bool active;
+    std::vector<int> to_edge;  // keys that bring the cursor to the edge
+    int key;                   // the key that scrolls by one line
+    int top_change;
+  } cases[] = {
+      {"down at the last row", 10, 0, true, std::vector<int>(12, Qt::Key_Down), Qt::Key_Down, 1},
+      {"up at the first row", 10, 0, true,
+       {Qt::Key_PageDown, Qt::Key_PageDown}, Qt::Key_Up, -1},
+      {"down under a header row", 10, 1, true, std::vector<int>(12, Qt::Key_Down),
+       Qt::Key_Down, 1},
+      {"down in a window that is not active", 10, 0, false, std::vector<int>(12, Qt::Key_Down),
+       Qt::Key_Down, 1},
+      {"down in a window of two rows", 2, 0, true, std::vector<int>(3, Qt::Key_Down),
+       Qt::Key_Down, 1},
+  };
+  auto shown = [](const TSubWindow* window) { return qttest::ShownCells(Dump(window)); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListWindow* window = Make(60, c.rows, 0, c.headers);
+    Activate(window);
+    for (int key : c.to_edge) Key(window, key);
+    ListWindow* other = nullptr;
+    if (!c.active) {
+      other = Make(5, 3, 1);
+      Activate(other);
+      ASSERT_EQ(window->focus_flag, 0);
+    }
+    const uint32_t top = window->top_line;
+    const int cursor = window->cursor_row;
+    const int old_line = static_cast<int>(window->CursorLine());
+    window->lines.asks = 0;
+    window->lines.asked.clear();
+    if (c.key == Qt::Key_Down) window->Down();
+    else window->Up();
+    ASSERT_EQ(static_cast<int64_t>(window->top_line) - top, c.top_change) << "scrolled by one";
+    ASSERT_EQ(window->cursor_row, cursor) << "the cursor kept its row";
+    // The lines of the uncovered row and of its neighbour, and the old cursor line.
+    const bool up = c.top_change > 0;
+    const int uncovered_row = up ? window->rows - 1 : c.headers;
+    const int neighbour_row = up ? window->rows - 2 : c.headers + 1;
+    const std::vector<int> allowed = {static_cast<int>(window->top_line) + uncovered_row,
+                                      static_cast<int>(window->top_line) + neighbour_row,
+                                      old_line};
+    EXPECT_LE(window->lines.asks, 3);
+    for (int line : window->lines.asked) {
+      if (c.headers > 0 && line == 0) continue;  // the header row is the window's own
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), line), allowed.end()) << line;
+    }
+    const std::string scrolled = shown(window);
+    window->RepaintClientArea();
+    EXPECT_EQ(scrolled, shown(window));
+    EXPECT_EQ(Row(window, cursor), "line " + std::to_string(window->CursorLine()));
+    delete other;
     delete window;
   }
 }
