@@ -485,8 +485,6 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
   PaintEngineWindows(true);
 }
 
-constexpr bool kPaintWholePanes = true;
-
 void QtWindowSide::PaintEngineWindows(bool all) {
   // Each pane's window paints the rectangle the engine marked changed, or the whole pane after a
   // layout change or a scroll (the engine moves the rows of a scrolled region after the request
@@ -498,9 +496,7 @@ void QtWindowSide::PaintEngineWindows(bool all) {
   const Pane panes[] = {{0, window_kind::kCommand}, {1, CurrentCodeWindowKind}};
   for (const Pane& pane : panes) {
     PaneDirtyRectsType& dirty = PaneDirtyRects;
-    // Every pane is still painted whole after each yield: painting only the changed rectangles
-    // is left off until a window session under load confirms that no change goes unmarked.
-    const bool whole = all || repaint_whole_[pane.index] || kPaintWholePanes;
+    const bool whole = all || repaint_whole_[pane.index];
     const bool changed = dirty.bottoms[pane.index] != 0;
     TMainWindow* window = pane.kind >= 0 && pane.kind < window_kind::kCount
                               ? dynamic_cast<TMainWindow*>(ChildWindowTable[pane.kind])
@@ -521,7 +517,20 @@ void QtWindowSide::PaintEngineWindows(bool all) {
 
 void QtWindowSide::ScrollRegion(const ScrollRegionRequest& request) {
   // Served after this yield's paint: the next paint, after the engine moved the rows, is whole.
-  repaint_whole_[request.code_pane ? 1 : 0] = true;
+  const int pane = request.code_pane ? 1 : 0;
+  repaint_whole_[pane] = true;
+  const int kind = pane == 0 ? int{window_kind::kCommand} : CurrentCodeWindowKind;
+  auto* window = kind >= 0 && kind < window_kind::kCount
+                     ? dynamic_cast<TMainWindow*>(ChildWindowTable[kind])
+                     : nullptr;
+  if (!window || window->isMinimized()) return;
+  // The text moved under a caret in this pane: the caret goes to the start of its row until the
+  // engine places it again. A hidden caret stays hidden, and one in the other pane stays put.
+  if (EngineCaret.column == kNoCaret ||
+      EngineRowToWindowRow(window->is_command_window(), EngineCaret.row, PaneHeights[0]) < 0)
+    return;
+  EngineCaret.column = 0;
+  window->PlaceCaret();
 }
 
 namespace {

@@ -21,7 +21,6 @@ TMainWindow* FocusedEngineWindow = nullptr;
 
 namespace {
 
-constexpr uint16_t kNoCaret = 0xFFFF;
 constexpr uint16_t kShiftWordCtrlAlt = kAltBit | kCtrlBit;
 
 uint16_t ShiftWordOf(Qt::KeyboardModifiers modifiers) {

@@ -62,6 +62,9 @@ std::string TextToCp932(const QString& text, int* unconvertible);
 // code window shows screen rows 1 to `code_rows` - 2.
 int EngineRowToWindowRow(bool command_window, int screen_row, int code_rows);
 
+// An EngineCaret column (or a remembered caret position) of no caret.
+inline constexpr uint16_t kNoCaret = 0xFFFF;
+
 class TMainWindow;
 // The engine window that owns the caret, null when none has the focus.
 extern TMainWindow* FocusedEngineWindow;

@@ -1138,6 +1138,61 @@ TEST_F(WindowSideTest, TheHeartbeatsErrorBoxesAndAYesThatReinitialises) {
 
 namespace {
 
+// A scrolled pane moves its text under the caret: the caret goes to the start of its row until
+// the engine places it again. A hidden caret stays hidden, a caret in the other pane stays where
+// it is, and so does the caret when the scrolled pane's window is minimised.
+TEST_F(WindowSideTest, AScrolledPaneSendsACaretInItToTheStartOfItsRow) {
+  Start();
+  auto* command = dynamic_cast<TMainWindow*>(Window(window_kind::kCommand));
+  auto* code = dynamic_cast<TMainWindow*>(Window(window_kind::kCode));
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(code, nullptr);
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  command->view()->setFocus();
+  QApplication::processEvents();
+  QTest::keyClicks(command->view(), "? 1+2");
+  ASSERT_EQ(FocusedEngineWindow, command);
+  const EngineCaretType typed = EngineCaret;
+  ASSERT_GT(typed.column, 0);
+  ASSERT_EQ(command->caret_widget()->x(), typed.column * command->cell_width);
+  struct Case {
+    const char* name;
+    bool code_pane;
+    EngineCaretType caret;
+    bool code_minimised;
+    uint16_t column_after;
+  } cases[] = {
+      {"the console, its caret after the typed text", false, typed, false, 0},
+      {"the console, no caret", false, {0xFFFF, 0xFFFF}, false, 0xFFFF},
+      {"the code pane, the caret in the console", true, typed, false, typed.column},
+      {"the code pane, its caret, its window minimised", true, {4, 2}, true, 4},
+      {"the code pane, its caret", true, {4, 2}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.code_minimised) code->showMinimized();
+    QApplication::processEvents();
+    ASSERT_EQ(code->isMinimized(), c.code_minimised);
+    EngineCaret = c.caret;
+    command->PlaceCaret();
+    ScrollRegionRequest request;
+    request.code_pane = c.code_pane;
+    request.from_row = 1;
+    request.to_row = 0;
+    request.last_row = 3;
+    static_cast<WindowSideHost&>(QtWindowSide::Get()).ScrollRegion(request);
+    EXPECT_EQ(EngineCaret.column, c.column_after);
+    EXPECT_EQ(EngineCaret.row, c.caret.row);
+    // The Command window's caret follows a caret that stayed in its pane.
+    if (!c.code_pane && c.caret.column != 0xFFFF) {
+      EXPECT_EQ(command->caret_widget()->x(), 0);
+    }
+    if (c.code_minimised) code->showNormal();
+  }
+  QApplication::processEvents();
+}
+
 // After every yield the Command window and the current code window show the engine screen's
 // rows of their panes cell for cell (what the dump reads), whatever changed them: typed text and
 // its echo, output that scrolls the console, the code pane filled by a load and moved by steps,
