@@ -32,6 +32,7 @@
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/heartbeat.h"
 #include "frontend/qt/bridge/qt_window_side.h"
+#include "frontend/qt/cells/selection.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/list_dialogs.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -653,6 +654,9 @@ TEST_F(WindowSideTest, CtrlWInTheCodeWindowWatchesTheGlobalAtTheCodeCursor) {
   QApplication::processEvents();
   ASSERT_EQ(ChildWindowClient->activeSubWindow(), code);
   code->view()->setFocus();
+  // The click comes a moment after the activation, as a person's does: a click within the first
+  // ticks after it only activates the window.
+  for (int i = 0; i <= kSelectionDelayTicks; ++i) Heartbeat.CountTick();
   QTest::mouseClick(code->view(), Qt::LeftButton, {},
                     QPoint(column * code->cell_width + code->cell_width / 2,
                            row * code->cell_height + code->cell_height / 2));
