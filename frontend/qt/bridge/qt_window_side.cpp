@@ -134,6 +134,10 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   WindowManager.set_selection_idle = [](QMdiSubWindow* window) {
     if (TVNWindow* cell = CellWindowOf(window)) cell->selection_state = kSelectionIdle;
   };
+  WindowManager.minimum_client_height = [](const QMdiSubWindow* window) {
+    const auto* cell = dynamic_cast<const TVNWindow*>(window);
+    return cell ? cell->MinimumHeight() : 0;
+  };
   WindowManager.apply_layout = [frame](int layout) {
     ReadProjectSection(*frame, kProjectLayoutRequest + layout);
   };

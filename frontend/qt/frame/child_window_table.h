@@ -56,6 +56,8 @@ struct WindowManagerHooks {
   std::function<void(QMdiSubWindow*)> set_selection_idle;
   // Re-applies a saved layout: 0 the running one, 1 to 3 the user layouts.
   std::function<void(int)> apply_layout;
+  // The smallest client height a child window may be given (its rows' minimum); none: 0.
+  std::function<int(const QMdiSubWindow*)> minimum_client_height;
 };
 extern WindowManagerHooks WindowManager;
 

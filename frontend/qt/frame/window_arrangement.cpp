@@ -133,6 +133,28 @@ std::vector<int> ArrangedKinds() {
   return kinds;
 }
 
+std::vector<ArrangedRect> ComputeCascade(std::span<const CascadedWindow> windows, int step,
+                                         int width, int height) {
+  std::vector<ArrangedRect> placed;
+  const int W = std::max(width, 0);
+  const int H = std::max(height, 0);
+  step = std::max(step, 1);
+  int n = 0;
+  for (const CascadedWindow& window : windows) {
+    int offset = n * step;
+    if (n > 0 && (offset + window.min_width > W || offset + window.min_height > H)) {
+      n = 0;
+      offset = 0;
+    }
+    const int w = std::max(std::min(window.width, W - offset), window.min_width);
+    const int h = std::max(std::min(window.height, H - offset), window.min_height);
+    placed.push_back(
+        {window.kind, offset, offset, offset + std::max(w, 1), offset + std::max(h, 1)});
+    ++n;
+  }
+  return placed;
+}
+
 void ArrangeIcons() {
   if (!ChildWindowClient) return;
   QWidget* area = ChildWindowClient->viewport() ? ChildWindowClient->viewport() : ChildWindowClient;
@@ -165,8 +187,29 @@ void TileChildWindows(int client_width, int client_height) {
 void CascadeChildWindows(int client_width, int client_height) {
   CloseTopInspector();
   RestoreMaximisedChild();
-  for (int kind : ArrangedKinds()) WindowSettings[kind].flag = 0;
-  if (ChildWindowClient) ChildWindowClient->cascadeSubWindows();
+  const std::vector<int> kinds = ArrangedKinds();
+  for (int kind : kinds) WindowSettings[kind].flag = 0;
+  if (ChildWindowClient) {
+    // From the back to the front, so that the window in front stands last, its stacking kept.
+    std::vector<CascadedWindow> windows;
+    int step = 0;
+    for (QMdiSubWindow* window : ChildWindowClient->subWindowList(QMdiArea::StackingOrder)) {
+      const int kind = KindOfWindow(window);
+      if (kind < 0 || std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+      // The title bar and the frame around the window's contents.
+      const QRect contents = window->contentsRect();
+      const int frame_height = window->height() - contents.height();
+      const int rows =
+          WindowManager.minimum_client_height ? WindowManager.minimum_client_height(window) : 0;
+      const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+      windows.push_back({kind, window->width(), window->height(), least.width(),
+                         std::max(least.height(), rows + frame_height)});
+      // Each step down and to the right shows the title bar of the window behind.
+      step = std::max(step, contents.top());
+    }
+    for (const ArrangedRect& r : ComputeCascade(windows, step, client_width, client_height))
+      ChildWindowTable[r.kind]->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
   ArrangeIcons();
   StoreClientRecord(std::max(client_width - 2, 0), std::max(client_height - 2, 0));
 }

@@ -26,11 +26,26 @@ std::vector<ArrangedRect> ComputeTile(std::span<const int> kinds, int width, int
 // The kinds of the table that take part in Tile and Cascade: existing, shown, not minimised.
 std::vector<int> ArrangedKinds();
 
+// A window Cascade places: its kind, its outer size now and the smallest outer size it may take.
+struct CascadedWindow {
+  int kind;
+  int width, height;
+  int min_width, min_height;
+};
+
+// Cascade over a client of `width` x `height`, the windows from the back to the front: the n-th
+// window goes to (n * step, n * step) and keeps its size, but not past the client's right or
+// bottom edge (the client's size less its offset), and never below its minimum size. A window
+// whose minimum would not fit at its offset starts the cascade again at the corner.
+std::vector<ArrangedRect> ComputeCascade(std::span<const CascadedWindow> windows, int step,
+                                         int width, int height);
+
 // Tile (command 24362) and Cascade (24361) on the windows of the child-window table inside the
 // client of `client_width` x `client_height`: the newest inspector closes, a maximised active
-// child is restored, each placed window's record takes its rectangle (show 4) and the window is
-// moved there; the minimised ones stay icons and are lined up at the bottom; the client's record
-// becomes the usable area.
+// child is restored; Tile gives each placed window's record its rectangle (show 4) and moves the
+// window there, Cascade clears the placement flags and moves the windows in their stacking order
+// (each records its whole new rectangle itself); the minimised ones stay icons and are lined up
+// at the bottom; the client's record becomes the usable area.
 void TileChildWindows(int client_width, int client_height);
 void CascadeChildWindows(int client_width, int client_height);
 // Lines the minimised windows up along the client's bottom edge.

@@ -69,6 +69,64 @@ INSTANTIATE_TEST_SUITE_P(
                  {R{12, 0, 0, 0, 0}, R{2, 0, 0, 0, 0}, R{3, 0, 0, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct CascadeCase {
+  const char* name;
+  std::vector<CascadedWindow> windows;  // from the back to the front
+  int step, width, height;
+  std::vector<ArrangedRect> expected;
+};
+
+class CascadeTable : public ::testing::TestWithParam<CascadeCase> {};
+
+TEST_P(CascadeTable, StepsTheWindowsDownInTheirOwnSizesInsideTheClient) {
+  const CascadeCase& c = GetParam();
+  EXPECT_EQ(ComputeCascade(c.windows, c.step, c.width, c.height), c.expected);
+}
+
+using W = CascadedWindow;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CascadeTable,
+    ::testing::Values(
+        CascadeCase{"EachKeepsItsSize",
+                    {W{12, 300, 200, 100, 50}, W{11, 500, 150, 100, 50}, W{2, 120, 90, 100, 50}},
+                    25,
+                    1000,
+                    600,
+                    {R{12, 0, 0, 300, 200}, R{11, 25, 25, 525, 175}, R{2, 50, 50, 170, 140}}},
+        // Wider and higher than the client at its offset: the client's size less the offset.
+        CascadeCase{"TooLargeTakesTheClientLessItsOffset",
+                    {W{12, 300, 200, 100, 50}, W{1, 1200, 700, 100, 50}, W{4, 990, 100, 100, 50}},
+                    25,
+                    1000,
+                    600,
+                    {R{12, 0, 0, 300, 200}, R{1, 25, 25, 1000, 600}, R{4, 50, 50, 1000, 150}}},
+        // A client lower than a window's minimum: the minimum holds.
+        CascadeCase{"NeverBelowTheMinimum",
+                    {W{12, 300, 200, 100, 80}},
+                    25,
+                    1000,
+                    50,
+                    {R{12, 0, 0, 300, 80}}},
+        // The fourth window's minimum height does not fit at 300 in a client 300 high: it
+        // starts at the corner again.
+        CascadeCase{"StartsAgainAtTheCorner",
+                    {W{0, 150, 150, 50, 100}, W{1, 150, 150, 50, 100}, W{2, 150, 150, 50, 100},
+                     W{3, 150, 150, 50, 100}},
+                    100,
+                    400,
+                    300,
+                    {R{0, 0, 0, 150, 150}, R{1, 100, 100, 250, 250}, R{2, 200, 200, 350, 300},
+                     R{3, 0, 0, 150, 150}}},
+        CascadeCase{"NoWindow", {}, 25, 1000, 600, {}},
+        CascadeCase{"ZeroClient",
+                    {W{12, 300, 200, 100, 50}, W{11, 300, 200, 100, 50}},
+                    25,
+                    0,
+                    0,
+                    {R{12, 0, 0, 100, 50}, R{11, 0, 0, 100, 50}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ArrangementTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -136,6 +194,40 @@ TEST_F(ArrangementTest, CascadeClearsThePlacementFlagsOfTheShownWindowsOnly) {
   // The library's cascade steps the windows down from the corner.
   QRect a = Geometry(window_kind::kCode), b = Geometry(window_kind::kCommand);
   EXPECT_NE(a.topLeft(), b.topLeft());
+}
+
+TEST_F(ArrangementTest, CascadeKeepsTheSizesInStackingOrderAndHoldsTheMinimumHeight) {
+  // Sizes of their own; the Command window wider than the client; the Register window's rows
+  // need more than it has; the Code window in front.
+  ChildWindowTable[window_kind::kCode]->resize(400, 300);
+  ChildWindowTable[window_kind::kCommand]->resize(1100, 250);
+  ChildWindowTable[window_kind::kRegister]->resize(300, 60);
+  ChildWindowTable[window_kind::kStack]->resize(350, 220);
+  ChildWindowTable[window_kind::kCode]->raise();
+  const QMdiSubWindow* register_window = ChildWindowTable[window_kind::kRegister];
+  WindowManager.minimum_client_height = [&](const QMdiSubWindow* window) {
+    return window == register_window ? 120 : 0;
+  };
+  QApplication::processEvents();
+  std::vector<int> order;
+  for (QMdiSubWindow* window : client_->subWindowList(QMdiArea::StackingOrder))
+    if (!window->isMinimized()) order.push_back(KindOfWindow(window));
+  ASSERT_EQ(order, (std::vector<int>{window_kind::kCommand, window_kind::kRegister,
+                                     window_kind::kStack, window_kind::kCode}));
+  const QRect contents = register_window->contentsRect();
+  const int step = contents.top();
+  const int frame = register_window->height() - contents.height();
+  ASSERT_GT(step, 0);
+  const QSize client = client_->viewport()->size();
+  CascadeChildWindows(client.width(), client.height());
+  EXPECT_EQ(Geometry(window_kind::kCommand), QRect(0, 0, client.width(), 250));
+  EXPECT_EQ(Geometry(window_kind::kRegister), QRect(step, step, 300, 120 + frame));
+  EXPECT_EQ(Geometry(window_kind::kStack), QRect(2 * step, 2 * step, 350, 220));
+  EXPECT_EQ(Geometry(window_kind::kCode), QRect(3 * step, 3 * step, 400, 300));
+  EXPECT_TRUE(ChildWindowTable[window_kind::kMemo]->isMinimized());
+  // The stacking stays: the Code window is still in front.
+  EXPECT_EQ(client_->subWindowList(QMdiArea::StackingOrder).back(),
+            ChildWindowTable[window_kind::kCode]);
 }
 
 // --- The rescale of the records ---
