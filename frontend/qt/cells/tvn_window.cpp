@@ -120,7 +120,7 @@ void TCellView::paintEvent(QPaintEvent* event) {
   // background colour.
   QRegion rest = QRegion(area).subtracted(QRegion(buffer.rect()));
   if (!rest.isEmpty()) {
-    QColor background = CellColour(window_->settings().colour_a);
+    QColor background = CellColour(window_->colours().a);
     for (const QRect& r : rest) painter.fillRect(r, background);
   }
 }
@@ -380,7 +380,7 @@ void TVNWindow::ResizeBackBuffer(QSize size) {
   }
   if (back_buffer_.size() == size) return;
   QImage buffer(size, QImage::Format_RGB32);
-  buffer.fill(CellColour(settings().colour_a));
+  buffer.fill(CellColour(colours().a));
   if (!back_buffer_.isNull()) {
     QPainter painter(&buffer);
     painter.drawImage(0, 0, back_buffer_);
@@ -415,7 +415,7 @@ void TVNWindow::RepaintClientArea() {
   previous_hit_line = 0;
   ResizeBackBuffer(view_->size());
   if (back_buffer_.isNull()) return;
-  back_buffer_.fill(CellColour(settings().colour_a));
+  back_buffer_.fill(CellColour(colours().a));
   for (int row = 0; row < rows; ++row) {
     std::memset(SharedLineBuffers.characters, ' ', kSharedLineSize);
     std::memset(SharedLineBuffers.attributes, kAttributePlain, kSharedLineSize);
@@ -509,9 +509,9 @@ void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, 
   if (back_buffer_.isNull() || cell_width <= 0 || cell_height <= 0 || first_row >= end_row ||
       first_column >= end_column || first_column < 0)
     return;
-  const WindowSettingsRecord& record = settings();
-  QColor colour1 = CellColour(record.colour_a);
-  QColor colour2 = CellColour(record.colour_b);
+  const CellColours set = colours();
+  QColor colour1 = CellColour(set.a);
+  QColor colour2 = CellColour(set.b);
   QPainter painter(&back_buffer_);
   painter.setFont(cell_font_);
   int ascent = QFontMetrics(cell_font_).ascent();
@@ -576,21 +576,27 @@ void TVNWindow::DrawCells(const uint8_t* characters, const uint8_t* attributes, 
                 (end_column - first_column) * cell_width, (end_row - first_row) * cell_height);
 }
 
-void TVNWindow::AttributeColours(uint8_t attribute, QColor* background, QColor* text) const {
+CellColours TVNWindow::colours() const {
+  if (own_colours_) return *own_colours_;
   const WindowSettingsRecord& record = settings();
-  *background = CellColour(record.colour_a);
-  *text = CellColour(record.colour_b);
+  return {record.colour_a, record.colour_b, record.colour_c};
+}
+
+void TVNWindow::AttributeColours(uint8_t attribute, QColor* background, QColor* text) const {
+  const CellColours set = colours();
+  *background = CellColour(set.a);
+  *text = CellColour(set.b);
   if (attribute == kAttributeThird) {
-    *text = CellColour(record.colour_c);
+    *text = CellColour(set.c);
   } else if (attribute == kAttributeMarked) {
-    *background = CellColour(record.colour_c);
-    *text = CellColour(record.colour_a);
+    *background = CellColour(set.c);
+    *text = CellColour(set.a);
   } else if (attribute == kAttributeInverse || attribute == kAttributeInverse2) {
-    *background = CellColour(~record.colour_a & 0xFFFFFF);
-    *text = CellColour(~record.colour_b & 0xFFFFFF);
+    *background = CellColour(~set.a & 0xFFFFFF);
+    *text = CellColour(~set.b & 0xFFFFFF);
   } else if (attribute == kAttributeFound) {
-    *background = CellColour(~record.colour_b & 0xFFFFFF);
-    *text = CellColour(~record.colour_a & 0xFFFFFF);
+    *background = CellColour(~set.b & 0xFFFFFF);
+    *text = CellColour(~set.a & 0xFFFFFF);
   }
 }
 

@@ -1,7 +1,7 @@
 // The character-cell window: the base of every MDI child window.
 //
 // A TVNWindow shows a grid of fixed-size cells in its own font and the three colours of its
-// WindowSettingsRecord, and writes its placement back into that record as it is moved, sized,
+// WindowSettingsRecord (or a set it was given: an inspector takes its opener's), and writes its placement back into that record as it is moved, sized,
 // minimised and restored. Rows are drawn into a back buffer (DrawCells) and painted from it in
 // paint events only. Closing a window of any kind but the inspector minimises it: the fixed
 // windows live as long as the frame.
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,13 @@ struct CellWindowHooks {
 extern CellWindowHooks CellWindows;
 
 class TVNWindow;
+
+// The three colours a window draws in: a record's colour_a (background), colour_b (text) and
+// colour_c (the third), COLORREF 0x00BBGGRR.
+struct CellColours {
+  int32_t a, b, c;
+  bool operator==(const CellColours&) const = default;
+};
 
 // The client area of a TVNWindow: paints from the window's back buffer and hands its input and
 // size changes to the window.
@@ -246,6 +254,11 @@ class TVNWindow : public JMDIChild {
   int32_t menu_tick = -1000;  // the tick of the last context menu
 
   WindowSettingsRecord& settings() const { return WindowSettings[kind]; }
+  // The colours the window draws in: its record's, unless it was given a set of its own, which
+  // it keeps apart from the record (the project file saves the record's).
+  CellColours colours() const;
+  void SetOwnColours(const CellColours& colours) { own_colours_ = colours; }
+  void DropOwnColours() { own_colours_.reset(); }
   const QFont& cell_font() const { return cell_font_; }
   TCellView* view() const { return view_; }
   const QImage& back_buffer() const { return back_buffer_; }
@@ -285,6 +298,7 @@ class TVNWindow : public JMDIChild {
   bool FollowsFrameActivation(bool activated);
 
   QFont cell_font_;
+  std::optional<CellColours> own_colours_;
   TCellView* view_ = nullptr;
   QImage back_buffer_;
   // What DrawCells last drew in each cell (the dump reads it): characters and attributes, the

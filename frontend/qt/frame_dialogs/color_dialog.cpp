@@ -221,6 +221,16 @@ bool RunColourDialog(QWidget* frame) {
   // code window Code-1 and the windows that share its colour C.
   for (int kind = 0; kind < window_kind::kCount; ++kind) {
     if (ColoursOf(WindowSettings[kind]) == before[kind]) continue;
+    if (kind == window_kind::kInspect) {
+      // The open inspectors drew in their openers' colours: edited, their own record's count.
+      for (QMdiSubWindow* inspector : InspectorList) {
+        if (auto* window = dynamic_cast<TVNWindow*>(inspector)) {
+          window->DropOwnColours();
+          window->RepaintClientArea();
+        }
+      }
+      continue;
+    }
     if (auto* window = dynamic_cast<TVNWindow*>(ChildWindowTable[kind])) window->RepaintClientArea();
   }
   return true;

@@ -3,6 +3,7 @@
 
 #include <QCloseEvent>
 #include <QMdiArea>
+#include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +41,10 @@ TInsWindow::TInsWindow(QWidget* client, const QString& title,
   kind = static_cast<int16_t>(window_kind::kInspect);
   setAttribute(Qt::WA_DeleteOnClose);
   ApplyWindowSettings(0);
+  // The colours of the window it was opened from (an inspector's are its opener's in turn);
+  // the inspectors' own record keeps its colours for the project file.
+  if (auto* from = dynamic_cast<TVNWindow*>(opener)) SetOwnColours(from->colours());
+  WatchSystemMenu();
   header_rows = 1;
   line_count = static_cast<uint32_t>(lines_->Recount());
   cursor_row = saved_cursor_row = line_count > 1 ? 1 : 0;
@@ -66,6 +71,7 @@ TInsWindow::TInsWindow(QWidget* client, const QString& title,
 }
 
 TInsWindow::~TInsWindow() {
+  EndSystemCommand();
   // Whatever deletes it, those after it close and the list and the table never keep it.
   CloseInspectorsAfter(this, false);
   ForgetInspector(this);
@@ -75,6 +81,26 @@ void TInsWindow::closeEvent(QCloseEvent* event) {
   CloseInspectorsAfter(this, false);
   TSubWindow::closeEvent(event);
   if (event->isAccepted()) ForgetInspector(this);
+}
+
+void TInsWindow::WatchSystemMenu() {
+  QMenu* menu = systemMenu();
+  if (!menu) return;
+  // The menu closes just before it carries out the chosen action, within the same key or click
+  // (the library does its part after the menu's own report of the action): busy from the close
+  // until the next pass of the event loop, which also ends it after a menu closed without a
+  // choice.
+  connect(menu, &QMenu::aboutToHide, this, [this] {
+    InspectorBusy = 1;
+    system_command_ = true;
+    QMetaObject::invokeMethod(this, [this] { EndSystemCommand(); }, Qt::QueuedConnection);
+  });
+}
+
+void TInsWindow::EndSystemCommand() {
+  if (!system_command_) return;
+  system_command_ = false;
+  InspectorBusy = 0;
 }
 
 void TInsWindow::changeEvent(QEvent* event) {
@@ -253,6 +279,9 @@ void TInsWindow::SelectLine(QPoint point, int key) {
 }
 
 void TInsWindow::HandleChar(const QString& text) {
+  // Characters that come while an inspector is made or a system command is carried out are
+  // not the inspector's.
+  if (InspectorBusy != 0) return;
   if (text.size() != 1) return;
   switch (text[0].toLatin1()) {
     case 'I': case 'i': Inspect(); break;
@@ -266,6 +295,7 @@ void TInsWindow::HandleChar(const QString& text) {
 }
 
 void TInsWindow::HandleControlChar(int character) {
+  if (InspectorBusy != 0) return;
   switch (character) {
     case kTabCharacter:
     case kEnterCharacter: Inspect(); return;

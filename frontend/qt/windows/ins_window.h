@@ -29,7 +29,8 @@ class TInsWindow : public TSubWindow {
   static constexpr int kRangeRows = 10;
   static constexpr int kMaxColumns = 80;
 
-  // `lines` shown in `client` under `title`; `opener` is the window that was active.
+  // `lines` shown in `client` under `title`; `opener` is the window that was active, whose
+  // colours it takes.
   TInsWindow(QWidget* client, const QString& title, std::unique_ptr<InspectorLines> lines,
              QMdiSubWindow* opener);
   ~TInsWindow() override;
@@ -86,6 +87,12 @@ class TInsWindow : public TSubWindow {
 
  private:
   bool OnHeaderLine() const { return CursorLine() == 0; }
+  // While it carries out a command of its system menu InspectorBusy is 1: no window's
+  // activation closes an inspector meanwhile, and the inspector ignores the characters that
+  // come.
+  void WatchSystemMenu();
+  void EndSystemCommand();
+  bool system_command_ = false;  // its system menu closed: its action is being carried out
   std::unique_ptr<InspectorLines> lines_;
   QPointer<QMdiSubWindow> opener_;
 };

@@ -8,13 +8,18 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindowStateChangeEvent>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +27,9 @@
 #include "engine/window_side.h"
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/dialogs/ins_dialogs.h"
+#include "frontend/qt/dialogs/vn_list_box.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame_dialogs/color_dialog.h"
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/ins_window.h"
 #include "platform/text_encoding.h"
@@ -458,6 +465,196 @@ TEST_F(InspectorWindowTest, MinimisingAnInspectorBringsUpTheWindowItWasOpenedFro
   EXPECT_FALSE(first->isMinimized());
 }
 
+// The colours a window's cells show on row `row`: the background right of its text, and
+// whether a pixel of `text` is among them (its characters' colour; no glyph shape is read).
+struct RowColours {
+  QColor background;
+  bool has_text;
+};
+RowColours ColoursOfRow(const TVNWindow* window, int row, const QColor& text) {
+  const QImage& image = window->back_buffer();
+  const int top = row * window->cell_height;
+  RowColours colours{image.pixelColor(image.width() - 1, top + window->cell_height / 2), false};
+  for (int y = top; y < top + window->cell_height && !colours.has_text; ++y)
+    for (int x = 0; x < image.width() && !colours.has_text; ++x)
+      colours.has_text = image.pixelColor(x, y) == text;
+  return colours;
+}
+
+// A new inspector draws in the colours of the window that was active when it opened: a window of
+// another kind, or an inspector (which drew in its own opener's); with none active, in the
+// inspectors' record's. That record keeps its own colours, and so does its project file line;
+// once the colour dialog edited it, the open inspectors draw in it.
+TEST_F(InspectorWindowTest, ANewInspectorDrawsInTheColoursOfTheWindowItWasOpenedFrom) {
+  const qttest::RecordColours kBreak{0x00604020, 0x00D0F0E0, 0x00FF8000};
+  const qttest::RecordColours kOwn{0x00103050, 0x00F0F010, 0x00FF00FF};
+  qttest::SetWindowRecord(window_kind::kBreak, 10, 10, 600, 410, kBreak);
+  qttest::SetWindowRecord(window_kind::kInspect, 10, 10, 600, 410, kOwn);
+  // The record's colours as its project file line gives them.
+  const std::string own_colours = "[" + std::to_string(kOwn.a) + "," + std::to_string(kOwn.b) +
+                                  "," + std::to_string(kOwn.c) + "]";
+  ASSERT_NE(FormatWindowLine(window_kind::kInspect).find(own_colours), std::string::npos);
+  auto* other = new TBreakWindow(&area_, QStringLiteral("ﾌﾞﾚｰｸ"));
+  other->show();
+  area_.setActiveSubWindow(other);
+  QApplication::processEvents();
+  ASSERT_EQ(area_.activeSubWindow(), other);
+  auto expect_colours = [](const TInsWindow* window, const qttest::RecordColours& set) {
+    // Row 0 is the header, plain; the cursor row (1) is drawn inverted.
+    ASSERT_EQ(window->cursor_row, 1);
+    const RowColours header = ColoursOfRow(window, 0, CellColour(set.b));
+    EXPECT_EQ(header.background, CellColour(set.a));
+    EXPECT_TRUE(header.has_text);
+    EXPECT_EQ(ColoursOfRow(window, 1, QColor()).background, CellColour(~set.a & 0xFFFFFF));
+  };
+  struct Case {
+    const char* name;
+    std::function<TInsWindow*()> open;
+    qttest::RecordColours shown;
+  };
+  const Case cases[] = {
+      {"from the Break window", [&] { return Inspect("g_rect"); }, kBreak},
+      {"from that inspector",
+       [&] {
+         auto* first = dynamic_cast<TInsWindow*>(area_.activeSubWindow());
+         if (!first) return static_cast<TInsWindow*>(nullptr);
+         first->cursor_row = first->saved_cursor_row = 2;  // bottom_right
+         Key(first, Qt::Key_Return);
+         return dynamic_cast<TInsWindow*>(InspectorList.front());
+       },
+       kBreak},
+      {"with no window active",
+       [&] {
+         CloseTopInspector();
+         CloseTopInspector();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         area_.setActiveSubWindow(nullptr);
+         if (area_.activeSubWindow() != nullptr) return static_cast<TInsWindow*>(nullptr);
+         return Inspect("g_rect");
+       },
+       kOwn},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInsWindow* window = c.open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(area_.activeSubWindow(), window);
+    window->cursor_row = window->saved_cursor_row = 1;
+    window->RepaintClientArea();
+    expect_colours(window, c.shown);
+    EXPECT_NE(FormatWindowLine(window_kind::kInspect).find(own_colours), std::string::npos)
+        << FormatWindowLine(window_kind::kInspect);
+  }
+  // One opened from the Break window, then the dialog's edit of the inspectors' background.
+  CloseTopInspector();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  area_.setActiveSubWindow(other);
+  TInsWindow* window = Inspect("g_rect");
+  ASSERT_NE(window, nullptr);
+  expect_colours(window, kBreak);
+  ActiveWindowIndex = window_kind::kInspect;
+  QTimer::singleShot(0, [] {
+    auto* dialog = dynamic_cast<SetupColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    dialog->list()->setCurrentRow(2 * window_kind::kInspect);
+    dialog->bar(0)->setValue(0x77);
+    dialog->findChild<QPushButton*>(QStringLiteral("1"))->click();
+  });
+  ASSERT_TRUE(RunColourDialog(nullptr));
+  const qttest::RecordColours edited{(kOwn.a & ~0xFF) | 0x77, kOwn.b, kOwn.c};
+  ASSERT_EQ(WindowSettings[window_kind::kInspect].colour_a, edited.a);
+  expect_colours(window, edited);
+  ActiveWindowIndex = 0;
+}
+
+// Runs `work` when `window` changes its show state (minimised, maximised, restored), as the
+// change is made: the state change event, not the signal the library may send later.
+class StateChangeProbe : public QObject {
+ public:
+  StateChangeProbe(QWidget* window, std::function<void()> work)
+      : window_(window), work_(std::move(work)) {
+    window_->installEventFilter(this);
+  }
+  void Stop() {
+    if (window_) window_->removeEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || event->type() != QEvent::WindowStateChange) return false;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    // The active mark the menu takes and gives back is no change of the show state.
+    if (((before ^ window_->windowState()) & ~Qt::WindowActive) != 0) work_();
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  std::function<void()> work_;
+};
+
+// The system menu's action `text` (without its '&'), chosen with the keyboard.
+void ChooseSystemMenuAction(QMdiSubWindow* window, const QString& text) {
+  QMenu* menu = window->systemMenu();
+  ASSERT_NE(menu, nullptr);
+  QAction* chosen = nullptr;
+  for (QAction* action : menu->actions())
+    if (action->text().remove(QLatin1Char('&')) == text) chosen = action;
+  ASSERT_NE(chosen, nullptr) << text.toStdString();
+  ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
+  menu->popup(window->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  menu->setActiveAction(chosen);
+  QTest::keyClick(menu, Qt::Key_Return);
+}
+
+// While an inspector carries out a system command InspectorBusy is 1: an activation does not
+// close the newest inspector then, and a character that comes is ignored (here 'i' typed while
+// the command changes the window's state). Before and after it, 'i' inspects.
+TEST_F(InspectorWindowTest, WhileAnInspectorCarriesOutASystemCommandItIsBusyAndIgnoresKeys) {
+  QPointer<TInsWindow> window = Inspect("g_rect");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->cursor_row, 1);
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+    bool maximised;
+  };
+  const Case cases[] = {
+      {"the system menu's Maximize", [&] { ChooseSystemMenuAction(window, "Maximize"); }, true},
+      {"the system menu's Restore", [&] { ChooseSystemMenuAction(window, "Restore"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(InspectorBusy, 0);
+    std::vector<uint16_t> busy;
+    size_t inspectors = 0;
+    StateChangeProbe probe(window, [&] {
+      busy.push_back(InspectorBusy);
+      CloseTopInspector();
+      QTest::keyClick(window->view(), Qt::Key_I);
+      inspectors = InspectorList.size();
+    });
+    c.command();
+    QApplication::processEvents();
+    probe.Stop();
+    ASSERT_FALSE(window.isNull()) << "the inspector was closed";
+    ASSERT_FALSE(busy.empty()) << "the command changed the window's state";
+    for (uint16_t word : busy) EXPECT_EQ(word, 1);
+    EXPECT_EQ(inspectors, 1u) << "neither closed nor a new one opened meanwhile";
+    ASSERT_EQ(InspectorList.size(), 1u);
+    EXPECT_EQ(window->isMaximized(), c.maximised);
+    EXPECT_EQ(InspectorBusy, 0);
+  }
+  // A system menu closed without a choice leaves the busy state at the next pass of the loop.
+  QMenu* menu = window->systemMenu();
+  menu->popup(window->mapToGlobal(QPoint(0, 0)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  QTest::keyClick(menu, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(InspectorBusy, 0);
+  Key(window, Qt::Key_I);
+  EXPECT_EQ(InspectorList.size(), 2u) << "'i' inspects again";
+}
+
 // The code pane's inspect key (F6) and, in the window program, ^V open an inspector on the word
 // at the code cursor.
 TEST_F(InspectorWindowTest, TheCodePanesInspectKeysOpenAnInspectorOnTheWordAtTheCursor) {
@@ -487,3 +684,4 @@ TEST_F(InspectorWindowTest, TheCodePanesInspectKeysOpenAnInspectorOnTheWordAtThe
 }
 
 }  // namespace
+
