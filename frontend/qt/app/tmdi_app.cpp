@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/qt/app/program_start.h"
+#include "frontend/qt/bridge/engine_windows.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/cells/window_dump.h"
 #include <QFileDialog>
@@ -93,6 +94,7 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
     if (FrameCommands* commands = FrameCommands::Get()) commands->ChildActivated(window);
   });
   FrameCommandHooks.frame_command = [frame](int id) { frame->HandleCommand(id); };
+  InstallChildWindowCommands();
   FrameCommandHooks.choose_load_file = ChooseProgramToLoad;
   FrameCommandHooks.choose_font = ChangeActiveWindowFont;
   FrameCommandHooks.wait_cursor = [](bool on) {

@@ -1,7 +1,18 @@
 // The engine screen windows and the plain cell windows.
 #include "frontend/qt/bridge/engine_windows.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "engine/coroutine.h"
+#include "engine/host_services.h"
+#include "engine/messages.h"
+#include "engine/window_records.h"
+#include "engine/window_side.h"
+#include "frontend/qt/cells/selection.h"
+#include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/windows/backtrace_window.h"
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/code_window.h"
@@ -58,4 +69,94 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
 bool ChildWindowsCanClose() {
   auto* memo = dynamic_cast<TMemoWindow*>(ChildWindowTable[window_kind::kMemo]);
   return !memo || memo->CanClose();
+}
+
+namespace {
+
+// The engine windows' find and find next: while the target is stopped the engine types its own
+// find keys (Ctrl+Q Ctrl+F, Ctrl+L), which ask for the text and search; the next heartbeat
+// tick hands them over. Enabled while the target is stopped and the engine idle; find next
+// only with a remembered text.
+constexpr char kEngineFindKeys[] = "\x11\x06";
+constexpr char kEngineFindNextKeys[] = "\x0c";
+
+bool EngineFindEnabled(bool again) {
+  const bool free = (TargetRunState & kRunStateRunning) == 0 &&
+                    (EngineWaitState & kEngineWaitBusyBit) == 0;
+  return free && (!again || !FindDialogText().empty());
+}
+
+void EngineFind(bool again) {
+  if (RequireTargetStopped()) SetPendingInput(again ? kEngineFindNextKeys : kEngineFindKeys, 1);
+}
+
+// The code window's own commands (its popup's).
+bool IsCodeWindowCommand(int id) {
+  return id == command_id::kWatch || id == command_id::kInspect ||
+         id == command_id::kToggleView || id == command_id::kCodeLine ||
+         id == command_id::kModules || (id >= 448 && id <= 453);
+}
+
+}  // namespace
+
+bool ChildWindowHasCommand(QWidget* window, int id, bool* enabled) {
+  using namespace command_id;
+  bool on = false;
+  bool has = true;
+  if (auto* memo = dynamic_cast<TMemoWindow*>(window)) {
+    // A memo still in its constructor (the window base may activate it there) has no editor.
+    has = id == kFind || id == kFindNext;
+    on = has && memo->editor() && memo->CommandEnabled(id);
+  } else if (auto* cell = dynamic_cast<TVNWindow*>(window); cell && id == command_id::kPageCopy) {
+    on = true;
+  } else if (auto* list = dynamic_cast<TSubWindow*>(window)) {
+    has = false;
+    for (const ListCommand& command : list->commands()) has = has || command.id == id;
+    on = has && list->CommandEnabled(id);
+  } else if (auto* engine = dynamic_cast<TMainWindow*>(window);
+             engine && (id == kFind || id == kFindNext)) {
+    on = EngineFindEnabled(id == kFindNext);
+  } else if (auto* command = dynamic_cast<TCMDWindow*>(window); command && id == kPaste) {
+    on = command->CePaste();
+  } else if (auto* code = dynamic_cast<TCODEWindow*>(window); code && IsCodeWindowCommand(id)) {
+    on = code->MenuEnable(id).enabled;
+  } else {
+    has = false;
+  }
+  if (enabled) *enabled = on;
+  return has;
+}
+
+void RunChildWindowCommand(QWidget* window, int id) {
+  using namespace command_id;
+  bool enabled = false;
+  if (!ChildWindowHasCommand(window, id, &enabled) || !enabled) return;
+  if (auto* memo = dynamic_cast<TMemoWindow*>(window)) {
+    memo->RunCommand(id);  // enabled: its editor exists
+  } else if (id == command_id::kPageCopy) {
+    CopyWholePage(static_cast<TVNWindow*>(window));
+  } else if (auto* list = dynamic_cast<TSubWindow*>(window)) {
+    list->RunCommand(id);
+  } else if (id == kFind || id == kFindNext) {
+    EngineFind(id == kFindNext);
+  } else if (auto* command = dynamic_cast<TCMDWindow*>(window)) {
+    command->CmPaste();
+  } else if (auto* code = dynamic_cast<TCODEWindow*>(window)) {
+    code->RunMenuCommand(id);
+  }
+}
+
+void InstallChildWindowCommands() {
+  auto active = []() -> QWidget* {
+    return ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
+  };
+  ActiveChildCommands.has = [active](int id, bool* enabled) {
+    QWidget* window = active();
+    return window && ChildWindowHasCommand(window, id, enabled);
+  };
+  ActiveChildCommands.run = [active](int id) {
+    if (QWidget* window = active()) RunChildWindowCommand(window, id);
+  };
+  // The list windows' find next, too, wants the remembered text.
+  ListWindowHasFindText = [] { return !FindDialogText().empty(); };
 }

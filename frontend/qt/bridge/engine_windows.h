@@ -15,6 +15,17 @@ class TPlainCellWindow : public TVNWindow {
 
 // The window of `kind` in the MDI client.
 TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title);
+// The commands the frame leaves to the active child window (frame/menu_commands.h,
+// ChildCommandHooks): whether `window` has command `id`, with its enabler's verdict in
+// `enabled`, and running it (after its enabler). Every cell window but the memo copies its page
+// (410); the Command window pastes (409); the engine windows find (482) and find next (483) by
+// the engine's own keys; the code windows have their popup's commands; the list windows and the
+// memo theirs.
+bool ChildWindowHasCommand(QWidget* window, int id, bool* enabled);
+void RunChildWindowCommand(QWidget* window, int id);
+// Installs them for the active child window of the child-window table.
+void InstallChildWindowCommands();
+
 // The child windows' close query at the program's exit: false when one refuses (the memo could
 // not save its text).
 bool ChildWindowsCanClose();

@@ -549,6 +549,11 @@ DumpBar DumpOfBar(const QMainWindow& frame, const TVNControlBar& bar) {
     button.id = action->property("commandId").toInt();
     button.enabled = action->isEnabled();
     button.checked = action->isCheckable() && action->isChecked();
+    if (QWidget* widget = bar.widgetForAction(action); widget && widget->isVisible()) {
+      const QPoint centre = widget->mapToGlobal(widget->rect().center());
+      button.centre_x = centre.x();
+      button.centre_y = centre.y();
+    }
     entry.buttons.push_back(button);
   }
   return entry;

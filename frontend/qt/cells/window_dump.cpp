@@ -104,6 +104,8 @@ void AppendBar(std::string& out, const DumpBar& bar) {
     out += " " + std::to_string(button.id);
     if (!button.enabled) out += ":greyed";
     if (button.checked) out += ":checked";
+    if (button.centre_x >= 0)
+      out += ":@" + std::to_string(button.centre_x) + "," + std::to_string(button.centre_y);
   }
   out += "\n";
 }

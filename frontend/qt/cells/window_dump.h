@@ -20,8 +20,8 @@
 //   == status | <message field> | <PC field>
 // The windows come in kind order (inspectors are kind 9, in the order given); a run line is
 // written for every run of cells whose attribute differs from the window's plain one. A bar's
-// button is its command id, followed by ":greyed" when it is disabled and ":checked" when it is
-// checked; "-" is a separator. A dialog is "active" once it is the program's active window, the
+// button is its command id, followed by ":greyed" when it is disabled, ":checked" when it is
+// checked and ":@<x>,<y>", its centre on the screen, while it is shown; "-" is a separator. A dialog is "active" once it is the program's active window, the
 // one that keys typed now reach; until the window manager has given it the focus they go to the
 // window behind it. (A popup dialog, the I/O pane's input field, takes the keys through its grab
 // and is never the active window.) A message box is a dialog whose text is the box's and which
@@ -68,6 +68,7 @@ struct DumpBarButton {
   int id = -1;  // the command id, -1 for a separator
   bool enabled = true;
   bool checked = false;
+  int centre_x = -1, centre_y = -1;  // the button's centre on the screen; -1 while not shown
 };
 struct DumpBar {
   std::string object_name;

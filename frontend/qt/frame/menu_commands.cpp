@@ -268,13 +268,35 @@ CommandHint CommandHintOf(int id) {
   return {};
 }
 
+ChildCommandHooks ActiveChildCommands;
+
+bool IsChildCommand(int id) {
+  switch (id) {
+    case kPaste: case kPageCopy: case kFind: case kFindNext: case kWatch: case kInspect:
+    case kToggleView: case kCodeLine: case kModules:
+      return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+CommandEnable ChildCommandEnable(int id) {
+  CommandEnable e;
+  bool enabled = false;
+  e.enabled = ActiveChildCommands.has && ActiveChildCommands.has(id, &enabled) && enabled;
+  return e;
+}
+
+}  // namespace
+
 void RunCommandEnablers(const std::function<void(int id, const CommandEnable&)>& apply) {
   const EnablerState state = CurrentEnablerState();
   for (int id : kCommandIds) {
     // Asking the Force break command's state reopens the heartbeat.
     if (id == kForceBreak && FrameCommandHooks.arm_heartbeat_gate)
       FrameCommandHooks.arm_heartbeat_gate();
-    if (apply) apply(id, EvaluateEnabler(id, state));
+    if (apply) apply(id, IsChildCommand(id) ? ChildCommandEnable(id) : EvaluateEnabler(id, state));
   }
 }
 
@@ -346,6 +368,10 @@ void Frame(int id) {
 
 void RunApplicationCommand(int id) {
   if (HasApplicationEnabler(id) && !EvaluateEnabler(id, CurrentEnablerState()).enabled) return;
+  if (IsChildCommand(id)) {
+    if (ChildCommandEnable(id).enabled && ActiveChildCommands.run) ActiveChildCommands.run(id);
+    return;
+  }
   if (int kind = WindowOfCommand(id); kind >= 0) {
     ActivateChildWindow(kind);
     if (id == kCodeWindow && WindowManager.set_selection_idle && ChildWindowClient)

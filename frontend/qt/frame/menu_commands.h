@@ -171,6 +171,20 @@ struct CommandHooks {
 };
 extern CommandHooks FrameCommandHooks;
 
+// The commands the frame leaves to the active child window (paste, page copy, find, find next,
+// watch, inspect, the code window's view and module commands): the window's own handler and
+// enabler decide, and where the active window has none the item is greyed. The window side
+// installs the hooks; unset, no window has such a command.
+struct ChildCommandHooks {
+  // Whether the active child window has command `id`; its enabler's verdict in `enabled`.
+  std::function<bool(int id, bool* enabled)> has;
+  // Runs command `id` in the active child window (which checks its enabler itself).
+  std::function<void(int id)> run;
+};
+extern ChildCommandHooks ActiveChildCommands;
+// Whether the frame leaves command `id` to the active child window.
+bool IsChildCommand(int id);
+
 // The program's load as the menus and the first paint start it: "L name" (or "LP name" with
 // the path flag, the program's own directory kept) through RunLineRequest with the progress
 // dialog wanted. A failure shows the engine's message in the "ﾛｰﾄﾞｴﾗｰ" box; the windows are

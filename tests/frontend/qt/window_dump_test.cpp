@@ -107,7 +107,7 @@ TEST(WindowDump, TextOfAFixedSetOfWindows) {
 // menus.
 WindowDump DumpWithBarsAndMenus() {
   WindowDump dump = FixedDump();
-  dump.bars = {{"toolBar", false, true, {{406, true, false}, {-1}, {407, false, false}}},
+  dump.bars = {{"toolBar", false, true, {{406, true, false, 100, 30}, {-1}, {407, false, false}}},
                {"windowBar", true, false, {{421, true, true}, {539, false, true}}}};
   DumpMenu child{"childMenu", "ｺｰﾄﾞ(&C)", 300, 200, 180, 90, {}};
   child.items = {{"ｱﾄﾞﾚｽ(&A)...\tCtrl+A", false, true, false},
@@ -128,7 +128,7 @@ TEST(WindowDump, TheMenuBarAndTheBarsFollowTheWindowsAndMenusTheDialogs) {
   const char* bars =
       "== frame | icon vantrel\n"
       "== menubar | shown | ﾌｧｲﾙ(&F) | 実行(&G) | ｺｰﾄﾞ(&C) | 表示(&V)\n"
-      "== bar toolBar | top | shown | 406 - 407:greyed\n"
+      "== bar toolBar | top | shown | 406:@100,30 - 407:greyed\n"
       "== bar windowBar | left | hidden | 421:checked 539:greyed:checked\n";
   const char* menus =
       "== menu childMenu | ｺｰﾄﾞ(&C) | 300,200,180,90\n"

@@ -790,6 +790,13 @@ TEST_F(WindowSideTest, TheDumpListsTheBarsAsTheyAreAndAPopupMenuWhileItIsOpen) {
   EXPECT_EQ(tool.buttons[1].id, -1);
   EXPECT_EQ(tool.buttons[2].id, 420);
   EXPECT_FALSE(tool.buttons[2].enabled);
+  // A shown button's centre on the screen, where a click reaches it.
+  for (int at : {0, 2}) {
+    QWidget* button = Bars.tool_bar->widgetForAction(Bars.tool_bar->actions()[at]);
+    ASSERT_NE(button, nullptr);
+    const QPoint centre = button->mapToGlobal(button->rect().center());
+    EXPECT_EQ(QPoint(tool.buttons[at].centre_x, tool.buttons[at].centre_y), centre) << at;
+  }
   DumpBar windows = bar_of(dump, "windowBar");
   ASSERT_EQ(windows.buttons.size(), Bars.window_bar->Entries().size());
   EXPECT_EQ(windows.buttons[0].id, command_id::kWindowBarSide);
@@ -832,7 +839,15 @@ TEST_F(WindowSideTest, TheDumpListsTheBarsAsTheyAreAndAPopupMenuWhileItIsOpen) {
   QtWindowSide::Get().Tick();
   std::string text = directory_.ReadFile("dump.txt");
   EXPECT_NE(text.find("== menu childMenu | ｺｰﾄﾞ(&C) | 300,200,"), std::string::npos) << text;
-  EXPECT_NE(text.find("== bar toolBar | left | shown | 406 - 420:greyed\n"), std::string::npos);
+  const DumpBar left = bar_of(QtWindowSide::Get().CollectDump(), "toolBar");
+  auto at = [&left](int i) {
+    return ":@" + std::to_string(left.buttons[i].centre_x) + "," +
+           std::to_string(left.buttons[i].centre_y);
+  };
+  EXPECT_NE(text.find("== bar toolBar | left | shown | 406" + at(0) + " - 420:greyed" + at(2) +
+                      "\n"),
+            std::string::npos)
+      << text;
   menu.hide();
   QApplication::processEvents();
   EXPECT_TRUE(QtWindowSide::Get().CollectDump().menus.empty());

@@ -175,8 +175,11 @@ class Dump:
                         entries.append({"id": -1})
                         continue
                     id_, *flags = entry.split(":")
+                    at = [tuple(int(v) for v in f[1:].split(",")) for f in flags
+                          if f.startswith("@")]
                     entries.append({"id": int(id_), "enabled": "greyed" not in flags,
-                                    "checked": "checked" in flags})
+                                    "checked": "checked" in flags,
+                                    "at": at[0] if at else None})
                 self.bars[name] = {"side": side, "shown": shown == "shown", "buttons": entries}
                 window = None
             elif line.startswith("== menu "):
