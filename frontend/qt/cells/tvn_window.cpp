@@ -296,8 +296,14 @@ void TVNWindow::ApplyWindowSettings(int mode) {
     BuildFont(record);
     return;
   }
-  // Mode 2, in z-order after every window had mode 1.
-  if (!isMinimized()) raise();
+  // Mode 2, in z-order after every window had mode 1. A minimised window stays an icon in the
+  // row of icons: given its record's rectangle it would stand there at its full size, still
+  // minimised, behind the others. Its record keeps the rectangle it is restored to.
+  if (isMinimized()) {
+    HandleSize(kSizeRecompute, view_->size());
+    return;
+  }
+  raise();
   if (record.show == kShowMaximised) {
     showMaximized();
   } else if (WindowResizeMode) {
@@ -343,7 +349,7 @@ void TVNWindow::ChangeWindowFont(const QFont& chosen) {
 }
 
 void TVNWindow::RecordWindowPlacement(uint8_t flag_before) {
-  if (recording_) return;
+  if (recording_ || changing_state_) return;
   WindowSettingsRecord& record = settings();
   if (flag_before != 0xFF) record.flag = flag_before;
   iconic = isMinimized() ? 1 : 0;
@@ -749,8 +755,14 @@ void TVNWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TVNWindow::changeEvent(QEvent* event) {
+  const bool state_change = event->type() == QEvent::WindowStateChange;
+  // A restored window goes back to its record's rectangle, not to where the library kept it
+  // from before the minimise: the library's own restore moves it first, and is not recorded.
+  const bool outer = changing_state_;
+  if (state_change) changing_state_ = true;
   JMDIChild::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) {
+  changing_state_ = outer;
+  if (state_change) {
     RecordWindowPlacement();
     // An MDI child's state carries its activation too: only a change of the show state
     // (minimised, maximised, restored) can give the client a new size. An engine window's new

@@ -309,6 +309,9 @@ class TVNWindow : public JMDIChild {
   int shown_rows_ = 0;
   bool dragging_frame_ = false;  // a border drag or title drag is under way
   bool recording_ = false;       // RecordWindowPlacement is moving the window
+  // The library is minimising, maximising or restoring the window: its moves and sizes are
+  // recorded once the new show state stands.
+  bool changing_state_ = false;
   bool sizing_ = false;          // the resize under way comes from a border drag
   int wheel_rest_ = 0;           // the wheel's turn short of a notch so far
 };

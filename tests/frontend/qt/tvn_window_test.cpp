@@ -227,6 +227,48 @@ TEST_F(CellWindowTest, ASavedLayoutIsReappliedInTwoModes) {
   WindowResizeMode = 0;
 }
 
+// A layout that saves a window minimised leaves it an icon: whether it was shown or an icon
+// before, after both modes it has an icon's size (not its saved rectangle's), and its record
+// keeps the saved rectangle, to which the window returns when it is restored.
+TEST_F(CellWindowTest, ALayoutSavedMinimisedLeavesTheWindowAnIconWithItsRectangleKept) {
+  struct Case {
+    const char* name;
+    bool minimised_before;
+    uint16_t resize_mode;
+  } cases[] = {
+      {"shown before", false, 0},
+      {"an icon before", true, 0},
+      {"an icon before, resize mode on", true, 1},
+  };
+  const CellRect saved{30, 40, 330, 240};
+  for (const Case& c : cases) {
+    TestWindow* window = Make(5);
+    WindowSettingsRecord& record = WindowSettings[5];
+    if (c.minimised_before) window->showMinimized();
+    QApplication::processEvents();
+    ASSERT_EQ(window->isMinimized(), c.minimised_before) << c.name;
+    record.left = saved.left;
+    record.top = saved.top;
+    record.right = saved.right;
+    record.bottom = saved.bottom;
+    record.show = kShowMinimised;
+    WindowResizeMode = c.resize_mode;
+    window->ApplyWindowSettings(1);
+    window->ApplyWindowSettings(2);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->isMinimized()) << c.name;
+    // An icon is its title bar: far lower than the saved 200 pixels.
+    EXPECT_LT(window->height(), 100) << c.name;
+    EXPECT_EQ(record.show, kShowMinimised) << c.name;
+    EXPECT_EQ((CellRect{record.left, record.top, record.right, record.bottom}), saved) << c.name;
+    WindowResizeMode = 0;
+    window->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(window->geometry(), QRect(30, 40, 300, 200)) << c.name;
+    delete window;
+  }
+}
+
 TEST_F(CellWindowTest, WhileADownloadRunsTheWindowsClicksAreDiscarded) {
   TestWindow* window = Make(2);
   area_.setActiveSubWindow(window);

@@ -1,18 +1,25 @@
-"""End to end: the Window menu's Cascade in `vantrel` under Xvfb with a window manager, as a
-person meets it.
+"""End to end: the Window menu's Cascade and the re-applied layouts in `vantrel` under Xvfb with
+a window manager, as a person meets them.
 
 The session's copy of run/ saves the Code window as large as the client and the Register window
 lower than its rows need. Cascade (Window > 重ねて表示) then steps every shown window down from
 the client's corner by one title bar, the one in front last: each keeps its own size, the Code
 window takes the client's size less its offset, the Register window grows to show its rows; the
-minimised windows stay icons in the row inside the client."""
+minimised windows stay icons in the row inside the client.
+
+Then the minimised windows through the layouts: with the Stack window restored by its key before
+each, Ctrl+0 re-applies the running layout and Ctrl+1 user layout 1, and after each every window
+the layout saves minimised is an icon again, in the row of icons inside the client; Window >
+ｱｲｺﾝの整列 keeps them there. The Memo window restored from its icon then stands where its line
+says, and the exit saves every minimised window's line with its restored rectangle, not an
+icon's."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
 from first_session_test import PROJECT, close_program  # noqa: E402
-from menus_session_test import menu, rect_of, sys_lines  # noqa: E402
+from menus_session_test import menu, rect_of  # noqa: E402
 from xsession import check  # noqa: E402
 
 # The shipped lines the session's copy changes: the Code window (the one in front) as large as
@@ -23,6 +30,26 @@ REGISTER_LINE = (b"Register Window=[760,0,1272,250]", b"Register Window=[760,0,1
 LOW_REGISTER_HEIGHT = 20
 # The rows the smallest window shows: the engine windows' and the lists' least.
 LEAST_ROWS = 2
+
+
+def section_lines(path, name):
+    """The lines of one section of the project file: key -> the values behind "="."""
+    with open(path, "rb") as f:
+        text = f.read().decode("cp932")
+    lines, section = {}, None
+    for line in text.split("\r\n"):
+        if line.startswith("%"):
+            section = line
+        elif section == name and "=" in line:
+            key, values = line.split("=", 1)
+            lines[key] = values
+    return lines
+
+
+def client_of(lines):
+    """The client's size from a layout's "Client Window" line: its usable area, 2 more each way."""
+    rect = rect_of(lines["Client Window"])
+    return (rect[2] + 2, rect[3] + 2)
 
 
 def shown(dump):
@@ -48,7 +75,7 @@ def saved_minimised(project):
     History window stays hidden (the program turns its feature off) and the inspector is not a
     fixed window."""
     lines = {}
-    for key, values in sys_lines(project).items():
+    for key, values in section_lines(project, "%SYS").items():
         if not key.endswith("Window") or key in ("Frame Window", "Client Window",
                                                  "History Window", "Inspect Window"):
             continue
@@ -97,9 +124,10 @@ def layouts(args, work):
     minimised = saved_minimised(project)
     check({"Stack Window", "Memo Window"} <= set(minimised),
           "the running layout saves the Stack and Memo windows minimised: %s" % minimised)
-    code_line = rect_of(sys_lines(project)["Code Window"])
+    code_line = rect_of(section_lines(project, "%SYS")["Code Window"])
     code_size = (code_line[2] - code_line[0], code_line[3] - code_line[1])
 
+    seen = []  # (what, dump) after each layout, checked once the client's size is known
     with xsession.XSession(os.path.join(work, "x")) as x:
         x.launch(args.program, ["-XG"], cwd=run_dir)
         before = x.wait_rest(lambda d: d.window("Command Window") is not None and
@@ -118,13 +146,36 @@ def layouts(args, work):
         placed = {key: w["geometry"] for key, w in shown(before).items()}
         after = x.wait_rest(lambda d: {key: w["geometry"] for key, w in shown(d).items()} !=
                             placed, 0.6, 30, "the windows moved by Cascade")
+        # User layout 3 saved now holds the client's usable area as Cascade found it.
+        user3 = section_lines(project, "%USR3")
+        menu(x, "w", "6", click_at)
+        x.wait(lambda: section_lines(project, "%USR3") != user3, 30, "user layout 3 saved")
+        client = client_of(section_lines(project, "%USR3"))
 
+        # The layouts: each time the Stack window restored first, which the layout minimises.
+        for keys, what in (("ctrl+0", "Ctrl+0"), ("ctrl+1", "Ctrl+1")):
+            x.key("ctrl+alt+s")
+            x.wait_dump(lambda d: "Stack Window" in shown(d), 30, "the Stack window restored")
+            x.key(keys)
+            dump = x.wait_rest(lambda d: set(minimised) <= set(icons(d)), 0.6, 30,
+                               "the layout re-applied by " + what)
+            check(not cascaded(dump), "%s: the windows back where the layout puts them" % what)
+            seen.append((what, dump))
+        menu(x, "w", "a", click_at)
+        seen.append(("Arrange icons", x.wait_rest(lambda d: set(minimised) <= set(icons(d)),
+                                                  0.6, 30, "the icons arranged")))
+
+        # The Memo window restored from its icon stands where its line puts it.
+        x.key("ctrl+alt+e")
+        dump = x.wait_dump(lambda d: "Memo Window" in shown(d), 30, "the Memo window restored")
+        left, top, right, bottom = minimised["Memo Window"]
+        check(shown(dump)["Memo Window"]["geometry"] == (left, top, right - left, bottom - top),
+              "the Memo window restored to its line's rectangle %s: %s"
+              % (minimised["Memo Window"], shown(dump)["Memo Window"]["geometry"]))
+        x.key("ctrl+alt+e")
+        x.wait_dump(lambda d: "Memo Window" in icons(d), 30, "the Memo window minimised again")
         close_program(x)
 
-    # The client's size: its usable area, as the exit recorded it, and 2 more each way.
-    saved = sys_lines(project)
-    client_line = rect_of(saved["Client Window"])
-    client = (client_line[2] + 2, client_line[3] + 2)
     offset = shown(after)["Code Window"]["geometry"][0]
     check(code_size[0] <= client[0] and code_size[1] <= client[1] and
           offset + code_size[0] > client[0] and offset + code_size[1] > client[1],
@@ -132,6 +183,19 @@ def layouts(args, work):
           % (code_size, client, offset))
     check_cascade(before, after, client)
     icons_in_row(after, sorted(set(minimised) & set(icons(before))), client, "Cascade")
+    for what, dump in seen:
+        icons_in_row(dump, sorted(minimised), client, what)
+
+    # The client kept its size: no window or icon out of it gave it scroll bars.
+    saved = section_lines(project, "%SYS")
+    check(client_of(saved) == client, "the client at the exit %s as at the Cascade %s"
+          % (client_of(saved), client))
+    # Every window saved minimised keeps its restored rectangle in the saved file.
+    for key, rect in minimised.items():
+        values = saved[key]
+        show = int(values[values.index("]") + 2:].split(",")[0])
+        check(show == 1 and rect_of(values) == rect,
+              "%s saved minimised with its restored rectangle %s: %s" % (key, rect, values))
 
 
 def check_cascade(before, after, client):
