@@ -3,8 +3,10 @@
 // A window side drives the engine coroutine and carries out its requests; the console host
 // (frontend/console/headless_host.h) is one, the window front end will be the other. Neither
 // reaches into the engine past this header. The engine's own words come with the engine headers
-// it includes; what target/ and symbols/ offer a window is declared here, so that a window side
-// never includes their headers (the records a window keeps: engine/window_records.h).
+// it includes; what the target layer offers a window comes with the facades it includes, each
+// declared once by its owner (target/*_facade.h), and what symbols/ and iowin/ offer is declared
+// here, so that a window side never includes their headers (the records a window keeps:
+// engine/window_records.h).
 //
 // Start, resume and end (engine/coroutine.h, engine/engine_main.h): CreateEngineCoroutine
 //   (EngineMain), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; OpenTarget and
@@ -63,6 +65,13 @@
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
 #include "iowin/defs/io_records.h"
+#include "target/access/access_facade.h"
+#include "target/breakpoints/breakpoint_facade.h"
+#include "target/memory_commands/memory_facade.h"
+#include "target/registers/register_facade.h"
+#include "target/state_facade.h"
+#include "target/trace/trace_facade.h"
+#include "target/unwind/unwind_facade.h"
 
 // The answers of a window side that cannot show a request, as words of the block; the dispatch
 // of frontend/window_side/window_side_host.h gives them through the decoded requests, which a
@@ -72,15 +81,6 @@ inline constexpr int kGuiSearchFoundWord = kSearchFound;        // kGuiTextSearc
 inline constexpr int kGuiReplyWord = 3;                         // kGuiCodeWindowChoose
 inline constexpr uintptr_t kGuiStayInCodeWindow = 0;
 inline constexpr int kGuiListDialogLineWord = 2;                // kGuiListDialog: null cancels
-
-// --- The target connection (target/access/target_environment.h) ---
-int OpenTarget();
-void CloseTarget();
-
-// --- Whether the target runs (target/target_state.h) ---
-// Bit 0 (kRunStateRunning, engine/window_records.h) while it runs in the background; the other
-// bits belong to the target layer.
-extern uint16_t TargetRunState;
 
 // --- The engine's input cursor (engine/keys.h) ---
 // Moves the input cursor between the command line and the code pane: the key function a window
@@ -104,23 +104,6 @@ uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line);
 // without them the code windows offer neither the source view nor the module list.
 extern uint16_t HasSourceModules;
 
-// --- The Register window (target/registers/register_lines.h, register_table.h) ---
-// The PC as the register engine last read it (the status bar's PC field).
-uint32_t RegisterPc();
-int LayoutRegisterWindow();
-void FormatRegisterWindowLine(char* buffer, size_t size, int line);
-// operation 0 the register dialog, 3 clear, 4 increment, 5 decrement the register on the line.
-int EditRegisterAtLine(int flag, int operation, int line);
-extern uint16_t RegisterWindowOptions;
-// The numeric coprocessor section's refresh, an empty hook on this board: the enabler of the
-// window's command 1100 runs it while that section is shown.
-void ExtraRegisterRefreshHook();
-// The register dialog's services the window side fills (RegisterDialogAccess), and the register
-// engine's routine that serves as the dialog's callback (operation 0 fills control `item` with
-// row `index`'s value, 2 reads it back into the row).
-extern RegisterDialogAccess RegisterDialog;
-int RegisterOp(uintptr_t window, int item, int operation, int index);
-
 // --- The option dialogs' values (target/registers/option_parsers.h, target/memory_commands/
 // masked_values.h and float_format.h, target/target_state.h), read at CommandCursor ---
 int MatchOptionKeyword(const char* keyword);
@@ -130,40 +113,12 @@ uint32_t ParseMaskedWord(uint32_t* mask);
 uint16_t ParseMaskedHalf(uint16_t* mask);
 void FormatMaskedValue(char* buffer, size_t size, uint32_t value, uint32_t mask, int digits);
 void FormatDouble(double value, char* buffer, size_t size, int digits);
-// The last driver error's text (128 bytes), which a failed read-back of a dialog also shows.
-extern char TargetMessage[];
-
-// --- The Stack window (target/unwind/stack_lines.h) ---
-void FormatStackWindowLine(char* buffer, size_t size, int n);
-extern uint16_t StackWindowOptions;
-
-// --- The Back-trace window (target/unwind/backtrace_list.h) ---
-int RebuildBacktrace();
-void GetBacktraceLine(char* buffer, size_t size, int n);
 
 // --- The hardware-break settings (target/run/run_commands.h) ---
 // The Break window's F7 asks the hook with kind kHardwareBreakWindowKey; this board has no
 // hardware breaks, and the hook does nothing and answers 1.
 inline constexpr int kHardwareBreakWindowKey = 4;
 int HardwareBreakHook(int kind, int index);
-
-// --- The Break window and the breakpoint text (target/breakpoints/breakpoints.h) ---
-int BreakpointLineCount();
-void FormatBreakpointLine(char* buffer, size_t size, int n);
-// Nonzero while a saved breakpoint text is kept (what the Break window's load restores).
-extern uint32_t SavedBreakpointText;
-// The project file's breakpoint section: kept for BL (0 refused), and the text to save.
-int KeepSavedBreakpointText(std::string_view text);
-const char* BreakpointSectionForSave();
-
-// --- The Memory window (target/memory_commands/dump_command.h, target/memory_map.h) ---
-extern DumpViewState MemoryViewState;
-uint16_t DumpViewUnits(const DumpViewState& view);
-int DumpUnitBytes(uint16_t letter, bool window);
-void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewState& view,
-                            int mark);
-// The memory-map range {start, end} that holds the address, or null.
-const uint32_t* FindMemoryMapRange(uint32_t address);
 
 // --- The Watch and Local windows (symbols/watch_list.h, symbols/local_lines.h) ---
 // With this bit in n, GetWatchLineText and GetLocalLineText give the expression text of item n
@@ -208,17 +163,6 @@ int FormatInspectedMember(const InspectedValue* value, uint32_t member, char* bu
 int FormatInspectedElement(const InspectedValue* value, int32_t index, char* buffer, size_t size);
 int InspectChildLine(const InspectedValue* value, int32_t index, char* line, size_t line_size,
                      char* expression, size_t expression_size);
-
-// --- The History window (target/trace/trace_history.h, trace_switch.h) ---
-extern uint16_t HistoryDisplayMode;
-int32_t PrepareTraceHistory(TraceCaptureRecord* record);
-int32_t CaptureTraceFrame(TraceCaptureRecord* record);
-int HasTraceData();
-const char* TraceFrameLine(int n);
-// The frame at the window's position (base + index), and the mark of a run that started the
-// trace (the window reloads its frames).
-extern int32_t TraceFrameNumber;
-extern uint16_t NewTraceData;
 
 // --- The progress dialog of a load (symbols/readers/transfer_progress.h) ---
 // The window side sets Progress.mode to kProgressDialogWanted before RunLineRequest's load,
@@ -276,13 +220,6 @@ extern char ProjectDirectory[kProjectDirectorySize];
 // and whether a run the plug-in was told of is in progress. Its requests go to DeferredRequest
 // with its argument and TextExchangeBuffer (the file name), a stop to StopRequest, and the
 // status notices come through WindowSide.NotifyPluginStatus (PluginStatus).
-void ReadTargetBlock(uint8_t* buffer, uint32_t address, uint16_t length);
-void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
-// A block access that fails on the link does not abort: the driver's error is posted as a
-// status message and left in CommandError (engine/messages.h), and a read also sets this word
-// (cleared again by the next access that succeeds).
-extern uint16_t TargetReadFailed;
-extern uint32_t RegisterValues[];
 // 1 and the address of the global symbol of that name, else 0.
 int LookupSymbolAddress(const char* name, uint32_t* address);
 // The symbol at or below the address: 1 with its name and address, else 0.

@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "engine/window_records.h"
+#include "target/state_facade.h"
 
-// 0 stopped, bit 0 running in the background, 2 a break being cleaned up, paused for an access.
-extern uint16_t TargetRunState;
 // TargetRunState values. Tests for a running target look at kRunStateRunning (bit 0) only; the
 // pause and resume of a background run test for exactly kRunStateRunning and kRunStatePaused.
 inline constexpr uint16_t kRunStateStopped = 0;
@@ -17,6 +16,3 @@ inline constexpr uint16_t kRunStateResuming = 8;       // being resumed after th
 inline constexpr uint16_t kRunStateStartTrace = 0x80;  // the run starts the trace (G)
 
 extern uint16_t TargetAccessError;  // 0 none, 1 failed, 3 outside the memory map
-
-constexpr int kTargetMessageSize = 128;
-extern char TargetMessage[kTargetMessageSize];  // last driver error or stop cause text

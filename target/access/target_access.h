@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 
+#include "target/access/access_facade.h"
 #include "target/memory_map.h"
 #include "target/target_state.h"
 
@@ -21,7 +22,6 @@ constexpr uint32_t kReadCacheEmpty = 0xFFFFFFFFu;
 constexpr uint32_t kRunningReadWindowSize = 1024;
 
 extern int32_t TvxHandle;          // from TvxOpen; 0 while no connection is open
-extern uint16_t TargetReadFailed;  // the driver reported memory that cannot be read
 // The driver's result of the last block read (TargetReadRaw): 0 when it worked (or was refused
 // while the target runs).
 extern int32_t LastReadResult;
@@ -55,11 +55,6 @@ void WriteTargetWordVerified(uint32_t address, uint32_t value);
 // Target memory for the PRINTF command's %s (PrintfReadTargetByte): a byte inside the map;
 // false outside it, leaving TargetAccessError as it was.
 bool PrintfTargetByte(uint32_t address, uint8_t* value);
-
-// Blocks (no map check). A background run is paused for the engine; the window side gets
-// 0xFF bytes instead while the target runs, unless the block lies in the running-read window.
-void ReadTargetBlock(uint8_t* buffer, uint32_t address, uint16_t length);
-void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
 
 // --- Driver level (no map or run checks) ---
 

@@ -5,18 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "target/access/access_facade.h"
+
 constexpr size_t kMonitorIdTextSize = 128;
 constexpr size_t kMonitorCommandBufferSize = 1040;
 
 extern char MonitorIdText[kMonitorIdTextSize];
 extern char MonitorCommandBuffer[kMonitorCommandBufferSize];
-
-// Called by the window side before the engine starts: connection options, TvxOpen, TvxInit and
-// the monitor's identity. 0 connected; 1 failed, after a "VANTREL ERROR" box whose text ends
-// with "\nExit VANTREL".
-int OpenTarget();
-// At shut-down.
-void CloseTarget();
 
 // full 0 at engine start, 1 for INIT: reconnect, registers, configuration file, PC and SP.
 // Without an open connection (no OpenTarget) the engine runs without a target environment.

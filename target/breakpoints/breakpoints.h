@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "target/breakpoints/breakpoint_facade.h"
+
 inline constexpr int kBreakpointRecords = 16;  // 15 user breakpoints and G's temporary one
 inline constexpr int kMaxUserBreakpoints = 15;
 inline constexpr size_t kSavedBreakpointTextSize = 2048;
@@ -39,7 +41,6 @@ static_assert(sizeof(BreakpointRecord) == 19);
 extern BreakpointRecord BreakpointTable[kBreakpointRecords];
 extern uint16_t BreakpointCount;      // user breakpoints in the first records
 extern uint16_t HitBreakpointNumber;  // 1-based number of the breakpoint of the last stop
-extern uint32_t SavedBreakpointText;  // nonzero while a BS text is kept
 
 // ---- Command texts ----
 
@@ -112,13 +113,6 @@ std::string BuildSavedBreakpointText(bool* complete);
 std::string BreakpointListText();
 // BL: engine error 34 when nothing is saved.
 void RestoreBreakpoints();
-// The project file's breakpoint section. Keeps `text` as the saved text that BL restores (an
-// empty text changes nothing); 1 when it cannot be kept (longer than the saved text holds, or
-// with a NUL byte): nothing changes then.
-int KeepSavedBreakpointText(std::string_view text);
-// What the project file saves: the saved text, first built quietly from the breakpoints as they
-// are (as BS does); with no breakpoints the saved text stays as it was. "" when there is none.
-const char* BreakpointSectionForSave();
 // Runs `text` as the argument of BP (the Break window's and the plug-in's way in).
 void RunBreakpointCommandLine(const char* text);
 // Lists the breakpoints as BP without an argument does.
@@ -143,9 +137,6 @@ void InstallBreakpointCommands();
 // Modes 1 and 2: the label, ".file:line", ".function+lines", "function+0xoffset" or "0x%lx";
 // mode 2 adds " (%lx)" after all but the last form. Returns `buffer`.
 char* FormatAddressSymbol(char* buffer, size_t size, uint32_t address, int mode);
-// The Break window's line n (0 the header). `buffer` holds at least `size` bytes.
-void FormatBreakpointLine(char* buffer, size_t size, int n);
-int BreakpointLineCount();
 
 // Every breakpoint word back to its start (tests, a new engine).
 void ResetBreakpoints();

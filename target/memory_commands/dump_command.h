@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/window_records.h"
+#include "target/memory_commands/memory_facade.h"
 
 // Radix index: also the first index of the format table.
 enum DumpRadix : uint16_t { kDumpRadixHex = 0, kDumpRadixDecimal = 3, kDumpRadixOctal = 6 };
@@ -22,13 +23,10 @@ constexpr int kDumpWindowMark = 128;  // + the mark
 
 // DumpViewState: engine/window_records.h.
 extern DumpViewState DumpCommandState;
-extern DumpViewState MemoryViewState;  // the Memory window's and the watch's view
 
 // The format of radix index + size index (0 byte, 1 half-word, 2 word), and its units per line.
 const char* DumpFormat(int radix, int size_index);
 int DumpUnitsPerLine(int radix, int size_index);
-// Bytes of one unit of the letter; T is an 80-bit real (10 bytes) in windows, else like L.
-int DumpUnitBytes(uint16_t letter, bool window);
 
 // D family (token 0xA3).
 void DumpCommand();
@@ -43,17 +41,10 @@ uint32_t DumpMemoryRange(uint32_t start, uint32_t end, uint16_t radix, const cha
 // the memory map while a command runs: error 108 was printed).
 uint32_t FormatDumpLine(uint32_t address, uint16_t radix, const char* format, uint16_t units,
                         int type);
-// The units of one line of `view`: its own, or the table's when it gives none (one unit for S,
-// L and T).
-uint16_t DumpViewUnits(const DumpViewState& view);
 // One line of `view` at `address` captured into buffer (at most size - 1 characters) in the
 // dump type `type`, under a trap of its own; the line feed of the console forms is left out.
 void CaptureDumpLine(char* buffer, size_t size, uint32_t address, const DumpViewState& view,
                      int type);
-// The Memory window's line `line` of `view` into buffer (at most size - 1 characters); mark 0
-// none, else 1 + the mark number.
-void FormatMemoryWindowLine(char* buffer, size_t size, int line, const DumpViewState& view,
-                            int mark);
 
 // The next address of D without a start (INIT puts it at the PC).
 void SetDumpPosition(uint32_t address);

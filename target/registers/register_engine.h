@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/window_records.h"
+#include "target/registers/register_facade.h"
 #include "target/registers/register_table.h"
 
 // Operations of RegisterOp.
@@ -22,8 +23,6 @@ constexpr int kRegisterSystemItem = 256;
 constexpr int kRegisterAllRows = -1;
 constexpr int kSystemSectionLines = 12;
 
-int RegisterOp(uintptr_t window, int item, int operation, int index);
-
 // The calls the register engine makes to the driver API; tests may put counting ones here.
 struct RegisterDriverCalls {
   int32_t (*get_reg)(int32_t handle, int32_t number, uint32_t* value);
@@ -34,13 +33,6 @@ extern RegisterDriverCalls RegisterDriver;
 // Puts the driver API's own entries back.
 void ResetRegisterDriver();
 
-// The register dialog's services (RegisterDialogAccess: engine/window_records.h), served by the
-// dialog of the window side (nothing without one).
-extern RegisterDialogAccess RegisterDialog;
-
-// Called at target re-initialisation and after the registers were read back; does nothing on
-// this board (there is no extra register group).
-void ExtraRegisterRefreshHook();
 // The numeric coprocessor and extra register groups of NDP and token 0xDA: none on this board,
 // so every operation does nothing and leaves CommandError as it is.
 int FpuRegisterOp(int operation);

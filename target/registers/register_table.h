@@ -4,14 +4,12 @@
 #pragma once
 #include <cstdint>
 
+#include "target/registers/register_facade.h"
+
 // RegisterValues: r0-r31, PC, then system register n at 33 + n (n 0 to 20; 0-5 and 16-20 used).
 constexpr int kRegisterSlotSp = 3;
 constexpr int kRegisterSlotPc = 32;
 constexpr int kRegisterSlotSystem = 33;
-constexpr int kRegisterValueCount = 33 + 21;
-extern uint32_t RegisterValues[kRegisterValueCount];
-// The PC slot of RegisterValues (the status bar's PC field shows it).
-uint32_t RegisterPc();
 
 // The 45-word block of TvxReadAllReg: r0-r31, PC, EIPC, EIPSW, FEPC, FEPSW, ECR, PSW, a word
 // without a register, CTPC, CTPSW, DBPC, DBPSW, CTBP.
@@ -61,7 +59,6 @@ enum RegisterWindowOption : uint16_t {
   kRegisterShowExtra = 1u << 10,
   kRegisterWideValue = 1u << 12,
 };
-extern uint16_t RegisterWindowOptions;
 // First line of the system, numeric coprocessor and extra sections; 0xFFFF when not shown.
 extern uint16_t RegisterWindowSections[3];
 constexpr uint16_t kNoRegisterSection = 0xFFFF;

@@ -7,6 +7,8 @@
 #pragma once
 #include <cstdint>
 
+#include "target/trace/trace_facade.h"
+
 // One trace record as TvxReadTraceEx delivers it.
 struct TraceRecord {
   int32_t frame;  // kTraceNoFrame: no frame
@@ -44,9 +46,6 @@ struct TraceFrameRangeType {
   int32_t shown_first;  // the first frame of the page the browser showed last
 };
 extern TraceFrameRangeType TraceFrameRange;
-
-// The browser's current frame (kTraceNoFrame: none), shared with the History window.
-extern int32_t TraceFrameNumber;
 
 // 1 while the TD browser runs: the range query then prints nothing.
 extern uint16_t TraceBrowserActive;

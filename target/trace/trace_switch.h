@@ -8,10 +8,7 @@
 #include <cstdint>
 
 #include "engine/window_records.h"
-
-// The History window's display mode, kept in the project file (which sets it at start-up); its
-// bits are in engine/window_records.h.
-extern uint16_t HistoryDisplayMode;
+#include "target/trace/trace_facade.h"
 
 // TraceFeature: the high byte of HistoryDisplayMode. Its bit 4 refuses TD, TG, TS, TRC and TRG.
 inline uint16_t TraceFeature() { return static_cast<uint16_t>(HistoryDisplayMode >> 8); }
@@ -26,9 +23,6 @@ inline constexpr uint16_t kTraceRunning = 0;
 inline constexpr uint16_t kTraceStopped = 1;    // by TS, TD or a full buffer
 inline constexpr uint16_t kTraceFullShown = 2;  // a full buffer was reported once
 extern uint16_t TraceStopMark;
-
-// Set when a run starts the trace: the History window reloads its frames.
-extern uint16_t NewTraceData;
 
 // TraceStoppedStatus's answer for a stopped trace.
 inline constexpr int kTraceStatusStopped = 128;

@@ -3,11 +3,7 @@
 #pragma once
 #include <cstddef>
 
-// Walks the call chain into BacktraceLineBuffer (at most 159 frames); the number of lines. 0
-// while the target runs in the background and at assembler level.
-int RebuildBacktrace();
-// Line n of the last RebuildBacktrace into buffer (at most size - 1 characters); an empty text
-// past the end.
-void GetBacktraceLine(char* buffer, size_t size, int n);
+#include "target/unwind/unwind_facade.h"
+
 // K: the back-trace from the outermost caller down to the current function.
 void BacktraceCommand();

@@ -4,13 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "target/unwind/unwind_facade.h"
+
 // Bits of StackWindowOptions (kept in the project file, set by the Stack window).
 inline constexpr uint16_t kStackShowSymbols = 1u << 0;
 inline constexpr uint16_t kStackShowAddresses = 1u << 1;
-extern uint16_t StackWindowOptions;
-
-// Line n: " SP", "+%3x" of 4n (four blanks for n = 0), with kStackShowAddresses the address in
-// brackets, " : " and the word at SP + 4n ("FFFFFFFF" while the target runs, "????????" when it
-// cannot be read), with kStackShowSymbols a blank and the word's label. Nothing while an error
-// is pending. At most size - 1 characters.
-void FormatStackWindowLine(char* buffer, size_t size, int n);

@@ -1,0 +1,24 @@
+// What a window side does with the target access layer: the connection around the engine's life
+// and the plug-in's block accesses. The target access layer implements it; the window side
+// includes it through engine/window_side.h.
+#pragma once
+#include <cstdint>
+
+// Called by the window side before the engine starts: connection options, TvxOpen, TvxInit and
+// the monitor's identity. 0 connected; 1 failed, after a "VANTREL ERROR" box whose text ends
+// with "\nExit VANTREL".
+int OpenTarget();
+
+// At shut-down.
+void CloseTarget();
+
+// Nonzero once the driver reported memory that cannot be read. A block access that fails on the
+// link does not abort: the driver's error is posted as a status message and left in CommandError
+// (engine/messages.h), and a read also sets this word (cleared again by the next access that
+// succeeds).
+extern uint16_t TargetReadFailed;
+
+// Blocks (no map check). A background run is paused for the engine; the window side gets
+// 0xFF bytes instead while the target runs, unless the block lies in the running-read window.
+void ReadTargetBlock(uint8_t* buffer, uint32_t address, uint16_t length);
+void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
