@@ -21,7 +21,9 @@ HeartbeatHooks HeartbeatServices;
 THeartbeat Heartbeat;
 
 // The Code window's timer is the heartbeat's.
-void TCODEWindow::HandleTimer(bool behind_dialog) { Heartbeat.HandleTimer(this, behind_dialog); }
+void TCODEWindow::HandleTimer(bool engine_in_use, bool dialog_open) {
+  Heartbeat.HandleTimer(this, engine_in_use, dialog_open);
+}
 
 namespace {
 
@@ -70,7 +72,7 @@ void THeartbeat::ConnectIdleGate() {
   gate_connected_ = true;
 }
 
-void THeartbeat::HandleTimer(TMainWindow* owner, bool behind_dialog) {
+void THeartbeat::HandleTimer(TMainWindow* owner, bool engine_in_use, bool dialog_open) {
   if (HeartbeatStopped) return;
   ++ticks_;
   // A tick inside a tick (a box of the heartbeat is open, or the resume runs a nested loop)
@@ -78,7 +80,7 @@ void THeartbeat::HandleTimer(TMainWindow* owner, bool behind_dialog) {
   if (in_tick_ || !HeartbeatGate) return;
   in_tick_ = true;
   bool tick_ends = false;
-  if (PendingErrorId != 0 && !behind_dialog) {
+  if (PendingErrorId != 0 && !engine_in_use) {
     uint16_t id = PendingErrorId;
     tick_ends = id == 808 || id == 809;
     ShowPendingError();
@@ -89,7 +91,7 @@ void THeartbeat::HandleTimer(TMainWindow* owner, bool behind_dialog) {
       last_busy_ = busy;
       HeartbeatGate = 0;  // until the event loop next goes idle
     }
-    if (!behind_dialog) {
+    if (!engine_in_use) {
       if (HeartbeatServices.step_text_selection) HeartbeatServices.step_text_selection();
       ResumeOnce(owner);
     }
@@ -124,7 +126,7 @@ void THeartbeat::HandleTimer(TMainWindow* owner, bool behind_dialog) {
         static_cast<int32_t>(ticks_) != cell->activation_tick)
       cell->selection_state &= static_cast<uint16_t>(~kJustActivated);
     FreeTypedPasteBlock();
-    if (ReturnWindowIndex != 0 && behind_dialog) {
+    if (ReturnWindowIndex != 0 && (engine_in_use || dialog_open)) {
       // The return waits for the dialog: its countdown goes on once the dialog has closed.
     } else if (ReturnWindowIndex != 0) {
       if (!return_counting_) {

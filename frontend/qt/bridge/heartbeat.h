@@ -53,11 +53,12 @@ extern HeartbeatHooks HeartbeatServices;
 class THeartbeat {
  public:
   // One tick; `owner` is the window whose timer fired (its plain ProcessKey is the fall-back
-  // resume). Behind a modal dialog (`behind_dialog`) the tick does the window side's part only:
-  // the status line (so that the engine message that keeps a dialog open is seen), the PC and
-  // the hints; the engine is not resumed, no error box opens and no window is activated until
-  // the dialog has closed, since the dialog may be running engine code of its own.
-  void HandleTimer(TMainWindow* owner, bool behind_dialog = false);
+  // resume). While engine code is in use and waits (`engine_in_use`: a request being carried
+  // out, a line request, a dialog opened from inside engine code) the tick does the window
+  // side's part only: the status line (so that the engine message that keeps a dialog open is
+  // seen), the PC and the hints; the engine is not resumed and no error box opens. Behind any
+  // other dialog the engine goes on; only a window return (`dialog_open`) waits for the dialog.
+  void HandleTimer(TMainWindow* owner, bool engine_in_use = false, bool dialog_open = false);
   // Arms HeartbeatGate whenever the event loop is about to wait.
   void ConnectIdleGate();
   // Back to the first state (the frame's start, tests).

@@ -123,6 +123,17 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   WindowSide.OpensInspectors = [] { return true; };
 
   InstallRegisterDialog();
+  // The register dialog is opened by the engine's register code, which waits for its answer:
+  // the engine is in use while it is open.
+  static int (*run_register_dialog)(int, const char*) = nullptr;
+  run_register_dialog = RegisterDialog.run_dialog;
+  RegisterDialog.run_dialog = [](int row, const char* name_text) {
+    QtWindowSide& side = QtWindowSide::Get();
+    ++side.engine_dialogs_open_;
+    const int answer = run_register_dialog ? run_register_dialog(row, name_text) : 0;
+    --side.engine_dialogs_open_;
+    return answer;
+  };
   OptionDialogParent = frame;
   // What a list window's own engine call asked for is served at once.
   ListWindowServeRequests = [] { ServeGuiRequest(QtWindowSide::Get()); };
@@ -446,14 +457,19 @@ void QtWindowSide::Tick() {
     UpdateDump();
     return;
   }
-  // Behind a modal dialog the heartbeat keeps the status line and the PC going without
-  // resuming the engine: a dialog may be running engine code of its own.
-  const bool behind_dialog = QApplication::activeModalWidget() != nullptr;
+  // Behind a dialog the engine goes on (a running command, its messages, a pending error's box),
+  // unless engine code is in use and waits for the dialog; a window return waits for it.
+  const bool engine_in_use = EngineCodeInUse();
+  const bool dialog_open = QApplication::activeModalWidget() != nullptr;
   if (auto* code = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode]))
-    code->HandleTimer(behind_dialog);
+    code->HandleTimer(engine_in_use, dialog_open);
   else
-    Heartbeat.HandleTimer(nullptr, behind_dialog);
+    Heartbeat.HandleTimer(nullptr, engine_in_use, dialog_open);
   UpdateDump();
+}
+
+bool QtWindowSide::EngineCodeInUse() const {
+  return key_loop_depth_ > 0 || GuiRequest != 0 || InLineRequest != 0 || engine_dialogs_open_ > 0;
 }
 
 void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {

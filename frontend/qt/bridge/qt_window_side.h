@@ -39,8 +39,11 @@ class QtWindowSide : public WindowSideHost {
   // Resumes the engine with KeyEventRecord as it stands until it waits again, serving its
   // requests and painting after every yield. Nothing while an error or a request is pending.
   void ProcessKey();
-  // One heartbeat tick.
+  // One heartbeat tick. The engine is resumed behind any dialog, unless engine code is in use:
+  // a request being carried out, a line request or a key loop running, or a dialog opened from
+  // inside engine code.
   void Tick();
+  bool EngineCodeInUse() const;
   void StartHeartbeat();
   void StopHeartbeat();
 
@@ -128,6 +131,7 @@ class QtWindowSide : public WindowSideHost {
   bool boxes_installed_ = false;
   int boxes_open_ = 0;
   int key_loop_depth_ = 0;
+  int engine_dialogs_open_ = 0;  // dialogs opened from inside engine code (the register dialog)
   bool close_pending_ = false;
   bool repaint_whole_[2] = {false, false};  // per pane (0 console, 1 code) at the next paint
   int64_t start_ms_ = 0;

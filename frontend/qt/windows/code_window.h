@@ -80,9 +80,9 @@ class TCODEWindow : public TMainWindow {
   void RunMenuCommand(int id);
   Enable MenuEnable(int id) const;
 
-  // The heartbeat's tick (behind a modal dialog: its window side only, see THeartbeat); defined
-  // with the heartbeat in the bridge.
-  void HandleTimer(bool behind_dialog = false);
+  // The heartbeat's tick (while engine code is in use: its window side only, see THeartbeat);
+  // defined with the heartbeat in the bridge.
+  void HandleTimer(bool engine_in_use = false, bool dialog_open = false);
 
   TCODEWindow* twin = nullptr;
   uint16_t lock_mode = kLockNone;

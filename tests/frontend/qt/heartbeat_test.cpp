@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -299,32 +300,49 @@ TEST_F(HeartbeatTest, ThePcFieldAndTheReturnToTheWindowThatAskedForIt) {
   EXPECT_EQ(ReturnWindowIndex, 0);
 }
 
-// Behind a modal dialog a tick shows status messages and the PC but resumes no engine, opens no
-// error box and activates no window; each waits for the first tick after the dialog.
-TEST_F(HeartbeatTest, BehindADialogATickKeepsTheStatusLineAndHoldsTheRest) {
-  area_.setActiveSubWindow(code_);
-  QApplication::processEvents();
-  resumes_ = 0;  // the focus change's own resume
-  ReturnWindowIndex = 11 + 1;
-  PendingErrorId = 808;
-  StatusMessageCode = kStatusCodeMessageText;
-  std::strcpy(MessageText, "refused");
-  pc_ = 0x00100880;
-  for (int i = 0; i < 12; ++i) Heartbeat.HandleTimer(code_, true);
-  EXPECT_EQ(bar_.message_text(), QStringLiteral("refused"));
-  EXPECT_EQ(bar_.pc_text(), QStringLiteral("00100880"));
-  EXPECT_EQ(resumes_, 0);
-  EXPECT_TRUE(boxes_.empty());
-  EXPECT_EQ(PendingErrorId, 808);
-  EXPECT_EQ(area_.activeSubWindow(), code_);
-  EXPECT_EQ(ReturnWindowIndex, 12);
-  Tick();  // the dialog has closed: the box first, and the tick ends with it
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].title, QString::fromLatin1(kSystemErrorTitle));
-  Tick(12);
-  EXPECT_GT(resumes_, 0);
-  EXPECT_EQ(area_.activeSubWindow(), command_);
-  EXPECT_EQ(ReturnWindowIndex, 0);
+// While engine code is in use and waits (for a request being carried out, a line request, a
+// dialog opened from inside it) a tick shows status messages and the PC but resumes no engine
+// and opens no error box. Behind any other dialog the engine goes on and the error box opens. A
+// window return waits for both. What was held comes with the first ticks after.
+TEST_F(HeartbeatTest, WhileEngineCodeIsInUseATickKeepsTheStatusLineAndHoldsTheRest) {
+  struct Case {
+    const char* name;
+    bool engine_in_use;
+    bool dialog_open;
+    bool goes_on;  // the engine resumed and the error box shown
+  } cases[] = {
+      {"engine code in use, behind its dialog", true, true, false},
+      {"engine code in use, no dialog", true, false, false},
+      {"behind a dialog of the window side", false, true, true},
+  };
+  uint32_t pc = 0x00100880;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    area_.setActiveSubWindow(code_);
+    QApplication::processEvents();
+    resumes_ = 0;  // the focus change's own resume
+    boxes_.clear();
+    ReturnWindowIndex = 11 + 1;
+    PendingErrorId = 808;
+    StatusMessageCode = kStatusCodeMessageText;
+    std::snprintf(MessageText, sizeof MessageText, "refused %s", c.name);
+    pc_ = pc += 4;
+    for (int i = 0; i < 12; ++i) Heartbeat.HandleTimer(code_, c.engine_in_use, c.dialog_open);
+    EXPECT_EQ(bar_.message_text(), QString::fromLatin1("refused ") + QString::fromLatin1(c.name));
+    EXPECT_EQ(bar_.pc_text(), QString::asprintf("%08X", pc));
+    EXPECT_EQ(resumes_ > 0, c.goes_on) << resumes_;
+    EXPECT_EQ(boxes_.size(), c.goes_on ? 1u : 0u);
+    EXPECT_EQ(PendingErrorId, c.goes_on ? 0 : 808);
+    EXPECT_EQ(area_.activeSubWindow(), code_);
+    EXPECT_EQ(ReturnWindowIndex, 12);
+    Tick();  // the dialog has closed: the box first (when still due), and the tick ends with it
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].title, QString::fromLatin1(kSystemErrorTitle));
+    Tick(12);
+    EXPECT_GT(resumes_, 0);
+    EXPECT_EQ(area_.activeSubWindow(), command_);
+    EXPECT_EQ(ReturnWindowIndex, 0);
+  }
 }
 
 TEST_F(HeartbeatTest, ATypedPasteIsFreedAndAStoppedHeartbeatDoesNothing) {

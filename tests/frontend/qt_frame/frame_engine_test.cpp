@@ -42,6 +42,7 @@
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/frame_dialogs/dialog_hooks.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "frontend/qt/windows/memo_window.h"
@@ -1073,10 +1074,12 @@ TEST_F(WindowSideTest, AnActivationRequestNeverHidesTheActiveWindow) {
   }
 }
 
-// Behind a modal dialog the heartbeat goes on with the status line, where the engine message
-// that keeps a dialog open is shown, and with the PC field; the engine is not resumed and no error
-// box opens until the dialog has closed (the dialog may be running engine code of its own).
-TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngineWaits) {
+// Behind a dialog the heartbeat goes on with the status line, where the engine message that
+// keeps a dialog open is shown, and with the PC field. Behind a dialog of the window side the
+// engine goes on too (a typed line runs) and a pending error's box opens; behind a dialog that
+// engine code opened and waits for (the register dialog of the register code, a dialog inside a
+// line request) neither happens until the dialog has closed.
+TEST_F(WindowSideTest, BehindADialogTheEngineGoesOnUnlessEngineCodeWaitsForIt) {
   Start();
   const std::string no_help = vplatform::Cp932ToUtf8(StringText(kErrorNoHelpFile + 1));
   ASSERT_EQ(no_help.rfind("\n ", 0), 0u);
@@ -1085,44 +1088,116 @@ TEST_F(WindowSideTest, BehindAModalDialogTheStatusLineAndThePcGoOnWhileTheEngine
     HeartbeatGate = 1;
     QtWindowSide::Get().Tick();
   };
-  QDialog dialog(frame_.get());
-  dialog.setModal(true);
-  bool was_modal = false;
-  std::string status_behind;
-  std::string pc_behind;
+  using Inside = std::function<void()>;
+  // Each opens a modal dialog and runs `inside` while it is up, then closes it.
+  auto window_side_dialog = [this](const Inside& inside) {
+    QDialog dialog(frame_.get());
+    dialog.setModal(true);
+    // Tied to the dialog: should its loop not run, the callback goes with it.
+    QTimer::singleShot(0, &dialog, [&] {
+      inside();
+      dialog.reject();
+    });
+    dialog.exec();
+  };
+  auto register_dialog = [this](const Inside& inside) {
+    QTimer::singleShot(0, frame_.get(), [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      inside();
+      if (auto* shown = qobject_cast<QDialog*>(dialog)) shown->reject();
+    });
+    ASSERT_NE(RegisterDialog.run_dialog, nullptr);
+    RegisterDialog.run_dialog(1, "r1");
+  };
+  auto inside_line_request = [&](const Inside& inside) {
+    InLineRequest = 1;
+    window_side_dialog(inside);
+    InLineRequest = 0;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const Inside&)> open;
+    bool engine_goes_on;
+  } cases[] = {
+      {"a dialog of the window side", window_side_dialog, true},
+      {"the register dialog the register code waits for", register_dialog, false},
+      {"a dialog inside a line request", inside_line_request, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    boxes_.clear();
+    const std::string line = "behind dialog " + std::to_string(++n);
+    const uint32_t pc = 0x100880 + 4 * n;
+    bool was_modal = false;
+    std::string status_behind, pc_behind, rows_behind;
+    size_t boxes_behind = 0;
+    uint16_t error_behind = 0;
+    c.open([&] {
+      was_modal = QApplication::activeModalWidget() != nullptr;
+      PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
+      RegisterValues[kRegisterSlotPc] = pc;
+      SetPendingInput(("PRINTF '" + line + "\\n'\r").c_str(), 1);
+      PendingErrorId = 808;
+      for (int i = 0; i < 6; ++i) tick();
+      status_behind = frame_->status_bar()->message_text().toStdString();
+      pc_behind = frame_->status_bar()->pc_text().toStdString();
+      rows_behind = Rows(window_kind::kCommand);
+      boxes_behind = boxes_.size();
+      error_behind = PendingErrorId;
+    });
+    ASSERT_TRUE(was_modal);
+    EXPECT_EQ(status_behind, no_help.substr(2));
+    EXPECT_EQ(pc_behind, QString::asprintf("%08X", pc).toStdString());
+    EXPECT_EQ(rows_behind.find("\n" + line + "\n") != std::string::npos, c.engine_goes_on)
+        << rows_behind;
+    EXPECT_EQ(boxes_behind, c.engine_goes_on ? 1u : 0u);
+    EXPECT_EQ(error_behind, c.engine_goes_on ? 0 : 808);
+    // Once the dialog has closed, what was held comes: the error box, then the typed line.
+    for (int i = 0; i < 6; ++i) tick();
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("System Error"), std::string::npos) << boxes_[0];
+    EXPECT_NE(Rows(window_kind::kCommand).find("\n" + line + "\n"), std::string::npos)
+        << Rows(window_kind::kCommand);
+  }
+}
+
+// A command runs on behind the colour dialog: WAIT 30 typed, the dialog opened by its menu
+// command and left open, the prompt comes back once the wait's 3 s have passed, while the dialog
+// is still up.
+TEST_F(WindowSideTest, AWaitRunsOutBehindTheOpenColourDialog) {
+  Start();
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  Window(window_kind::kCommand)->view()->setFocus();
+  QApplication::processEvents();
+  Type(window_kind::kCommand, "WAIT 30");
+  ASSERT_NE(EngineWaitState & kEngineWaitBusyBit, 0) << "the wait runs";
+  auto busy = [] { return (EngineWaitState & kEngineWaitBusyBit) != 0; };
+  QString dialog_title;
+  bool busy_behind = true;
+  uint32_t waited_ms = 0;
   std::string rows_behind;
-  size_t boxes_behind = 0;
-  uint16_t error_behind = 0;
-  // Tied to the dialog: should its loop not run, the callback goes with it at the test's end.
-  QTimer::singleShot(0, &dialog, [&] {
-    was_modal = QApplication::activeModalWidget() == &dialog;
-    PostStatusMessage(kErrorNoHelpFile, kStatusKindAlert);
-    RegisterValues[kRegisterSlotPc] = 0x100880;
-    SetPendingInput("PRINTF 'after the dialog\\n'\r", 1);
-    PendingErrorId = 808;
-    for (int i = 0; i < 3; ++i) tick();
-    status_behind = frame_->status_bar()->message_text().toStdString();
-    pc_behind = frame_->status_bar()->pc_text().toStdString();
+  const uint32_t start = clock_.NowMs();
+  QTimer::singleShot(0, frame_.get(), [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog) dialog_title = dialog->windowTitle();
+    for (int i = 0; i < 200 && busy(); ++i) {
+      clock_.Advance(kHeartbeatPeriodMs);
+      HeartbeatGate = 1;
+      QtWindowSide::Get().Tick();
+    }
+    busy_behind = busy();
+    waited_ms = clock_.NowMs() - start;
     rows_behind = Rows(window_kind::kCommand);
-    boxes_behind = boxes_.size();
-    error_behind = PendingErrorId;
-    dialog.reject();
+    if (auto* shown = qobject_cast<QDialog*>(dialog)) shown->reject();
   });
-  dialog.exec();
-  ASSERT_TRUE(was_modal);
-  EXPECT_EQ(status_behind, no_help.substr(2));
-  EXPECT_EQ(pc_behind, "00100880");
-  EXPECT_EQ(rows_behind.find("after the dialog"), std::string::npos) << rows_behind;
-  EXPECT_EQ(boxes_behind, 0u);
-  EXPECT_EQ(error_behind, 808);
-  // Once the dialog has closed, the error box opens and the engine takes the typed line (the
-  // Code window's own timer may have ticked first, as the dialog's loop ended).
-  for (int i = 0; i < 4; ++i) tick();
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("System Error"), std::string::npos) << boxes_[0];
-  for (int i = 0; i < 4; ++i) tick();
-  EXPECT_NE(Rows(window_kind::kCommand).find("\nafter the dialog\n"), std::string::npos)
-      << Rows(window_kind::kCommand);
+  RunFrameDialog(frame_.get(), command_id::kColours);
+  EXPECT_FALSE(dialog_title.isEmpty()) << "the colour dialog was up";
+  EXPECT_FALSE(busy_behind);
+  EXPECT_GE(waited_ms, 3000u);
+  EXPECT_LT(waited_ms, 3000u + 3 * kHeartbeatPeriodMs);
+  EXPECT_EQ(rows_behind.substr(rows_behind.rfind(">WAIT 30")), ">WAIT 30\n>\n") << rows_behind;
 }
 
 }  // namespace
