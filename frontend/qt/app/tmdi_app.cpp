@@ -95,6 +95,7 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
   });
   FrameCommandHooks.frame_command = [frame](int id) { frame->HandleCommand(id); };
   InstallChildWindowCommands();
+  FrameCommandHooks.refresh_after_load = RefreshWindowsAfterLoad;
   FrameCommandHooks.choose_load_file = ChooseProgramToLoad;
   FrameCommandHooks.choose_font = ChangeActiveWindowFont;
   FrameCommandHooks.wait_cursor = [](bool on) {

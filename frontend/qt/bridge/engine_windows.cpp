@@ -2,17 +2,22 @@
 #include "frontend/qt/bridge/engine_windows.h"
 
 #include <QMdiArea>
+#include <cstring>
 #include <QMdiSubWindow>
 
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
+#include "engine/gui_request.h"
 #include "engine/messages.h"
+#include "engine/shared_buffers.h"
+#include "engine/window_commands.h"
 #include "engine/window_records.h"
 #include "engine/window_side.h"
 #include "frontend/qt/cells/selection.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/windows/sub_window.h"
 #include "frontend/qt/windows/backtrace_window.h"
 #include "frontend/qt/windows/break_window.h"
 #include "frontend/qt/windows/code_window.h"
@@ -64,6 +69,24 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
   }
   window->show();
   return window;
+}
+
+void RefreshWindowsAfterLoad() {
+  ResetCodeWindowLocks();
+  RefreshListWindows();
+  if (EngineWaitState == kEngineWaitKey) {
+    // The pane keeps the PC row of the last stop until it is drawn at the new PC. The request
+    // uses the exchange buffer; what the window side keeps there stays.
+    char saved[kTextExchangeBufferSize];
+    std::memcpy(saved, TextExchangeBuffer, sizeof saved);
+    RunLineRequest("", LineRequestKind::kShowPc);
+    std::memcpy(TextExchangeBuffer, saved, sizeof saved);
+  }
+  for (int kind : {window_kind::kCode, window_kind::kCode1})
+    if (auto* code = dynamic_cast<TCODEWindow*>(ChildWindowTable[kind])) {
+      if (code->is_current()) code->TakeScrollPosition();
+      code->RepaintClientArea();
+    }
 }
 
 bool ChildWindowsCanClose() {

@@ -26,6 +26,11 @@ void RunChildWindowCommand(QWidget* window, int id);
 // Installs them for the active child window of the child-window table.
 void InstallChildWindowCommands();
 
+// The frame's refresh after a load, failed or not: the code windows' locks reset, the data
+// windows and the Break window refreshed, the code pane shown again at the new PC by the
+// engine (while it waits at its prompt) and both code windows repainted.
+void RefreshWindowsAfterLoad();
+
 // The child windows' close query at the program's exit: false when one refuses (the memo could
 // not save its text).
 bool ChildWindowsCanClose();

@@ -3,7 +3,9 @@
 The frame's 編集 and 検索 items and the tool bar's buttons reach the active child window: in the
 Command window 編集 > ﾍﾟｰｼﾞｺﾋﾟｰ puts its page on the clipboard and 貼り付け types the clipboard's
 text at its prompt; in the Register window 検索 > 検索 opens the find dialog; the tool bar's ｳｫｯﾁ and ｲﾝｽﾍﾟｸﾄ buttons are greyed in the Command window and work in the
-Code window showing source, as its own keys do.
+Code window showing source, as its own keys do. ﾌｧｲﾙ > 再ﾛｰﾄﾞ in the demo stopped in hanoi
+refreshes the data windows and the code pane: the Local window no longer shows hanoi's
+arguments and the PC row leaves hanoi.
 
 Three starts and exits in a row in one folder, each from the project file the last exit wrote:
 the frame opens at the place and in the size its record gives (the record holds the window's
@@ -14,7 +16,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xsession  # noqa: E402
-from demo_session import activate_command_window  # noqa: E402
+from code_session_test import ATTRIBUTE_PC_ROW, code, rows_with  # noqa: E402
+from demo_session import activate_command_window, run_demo_session  # noqa: E402
 from first_session_test import PROJECT, close_program  # noqa: E402
 from list_windows_test import activate, type_in_command_window  # noqa: E402
 from menus_session_test import rect_of, sys_lines  # noqa: E402
@@ -95,10 +98,10 @@ def open_items(dump):
             for item in dump.menus[0]["items"] if not item["separator"]}
 
 
-def choose(x, popup_key, item_text, enabled=True):
-    """Opens a popup of the frame's menu bar (one without separators) by its access key, checks
-    that the item is enabled (or greyed) and clicks it (a greyed item's popup is closed with
-    Escape); the dump that showed the popup."""
+def choose(x, popup_key, item_text, enabled=True, key=None):
+    """Opens a popup of the frame's menu bar by its access key, checks that the item is enabled
+    (or greyed) and clicks it (in a popup without separators) or types its `key` (a greyed
+    item's popup is closed with Escape); the dump that showed the popup."""
     # An access key that the program did not take opens nothing: it is sent again only while
     # the dump still shows no popup open.
     for _ in range(3):
@@ -113,7 +116,16 @@ def choose(x, popup_key, item_text, enabled=True):
     items = open_items(dump)
     check(items.get(item_text) == enabled, "%s %s: %s" % (
         item_text, "enabled" if enabled else "greyed", items))
-    if enabled:
+    if enabled and key:
+        # A key the popup did not take leaves it open: only then is it sent again.
+        for _ in range(3):
+            x.key(key)
+            try:
+                x.wait_dump(lambda d: not d.menus, 5, "the popup closed")
+                return dump
+            except TimeoutError:
+                continue
+    elif enabled:
         # The items share the popup's height evenly.
         left, top, width, height = dump.menus[0]["geometry"]
         index = list(items).index(item_text)
@@ -193,11 +205,38 @@ def commands_reach_the_active_window(args, work):
         close_program(x)
 
 
+def reload_refreshes_the_windows(args, work):
+    run_dir = os.path.join(work, "reload")
+    xsession.copy_run_dir(args.run_dir, run_dir)
+    with xsession.XSession(os.path.join(work, "reload-x")) as x:
+        dump = run_demo_session(x, args.program, run_dir)
+
+        # Stopped, the engine back at its prompt (the load commands are greyed until then).
+        def in_hanoi(d):
+            return any("disks" in row for row in d.window("Local Window")["rows"]) and \
+                rows_with(code(d), ATTRIBUTE_PC_ROW) and \
+                d.window("Command Window")["rows"][-1] == ">"
+        dump = x.wait_dump(in_hanoi, 30, "hanoi's arguments in the Local window, its PC row and "
+                           "the prompt")
+        hanoi_pc = dump.status["pc"]
+        hanoi_rows = rows_with(code(dump), ATTRIBUTE_PC_ROW)
+        choose(x, "f", "再ﾛｰﾄﾞ(&R)", key="r")
+
+        def refreshed(d):
+            return d.status["pc"] not in ("", hanoi_pc) and \
+                not any("disks" in row for row in d.window("Local Window")["rows"]) and \
+                rows_with(code(d), ATTRIBUTE_PC_ROW) != hanoi_rows
+        x.wait_dump(refreshed, 60, "the windows refreshed after the reload")
+        close_program(x)
+
+
 def run(args):
     with xsession.work_folder("vantrel-frame-", args.keep) as work:
         os.mkdir(os.path.join(work, "x"))
         os.mkdir(os.path.join(work, "commands-x"))
         commands_reach_the_active_window(args, work)
+        os.mkdir(os.path.join(work, "reload-x"))
+        reload_refreshes_the_windows(args, work)
         frame_starts(args, work)
         return 0
 
