@@ -25,7 +25,7 @@ constexpr int kInstructionsPerCount = 2;
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 3.0;
   vbench::RunDirectory directory;
-  HeadlessHost host;
+  RecordingHost host;
   if (!vbench::StartEngine(&host)) return 1;
   // 1: add 1, r10; br 1b
   host.TypeText("EW 100000 5241,FDF5\n");

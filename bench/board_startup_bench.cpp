@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   std::vector<double> times;
   for (int i = 0; i < starts; ++i) {
     const vbench::Clock::time_point begin = vbench::Clock::now();
-    HeadlessHost host;
+    RecordingHost host;
     if (!vbench::StartEngine(&host)) return 1;
     times.push_back(vbench::Seconds(vbench::Clock::now() - begin));
     host.ShutDown();

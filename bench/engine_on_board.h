@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 
 namespace vbench {
 
@@ -48,7 +48,7 @@ class RunDirectory {
 
 // Starts the engine connected to the board; false (with a message) when it did not reach its
 // prompt.
-inline bool StartEngine(HeadlessHost* host) {
+inline bool StartEngine(RecordingHost* host) {
   HeadlessHost::StartOptions options;
   options.open_target = true;
   host->Start(options);

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/driver/builtin_board.h"
 #include "support/byte_cursor.h"
 #include "symbols/storage/modules_lines.h"
@@ -75,7 +75,7 @@ uint64_t LoadableBytes(const std::vector<uint8_t>& file) {
 }
 
 // Types a command and waits for the prompt; the seconds it took.
-double Timed(HeadlessHost& host, const std::string& line) {
+double Timed(RecordingHost& host, const std::string& line) {
   auto start = std::chrono::steady_clock::now();
   host.TypeText(line + "\n");
   while (!host.AtCommandLine() && !host.Finished()) host.Tick();
@@ -86,7 +86,7 @@ double Timed(HeadlessHost& host, const std::string& line) {
   return seconds;
 }
 
-double Best(HeadlessHost& host, const std::string& line) {
+double Best(RecordingHost& host, const std::string& line) {
   double best = 1e9;
   for (int i = 0; i < kRounds; ++i) best = std::min(best, Timed(host, line));
   return best;
@@ -185,7 +185,7 @@ uint64_t LoadedHash() {
 // The hash of LoadedHash as LS stored the large program before the load was tuned for speed.
 constexpr uint64_t kLoadedHash = 0x860E4F789B610326ull;
 
-void StartHost(HeadlessHost& host) {
+void StartHost(RecordingHost& host) {
   HeadlessHost::StartOptions options;
   // 16 symbol pages: the large program's scope records (with its DWARF information) need more
   // than the 2P scope blocks of the default 4 pages.
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
   size_t blocks = 0, units = 0;
   bool wire_ok = false;
   {
-    HeadlessHost host;
+    RecordingHost host;
     StartHost(host);
     host.TakeOutput();
     Timed(host, std::string("LS ") + kProgram);
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 200 && access(socket.c_str(), F_OK) != 0; ++i) usleep(10000);
   if (board > 0 && access(socket.c_str(), F_OK) == 0) {
     setenv("ZVNDRV_COM1", ("unix:" + socket).c_str(), 1);
-    HeadlessHost host;
+    RecordingHost host;
     StartHost(host);
     host.TakeOutput();
     const double over_socket = Best(host, std::string("L ") + kProgram);

@@ -74,11 +74,22 @@ void HeadlessHost::DrainConsole() {
     plain.push_back(static_cast<char>(c));
   }
   std::string utf8 = decoder_.Feed(plain);
-  if (utf8.empty()) return;
-  pending_output_ += utf8;
-  all_output_ += utf8;
-  if (on_output) on_output(utf8);
+  if (!utf8.empty()) OutputShown(utf8);
 }
+
+void HeadlessHost::OutputShown(const std::string& text) {
+  if (on_output) on_output(text);
+}
+
+void HeadlessHost::ErrorBoxShown(const std::string& text) {
+  if (on_error_box) on_error_box(text);
+}
+
+void HeadlessHost::StatusShown(const std::string& text) {
+  if (on_status && !text.empty()) on_status(text);
+}
+
+void HeadlessHost::RequestRaised(uint16_t, const std::array<uintptr_t, 3>&) {}
 
 void HeadlessHost::Beep() {
   ++beeps_;
@@ -91,8 +102,7 @@ void HeadlessHost::Serve() {
   if (StatusMessageCode != 0) {
     DecodedStatusMessage message = DecodeStatusMessage(StatusMessageCode);
     StatusMessageCode = 0;
-    status_messages_.push_back(vplatform::Cp932ToUtf8(message.text));
-    if (on_status && !status_messages_.back().empty()) on_status(status_messages_.back());
+    StatusShown(vplatform::Cp932ToUtf8(message.text));
   }
   if (PendingErrorId != 0) {
     ShowBox(StringText(PendingErrorId));
@@ -101,8 +111,7 @@ void HeadlessHost::Serve() {
   uint16_t request = GuiRequest;
   if (on_refresh) on_refresh(request);
   if (request == 0) return;
-  requests_.push_back(request);
-  request_arguments_.push_back(RequestArguments());
+  RequestRaised(request, RequestArguments());
   if (on_request && on_request(request)) {
     GuiRequest = 0;
     return;
@@ -111,9 +120,7 @@ void HeadlessHost::Serve() {
 }
 
 void HeadlessHost::ShowErrorBox(const ErrorBoxRequest& request) {
-  std::string utf8 = vplatform::Cp932ToUtf8(request.text);
-  error_boxes_.push_back(utf8);
-  if (on_error_box) on_error_box(utf8);
+  ErrorBoxShown(vplatform::Cp932ToUtf8(request.text));
 }
 
 void HeadlessHost::EngineFinished() { finished_ = true; }
@@ -213,9 +220,3 @@ std::string HeadlessHost::ScreenRowText(int row) const {
 }
 
 std::string HeadlessHost::CursorRowText() const { return ScreenRowText(CursorRow); }
-
-std::string HeadlessHost::TakeOutput() {
-  std::string out;
-  out.swap(pending_output_);
-  return out;
-}

@@ -7,6 +7,11 @@
 // status messages and shows pending errors. It uses the engine only through the window-side
 // seam (frontend/window_side, engine/window_side.h). Tests drive it as a library;
 // vantrel-console drives it from a terminal.
+//
+// It keeps nothing of what it passes on: each piece of output, each box, status message and
+// request goes to its callbacks and its virtual hooks as it comes, so that a long session costs
+// no more memory than a short one. A user that wants a record keeps its own (the tests' recording
+// host, tests/support/recording_host.h).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -65,18 +70,7 @@ class HeadlessHost : public WindowSideHost {
   std::string ScreenRowText(int row) const;
   std::string CursorRowText() const;
 
-  // UTF-8 text the engine wrote to its console since the last call.
-  std::string TakeOutput();
-  const std::string& all_output() const { return all_output_; }
-  // Error boxes (UTF-8), in the order they were shown.
-  const std::vector<std::string>& error_boxes() const { return error_boxes_; }
-  // Status-bar messages (UTF-8) taken from the engine.
-  const std::vector<std::string>& status_messages() const { return status_messages_; }
-  // Requests served (codes), in order, and their arguments 0 to 2 as they were when served.
-  const std::vector<uint16_t>& requests() const { return requests_; }
-  const std::vector<std::array<uintptr_t, 3>>& request_arguments() const {
-    return request_arguments_;
-  }
+  // The number of beeps so far.
   int beeps() const { return beeps_; }
 
   // Called with each piece of output (UTF-8) and each error box (UTF-8).
@@ -95,6 +89,16 @@ class HeadlessHost : public WindowSideHost {
   // Called for every beep.
   std::function<void()> on_beep;
 
+ protected:
+  // What the engine showed, each piece once, as it is passed on: output (UTF-8, colours
+  // dropped), an error box (UTF-8), a status-bar message (UTF-8, empty when the line is
+  // cleared) and a request with its arguments 0 to 2 before it is carried out. The host's own
+  // versions call the callbacks above (a status message only when it has a text).
+  virtual void OutputShown(const std::string& text);
+  virtual void ErrorBoxShown(const std::string& text);
+  virtual void StatusShown(const std::string& text);
+  virtual void RequestRaised(uint16_t code, const std::array<uintptr_t, 3>& arguments);
+
  private:
   // The requests this host serves: an error box becomes a text, the engine's end ends the host.
   void ShowErrorBox(const ErrorBoxRequest& request) override;
@@ -110,12 +114,6 @@ class HeadlessHost : public WindowSideHost {
   vplatform::Cp932StreamDecoder decoder_;
   bool escape_pending_ = false;
   bool finished_ = false;
-  std::string pending_output_;
-  std::string all_output_;
-  std::vector<std::string> error_boxes_;
-  std::vector<std::string> status_messages_;
-  std::vector<uint16_t> requests_;
-  std::vector<std::array<uintptr_t, 3>> request_arguments_;
   int beeps_ = 0;
   bool target_opened_ = false;
 };

@@ -11,7 +11,7 @@
 #include "engine/messages.h"
 #include "system/system_initializer.h"
 #include "engine/settings.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "tests/support/scratch_directory.h"
 
@@ -30,7 +30,7 @@ class ConsoleHostTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleHostTest, StartsPrintsTheBannerAndWaitsAtThePrompt) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({"", "-TAB 4"});
   EXPECT_TRUE(host.AtCommandLine());
   std::string out = host.TakeOutput();
@@ -41,7 +41,7 @@ TEST_F(ConsoleHostTest, StartsPrintsTheBannerAndWaitsAtThePrompt) {
 }
 
 TEST_F(ConsoleHostTest, UnknownCommandReportsTheErrorAndThePromptReturns) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   host.TakeOutput();
   host.TypeText("JUNK\n");  // no keyword is a prefix of it (FOO would be the F command)
@@ -52,7 +52,7 @@ TEST_F(ConsoleHostTest, UnknownCommandReportsTheErrorAndThePromptReturns) {
 }
 
 TEST_F(ConsoleHostTest, BadOptionShowsTheErrorBoxAndStartUpContinues) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({"", "-TAB 2 -BPS 4800 -Q"});
   ASSERT_EQ(host.error_boxes().size(), 1u);
   EXPECT_EQ(host.error_boxes()[0], "不正なオプション指定 : -BPS 4800 -Q");
@@ -62,7 +62,7 @@ TEST_F(ConsoleHostTest, BadOptionShowsTheErrorBoxAndStartUpContinues) {
 }
 
 TEST_F(ConsoleHostTest, ProgramNameOnTheCommandLineIsKeptForTheLoad) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({"", "Demo/App.ELF"});
   EXPECT_EQ(AutoLoadProgram, 1);
   EXPECT_STREQ(LoadNameBuffer, "Demo/App.ELF");

@@ -11,7 +11,7 @@
 #include "engine/messages.h"
 #include "system/system_initializer.h"
 #include "engine/subsystem_hooks.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "target/target_state.h"
 
@@ -66,7 +66,7 @@ TEST_F(CoroutineTest, YieldWhileTheWindowSideRunsSwitchesNothing) {
   EXPECT_EQ(EngineActive, 0u);
 
   // Engine code run with EngineActive cleared does not switch either.
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     EngineActive = 0;
     YieldToGui();  // must not return control to the window side
@@ -89,7 +89,7 @@ TEST_F(CoroutineTest, CallOnWindowStackRunsOnTheWindowSidesThreadWithoutAYield) 
   g_window_thread = pthread_self();
   g_call_on_window_thread = g_in_call_seen = false;
   g_engine_steps = 0;
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     ++g_engine_steps;
     CallOnWindowStack(
@@ -120,7 +120,7 @@ TEST_F(CoroutineTest, CallOnWindowStackRunsOnTheWindowSidesThreadWithoutAYield) 
 size_t g_engine_stack_bytes = 0;
 
 TEST_F(CoroutineTest, EngineStackFitsTheBuildsFrames) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) == 0) {
@@ -139,7 +139,7 @@ TEST_F(CoroutineTest, EngineStackFitsTheBuildsFrames) {
 }
 
 TEST_F(CoroutineTest, FailingCommandReturnsToTheLoopAndTheNextRuns) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, LoopEngine);
   EXPECT_EQ(g_body_runs, 1);
   host.Type('a');
@@ -155,7 +155,7 @@ TEST_F(CoroutineTest, FailingCommandReturnsToTheLoopAndTheNextRuns) {
 }
 
 TEST_F(CoroutineTest, WindowSideTrapPostsTheErrorAndKeepsTheEnginesRestartPoint) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, LoopEngine);
   host.TakeOutput();
 
@@ -186,7 +186,7 @@ TEST_F(CoroutineTest, WindowSideTrapPostsTheErrorAndKeepsTheEnginesRestartPoint)
 }
 
 TEST_F(CoroutineTest, AbortWithoutTrapOnTheWindowSideShowsRetmain1) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, LoopEngine);
   bool caught = false;
   try {
@@ -206,7 +206,7 @@ TEST_F(CoroutineTest, AbortWithoutTrapOnTheWindowSideShowsRetmain1) {
 }
 
 TEST_F(CoroutineTest, AbortBeforeAnyRestartPointEndsTheEngine) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     g_log += "start;";
     AbortToRetmain();
@@ -240,7 +240,7 @@ TEST_F(CoroutineTest, ASecondEngineStartsWithoutTheFirstOnesFinishedState) {
 }
 
 TEST_F(CoroutineTest, AbortAfterThePointIsSetButBeforeItIsArmedShowsRetmain0AndContinues) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     SetRetmainPoint([] {
       if (++g_body_runs == 1) AbortToRetmain();
@@ -257,7 +257,7 @@ TEST_F(CoroutineTest, WindowCommandAtABusyPollStaysForTheCommandLineWait) {
   static uint16_t busy_answer;
   static uint16_t key_after_busy;
   busy_answer = key_after_busy = 0;
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     while (!GetGuiEvent(9)) {
     }
@@ -279,7 +279,7 @@ int16_t g_answers[4];
 
 TEST_F(CoroutineTest, KeyAvailableYieldsAtMostOncePer100Ms) {
   g_engine_clock = &clock_;
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     ResetKeyPollClock();
     g_answers[0] = KeyAvailable();  // within 300 ms of the key wait: no poll
@@ -344,7 +344,7 @@ TEST_P(HangCheckTest, Outcome) {
   Hooks.PeekKey = [] {};
   static vplatform::VirtualClock* clock;
   clock = &clock_;
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     ResetTimeoutClock();
     SetTimeoutInterval(1000);
@@ -388,7 +388,7 @@ TEST_F(CoroutineTest, HangCheckReports809WhenTheStopFailsButTheTargetStopsLater)
   };
   static vplatform::VirtualClock* clock;
   clock = &clock_;
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     CheckTargetHang();
     clock->Advance(1200);
@@ -404,7 +404,7 @@ TEST_F(CoroutineTest, HangCheckReports809WhenTheStopFailsButTheTargetStopsLater)
 }
 
 TEST_F(CoroutineTest, HangCheckOnTheWindowSideAbortsWith800) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, LoopEngine);
   ResetTimeoutClock();
   CheckTargetHang();
@@ -415,7 +415,7 @@ TEST_F(CoroutineTest, HangCheckOnTheWindowSideAbortsWith800) {
 }
 
 TEST_F(CoroutineTest, KeyWaitTakesTheKeyAndRequestsTheTraceHistory) {
-  HeadlessHost host;
+  RecordingHost host;
   TraceSampleState = 2;
   host.Start({}, [] {
     GetGuiEvent(1);

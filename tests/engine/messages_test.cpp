@@ -17,7 +17,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "target/target_state.h"
@@ -103,7 +103,7 @@ TEST_F(MessagesTest, PostStatusMessageKindsOnTheWindowSide) {
 }
 
 TEST_F(MessagesTest, WaitingStatusMessageIsTakenByTheWindowSide) {
-  HeadlessHost host;
+  RecordingHost host;
   static uint16_t code_after;
   host.Start({}, [] {
     std::strcpy(MessageText, "Loading");
@@ -143,7 +143,7 @@ TEST_F(MessagesTest, WaitingStatusMessageGivesUpAfter1000Yields) {
 }
 
 TEST_F(MessagesTest, ErrorOnTheConsoleOrPostedFromTheWindowSide) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     PrintErrorMessage(34);
     while (true) GetGuiEvent(1);
@@ -160,7 +160,7 @@ TEST_F(MessagesTest, ErrorOnTheConsoleOrPostedFromTheWindowSide) {
 }
 
 TEST_F(MessagesTest, ErrorBoxModeShowsTheErrorInABox) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     ErrorBoxMode = 1;
     PrintErrorMessage(0);
@@ -205,7 +205,7 @@ TEST_F(MessagesTest, RequireTargetStopped) {
 
 TEST_F(MessagesTest, TimeStampAndLapTime) {
   clock_.SetTimeOfDay(((13 * 60 + 5) * 60 + 9) * 1000 + 42);
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     PrintTimeStamp(0);
     GetGuiEvent(1);
@@ -224,7 +224,7 @@ TEST_F(MessagesTest, TimeStampAndLapTime) {
 
 TEST_F(MessagesTest, LapTimeAcrossMidnightIsNotNegative) {
   clock_.SetTimeOfDay(86400000u - 1000);
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, [] {
     PrintTimeStamp(1);
     GetGuiEvent(1);

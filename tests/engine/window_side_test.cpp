@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/subsystem_hooks.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "frontend/window_side/gui_requests.h"
 #include "platform/clock.h"
 
@@ -74,7 +74,7 @@ TEST_F(WindowSideTest, ConsoleHostAnswersEveryRequestCode) {
     g_code = code;
     g_resumed = false;
     g_after.fill(0);
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, RaiseOneRequest);
 
     // The request reached the host with the block the engine wrote, and was taken off.

@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "tests/fixtures/run/run_fixtures.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "tests/support/scratch_directory.h"
 
@@ -69,7 +69,7 @@ class EngineTest : public BoardTest {
   void SetUp() override;
   void TearDown() override;
 
-  HeadlessHost& host() { return host_; }
+  RecordingHost& host() { return host_; }
   // Types the line and Enter; the console text (UTF-8) written meanwhile.
   std::string Run(const std::string& line);
   // Resumes the engine `n` times (heartbeat ticks).
@@ -79,7 +79,7 @@ class EngineTest : public BoardTest {
   bool TickUntilStopped(int limit);
 
  private:
-  HeadlessHost host_;
+  RecordingHost host_;
 };
 
 // "0x..." for a command argument.

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "tests/support/scratch_directory.h"
 
@@ -51,7 +51,7 @@ class EngineOnBoard {
   vtest::ScratchDirectory& directory() { return directory_; }
   // Types the line and Enter; returns the console text (UTF-8) the engine wrote meanwhile.
   std::string Run(const std::string& line);
-  HeadlessHost& host() { return host_; }
+  RecordingHost& host() { return host_; }
   vboard::Board& board();
   // Writes bytes straight into the board's memory (no host traffic).
   void Poke(uint32_t address, const std::vector<uint8_t>& bytes);
@@ -61,7 +61,7 @@ class EngineOnBoard {
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_clock_{&clock_};
   vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter, "vantrel_target"};
-  HeadlessHost host_;
+  RecordingHost host_;
   std::string banner_;
 };
 

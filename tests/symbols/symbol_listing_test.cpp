@@ -9,7 +9,7 @@
 #include "engine/coroutine.h"
 #include "engine/screen.h"
 #include "system/system_initializer.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
@@ -74,7 +74,7 @@ class SymbolListingTest : public ::testing::Test {
   }
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
-  HeadlessHost host_;
+  RecordingHost host_;
 };
 
 TEST_F(SymbolListingTest, WithoutSymbolsTheListingSaysSo) {

@@ -177,7 +177,7 @@ TEST(SymbolCapacityOptionTest, BOptionSetsThePageLimit) {
     SCOPED_TRACE(c.options);
     vplatform::VirtualClock clock;
     vplatform::ScopedClock scoped(&clock);
-    HeadlessHost host;
+    RecordingHost host;
     HeadlessHost::StartOptions options;
     options.option_line = c.options;
     host.Start(options);

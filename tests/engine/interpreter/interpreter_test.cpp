@@ -19,7 +19,7 @@
 #include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
 #include "target/access/target_access.h"
@@ -61,7 +61,7 @@ class InterpreterTest : public ::testing::Test {
   }
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
-  HeadlessHost host_;
+  RecordingHost host_;
 };
 
 TEST_F(InterpreterTest, LongestNameWinsAndTheHandlerReadsItsOwnSizeLetter) {

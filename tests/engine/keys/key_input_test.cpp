@@ -91,7 +91,7 @@ TEST_F(KeyInputTest, SpecialKeysAreMappedOnlyInTheEditorsOwnWait) {
     keytest::InstallRecordingHooks();
     keytest::LoopLineEditActive = c.line_edit_active;
     keytest::LoopOuterNesting = c.outer_nesting;
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, keytest::ReadKeyLoopEntry);
     host.PressKey(0x66);         // F5
     host.PressKey(0, kCtrl, 3);  // ^C
@@ -208,7 +208,7 @@ TEST_F(KeyInputTest, TrimoMakesCtrlEAndCtrlXRecallHistoryLines) {
     keytest::ResetKeyWorld();
     keytest::InstallRecordingHooks();
     TrimoKeys = c.trimo;
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, keytest::EditorLoopEntry);
     host.TypeText("D 1\rE 2\r");
     for (const char* k = c.keys; *k; ++k) host.PressKey(0, kCtrl, *k == 'e' ? 5 : 24);

@@ -77,7 +77,7 @@ TEST_F(KeyReplayTest, KeyCostMakesTheReplayWaitTicksAfterEachCharacter) {
     keytest::InstallRecordingHooks();
     keytest::ScratchFile file("replay_cost.key", c.file);
     Replay(file);
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, keytest::ReadKeyLoopEntry);
     for (int i = 0; i < 10; ++i) {
       ++keytest::CurrentTick;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 
 namespace keytest {
@@ -72,7 +72,7 @@ class KeyFixture : public ::testing::Test {
 
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_clock_{&clock_};
-  HeadlessHost host_;
+  RecordingHost host_;
 };
 
 // A scratch file in the test's temporary directory; removed with the object.

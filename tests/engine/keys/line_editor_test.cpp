@@ -156,7 +156,7 @@ TEST_F(LineEditorTest, EditorCommandsThroughTheirKeys) {
   for (const Case& c : cases) {
     keytest::ResetKeyWorld();
     keytest::InstallRecordingHooks();
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, keytest::EditorLoopEntry);
     host.TypeText("D 100\rE 200\r");
     for (const Key& k : c.keys) host.PressKey(k.code, k.shift, k.character);
@@ -202,7 +202,7 @@ TEST_F(LineEditorTest, RecallThatFindsNothingLeavesAnEmptyLine) {
     SCOPED_TRACE(c.name);
     keytest::ResetKeyWorld();
     keytest::InstallRecordingHooks();
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, keytest::EditorLoopEntry);
     for (const std::string& line : c.history) host.TypeText(line + "\r");
     ASSERT_EQ(EditedLines.size(), c.history.size());
@@ -265,7 +265,7 @@ TEST_F(LineEditorTest, BackspaceRemovesBothBytesOfADoubleByteCharacter) {
     keytest::ResetKeyWorld();
     keytest::InstallRecordingHooks();
     JapaneseMessages = c.japanese;
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, keytest::EditorLoopEntry);
     host.TypeText("A\x82\xA0\bB\r");
     ASSERT_EQ(EditedLines.size(), 1u);
@@ -279,7 +279,7 @@ TEST_F(LineEditorTest, BackspaceRemovesBothBytesOfADoubleByteCharacter) {
 TEST_F(LineEditorTest, Esc1CopiesADoubleByteCharacterWhole) {
   keytest::ResetKeyWorld();
   keytest::InstallRecordingHooks();
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({}, keytest::EditorLoopEntry);
   host.TypeText("\x82\xA0Z\r");
   for (const Key& k : kOneChar) host.PressKey(k.code, k.shift, k.character);

@@ -29,7 +29,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "engine/symbol_services.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "tests/support/scratch_directory.h"
 
@@ -91,7 +91,7 @@ class MacroTest : public ::testing::Test {
 
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
-  HeadlessHost host_;
+  RecordingHost host_;
   vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kStayHere, "vantrel_macro"};
 };
 
@@ -460,7 +460,7 @@ TEST(MacroFileLimitTest, FullDiskKeepsTheOldMacroAndOutputFiles) {
     InstallDefaultServices();
     vplatform::VirtualClock clock;
     vplatform::ScopedClock scoped(&clock);
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({});
     auto run = [&host](const std::string& lines) {
       host.TypeText(lines);

@@ -33,7 +33,7 @@
 #include "engine/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "platform/host_files.h"
 #include "resources/engine_message_ids.h"
@@ -60,7 +60,7 @@ class WorkDirTest : public ::testing::Test {
     DestroyEngineCoroutine();
     ResetMemoryMap();
   }
-  std::string Run(HeadlessHost& host, const std::string& lines) {
+  std::string Run(RecordingHost& host, const std::string& lines) {
     host.TypeText(lines);
     return host.TakeOutput();
   }
@@ -121,7 +121,7 @@ struct BreakAction {
 } g_break;
 
 TEST_F(WindowCommandTest, BreakpointWindowFlags) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});  // the engine's start installs the defaults
   Hooks.BreakpointCount = [] { return g_break.count; };
   Hooks.ToggleBreakpoint = [](int n) {
@@ -170,7 +170,7 @@ std::string g_jump;
 
 TEST_F(WindowCommandTest, BacktraceJumpParsesFileLineOrAddress) {
   static bool source_view;
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});  // the engine's start installs the defaults
   CodePane.InSourceView = [] { return source_view; };
   CodePane.ShowBacktraceSource = [](const char* f, uint32_t l) {
@@ -193,7 +193,7 @@ TEST_F(WindowCommandTest, BacktraceJumpParsesFileLineOrAddress) {
 }
 
 TEST_F(WindowCommandTest, ShutDownSavesTheStateAndOnlyAnswers100) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   Run(host, "D 1\n");
   host.SendWindowCommand(kWindowShutDown);
@@ -213,7 +213,7 @@ TEST_F(WindowCommandTest, MouseDownMovesTheInputCursorWithItsCodePaneCursor) {
   static std::vector<std::string> clicks;
   placed.clear();
   clicks.clear();
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});  // the engine's start installs the defaults
   CodePane.PlaceCodeCursor = [](int in_pane) { placed.push_back(in_pane); };
   CodePane.MouseDown = [](uint16_t column, uint16_t row) {
@@ -243,7 +243,7 @@ TEST_F(WindowCommandTest, MouseDownMovesTheInputCursorWithItsCodePaneCursor) {
 }
 
 TEST_F(WindowCommandTest, WriteLineOverTheConsoleLine) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   host.TakeOutput();
   std::strcpy(TextExchangeBuffer, "from the window");
@@ -252,7 +252,7 @@ TEST_F(WindowCommandTest, WriteLineOverTheConsoleLine) {
 }
 
 TEST_F(WindowCommandTest, WriteLineWhileALineIsTypedKeepsTheTypedLineBehindTheNewPrompt) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   host.TypeText("VE");
   std::strcpy(TextExchangeBuffer, "from the window");
@@ -272,7 +272,7 @@ TEST_F(WindowCommandTest, WriteLineWhileALineIsTypedKeepsTheTypedLineBehindTheNe
 using LineRequestTest = WorkDirTest;
 
 TEST_F(LineRequestTest, GuiRequestInsideARequestGives729) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});  // the engine's start installs the defaults
   CodePane.RedrawCodePane = [] { RaiseGuiRequest(kGuiCodeWindowForward); };
   StatusMessageCode = 0;
@@ -298,7 +298,7 @@ TEST_F(LineRequestTest, AWindowRefreshRaisedInsideARequestIsServedAtTheNextWait)
       {kGuiRefreshBreakWindow, 0x801D, false},
   };
   for (const Case& c : cases) {
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({});
     CodePane.RedrawCodePane = [] { RaiseGuiRequest(raised); };
     raised = c.raised;
@@ -328,7 +328,7 @@ TEST_F(LineRequestTest, AWindowRefreshRaisedInsideARequestIsServedAtTheNextWait)
 }
 
 TEST_F(LineRequestTest, AddressRequestAndItsFailure) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   EXPECT_EQ(RunLineRequest("1000,20", 4), 0);
   EXPECT_EQ(GuiRequestBlock[0], 0x1000u);
@@ -342,7 +342,7 @@ TEST_F(LineRequestTest, AddressRequestAndItsFailure) {
 }
 
 TEST_F(LineRequestTest, RefusedKindsAndRefusalWhileACommandRuns) {
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   for (int kind : {1, 6, 12, 14, -1}) EXPECT_EQ(RunLineRequest("x", kind), 1) << kind;
   host.TypeText("WAIT 50\n");
@@ -361,7 +361,7 @@ TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
   // The load sees its text in CommandLineBuffer; whether it succeeds or fails, the line that
   // was there before comes back.
   static bool fail;
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});  // the engine's start installs the defaults
   Symbols.LoadProgram = [](const char* command) {
     g_load_line = std::string(CommandLineBuffer) + "|" + command + "|" + CommandCursor;
@@ -385,7 +385,7 @@ TEST_F(LineRequestTest, LoadRunsOnTheCommandLineBufferAndPutsTheOldLineBack) {
 TEST_F(LineRequestTest, DeferredRequestsAreTakenAlsoWhenTheyFail) {
   // A deferred Go whose command fails leaves for the restart point; the request is still
   // taken (0), and the next one is carried out at the next key wait.
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});  // the engine's start installs the defaults
   Hooks.ExecuteGoCommand = [](int) { AbortWithError(kErrorCommand); };
   host.TakeOutput();
@@ -631,13 +631,13 @@ TEST_F(StateFileTest, ASaveThatChangesNothingLeavesTheFileAsItIs) {
 
 TEST_F(StateFileTest, HistorySurvivesARestartOfTheConsole) {
   {
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({});
     Run(host, "VER\nTIME\n");
     host.SendWindowCommand(kWindowShutDown);
     DestroyEngineCoroutine();
   }
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   host.TakeOutput();
   // "!!" recalls the newest line into the editor.
@@ -649,7 +649,7 @@ TEST(OptionTest, OptionValuesReachTheCaseSensitivityEntry) {
   vplatform::VirtualClock clock;
   vplatform::ScopedClock scoped(&clock);
   InstallDefaultServices();
-  HeadlessHost host;
+  RecordingHost host;
   host.Start({});
   host.TakeOutput();
   host.TypeText("OPTION\n");

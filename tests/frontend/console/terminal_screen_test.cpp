@@ -11,7 +11,7 @@
 #include "engine/line_editor.h"
 #include "engine/screen.h"
 #include "system/system_initializer.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
 #include "tests/frontend/console/terminal_model.h"
@@ -61,7 +61,7 @@ class TerminalScreenTest : public ::testing::Test {
   TerminalScreen screen_{[this](std::string_view bytes) { model_->Feed(bytes); }};
   // The engine runs in a scratch directory (it makes its memo file there).
   vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter};
-  HeadlessHost host_;
+  RecordingHost host_;
 };
 
 TEST_F(TerminalScreenTest, TheTerminalShowsTheConsoleRowsAsTheEngineHasThem) {

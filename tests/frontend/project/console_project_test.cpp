@@ -17,7 +17,7 @@
 #include "engine/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/console_project.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "tests/frontend/project/project_test_support.h"
 
@@ -72,7 +72,7 @@ TEST_F(ConsoleProjectTest, ProjectOptionsGoInFrontOfTheCommandTail) {
   ASSERT_TRUE(project.ReadBeforeStart());
   ASSERT_TRUE(project.present());
   EXPECT_STREQ(TextExchangeBuffer, "-TAB 4\r\n-XC  -TAB 2 ");
-  HeadlessHost host;
+  RecordingHost host;
   HeadlessHost::StartOptions start;
   start.option_text_ready = true;
   host.Start(start);

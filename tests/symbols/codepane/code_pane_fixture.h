@@ -32,7 +32,7 @@ class CodePaneTest : public ::testing::Test {
   void TearDown() override;
 
   std::string Run(const std::string& line) { return engine_.Run(line); }
-  HeadlessHost& host() { return engine_.host(); }
+  RecordingHost& host() { return engine_.host(); }
   // The program, its symbol, module and source file.
   void LoadProgram();
   void SetPc(uint32_t pc);

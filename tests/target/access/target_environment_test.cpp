@@ -12,7 +12,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
@@ -114,7 +114,7 @@ TEST(TargetEnvironmentTest, AFailedConnectionEndsTheProgramWithItsMessage) {
   InstallDefaultServices();
   setenv("ZVNDRV_COM1", "unix:/nonexistent/vantrel/board.sock", 1);
   {
-    HeadlessHost host;
+    RecordingHost host;
     HeadlessHost::StartOptions options;
     options.open_target = true;
     host.Start(options);

@@ -203,7 +203,7 @@ TEST_F(BackgroundRunTest, ExitLeavesTheRunningTargetRunningItsOwnCode) {
   ResetRunControl();
   ResetBreakpoints();
   TargetRunState = 0;
-  HeadlessHost second;
+  RecordingHost second;
   HeadlessHost::StartOptions options;
   options.open_target = true;
   second.Start(options);

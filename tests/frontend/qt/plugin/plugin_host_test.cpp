@@ -21,7 +21,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
 #include "engine/window_side.h"
-#include "frontend/console/headless_host.h"
+#include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "platform/driver/builtin_board.h"
 #include "symbols/storage/symbol_table.h"
@@ -220,7 +220,7 @@ TEST_F(PluginLoadingTest, ANoticeFromTheEnginesStackReachesThePluginOnTheMainThr
   SetProgramDirectory(program_dir());
   ASSERT_EQ(LoadPlugin(nullptr, 0), 0);
   {
-    HeadlessHost host;
+    RecordingHost host;
     host.Start({}, EngineNotifyingARun);
     ASSERT_TRUE(host.AtCommandLine());
   }
@@ -312,7 +312,7 @@ class PluginServiceTest : public ::testing::Test {
   vplatform::VirtualClock clock_;
   vplatform::ScopedClock scoped_{&clock_};
   vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kEnter, "vantrel_plugin_services"};
-  HeadlessHost host_;
+  RecordingHost host_;
   int ticks_ = 0;
   std::vector<uint32_t> posted_;
   uint32_t hanoi_ = 0;
