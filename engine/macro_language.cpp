@@ -376,6 +376,7 @@ void SkipIfLines(bool seek_branch) {
 void IfCommand() {
   uint32_t value = EvaluateText(ArgumentText(0));
   if (CommandError) return;
+  if (IfDepth >= kMaxIfDepth) AbortWithError(kErrorIfTooDeep);
   ++IfDepth;
   ActiveIfDepth = IfDepth;
   if (!value) SkipIfLines(true);

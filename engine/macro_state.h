@@ -6,6 +6,9 @@
 #include <cstdint>
 
 constexpr int kMaxMacroDepth = 16;
+// Open IF blocks: the depth is a byte, and an IF beyond its last value is refused rather than
+// wrapping to a depth that no longer matches the blocks' closing lines.
+constexpr int kMaxIfDepth = 255;
 
 struct MacroBlockFrame;  // the context of a running macro or block body
 

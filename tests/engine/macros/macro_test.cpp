@@ -232,6 +232,41 @@ TEST_F(MacroTest, IfRunsOnlyTheTrueBranch) {
   EXPECT_NE(Run("}\n").find("コマンド エラー"), std::string::npos);  // no open IF
 }
 
+// Open IF blocks are counted in a byte: up to 255 of them nest, and the 256th is refused with
+// the nesting error, which ends the macro, instead of wrapping the count so that the closing
+// lines find no open block.
+struct NestedIfCase {
+  int depth;
+  bool refused;
+};
+
+class NestedIfTest : public MacroTest, public ::testing::WithParamInterface<NestedIfCase> {};
+
+TEST_P(NestedIfTest, DepthIsBoundedWithTheNestingError) {
+  const NestedIfCase& c = GetParam();
+  std::string body;
+  for (int i = 0; i < c.depth; ++i) body += "IF{ 1\n";
+  body += "D 1\n";
+  for (int i = 0; i < c.depth; ++i) body += "}\n";
+  Define("Z_NESTED", body);
+  const std::string out = Run("Z_NESTED\n");
+  const std::string error = "ＩＦが２５６レベル以上入れ子になっています";
+  size_t errors = 0;
+  for (size_t at = out.find(error); at != std::string::npos; at = out.find(error, at + 1))
+    ++errors;
+  EXPECT_EQ(errors, c.refused ? 1u : 0u) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+  EXPECT_EQ(out.find("コマンド エラー"), std::string::npos);
+  EXPECT_EQ(g_dumps.size(), c.refused ? 0u : 1u);
+  EXPECT_TRUE(host_.AtCommandLine());
+  // Nothing is left open: a closing line at the prompt has no block to close.
+  EXPECT_NE(Run("}\n").find("コマンド エラー"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, NestedIfTest,
+                         ::testing::Values(NestedIfCase{255, false}, NestedIfCase{256, true},
+                                           NestedIfCase{300, true}),
+                         [](const auto& info) { return std::to_string(info.param.depth); });
+
 // Lines a false condition skips are read as block lines: each behind the '?' prompt on a line
 // of its own, at the prompt and in the echo of a running macro.
 TEST_F(MacroTest, SkippedIfLinesAreBlockLinesOfTheirOwn) {
