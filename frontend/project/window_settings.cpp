@@ -324,3 +324,16 @@ void ResetWindowSettings() {
   // History window's line would be passed over.
   HistoryDisplayMode = 0;
 }
+
+BoundedPlacement BoundedToScreen(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                 int screen_width, int screen_height) {
+  const int64_t width_limit = std::max(screen_width, 1);
+  const int64_t height_limit = std::max(screen_height, 1);
+  BoundedPlacement placed;
+  placed.x = static_cast<int32_t>(std::clamp<int64_t>(left, -width_limit, width_limit));
+  placed.y = static_cast<int32_t>(std::clamp<int64_t>(top, -height_limit, height_limit));
+  placed.width = static_cast<int32_t>(std::clamp<int64_t>(int64_t{right} - left, 0, width_limit));
+  placed.height =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{bottom} - top, 0, height_limit));
+  return placed;
+}

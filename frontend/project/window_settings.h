@@ -124,3 +124,14 @@ std::string FormatBarLines(const ProjectBarState& bars);
 
 // Every record and word back to its start: records zero, no tool-bar entries.
 void ResetWindowSettings();
+
+// Where a window placed from a record's edges goes: the width and height cut to the largest
+// screen's (`screen_width` by `screen_height`; a negative extent becomes 0) and the top-left
+// corner kept within one screen's width and height of the client's origin. Computed without
+// overflow whatever the edges hold (the project file may say anything), so that no record
+// gives a window a back buffer larger than a screen.
+struct BoundedPlacement {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+BoundedPlacement BoundedToScreen(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                 int screen_width, int screen_height);

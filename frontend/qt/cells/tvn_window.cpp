@@ -6,12 +6,14 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStyle>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -33,6 +35,9 @@ constexpr uint8_t kFixedPitchBit = 0x01;  // the pitch field's fixed-pitch value
 constexpr int kDefaultPixelSize = 16;
 constexpr int kMenuTickGap = 3;  // a second menu within this many ticks is ignored
 constexpr int kWheelNotch = 120;  // the wheel's turn of one notch, in eighths of a degree
+// The screen a window is bounded to before the platform has reported any.
+constexpr int kFallbackScreenWidth = 1280;
+constexpr int kFallbackScreenHeight = 1024;
 
 int32_t Ticks() { return CellWindows.heartbeat_ticks ? CellWindows.heartbeat_ticks() : 0; }
 
@@ -72,6 +77,14 @@ QFont MakeFont(const QString& face, const WindowSettingsRecord& record) {
   font.setStyleHint(QFont::TypeWriter);
   font.setKerning(false);
   return font;
+}
+
+// The largest extent of any screen: no window needs more to be seen whole.
+QSize LargestScreenSize() {
+  QSize largest;
+  for (const QScreen* screen : QGuiApplication::screens())
+    largest = largest.expandedTo(screen->geometry().size());
+  return largest.isEmpty() ? QSize(kFallbackScreenWidth, kFallbackScreenHeight) : largest;
 }
 
 }  // namespace
@@ -249,6 +262,14 @@ TVNWindow::~TVNWindow() {
     CellWindows.fixed_window_destroyed();
 }
 
+CellRect PlaceWindowWithinScreen(QWidget* window, const CellRect& rect) {
+  const QSize screen = LargestScreenSize();
+  const BoundedPlacement placed =
+      BoundedToScreen(rect.left, rect.top, rect.right, rect.bottom, screen.width(), screen.height());
+  window->setGeometry(placed.x, placed.y, placed.width, placed.height);
+  return {placed.x, placed.y, placed.x + placed.width, placed.y + placed.height};
+}
+
 WindowShow TVNWindow::show_state() const {
   if (isMinimized()) return WindowShow::kMinimised;
   if (isMaximized()) return WindowShow::kMaximised;
@@ -275,8 +296,7 @@ void TVNWindow::ApplyWindowSettings(int mode) {
   WindowSettingsRecord& record = settings();
   if (mode == 0) {
     if (kind != kInspectKind) {
-      setGeometry(record.left, record.top, std::max(record.right - record.left, 0),
-                  std::max(record.bottom - record.top, 0));
+      PlaceWindowWithinScreen(this, {record.left, record.top, record.right, record.bottom});
       if (record.show == kShowMinimised) setWindowState(windowState() | Qt::WindowMinimized);
       else if (record.show == kShowMaximised) setWindowState(windowState() | Qt::WindowMaximized);
     }
@@ -310,8 +330,7 @@ void TVNWindow::ApplyWindowSettings(int mode) {
     HandleSize(kSizeRecompute, view_->size());
     return;
   } else {
-    setGeometry(record.left, record.top, std::max(record.right - record.left, 0),
-                std::max(record.bottom - record.top, 0));
+    PlaceWindowWithinScreen(this, {record.left, record.top, record.right, record.bottom});
   }
   HandleSize(kSizeRecompute, view_->size());
   RepaintClientArea();
@@ -370,11 +389,10 @@ void TVNWindow::RecordWindowPlacement(uint8_t flag_before) {
           : RecordPlacement(record, in);
   if (move_to) {
     recording_ = true;
-    setGeometry(move_to->left, move_to->top, std::max(move_to->right - move_to->left, 0),
-                std::max(move_to->bottom - move_to->top, 0));
+    const CellRect placed = PlaceWindowWithinScreen(this, *move_to);
     recording_ = false;
     // The window now stands where the record says; record it as it is.
-    RecordPlacement(record, {show_state(), move_to.value(), in.inspector, in.client_width,
+    RecordPlacement(record, {show_state(), placed, in.inspector, in.client_width,
                              in.client_height, in.resize_mode});
   }
 }

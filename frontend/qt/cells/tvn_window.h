@@ -113,6 +113,11 @@ struct CellColours {
   bool operator==(const CellColours&) const = default;
 };
 
+// Places a child window at `rect` (MDI client coordinates, right and bottom exclusive) bounded
+// to the largest screen (BoundedToScreen, window_settings.h): the rectangles come from the
+// project file. The rectangle the window got.
+CellRect PlaceWindowWithinScreen(QWidget* window, const CellRect& rect);
+
 // The client area of a TVNWindow: paints from the window's back buffer and hands its input and
 // size changes to the window.
 class TCellView : public QWidget {

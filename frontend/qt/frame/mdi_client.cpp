@@ -98,8 +98,9 @@ void TMDICltNEW::keyPressEvent(QKeyEvent* event) {
 RescaleResult ScaleChildRecords(int usable_width, int usable_height) {
   RescaleResult result;
   WindowSettingsRecord& client = WindowSettings[kClientRecord];
-  int old_width = client.right - client.left;
-  int old_height = client.bottom - client.top;
+  // In 64 bits: the reference size is the project file's, whatever its edges say.
+  const int64_t old_width = int64_t{client.right} - client.left;
+  const int64_t old_height = int64_t{client.bottom} - client.top;
   // A client squeezed to a few pixels is not scaled to: the records and the reference size
   // stay, so the layout comes back when the client grows again.
   if (usable_width < kMinRescaleExtent || usable_height < kMinRescaleExtent) return result;

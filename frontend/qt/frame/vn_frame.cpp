@@ -447,8 +447,12 @@ void VN_Frame::RescaleChildWindows() {
       continue;
     WindowSettingsRecord& record = WindowSettings[kind];
     record.show = kShowArranged;
-    window->setGeometry(record.left, record.top, record.right - record.left,
-                        record.bottom - record.top);
+    // Scaled records can lie anywhere: the window is kept to the frame's screen.
+    const QSize screen_size = screen() ? screen()->geometry().size() : QSize();
+    const BoundedPlacement placed =
+        BoundedToScreen(record.left, record.top, record.right, record.bottom,
+                        screen_size.width(), screen_size.height());
+    window->setGeometry(placed.x, placed.y, placed.width, placed.height);
   }
 }
 

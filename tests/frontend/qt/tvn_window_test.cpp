@@ -11,6 +11,8 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QTest>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "frontend/qt/cells/cell_text.h"
@@ -180,6 +182,74 @@ TEST_F(CellWindowTest, AWindowSavedRightOfTheClientIsRestoredToTheTopLeftQuarter
   EXPECT_EQ((CellRect{record.left, record.top, record.right, record.bottom}),
             (CellRect{0, 0, client.width() / 2, client.height() / 2}));
 }
+
+// A window line may hold any four numbers. Whichever way the record reaches the window (its
+// construction, a layout applied again, a restore from minimised), the window is placed within
+// the screen's extent (1280 by 1024 here), the most its back buffer then needs, and edges at
+// the integer limits give no overflow.
+struct UnboundedRecordCase {
+  const char* name;
+  int32_t left, top, right, bottom;
+};
+
+class UnboundedRecordTest : public CellWindowTest,
+                            public ::testing::WithParamInterface<UnboundedRecordCase> {
+ protected:
+  void ExpectWithinTheScreen(const TestWindow* window, const char* how) {
+    const QRect g = window->geometry();
+    EXPECT_LE(g.width(), 1280) << how;
+    EXPECT_LE(g.height(), 1024) << how;
+    EXPECT_LE(std::abs(g.x()), 1280) << how;
+    EXPECT_LE(std::abs(g.y()), 1024) << how;
+    EXPECT_LE(window->back_buffer().width(), 1280) << how;
+    EXPECT_LE(window->back_buffer().height(), 1024) << how;
+  }
+};
+
+TEST_P(UnboundedRecordTest, TheWindowIsPlacedWithinTheScreen) {
+  const UnboundedRecordCase& c = GetParam();
+  WindowSettingsRecord& record = WindowSettings[5];
+  record.left = c.left;
+  record.top = c.top;
+  record.right = c.right;
+  record.bottom = c.bottom;
+  record.show = kShowNormal;
+  TestWindow* window = Make(5);
+  ExpectWithinTheScreen(window, "at construction");
+  // The window was placed as far as the screen lets it: a record larger than the screen gives
+  // a window as large as the screen.
+  if (int64_t{c.right} - c.left >= 1280) {
+    EXPECT_EQ(window->geometry().width(), 1280);
+  }
+  record = WindowSettings[5];
+  record.left = c.left;
+  record.top = c.top;
+  record.right = c.right;
+  record.bottom = c.bottom;
+  record.show = kShowNormal;
+  window->ApplyWindowSettings(2);
+  QApplication::processEvents();
+  ExpectWithinTheScreen(window, "a layout applied again");
+  window->showMinimized();
+  QApplication::processEvents();
+  record.left = c.left;
+  record.top = c.top;
+  record.right = c.right;
+  record.bottom = c.bottom;
+  window->showNormal();
+  QApplication::processEvents();
+  ExpectWithinTheScreen(window, "restored");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, UnboundedRecordTest,
+    ::testing::Values(
+        UnboundedRecordCase{"LargerThanTheScreen", 0, 0, 30000, 30000},
+        UnboundedRecordCase{"FarOutside", 100000, 100000, 200000, 200000},
+        UnboundedRecordCase{"IntegerLimits", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        UnboundedRecordCase{"IntegerLimitsReversed", INT32_MAX, INT32_MAX, INT32_MIN,
+                            INT32_MIN}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CellWindowTest, ASavedLayoutIsReappliedInTwoModes) {
   TestWindow* window = Make(1);

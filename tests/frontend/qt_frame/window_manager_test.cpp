@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {100, 30, 800, 800, false, true}},
         PlacementCase{"Minimised", 10, 20, 810, 620, 1, 0, 0, {10, 20, 800, 600, true, false}},
         PlacementCase{"ZeroAndNegativeSizes", 500, 500, 400, 500, 0, 0, 0,
-                      {500, 500, 0, 0, false, false}}),
+                      {500, 500, 0, 0, false, false}},
+        // The right edge is the one of the frame cut to the screen: a wide frame far to the left
+        // comes back as well.
+        PlacementCase{"WideFarToTheLeft", -3000, 20, 100, 620, 0, 0, 0,
+                      {0, 20, 1280, 600, false, false}},
+        PlacementCase{"EdgesAtTheIntegerLimits", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0,
+                      0, 0, {0, 0, 1280, 1024, false, false}},
+        PlacementCase{"EdgesAtTheIntegerLimitsReversed", INT32_MAX, INT32_MAX, INT32_MIN,
+                      INT32_MIN, 0, 0, 0, {0, 0, 0, 0, false, false}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 // --- The hot keys ---
