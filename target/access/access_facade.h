@@ -22,3 +22,6 @@ extern uint16_t TargetReadFailed;
 // 0xFF bytes instead while the target runs, unless the block lies in the running-read window.
 void ReadTargetBlock(uint8_t* buffer, uint32_t address, uint16_t length);
 void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
+// True when every byte of the range lies in the memory map (the block accesses above do not
+// look at it; the commands' accesses do); the engine's words are left as they were.
+bool TargetRangeInMemoryMap(uint32_t address, uint32_t size);

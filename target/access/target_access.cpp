@@ -107,6 +107,13 @@ bool IsValidTargetRange(uint32_t address, uint32_t size) {
   return true;
 }
 
+bool TargetRangeInMemoryMap(uint32_t address, uint32_t size) {
+  const uint16_t saved = TargetAccessError;
+  const bool inside = IsValidTargetRange(address, size);
+  TargetAccessError = saved;
+  return inside;
+}
+
 bool IsLoadAddressInRange(uint32_t address) { return address <= 0xFFFFFu; }
 
 // --- Sized memory access ---

@@ -37,6 +37,9 @@ uint32_t IsValidTargetAddress(uint32_t address);
 // True when every byte of [address, address + size) lies in the map; sets TargetAccessError to
 // 3 otherwise (a unit that wraps past 0xFFFFFFFF is outside).
 bool IsValidTargetRange(uint32_t address, uint32_t size);
+// The same test for a caller outside the commands (the plug-in's services): TargetAccessError
+// is left as it was.
+bool TargetRangeInMemoryMap(uint32_t address, uint32_t size);
 // The load address rule of the object loaders: at most 0xFFFFF.
 bool IsLoadAddressInRange(uint32_t address);
 

@@ -62,6 +62,8 @@ int32_t Capability(int32_t, int32_t, int32_t* out) {
 int32_t ReadMemory(uint32_t address, uint16_t count, uint16_t* done, uint8_t* buffer) {
   if (Busy()) return VANTREL_TIP_RESULT_TARGET_RUNS;
   *done = 0;
+  // Memory outside the map is refused as the commands refuse it: it reaches no board.
+  if (!TargetRangeInMemoryMap(address, count)) return VANTREL_TIP_RESULT_READ_FAILED;
   if (!AccessTarget([&] { ReadTargetBlock(buffer, address, count); }))
     return VANTREL_TIP_RESULT_READ_FAILED;
   *done = count;
@@ -71,6 +73,7 @@ int32_t ReadMemory(uint32_t address, uint16_t count, uint16_t* done, uint8_t* bu
 int32_t WriteMemory(uint32_t address, uint16_t count, const uint8_t* buffer, uint16_t* done) {
   if (Busy()) return VANTREL_TIP_RESULT_TARGET_RUNS;
   *done = 0;
+  if (!TargetRangeInMemoryMap(address, count)) return VANTREL_TIP_RESULT_WRITE_FAILED;
   if (!AccessTarget([&] { WriteTargetBlock(buffer, address, count); }))
     return VANTREL_TIP_RESULT_WRITE_FAILED;
   *done = count;

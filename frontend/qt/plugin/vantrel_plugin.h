@@ -123,7 +123,8 @@ typedef void (*TipServiceEntry)(void);
 typedef int32_t (*TipNoArguments)(void);
 typedef int32_t (*TipCapabilityFn)(int32_t ignored0, int32_t ignored1, int32_t* out);
 /* *done is 0 after a failed access and count after a successful one; untouched when the
- * call was refused. */
+ * call was refused. A range with a byte outside the memory map of the board configuration
+ * fails as the debugger's own commands refuse it, without reaching the board. */
 typedef int32_t (*TipReadMemoryFn)(uint32_t address, uint16_t count, uint16_t* done,
                                    uint8_t* buffer);
 typedef int32_t (*TipWriteMemoryFn)(uint32_t address, uint16_t count, const uint8_t* buffer,

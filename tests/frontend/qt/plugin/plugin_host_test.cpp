@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "board/transcript.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
@@ -28,6 +29,7 @@
 #include "system/system_initializer.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
+#include "target/target_state.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -276,8 +278,11 @@ class PluginServiceTest : public ::testing::Test {
     options.open_target = true;
     host_.Start(options);
     ASSERT_TRUE(host_.AtCommandLine());
-    host_.TypeText("L demo/demo.elf\n");
-    ASSERT_NE(host_.TakeOutput().find("Complete"), std::string::npos);
+    // By its full name: a relative one would be completed with the folder of the program an
+    // earlier test of this process loaded.
+    host_.TypeText("L " + dir_.PathOf("demo/demo.elf") + "\n");
+    const std::string loaded = host_.TakeOutput();
+    ASSERT_NE(loaded.find("Complete"), std::string::npos) << loaded;
     ASSERT_TRUE(host_.AtCommandLine());
     // The heartbeat tick of the Code window: the engine's resume, recording what it is given.
     PluginHost.send_timer = [this] {
@@ -406,6 +411,54 @@ TEST_F(PluginServiceTest, MemoryReadsAndWritesAndTheirFailures) {
   EXPECT_TRUE(TakePosted().empty()) << "a failed write refreshes nothing";
   PendingErrorId = 0;
   faults = vboard::BoardFaults{};
+}
+
+// The memory map of the run set-up: a range with a byte outside it (beyond every range, in the
+// gap between two, or running from a range into a gap) fails as a dump refuses it, with *done 0,
+// and reaches no board; a range across two adjacent ranges is memory.
+TEST_F(PluginServiceTest, MemoryOutsideTheMapIsRefusedWithoutReachingTheBoard) {
+  struct Case {
+    const char* name;
+    uint32_t address;
+    uint16_t count;
+    bool inside;
+  } cases[] = {
+      {"beyond every range", 0x80000000, 4, false},
+      {"in the gap after the ROM", 0x00040000, 16, false},
+      {"from the RAM into the gap behind it", 0x001FFFFC, 8, false},
+      {"across the internal RAM and the I/O area", 0xFFFFEFFE, 4, true},
+      {"in the RAM", 0x00400200, 4, true},
+  };
+  auto read = Service<TipReadMemoryFn>(VANTREL_TIP_READ_MEMORY);
+  auto write = Service<TipWriteMemoryFn>(VANTREL_TIP_WRITE_MEMORY);
+  vboard::Transcript& transcript = vplatform::BuiltInBoard().transcript();
+  transcript.Enable(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint8_t pattern[16] = {0xA5, 0x5A, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06,
+                                 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E};
+    uint8_t back[16];
+    std::memset(back, 0xCC, sizeof back);
+    uint16_t done = 0xBEEF;
+    transcript.Clear();
+    NewCall();
+    const int32_t written = write(c.address, c.count, pattern, &done);
+    EXPECT_EQ(written, c.inside ? 0 : VANTREL_TIP_RESULT_WRITE_FAILED);
+    EXPECT_EQ(done, c.inside ? c.count : 0);
+    EXPECT_EQ(TakePosted().empty(), !c.inside) << "only a write that was made refreshes";
+    done = 0xBEEF;
+    const int32_t result = read(c.address, c.count, &done, back);
+    EXPECT_EQ(result, c.inside ? 0 : VANTREL_TIP_RESULT_READ_FAILED);
+    EXPECT_EQ(done, c.inside ? c.count : 0);
+    if (c.inside) {
+      EXPECT_EQ(std::vector<uint8_t>(back, back + c.count),
+                std::vector<uint8_t>(pattern, pattern + c.count));
+    } else {
+      EXPECT_TRUE(transcript.FromHost().empty()) << "nothing reached the board";
+    }
+    EXPECT_EQ(TargetAccessError, 0) << "the engine's access word is left as it was";
+    EXPECT_EQ(PendingErrorId, 0);
+  }
 }
 
 TEST_F(PluginServiceTest, WhileTheTargetRunsTheTargetServicesRefuseAndWriteNothing) {
