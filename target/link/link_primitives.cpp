@@ -248,29 +248,52 @@ void ResetLinkStatus() {
   ExpectedMonitorIdentity = kExpectedMonitorIdentity;
 }
 
+namespace {
+
+// Recovery of a failed link: a fresh driver (which drops whatever was half-received), then the
+// attention and goodbye bytes end any command the monitor was still collecting.
+void ReopenLine() {
+  TvxCloseCommonDriver();
+  BusyWait(100);
+  LinkError = TvxOpenCommonDriver(LinkPort, LinkBaud);
+  ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
+  LinkFixedWait(300);
+  ZvnSndByte(kLinkGoodbyeByte, LinkByteKind::kCommand);
+  LinkFixedWait(200);
+}
+
+// The sync loop: 1 echoed, 0 no echo within the tries, -1 a send failed (the line is gone).
+int SyncLoop() {
+  const int tries = LinkPort < kDriverIsaInterface ? kLinkComSyncTries : kLinkBusSyncTries;
+  int synced = 0;
+  for (int n = 0; n < tries && synced == 0; ++n) synced = SyncTry();
+  return synced;
+}
+
+}  // namespace
+
 int32_t ZvnConnect(int full) {
   InvalidateLinkReadCache();
   EnableLinkReadCache(true);
 
+  bool reopened = false;
   if (LinkError != 0) {
-    // Recovery of a failed link: a fresh driver (which drops whatever was half-received), then
-    // the attention and goodbye bytes end any command the monitor was still collecting.
-    TvxCloseCommonDriver();
-    BusyWait(100);
-    LinkError = TvxOpenCommonDriver(LinkPort, LinkBaud);
-    ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
-    LinkFixedWait(300);
-    ZvnSndByte(kLinkGoodbyeByte, LinkByteKind::kCommand);
-    LinkFixedWait(200);
+    ReopenLine();
+    reopened = true;
   } else {
     ZvnSndByte(kLinkAttentionByte, LinkByteKind::kCommand);
     LinkFixedWait(500);
     DrainWaitingInput();
   }
 
-  const int tries = LinkPort < kDriverIsaInterface ? kLinkComSyncTries : kLinkBusSyncTries;
-  int synced = 0;
-  for (int n = 0; n < tries && synced == 0; ++n) synced = SyncTry();
+  int synced = reopened || LinkError == 0 ? SyncLoop() : -1;
+  if (synced == -1 && !reopened) {
+    // The line failed under a link that had not failed before (the board was replaced or its
+    // connection closed while the link was idle): the line is opened afresh, as after a failure,
+    // instead of leaving the reconnect to a second try.
+    ReopenLine();
+    synced = SyncLoop();
+  }
   if (synced != 1) {
     LinkError = kTvxErrNoMonitor;
     AppendErrorLog(kLogBegin, ApiCallLabel(), "ZvnConnect()", 0);

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "target/access/target_access.h"
 #include "target/link/link_primitives.h"
+#include "target/link/link_state.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
 #include "tests/platform/driver/board_peer.h"
@@ -154,6 +155,48 @@ TEST_P(KilledBoardTest, ShowsNoMemoryAndTheLinksError) {
       << ::testing::PrintToString(status);
   EXPECT_EQ(TargetRunState, kRunStateStopped);
 }
+
+// The board is replaced while the debugger is idle (its connection closes, a new board takes
+// the socket): the first RESET opens the line afresh and reconnects, on a Unix socket, where
+// the first byte sent already fails, and on TCP, where the first byte still goes out.
+class ReplacedBoardTest : public EngineTest,
+                          public ::testing::WithParamInterface<vdriver_test::PeerKind> {
+ protected:
+  ReplacedBoardTest() : peer_(GetParam()) {
+    board_setting_ = peer_.setting();
+    peer_.Start();
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    peer_.Stop();
+  }
+
+  vdriver_test::BoardPeer peer_;
+  vplatform::ScopedClock real_clock_{nullptr};
+};
+
+TEST_P(ReplacedBoardTest, TheFirstResetReconnects) {
+  WriteTargetHalf(kLoop, kBranchToItself);
+  ASSERT_NE(Run("D 100000,10000f").find("00100000  85 05"), std::string::npos);
+  peer_.Stop();
+  peer_.Start();
+  const size_t messages = host().status_messages().size();
+  Run("RESET");
+  const std::vector<std::string> after(host().status_messages().begin() +
+                                           static_cast<long>(messages),
+                                       host().status_messages().end());
+  EXPECT_EQ(std::count(after.begin(), after.end(), "モニタプログラムに接続できません"), 0)
+      << ::testing::PrintToString(after);
+  EXPECT_EQ(LinkError, 0);
+  // The new connection carries the next command.
+  const std::string out = Run("D 100000,10000f");
+  EXPECT_NE(out.find("00100000  85 05"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sockets, ReplacedBoardTest,
+                         ::testing::Values(vdriver_test::PeerKind::kUnix,
+                                           vdriver_test::PeerKind::kTcp),
+                         [](const auto& info) { return vdriver_test::PeerName(info.param); });
 
 // WR while the board is killed in the middle of the transfer: the command stops with the link's
 // error and leaves no image of memory it never read, and an earlier file of the name stays.
