@@ -73,7 +73,11 @@ class SerialBackend final : public DriverBackend {
 
   int32_t Waiting() override {
     int count = 0;
-    return ioctl(fd_, FIONREAD, &count) == 0 && count > 0 ? count : 0;
+    if (ioctl(fd_, FIONREAD, &count) == 0 && count > 0) return count;
+    // Nothing to read: a line that hung up (a pseudo-terminal whose board closed it) is gone.
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0) return kDriverLineGone;
+    return 0;
   }
 
   int32_t SendBreak() override { return tcsendbreak(fd_, 0) == 0 ? kDriverOk : kDriverIoError; }

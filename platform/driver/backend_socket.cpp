@@ -69,7 +69,9 @@ class SocketBackend final : public DriverBackend {
 
   int32_t Waiting() override {
     Drain();
-    return static_cast<int32_t>(received_.size() - taken_);
+    const size_t waiting = received_.size() - taken_;
+    if (waiting == 0 && peer_gone_) return kDriverLineGone;
+    return static_cast<int32_t>(waiting);
   }
 
   int32_t SendBreak() override {

@@ -27,6 +27,8 @@ inline constexpr int32_t kDriverCannotConnect = 6;  // device there but cannot b
 inline constexpr int32_t kDriverPciNotFound = 8;
 inline constexpr int32_t kDriverIsaPortIllegal = 11;
 inline constexpr int32_t kDriverLptNotFound = 13;
+// TvxGetCheckCommonDriver's count for a line whose far end has gone.
+inline constexpr int32_t kDriverLineGone = -1;
 
 // Interface numbers.
 inline constexpr int32_t kDriverFirstComPort = 1;
@@ -54,6 +56,9 @@ int32_t TvxPutBlockCommonDriver(const uint8_t* data, uint32_t length);
 // Receives exactly `length` bytes, waiting at most `timeout_ms` for all of them.
 int32_t TvxGetBlockCommonDriver(uint8_t* buffer, uint32_t length, uint32_t timeout_ms);
 // Received bytes waiting (0 when none or when closed); returns at once, consumes nothing.
+// kDriverLineGone when nothing is waiting and the line can bring nothing more (its far end
+// closed it): a caller that only looks for a reply to come (the poll of a running target) learns
+// so without a receive that would fail.
 int32_t TvxGetCheckCommonDriver(void);
 // Sends the break signal (the running target stops and the monitor answers a break byte).
 int32_t TvxSendBreakCommonDriver(void);

@@ -343,10 +343,19 @@ int32_t PollBreakStatus(uint32_t* status) {
   const uint32_t mode = LinkStatus & kLinkStatusModeMask;
   if (CommandPhase == kCommandPhaseClosing && mode == kLinkStatusRunning) return LinkError;
   if (mode < kLinkStatusRunning || mode > kLinkStatusBreakSent) return LinkError;
-  if (TvxGetCheckCommonDriver() <= 0) return LinkError;
+  const int32_t waiting = TvxGetCheckCommonDriver();
+  const uint32_t before = TickCount();
+  if (waiting == kDriverLineGone) {
+    // The board's end of the line closed while the target ran: no break byte can come, and
+    // this poll is the one that finds it.
+    SetLinkError(kDriverIoError);
+    LogPrimitiveFailure("ZvnRcvAck()", "ZvnRcvAck() ", "Ack.code", 0, LinkError, before,
+                        kLinkByteTimeoutMs, TickCount());
+    return LinkError;
+  }
+  if (waiting <= 0) return LinkError;
 
   uint8_t byte = 0;
-  const uint32_t before = TickCount();
   const int32_t result = TvxGetCharCommonDriver(&byte, kLinkByteTimeoutMs);
   LogLinkByte(LinkDirection::kReceive, LinkByteKind::kReply, byte, result != 0);
   if (result != 0) {

@@ -99,6 +99,29 @@ TEST_F(SocketBoardTest, DumpsDuringABackgroundRunPauseItWithoutAReset) {
   EXPECT_EQ(SyncsAfterBreak(), 0u);
 }
 
+// The board is killed while the target runs in the background and nothing is typed: the poll
+// that finds the board's end of the line closed ends the run with the link's error on the status
+// line, as a command that reaches the dead line does, and shows no stop position.
+TEST_F(SocketBoardTest, ABoardKilledDuringABackgroundRunIsFoundByThePoll) {
+  StartLoop();
+  // The run goes on while the board lives.
+  Tick(20);
+  ASSERT_EQ(TargetRunState, kRunStateRunning);
+  const size_t messages = host().status_messages().size();
+  host().TakeOutput();
+  peer_.Stop();
+  for (int i = 0; i < 100 && TargetRunState != kRunStateStopped; ++i) Tick(1);
+  EXPECT_EQ(TargetRunState, kRunStateStopped);
+  const auto& status = host().status_messages();
+  EXPECT_NE(std::find(status.begin() + static_cast<long>(messages), status.end(),
+                      "通信異常が発生しました"),
+            status.end())
+      << ::testing::PrintToString(status);
+  const std::string out = host().TakeOutput();
+  EXPECT_EQ(out.find("PC:"), std::string::npos) << out;
+  EXPECT_TRUE(host().AtCommandLine());
+}
+
 // The board is killed (its connection closed), stopped or during a background run: a dump,
 // a value or an inspection shows "????" and the link's error, never the all-ones or zeros that
 // the failed reads returned, and a run the link lost reports no stop position.
@@ -136,9 +159,16 @@ TEST_P(KilledBoardTest, ShowsNoMemoryAndTheLinksError) {
   ASSERT_NE(alive.find(c.shown_alive), std::string::npos) << alive;
   const size_t messages = host().status_messages().size();
   peer_.Stop();
+  if (c.running) {
+    // The run's poll finds the closed line by itself and ends the run (with no stop position),
+    // before the command comes.
+    for (int i = 0; i < 100 && TargetRunState != kRunStateStopped; ++i) Tick(1);
+    ASSERT_EQ(TargetRunState, kRunStateStopped);
+  }
   // The link's line cache would serve the stopped target's bytes read a moment ago again.
   InvalidateLinkReadCache();
-  std::string out = Run(c.command);
+  std::string out = host().TakeOutput();
+  out += Run(c.command);
   Tick(20);  // the polls that end a run the link lost
   // A failing command returns through the restart point, which shows the end of a run whose
   // stop a pause found.
