@@ -21,12 +21,13 @@
 // The windows come in kind order (inspectors are kind 9, in the order given); a run line is
 // written for every run of cells whose attribute differs from the window's plain one. A bar's
 // button is its command id, followed by ":greyed" when it is disabled, ":checked" when it is
-// checked and ":@<x>,<y>", its centre on the screen, while it is shown; "-" is a separator. A dialog is "active" once it is the program's active window, the
-// one that keys typed now reach; until the window manager has given it the focus they go to the
-// window behind it. (A popup dialog, the I/O pane's input field, takes the keys through its grab
-// and is never the active window.) A message box is a dialog whose text is the box's and which
-// has an icon line. The menus are the popup menus open on the screen, in the
-// order given, each with its items.
+// checked and ":@<x>,<y>", its centre on the screen, while it is shown; "-" is a separator. A
+// dialog is "active" once it is the program's active window, the one that keys typed now reach;
+// until the window manager has given it the focus they go to the window behind it. (A popup
+// dialog, the I/O pane's input field, takes the keys through its grab and is never the active
+// window.) A message box is a dialog whose text is the box's and which has an icon line. A window
+// that belongs to a window of the program (the I/O window's help) is listed as a dialog. The
+// menus are the popup menus open on the screen, in the order given, each with its items.
 #pragma once
 #include <cstdint>
 #include <string>
