@@ -13,7 +13,7 @@ namespace {
 // Inspector, I/O, Command, Code, Code-1.
 constexpr const char* kKindIconNames[] = {
     "watch", "memory",  "register", "stack", "local",   "backtrace", "break",
-    "memo",  "history", "inspect",  "io",    "command", "code",      "code1",
+    "memo",  "history", "variable", "io",    "command", "code",      "code1",
 };
 
 std::map<std::string, QIcon, std::less<>>& LoadedIcons() {
