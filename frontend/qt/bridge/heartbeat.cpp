@@ -2,11 +2,11 @@
 #include "frontend/qt/bridge/heartbeat.h"
 
 #include <QAbstractEventDispatcher>
-#include <QGuiApplication>
 #include <QMdiArea>
 #include <string>
 
 #include "engine/window_side.h"
+#include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/text/cp932_text.h"
@@ -17,12 +17,10 @@
 uint16_t HeartbeatGate = 0;
 uint16_t HeartbeatStopped = 0;
 uint16_t DisplayedStatus = 0;
-HeartbeatHooks HeartbeatServices;
-THeartbeat Heartbeat;
 
 // The Code window's timer is the heartbeat's.
 void TCODEWindow::HandleTimer(bool engine_in_use, bool dialog_open) {
-  Heartbeat.HandleTimer(this, engine_in_use, dialog_open);
+  QtWindowSide::Get().heartbeat().HandleTimer(this, engine_in_use, dialog_open);
 }
 
 namespace {
@@ -37,27 +35,16 @@ constexpr uint16_t kStatusHintBit = 0x8000;
 constexpr uint16_t kStatusMessageTextBit = 0x4000;
 constexpr uint16_t kStatusAlertCode = 0x2000;
 
-bool CtrlAltHeld() {
-  if (HeartbeatServices.ctrl_alt_held) return HeartbeatServices.ctrl_alt_held();
-  Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
-  return (held & Qt::ControlModifier) && (held & Qt::AltModifier);
-}
-
 TMainWindow* EngineWindowOf(int kind) {
   return kind >= 0 && kind < window_kind::kCount ? dynamic_cast<TMainWindow*>(ChildWindowTable[kind])
                                                  : nullptr;
-}
-
-int ShowBox(const QString& text, int style) {
-  if (!HeartbeatServices.show_box) return 0;
-  return HeartbeatServices.show_box(QString::fromLatin1(kSystemErrorTitle), text, style);
 }
 
 }  // namespace
 
 void THeartbeat::Reset() {
   bool connected = gate_connected_;
-  *this = THeartbeat{};
+  *this = THeartbeat(*services_);
   gate_connected_ = connected;
   HeartbeatGate = 0;
   HeartbeatStopped = 0;
@@ -92,7 +79,7 @@ void THeartbeat::HandleTimer(TMainWindow* owner, bool engine_in_use, bool dialog
       HeartbeatGate = 0;  // until the event loop next goes idle
     }
     if (!engine_in_use) {
-      if (HeartbeatServices.step_text_selection) HeartbeatServices.step_text_selection();
+      services_->StepTextSelection();
       ResumeOnce(owner);
     }
   }
@@ -102,7 +89,7 @@ void THeartbeat::HandleTimer(TMainWindow* owner, bool engine_in_use, bool dialog
       // While the target runs a menu or button hint stays at most 20 ticks over the status bar:
       // the bar then leaves hint mode and shows the run's messages again. Without a hint the
       // counter rests.
-      TVNStatusBar* bar = HeartbeatServices.status_bar ? HeartbeatServices.status_bar() : nullptr;
+      TVNStatusBar* bar = services_->StatusBar();
       if (bar && bar->hint_shown()) {
         if (++hint_mode_ticks_ > kHintModeTicks) {
           bar->clearMessage();
@@ -114,10 +101,10 @@ void THeartbeat::HandleTimer(TMainWindow* owner, bool engine_in_use, bool dialog
       WasRunning = (TargetRunState & kRunStateRunning) ? 1 : 0;
     }
     uint32_t pc = 0;
-    if (HeartbeatServices.read_pc && HeartbeatServices.read_pc(&pc) && (!pc_shown_ || pc != last_pc_)) {
+    if (services_->ReadPc(&pc) && (!pc_shown_ || pc != last_pc_)) {
       last_pc_ = pc;
       pc_shown_ = true;
-      if (TVNStatusBar* bar = HeartbeatServices.status_bar ? HeartbeatServices.status_bar() : nullptr)
+      if (TVNStatusBar* bar = services_->StatusBar())
         bar->SetPcText(QString::asprintf("%08X", pc));
     }
     QMdiSubWindow* active = ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
@@ -162,7 +149,7 @@ void THeartbeat::ShowPendingError() {
         if (window && !window->isMinimized())
           window->HandleSize(kSizeRecompute, window->view()->size());
       }
-      if (HeartbeatServices.refresh_data_windows) HeartbeatServices.refresh_data_windows();
+      services_->RefreshDataWindows();
     }
   }
   error_shown_ = 0;
@@ -182,10 +169,9 @@ bool THeartbeat::ShowErrorBoxes(uint16_t first_id, const std::string& first_text
     PendingErrorId = 0;
     if (ShowBox(FromCp932(first_text), kHeartbeatBoxYesNo) != kHeartbeatAnswerYes) break;
     yes = true;
-    if (HeartbeatServices.reinitialize) HeartbeatServices.reinitialize();
-    else ReinitializeEnvironment();
+    services_->Reinitialize();
     if (ExitRequest != 0) {
-      if (HeartbeatServices.close_frame) HeartbeatServices.close_frame();
+      services_->CloseFrame();
       error_shown_ = 0;
       return true;
     }
@@ -194,8 +180,12 @@ bool THeartbeat::ShowErrorBoxes(uint16_t first_id, const std::string& first_text
   return false;
 }
 
+int THeartbeat::ShowBox(const QString& text, int style) {
+  return services_->ShowBox(QString::fromLatin1(kSystemErrorTitle), text, style);
+}
+
 void THeartbeat::ShowStatusText(const QString& text, int style) {
-  if (TVNStatusBar* bar = HeartbeatServices.status_bar ? HeartbeatServices.status_bar() : nullptr)
+  if (TVNStatusBar* bar = services_->StatusBar())
     bar->SetStatusText(text, style);
 }
 
@@ -215,7 +205,7 @@ void THeartbeat::UpdateStatusLine() {
     if (DisplayedStatus == shown_hint_ && --status_countdown_ < 1) DisplayedStatus = 0;
     return;
   }
-  if (HintCode == shown_hint_ && (HintCode & kHintIndexMask) == kWindowKeyHint && !CtrlAltHeld())
+  if (HintCode == shown_hint_ && (HintCode & kHintIndexMask) == kWindowKeyHint && !services_->CtrlAltHeld())
     HintCode = static_cast<uint16_t>(kHintCodeBit | (ActiveWindowIndex > 10 ? 11 : ActiveWindowIndex));
   if (HintCode == shown_hint_) return;
   if (HintCode == pending_hint_) {

@@ -12,7 +12,6 @@
 #pragma once
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class TMainWindow;
 class TVNStatusBar;
@@ -30,28 +29,35 @@ inline constexpr int kHeartbeatBoxYesNo = 0x2034;  // task-modal, exclamation, Y
 inline constexpr int kHeartbeatAnswerYes = 6;
 inline constexpr char kSystemErrorTitle[] = "System Error";
 
-struct HeartbeatHooks {
+// What the heartbeat asks of the window side around it. Every answer is the implementer's:
+// there is no default, so a side that leaves one out does not compile.
+class HeartbeatServices {
+ public:
   // A modal box (UTF-8 texts); the answer (kHeartbeatAnswerYes for Yes).
-  std::function<int(const QString& title, const QString& text, int style)> show_box;
+  virtual int ShowBox(const QString& title, const QString& text, int style) = 0;
   // The frame closes (after a re-initialisation that set ExitRequest).
-  std::function<void()> close_frame;
+  virtual void CloseFrame() = 0;
   // RefreshDataWindows and the first inspector's redraw after a re-initialisation.
-  std::function<void()> refresh_data_windows;
+  virtual void RefreshDataWindows() = 0;
   // StepTextSelection of the selection window (a drag outside a window keeps scrolling).
-  std::function<void()> step_text_selection;
+  virtual void StepTextSelection() = 0;
   // The target's PC; false when there is none to show.
-  std::function<bool(uint32_t* pc)> read_pc;
-  // ReinitializeEnvironment (unset: the engine's).
-  std::function<void()> reinitialize;
+  virtual bool ReadPc(uint32_t* pc) = 0;
+  // ReinitializeEnvironment.
+  virtual void Reinitialize() = 0;
   // The status bar, null when there is none.
-  std::function<TVNStatusBar*()> status_bar;
-  // True while Ctrl and Alt are both held (unset: the keyboard's state now).
-  std::function<bool()> ctrl_alt_held;
+  virtual TVNStatusBar* StatusBar() = 0;
+  // True while Ctrl and Alt are both held.
+  virtual bool CtrlAltHeld() = 0;
+
+ protected:
+  ~HeartbeatServices() = default;
 };
-extern HeartbeatHooks HeartbeatServices;
 
 class THeartbeat {
  public:
+  explicit THeartbeat(HeartbeatServices& services) : services_(&services) {}
+
   // One tick; `owner` is the window whose timer fired (its plain ProcessKey is the fall-back
   // resume). While engine code is in use and waits (`engine_in_use`: a request being carried
   // out, a line request, a dialog opened from inside engine code) the tick does the window
@@ -74,9 +80,11 @@ class THeartbeat {
   void ShowPendingError();
   bool ShowErrorBoxes(uint16_t first_id, const std::string& first_text);
   void UpdateStatusLine();
+  int ShowBox(const QString& text, int style);
   void ShowStatusText(const QString& text, int style);
   void ResumeOnce(TMainWindow* owner);
 
+  HeartbeatServices* services_;  // never null
   uint32_t ticks_ = 0;
   uint16_t error_shown_ = 0;
   uint16_t last_busy_ = 0;
@@ -91,4 +99,3 @@ class THeartbeat {
   bool in_tick_ = false;
   bool gate_connected_ = false;
 };
-extern THeartbeat Heartbeat;

@@ -116,9 +116,10 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   close_pending_ = false;
   const char* check = std::getenv("VANTREL_PAINT_CHECK");
   CheckPaintAfterEveryYield(check && *check, true);
-  Heartbeat.Reset();
+  heartbeat_services_.set_frame(frame);
+  heartbeat_.Reset();
   HeartbeatGate = 1;
-  Heartbeat.ConnectIdleGate();
+  heartbeat_.ConnectIdleGate();
   WindowSide.ChildWindowsCreated = [] { return ChildWindowsCreated == 1; };
   WindowSide.OpensInspectors = [] { return true; };
 
@@ -165,7 +166,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
                                 modifiers & Qt::AltModifier);
     return RunHotKey(hot);
   };
-  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(Heartbeat.ticks()); };
+  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(QtWindowSide::Get().heartbeat().ticks()); };
   CellWindows.fixed_window_destroyed = [] { HeartbeatStopped = 1; };
   CellWindows.client_size = [] {
     const WindowSettingsRecord& client = WindowSettings[kClientRecord];
@@ -179,7 +180,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   };
   CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
   CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
-  CellWindows.count_tick = [] { Heartbeat.CountTick(); };
+  CellWindows.count_tick = [] { QtWindowSide::Get().heartbeat().CountTick(); };
   HistoryListDialog = [frame](ListDialogRequest& list) {
     return ChooseFromListWithDialog(frame, list);
   };
@@ -190,21 +191,6 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
                      kBoxStopOk);
   };
 
-  HeartbeatServices.show_box = [](const QString& title, const QString& text, int style) {
-    return ShowMessageBoxEx(title, text, style);
-  };
-  HeartbeatServices.close_frame = [frame] {
-    QMetaObject::invokeMethod(frame, [frame] { frame->close(); }, Qt::QueuedConnection);
-  };
-  HeartbeatServices.read_pc = [](uint32_t* pc) {
-    return ReadTargetPcForStatus && ReadTargetPcForStatus(pc);
-  };
-  HeartbeatServices.status_bar = [frame] { return frame->status_bar(); };
-  HeartbeatServices.refresh_data_windows = [] { RefreshListWindows(); };
-  // A drag outside its window keeps extending the selection.
-  HeartbeatServices.step_text_selection = [] {
-    if (TextSelection.SelectionWindow) StepTextSelection(TextSelection.SelectionWindow);
-  };
   // The menus' enabler pass opens the gate too.
   FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
   EngineWindows.update_code_title = [] {
@@ -257,7 +243,7 @@ void QtWindowSide::Uninstall() {
   ListWindowServeRequests = nullptr;
   OptionDialogParent = nullptr;
   EngineWindows = {};
-  HeartbeatServices = {};
+  heartbeat_services_.set_frame(nullptr);
   FrameCommandHooks.arm_heartbeat_gate = nullptr;
   HistoryListDialog = nullptr;
   OpenDialogHelp = nullptr;
@@ -464,7 +450,7 @@ void QtWindowSide::Tick() {
   if (auto* code = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode]))
     code->HandleTimer(engine_in_use, dialog_open);
   else
-    Heartbeat.HandleTimer(nullptr, engine_in_use, dialog_open);
+    heartbeat_.HandleTimer(nullptr, engine_in_use, dialog_open);
   UpdateDump();
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 
 #include "frontend/qt/bridge/engine_windows.h"
+#include "frontend/qt/bridge/heartbeat.h"
+#include "frontend/qt/bridge/qt_window_services.h"
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/window_side/window_side_host.h"
 
@@ -66,6 +68,8 @@ class QtWindowSide : public WindowSideHost {
   void FinishDump();
 
   bool close_pending() const { return close_pending_; }
+  // The heartbeat the side's timer ticks (over the side's own services).
+  THeartbeat& heartbeat() { return heartbeat_; }
 
   // Around every box of the program: while one is open the dump keeps being written (a box
   // opened by a heartbeat tick holds that tick's timer up), and once the last one closed the
@@ -125,6 +129,8 @@ class QtWindowSide : public WindowSideHost {
   void ScrollRegion(const ScrollRegionRequest& request) override;
 
   VN_Frame* frame_ = nullptr;
+  QtHeartbeatServices heartbeat_services_;
+  THeartbeat heartbeat_{heartbeat_services_};
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<QTimer> box_dump_timer_;
   std::unique_ptr<WindowDumpWriter> dump_;

@@ -59,29 +59,7 @@ class HeartbeatTest : public ::testing::Test {
       ++resumes_;
       if (engine_step_) engine_step_();
     };
-    HeartbeatServices = HeartbeatHooks{};
-    HeartbeatServices.show_box = [this](const QString& title, const QString& text, int style) {
-      boxes_.push_back({title, text, style});
-      if (in_box_) in_box_();
-      int answer = answers_.empty() ? 0 : answers_.front();
-      if (!answers_.empty()) answers_.erase(answers_.begin());
-      return answer;
-    };
-    HeartbeatServices.reinitialize = [this] {
-      ++reinitialisations_;
-      if (!errors_after_reinit_.empty()) {
-        PendingErrorId = errors_after_reinit_.front();
-        errors_after_reinit_.erase(errors_after_reinit_.begin());
-      }
-    };
-    HeartbeatServices.close_frame = [this] { ++closes_; };
-    HeartbeatServices.status_bar = [this] { return &bar_; };
-    HeartbeatServices.read_pc = [this](uint32_t* pc) {
-      *pc = pc_;
-      return true;
-    };
-    HeartbeatServices.ctrl_alt_held = [this] { return ctrl_alt_; };
-    Heartbeat.Reset();
+    heartbeat_.Reset();
     HeartbeatGate = 1;
     resumes_ = 0;
   }
@@ -89,18 +67,54 @@ class HeartbeatTest : public ::testing::Test {
     ResetWindowManager();
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     EngineWindows = EngineWindowHooks{};
-    HeartbeatServices = HeartbeatHooks{};
-    Heartbeat.Reset();
+    heartbeat_.Reset();
     PendingErrorId = 0;
     ExitRequest = 0;
   }
   void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) Heartbeat.HandleTimer(code_);
+    for (int i = 0; i < n; ++i) heartbeat_.HandleTimer(code_);
   }
 
   struct Box {
     QString title, text;
     int style;
+  };
+  // The heartbeat's services as the test arranges them: boxes answered from answers_, the
+  // re-initialisation posting the next of errors_after_reinit_, a status bar of the test's own.
+  class Services final : public HeartbeatServices {
+   public:
+    explicit Services(HeartbeatTest& test) : test_(test) {}
+    int ShowBox(const QString& title, const QString& text, int style) override {
+      test_.boxes_.push_back({title, text, style});
+      if (test_.in_box_) test_.in_box_();
+      int answer = test_.answers_.empty() ? 0 : test_.answers_.front();
+      if (!test_.answers_.empty()) test_.answers_.erase(test_.answers_.begin());
+      return answer;
+    }
+    void CloseFrame() override { ++test_.closes_; }
+    void RefreshDataWindows() override {}
+    void StepTextSelection() override {}
+    bool ReadPc(uint32_t* pc) override {
+      *pc = test_.pc_;
+      return true;
+    }
+    void Reinitialize() override {
+      if (reinitialize_exits) {
+        ExitRequest = 1;
+        return;
+      }
+      ++test_.reinitialisations_;
+      if (!test_.errors_after_reinit_.empty()) {
+        PendingErrorId = test_.errors_after_reinit_.front();
+        test_.errors_after_reinit_.erase(test_.errors_after_reinit_.begin());
+      }
+    }
+    TVNStatusBar* StatusBar() override { return &test_.bar_; }
+    bool CtrlAltHeld() override { return test_.ctrl_alt_; }
+    bool reinitialize_exits = false;
+
+   private:
+    HeartbeatTest& test_;
   };
   QMdiArea area_;
   TVNStatusBar bar_;
@@ -116,6 +130,8 @@ class HeartbeatTest : public ::testing::Test {
   int closes_ = 0;
   uint32_t pc_ = 0x00100234;
   bool ctrl_alt_ = false;
+  Services services_{*this};
+  THeartbeat heartbeat_{services_};
 };
 
 TEST_F(HeartbeatTest, AMessageStays50TicksAndTheWindowHintReturnsTwoTicksLater) {
@@ -234,7 +250,7 @@ TEST_F(HeartbeatTest, AnyOtherErrorAsksWhetherToReinitialiseUntilNoErrorIsLeft) 
   // A re-initialisation that ends the program closes the frame.
   boxes_.clear();
   answers_ = {kHeartbeatAnswerYes};
-  HeartbeatServices.reinitialize = [] { ExitRequest = 1; };
+  services_.reinitialize_exits = true;
   PendingErrorId = 800;
   Tick();
   EXPECT_EQ(closes_, 1);
@@ -248,11 +264,11 @@ TEST_F(HeartbeatTest, TicksWhileABoxIsOpenNeitherResumeNorOpenASecondBox) {
     if (nested) return;  // a second box would end here
     nested = true;
     PendingErrorId = 801;
-    uint32_t before = Heartbeat.ticks();
+    uint32_t before = heartbeat_.ticks();
     int resumes = resumes_;
     Tick(5);
     nested_resumes = resumes_ - resumes;
-    EXPECT_EQ(Heartbeat.ticks(), before + 5);
+    EXPECT_EQ(heartbeat_.ticks(), before + 5);
     PendingErrorId = 0;
   };
   PendingErrorId = 808;
@@ -262,7 +278,7 @@ TEST_F(HeartbeatTest, TicksWhileABoxIsOpenNeitherResumeNorOpenASecondBox) {
 }
 
 TEST_F(HeartbeatTest, TheGateClosesOnABusyChangeAndTheIdleEventLoopOpensIt) {
-  Heartbeat.ConnectIdleGate();
+  heartbeat_.ConnectIdleGate();
   Tick();
   ASSERT_EQ(resumes_, 1);
   // A command starts: the tick sees the busy state change and closes the gate behind it.
@@ -327,7 +343,7 @@ TEST_F(HeartbeatTest, WhileEngineCodeIsInUseATickKeepsTheStatusLineAndHoldsTheRe
     StatusMessageCode = kStatusCodeMessageText;
     std::snprintf(MessageText, sizeof MessageText, "refused %s", c.name);
     pc_ = pc += 4;
-    for (int i = 0; i < 12; ++i) Heartbeat.HandleTimer(code_, c.engine_in_use, c.dialog_open);
+    for (int i = 0; i < 12; ++i) heartbeat_.HandleTimer(code_, c.engine_in_use, c.dialog_open);
     EXPECT_EQ(bar_.message_text(), QString::fromLatin1("refused ") + QString::fromLatin1(c.name));
     EXPECT_EQ(bar_.pc_text(), QString::asprintf("%08X", pc));
     EXPECT_EQ(resumes_ > 0, c.goes_on) << resumes_;
@@ -354,10 +370,10 @@ TEST_F(HeartbeatTest, ATypedPasteIsFreedAndAStoppedHeartbeatDoesNothing) {
   Tick();
   EXPECT_EQ(PasteBlock, nullptr);
   HeartbeatStopped = 1;
-  uint32_t ticks = Heartbeat.ticks();
+  uint32_t ticks = heartbeat_.ticks();
   int resumes = resumes_;
   Tick(3);
-  EXPECT_EQ(Heartbeat.ticks(), ticks);
+  EXPECT_EQ(heartbeat_.ticks(), ticks);
   EXPECT_EQ(resumes_, resumes);
 }
 

@@ -74,7 +74,7 @@ class EngineWindowInputTest : public frametest::WindowSideTest {
   }
   // The heartbeat ticks on until a click no longer counts as the activating one.
   void LetTheActivationPass() {
-    for (int i = 0; i < 6; ++i) Heartbeat.CountTick();
+    for (int i = 0; i < 6; ++i) QtWindowSide::Get().heartbeat().CountTick();
   }
 };
 

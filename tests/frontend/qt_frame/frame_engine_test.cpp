@@ -657,7 +657,7 @@ TEST_F(WindowSideTest, CtrlWInTheCodeWindowWatchesTheGlobalAtTheCodeCursor) {
   code->view()->setFocus();
   // The click comes a moment after the activation, as a person's does: a click within the first
   // ticks after it only activates the window.
-  for (int i = 0; i <= kSelectionDelayTicks; ++i) Heartbeat.CountTick();
+  for (int i = 0; i <= kSelectionDelayTicks; ++i) QtWindowSide::Get().heartbeat().CountTick();
   QTest::mouseClick(code->view(), Qt::LeftButton, {},
                     QPoint(column * code->cell_width + code->cell_width / 2,
                            row * code->cell_height + code->cell_height / 2));
