@@ -30,6 +30,7 @@
 #include "frontend/qt/windows/register_window.h"
 #include "frontend/qt/windows/stack_window.h"
 #include "frontend/qt/windows/watch_window.h"
+#include "frontend/window_side/engine_session.h"
 #include "iowin/window/io_window.h"
 
 TPlainCellWindow::TPlainCellWindow(QWidget* client, const QString& title, int window_kind)
@@ -74,7 +75,7 @@ TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
 void RefreshWindowsAfterLoad() {
   ResetCodeWindowLocks();
   RefreshListWindows();
-  if (EngineWaitState == kEngineWaitKey) {
+  if (EngineSession::WaitsForKey()) {
     // The pane keeps the PC row of the last stop until it is drawn at the new PC. The request
     // uses the exchange buffer; what the window side keeps there stays.
     char saved[kTextExchangeBufferSize];
@@ -105,7 +106,7 @@ constexpr char kEngineFindNextKeys[] = "\x0c";
 
 bool EngineFindEnabled(bool again) {
   const bool free = (TargetRunState & kRunStateRunning) == 0 &&
-                    (EngineWaitState & kEngineWaitBusyBit) == 0;
+                    !EngineSession::Busy();
   return free && (!again || !FindDialogText().empty());
 }
 

@@ -13,6 +13,7 @@
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
+#include "frontend/window_side/engine_session.h"
 
 uint16_t HeartbeatGate = 0;
 uint16_t HeartbeatStopped = 0;
@@ -73,7 +74,7 @@ void THeartbeat::HandleTimer(TMainWindow* owner, bool engine_in_use, bool dialog
     ShowPendingError();
   }
   if (!tick_ends && !HeartbeatStopped) {
-    uint16_t busy = EngineWaitState & kEngineWaitBusyBit;
+    uint16_t busy = EngineSession::Busy() ? 1 : 0;
     if (busy != last_busy_) {
       last_busy_ = busy;
       HeartbeatGate = 0;  // until the event loop next goes idle

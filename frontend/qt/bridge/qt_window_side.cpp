@@ -41,6 +41,7 @@
 #include "frontend/qt/windows/memo_window.h"
 #include "frontend/qt/windows/memory_window.h"
 #include "frontend/qt/windows/sub_window.h"
+#include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
 
 bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
@@ -273,7 +274,7 @@ void QtWindowSide::ProcessKey() {
     ResumeEngine();
     Serve();
   } while (EngineCoroutineAlive() && !close_pending_ && PendingErrorId == 0 &&
-           (EngineWaitState & kEngineWaitKeyBit) == 0);
+           EngineSession::Yielded());
   --key_loop_depth_;
 }
 
@@ -478,7 +479,7 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
   SetScreenLayout(static_cast<uint16_t>(kind));
   // The panes' rows moved: both are drawn again where they now lie (the code pane through its
   // line request, the console from its scroll-back), while the engine waits at its prompt.
-  if (EngineWaitState == kEngineWaitKey && key_loop_depth_ == 0) {
+  if (EngineSession::WaitsForKey() && key_loop_depth_ == 0) {
     char saved[kTextExchangeBufferSize];
     std::memcpy(saved, TextExchangeBuffer, sizeof saved);
     RunLineRequest("", kRunLineRedrawCodePane);

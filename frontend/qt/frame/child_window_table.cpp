@@ -7,6 +7,7 @@
 
 #include "engine/command_phase.h"
 #include "engine/coroutine.h"
+#include "frontend/window_side/engine_session.h"
 #include "platform/clock.h"
 
 std::array<QMdiSubWindow*, window_kind::kCount> ChildWindowTable{};
@@ -159,7 +160,7 @@ void InjectCommandKey(uint16_t code) {
 void BreakWait() {
   vplatform::Clock& clock = vplatform::CurrentClock();
   uint32_t start = clock.NowMs();
-  while ((EngineWaitState & kEngineWaitBusyBit) != 0 && CurrentCodeWindowKind >= 0 &&
+  while (EngineSession::Busy() && CurrentCodeWindowKind >= 0 &&
          ChildWindowTable[CurrentCodeWindowKind] && PendingErrorId == 0 &&
          WindowManager.process_key) {
     KeyEventRecord.Character = kEsc;

@@ -14,6 +14,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/text/cp932_text.h"
+#include "frontend/window_side/engine_session.h"
 
 uint16_t HintMode = 2;
 CommandHooks FrameCommandHooks;
@@ -196,7 +197,7 @@ int WindowOfCommand(int id) {
 EnablerState CurrentEnablerState() {
   EnablerState state;
   state.target_running = CommandWords.target_running && CommandWords.target_running();
-  state.engine_busy = (EngineWaitState & kEngineWaitBusyBit) != 0;
+  state.engine_busy = EngineSession::Busy();
   state.inspector_open = !InspectorList.empty();
   state.active_kind = ActiveWindowIndex;
   state.program_named = LoadNameBuffer[0] != '\0';

@@ -103,7 +103,7 @@ extern uint16_t HintMode;
 // The words the enablers read, as they stand.
 struct EnablerState {
   bool target_running = false;    // TargetRunState bit 0
-  bool engine_busy = false;       // EngineWaitState bit 3
+  bool engine_busy = false;       // the engine session is busy
   bool inspector_open = false;    // InspectorList not empty
   int active_kind = 0;            // ActiveWindowIndex
   bool program_named = false;     // LoadNameBuffer not empty

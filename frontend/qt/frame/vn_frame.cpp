@@ -33,6 +33,7 @@
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/window_arrangement.h"
 #include "frontend/qt/text/cp932_text.h"
+#include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
 #include "system/system_initializer.h"
 
@@ -270,7 +271,7 @@ void VN_Frame::HandleCommand(int id) {
 
 void VN_Frame::ResumeStartingEngine() {
   ResumeEngine();
-  if (EngineWaitState == kEngineWaitKey) engine_reached_prompt_ = true;
+  if (EngineSession::WaitsForKey()) engine_reached_prompt_ = true;
 }
 
 void VN_Frame::ShowStartupError() {
@@ -293,10 +294,10 @@ void VN_Frame::SetupWindow() {
   if (ExitRequest != 0) return;
   CreateEngineCoroutine(SystemEngineMain);
   engine_started_ = true;
-  while (EngineWaitState != kEngineWaitKey) {
+  while (!EngineSession::WaitsForKey()) {
     ResumeStartingEngine();
     // An engine that ended or parked before its prompt never comes to it: the start fails.
-    if (!EngineCoroutineAlive() || EngineWaitState == kEngineWaitFinished ||
+    if (!EngineCoroutineAlive() || EngineSession::Finished() ||
         GuiRequest == kGuiEngineFinished) {
       std::string text = MessageBody();
       if (!text.empty()) text += "\n";

@@ -13,6 +13,7 @@
 #include "frontend/qt/dialogs/watch_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -28,7 +29,7 @@ TCODEWindow* CodeWindowOf(int kind) {
 }
 
 bool TargetRunning() { return (TargetRunState & kRunStateRunning) != 0; }
-bool EngineBusy() { return (EngineWaitState & kEngineWaitBusyBit) != 0; }
+bool EngineBusy() { return EngineSession::Busy(); }
 bool SourceView() { return CodeViewMode == kCodeViewSource; }
 
 bool ActiveIsCodeWindow() {

@@ -11,6 +11,7 @@
 #include "frontend/qt/cells/window_dump.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/window_side/engine_session.h"
 
 std::unique_ptr<std::string> PasteBlock;
 std::function<std::optional<std::string>(ListDialogRequest&)> HistoryListDialog;
@@ -108,7 +109,7 @@ bool TCMDWindow::CmPaste() {
 
 bool TCMDWindow::CePaste() const {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data && data->hasText() && (EngineWaitState & kEngineWaitBusyBit) == 0;
+  return data && data->hasText() && !EngineSession::Busy();
 }
 
 std::optional<std::string> TCMDWindow::ShowHistoryDialog(ListDialogRequest& request) {

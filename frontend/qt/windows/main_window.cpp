@@ -14,6 +14,7 @@
 #include "engine/window_side.h"
 #include "frontend/qt/cells/cell_text.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
 
 EngineWindowHooks EngineWindows;
@@ -222,7 +223,7 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainWindow::ProcessKey() {
   if (EngineWindows.resume_until_wait) EngineWindows.resume_until_wait();
-  if (ExitRequest != 0 || (EngineWaitState & 4) != 0) return;
+  if (ExitRequest != 0 || EngineSession::Finished()) return;
   PlaceCaret();
   if (EngineWindows.update_code_title) EngineWindows.update_code_title();
 }
