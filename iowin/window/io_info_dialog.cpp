@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 
 TIOEdit::TIOEdit(QWidget* parent) : QLineEdit(parent) { setFrame(false); }
 

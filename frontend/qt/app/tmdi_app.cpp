@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "frontend/qt/app/program_start.h"
+#include "frontend/qt/start/program_start.h"
 #include "frontend/qt/bridge/engine_windows.h"
 #include "frontend/qt/bridge/qt_window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 // The application object and the program's main function.
 #pragma once
-#include "frontend/qt/app/wrappers.h"
+#include "frontend/qt/wrappers/wrappers.h"
 
 class TMDICltNEW;
 class VN_Frame;

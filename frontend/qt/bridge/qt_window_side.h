@@ -17,7 +17,7 @@
 #include "frontend/qt/bridge/engine_windows.h"
 #include "frontend/qt/bridge/heartbeat.h"
 #include "frontend/qt/bridge/qt_window_services.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/window_side/window_side_host.h"
 
 class VN_Frame;

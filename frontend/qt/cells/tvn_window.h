@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "frontend/project/window_settings.h"
-#include "frontend/qt/app/wrappers.h"
+#include "frontend/qt/wrappers/wrappers.h"
 #include "frontend/qt/cells/cell_geometry.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 
 // One character row and one attribute row with which every window formats and draws a row.
 inline constexpr int kSharedLineSize = 512;

@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <functional>
 
-#include "frontend/qt/app/wrappers.h"
+#include "frontend/qt/wrappers/wrappers.h"
 
 class TMDICltNEW : public JMDIClient {
  public:

@@ -22,7 +22,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/window_commands.h"
-#include "frontend/qt/app/program_start.h"
+#include "frontend/qt/start/program_start.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
 #include "frontend/qt/frame/frame_menus.h"

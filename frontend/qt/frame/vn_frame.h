@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "frontend/project/project_file.h"
-#include "frontend/qt/app/wrappers.h"
+#include "frontend/qt/wrappers/wrappers.h"
 
 class TMDICltNEW;
 class TVNStatusBar;

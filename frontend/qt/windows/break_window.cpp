@@ -4,7 +4,7 @@
 #include <QAction>
 
 #include "engine/window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/frame/child_window_table.h"
 
 std::function<int()> BreakPointDialogHook;

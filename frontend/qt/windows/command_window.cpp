@@ -8,7 +8,7 @@
 #include <QMimeData>
 
 #include "engine/window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/window_side/engine_session.h"

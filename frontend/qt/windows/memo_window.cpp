@@ -16,7 +16,7 @@
 #include <cstring>
 
 #include "engine/window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "platform/host_files.h"

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frontend/qt/app/wrappers.h"
+#include "frontend/qt/wrappers/wrappers.h"
 #include "frontend/qt/cells/tvn_window.h"
 
 class QMenu;

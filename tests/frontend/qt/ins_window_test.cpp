@@ -25,7 +25,7 @@
 
 #include "engine/keys.h"
 #include "engine/window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/ins_dialogs.h"
 #include "frontend/qt/dialogs/vn_list_box.h"
 #include "frontend/qt/frame/child_window_table.h"

@@ -19,7 +19,7 @@
 
 #include "engine/window_side.h"
 #include "frontend/qt/cells/cell_text.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "iowin/defs/io_store.h"
 #include "iowin/window/io_info.h"
 #include "iowin/window/io_info_dialog.h"

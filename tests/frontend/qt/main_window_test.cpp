@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/windows/command_window.h"
 #include "tests/frontend/qt/window_records.h"
 

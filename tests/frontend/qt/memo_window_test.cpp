@@ -30,7 +30,7 @@
 #include <string>
 
 #include "engine/window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "tests/frontend/qt/window_records.h"

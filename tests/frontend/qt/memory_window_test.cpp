@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/dialogs/memory_dialogs.h"

@@ -21,7 +21,7 @@
 
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 
 namespace qttest {
 

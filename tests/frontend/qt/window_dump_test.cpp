@@ -1,5 +1,5 @@
 // The window dump's text and the writer that replaces the file.
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 
 #include <gtest/gtest.h>
 

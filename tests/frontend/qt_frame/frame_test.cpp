@@ -9,7 +9,7 @@
 
 #include "engine/shared_buffers.h"
 #include "frontend/project/window_settings.h"
-#include "frontend/qt/app/program_start.h"
+#include "frontend/qt/start/program_start.h"
 #include "frontend/qt/frame/vn_frame.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/shared_buffers.h"
-#include "frontend/qt/app/program_start.h"
+#include "frontend/qt/start/program_start.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

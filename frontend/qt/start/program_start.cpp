@@ -1,5 +1,5 @@
 // The program's start before any window exists.
-#include "frontend/qt/app/program_start.h"
+#include "frontend/qt/start/program_start.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,5 +1,5 @@
 // The window dump's text, its atomic writer and the beep counter.
-#include "frontend/qt/cells/window_dump.h"
+#include "frontend/qt/window_dump/window_dump.h"
 
 #include <fcntl.h>
 #include <unistd.h>
