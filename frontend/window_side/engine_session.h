@@ -32,3 +32,19 @@ class EngineSession {
   // other state the engine waits for the window side's next event.
   static bool Yielded() { return State() == EngineWait::kYielded; }
 };
+
+// The engine's life as the frame drives it: its start, each resume, its end. The window
+// program's bridge implements it over the engine coroutine.
+class EngineHost {
+ public:
+  virtual ~EngineHost() = default;
+  // Creates the engine: its first resume runs the engine's main from its start, on a stack of
+  // its own.
+  virtual void Start() = 0;
+  // Continues the engine until it yields again; nothing without a live engine.
+  virtual void Resume() = 0;
+  // Ends the engine and frees its stack; nothing without one.
+  virtual void End() = 0;
+  // True between Start and the engine's end (it returned, or End ran).
+  virtual bool Alive() const = 0;
+};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frontend/qt/start/program_start.h"
+#include "frontend/qt/bridge/engine_host.h"
 #include "frontend/qt/bridge/engine_windows.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/window_dump/window_dump.h"
@@ -122,7 +123,7 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
 
 void TMDIApp::InitMainWindow() {
   client_ = new TMDICltNEW;
-  frame_ = new VN_Frame(client_, kProductTitle);
+  frame_ = new VN_Frame(client_, kProductTitle, ProgramEngineHost());
   InstallFrameCommands(frame_, client_);
   status_bar_ = new TVNStatusBar;
   frame_->set_status_bar(status_bar_);

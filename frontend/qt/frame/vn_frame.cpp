@@ -35,7 +35,6 @@
 #include "frontend/qt/text/cp932_text.h"
 #include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
-#include "system/system_initializer.h"
 
 uint16_t ChildWindowsCreated = 0;
 TargetConnection FrameTargetConnection;
@@ -149,7 +148,8 @@ int ShowLibraryMessageBox(const QString& title, const QString& text, int style) 
 
 std::function<int(const QString&, const QString&, int)> ShowMessageBoxEx = ShowLibraryMessageBox;
 
-VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title) : client_(client) {
+VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title, EngineHost& engine)
+    : client_(client), engine_(engine) {
   setObjectName("frame");
   setWindowTitle(title);
   setWindowIcon(ProgramIcon("vantrel"));
@@ -270,7 +270,7 @@ void VN_Frame::HandleCommand(int id) {
 }
 
 void VN_Frame::ResumeStartingEngine() {
-  ResumeEngine();
+  engine_.Resume();
   if (EngineSession::WaitsForKey()) engine_reached_prompt_ = true;
 }
 
@@ -292,12 +292,12 @@ void VN_Frame::ShowStartupError() {
 
 void VN_Frame::SetupWindow() {
   if (ExitRequest != 0) return;
-  CreateEngineCoroutine(SystemEngineMain);
+  engine_.Start();
   engine_started_ = true;
   while (!EngineSession::WaitsForKey()) {
     ResumeStartingEngine();
     // An engine that ended or parked before its prompt never comes to it: the start fails.
-    if (!EngineCoroutineAlive() || EngineSession::Finished() ||
+    if (!engine_.Alive() || EngineSession::Finished() ||
         GuiRequest == kGuiEngineFinished) {
       std::string text = MessageBody();
       if (!text.empty()) text += "\n";
@@ -567,7 +567,7 @@ void VN_Frame::closeEvent(QCloseEvent* event) {
 void VN_Frame::GiveEngineCloseKey() {
   // A command that still runs takes the close key as the key that stops it; the next one
   // reaches the command line, where the engine saves its state file and parks.
-  for (int i = 0; i < kCloseKeyResumes && EngineCoroutineAlive() &&
+  for (int i = 0; i < kCloseKeyResumes && engine_.Alive() &&
                   GuiRequest != kGuiEngineFinished;
        ++i) {
     // The engine's error box (the state file that cannot be written, ...), as at any other time.
@@ -576,7 +576,7 @@ void VN_Frame::GiveEngineCloseKey() {
     GuiRequest = 0;
     KeyEventRecord.Character = 0;
     KeyEventRecord.KeyCode = kWindowShutDown;
-    ResumeEngine();
+    engine_.Resume();
   }
 }
 
@@ -595,7 +595,7 @@ void VN_Frame::HandleDestroy() {
     }
     GiveEngineCloseKey();
   }
-  if (engine_started_) DestroyEngineCoroutine();
+  if (engine_started_) engine_.End();
   // A frame that closed without its question (a failed later read) still disconnects.
   if (ExitRequest != 0 && engine_started_) CloseFrameTarget();
   if (SetupOnExitOption && RunSetupAtExit && ExitRequest) {

@@ -21,6 +21,7 @@
 
 #include "frontend/project/project_file.h"
 #include "frontend/qt/wrappers/wrappers.h"
+#include "frontend/window_side/engine_session.h"
 
 class TMDICltNEW;
 class TVNStatusBar;
@@ -81,8 +82,9 @@ struct FrameHooks {
 
 class VN_Frame : public JMDIFrame, public ProjectWindowSide {
  public:
-  // Places the frame and reads "%OPT" and "%SYS" (the target connection opens there).
-  VN_Frame(TMDICltNEW* client, const QString& title);
+  // Places the frame and reads "%OPT" and "%SYS" (the target connection opens there). The
+  // engine is started, resumed and ended through `engine`, which outlives the frame.
+  VN_Frame(TMDICltNEW* client, const QString& title, EngineHost& engine);
   ~VN_Frame() override;
 
   FrameHooks hooks;
@@ -164,6 +166,7 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   void FitToPlacedRectangle();
 
   TMDICltNEW* client_;
+  EngineHost& engine_;
   TVNStatusBar* status_bar_ = nullptr;
   bool first_paint_done_ = false;
   bool engine_started_ = false;

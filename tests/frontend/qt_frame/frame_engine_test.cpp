@@ -311,7 +311,7 @@ TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasRetur
 
 TEST_F(WindowSideTest, AFailedLaterReadClosesFromTheEventLoopAndTheStateFileIsStillSaved) {
   auto* client = new TMDICltNEW;
-  frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
+  frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
   QtWindowSide::Get().Install(frame_.get(), "");
   frame_->SetupWindow();
   ASSERT_TRUE(frame_->engine_reached_prompt());

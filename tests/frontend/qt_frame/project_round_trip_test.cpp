@@ -32,6 +32,7 @@
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/app/tmdi_app.h"
+#include "frontend/qt/bridge/engine_host.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -127,7 +128,7 @@ class ProjectRoundTripTest : public ::testing::Test {
   // The program's start as InitMainWindow makes it, up to its first paint.
   void Start() {
     auto* client = new TMDICltNEW;
-    frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
+    frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
     InstallFrameCommands(frame_.get(), client);
     auto* status = new TVNStatusBar;
     frame_->set_status_bar(status);

@@ -17,6 +17,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"
+#include "frontend/qt/bridge/engine_host.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
@@ -106,7 +107,7 @@ TEST_F(WindowSideBoxesTest, AConnectionFailureInTheFramesConstructorReachesTheBo
   QtWindowSide::Get().InstallBoxes("");
   TMDICltNEW* client = new TMDICltNEW;
   {
-    VN_Frame frame(client, kProductTitle);
+    VN_Frame frame(client, kProductTitle, ProgramEngineHost());
     EXPECT_EQ(ExitRequest, 1);
   }
   FrameTargetConnection = {};
@@ -170,7 +171,7 @@ TEST_F(WindowSideBoxesTest, AnOpenBoxIsInTheDumpWithItsIconUntilItCloses) {
 TEST_F(WindowSideBoxesTest, TheHeartbeatsSystemErrorBoxIsInTheDumpWhileOpen) {
   TMDICltNEW* client = new TMDICltNEW;
   directory_.WriteFile(kProjectFileName, "%SYS\r\n%END\r\n\x1A");
-  VN_Frame frame(client, kProductTitle);
+  VN_Frame frame(client, kProductTitle, ProgramEngineHost());
   ASSERT_EQ(ExitRequest, 0);
   QtWindowSide::Get().Install(&frame, directory_.PathOf("dump.txt"));
   PendingErrorId = 808;

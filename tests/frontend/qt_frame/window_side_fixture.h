@@ -21,6 +21,7 @@
 #include "engine/shared_buffers.h"
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"
+#include "frontend/qt/bridge/engine_host.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/list_dialogs.h"
@@ -83,7 +84,7 @@ class FrameEngineTest : public ::testing::Test {
   // A frame whose windows are plain MDI children.
   std::unique_ptr<VN_Frame> MakeFrame() {
     auto* client = new TMDICltNEW;
-    auto frame = std::make_unique<VN_Frame>(client, kProductTitle);
+    auto frame = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
     frame->hooks.create_window = [client](int kind, const QString& title) {
       auto* window = new QMdiSubWindow;
       window->setWidget(new QWidget);
@@ -116,7 +117,7 @@ class WindowSideTest : public FrameEngineTest {
   // The program's start up to its first paint, with the dump written to dump.txt.
   void Start() {
     auto* client = new TMDICltNEW;
-    frame_ = std::make_unique<VN_Frame>(client, kProductTitle);
+    frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
     frame_->set_status_bar(new TVNStatusBar);
     QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
     ReadTargetPcForStatus = [](uint32_t* pc) {

@@ -1,0 +1,18 @@
+// The engine host over the engine coroutine.
+#include "frontend/qt/bridge/engine_host.h"
+
+#include "engine/coroutine.h"
+#include "system/system_initializer.h"
+
+void EngineCoroutineHost::Start() { CreateEngineCoroutine(SystemEngineMain); }
+
+void EngineCoroutineHost::Resume() { ResumeEngine(); }
+
+void EngineCoroutineHost::End() { DestroyEngineCoroutine(); }
+
+bool EngineCoroutineHost::Alive() const { return EngineCoroutineAlive(); }
+
+EngineHost& ProgramEngineHost() {
+  static EngineCoroutineHost host;
+  return host;
+}
