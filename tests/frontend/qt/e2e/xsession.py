@@ -4,8 +4,8 @@ Starts Xvfb (1280x1024x24, keys without auto-repeat) on a display number it pick
 openbox on it (focus follows clicks and window-manager keys as on a desktop), and the program
 in a copy of the run set-up; drives it with xdotool as a person would, reads the clipboard with
 xclip, the window manager's stacking order with xprop and what the windows show through the
-window dump (VANTREL_WINDOW_DUMP). Pixels are read only by the grab tool, for colours at cell
-centres.
+window dump (VANTREL_WINDOW_DUMP). Pixels are read by the grab tool, for colours at cell
+centres, and by `ScreenReader` (the benchmarks' clock: when pixels change, never what they show).
 """
 import argparse
 import contextlib
@@ -75,6 +75,135 @@ def window_manager_running(display):
         return status == 0 and kind.value == window_type and items.value == 1
     finally:
         x11.XCloseDisplay(connection)
+
+
+class ScreenReader:
+    """The pixels of a rectangle of the screen of `display`, read through the X server's shared
+    memory extension into one segment (a read of the whole screen takes about a millisecond), so
+    that a benchmark can poll for the moment the screen changes. `grab()` gives the rectangle's
+    pixels as bytes, `rows` bytes per pixel row (`changed_rows` says which rows of two grabs
+    differ). Only for timing: what the pixels show is never read."""
+
+    class _Image(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("xoffset", ctypes.c_int), ("format", ctypes.c_int),
+                    ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                    ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+                    ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    class _Segment(ctypes.Structure):
+        _fields_ = [("shmseg", ctypes.c_ulong), ("shmid", ctypes.c_int),
+                    ("shmaddr", ctypes.c_void_p), ("readOnly", ctypes.c_int)]
+
+    def __init__(self, display, rect=None):
+        x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+        xext = ctypes.cdll.LoadLibrary("libXext.so.6")
+        libc = ctypes.CDLL(None, use_errno=True)
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        for name in ("XDefaultScreen", "XCloseDisplay"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p]
+        for name in ("XDefaultVisual", "XDefaultDepth", "XDisplayWidth", "XDisplayHeight"):
+            getattr(x11, name).argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XDefaultVisual.restype = ctypes.c_void_p
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xext.XShmQueryExtension.argtypes = [ctypes.c_void_p]
+        xext.XShmCreateImage.restype = ctypes.POINTER(self._Image)
+        xext.XShmCreateImage.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_uint,
+                                         ctypes.c_int, ctypes.c_void_p,
+                                         ctypes.POINTER(self._Segment), ctypes.c_uint,
+                                         ctypes.c_uint]
+        xext.XShmAttach.argtypes = [ctypes.c_void_p, ctypes.POINTER(self._Segment)]
+        xext.XShmDetach.argtypes = [ctypes.c_void_p, ctypes.POINTER(self._Segment)]
+        xext.XShmGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(self._Image), ctypes.c_int, ctypes.c_int,
+                                      ctypes.c_ulong]
+        libc.shmget.argtypes = [ctypes.c_int, ctypes.c_size_t, ctypes.c_int]
+        libc.shmat.restype = ctypes.c_void_p
+        libc.shmat.argtypes = [ctypes.c_int, ctypes.c_void_p, ctypes.c_int]
+        libc.shmdt.argtypes = [ctypes.c_void_p]
+        libc.shmctl.argtypes = [ctypes.c_int, ctypes.c_int, ctypes.c_void_p]
+        self._x11, self._xext, self._libc = x11, xext, libc
+        self._connection = x11.XOpenDisplay(display.encode())
+        if not self._connection:
+            raise RuntimeError("cannot open the display %s" % display)
+        self._image = None
+        try:
+            if not xext.XShmQueryExtension(self._connection):
+                raise RuntimeError("the X server has no shared memory extension")
+            screen = x11.XDefaultScreen(self._connection)
+            if rect is None:
+                rect = (0, 0, x11.XDisplayWidth(self._connection, screen),
+                        x11.XDisplayHeight(self._connection, screen))
+            self.rect = rect
+            self._root = x11.XDefaultRootWindow(self._connection)
+            self._segment = self._Segment()
+            zpixmap = 2
+            self._image = xext.XShmCreateImage(
+                self._connection, x11.XDefaultVisual(self._connection, screen),
+                x11.XDefaultDepth(self._connection, screen), zpixmap, None,
+                ctypes.byref(self._segment), rect[2], rect[3])
+            image = self._image.contents
+            self.rows = image.bytes_per_line
+            self.size = image.bytes_per_line * image.height
+            ipc_private, ipc_creat, ipc_rmid = 0, 0o1000, 0
+            self._segment.shmid = libc.shmget(ipc_private, self.size, ipc_creat | 0o600)
+            if self._segment.shmid < 0:
+                raise RuntimeError("shmget failed: errno %d" % ctypes.get_errno())
+            address = libc.shmat(self._segment.shmid, None, 0)
+            # The segment goes away once both sides have let go of it.
+            if address in (None, ctypes.c_void_p(-1).value):
+                libc.shmctl(self._segment.shmid, ipc_rmid, None)
+                raise RuntimeError("shmat failed: errno %d" % ctypes.get_errno())
+            self._segment.shmaddr = address
+            image.data = address
+            self._segment.readOnly = 0
+            attached = xext.XShmAttach(self._connection, ctypes.byref(self._segment))
+            x11.XSync(self._connection, 0)
+            libc.shmctl(self._segment.shmid, ipc_rmid, None)
+            if not attached:
+                raise RuntimeError("the X server did not attach the shared memory")
+        except Exception:
+            self.close()
+            raise
+
+    def grab(self):
+        """The rectangle's pixels now."""
+        all_planes = 0xFFFFFFFF
+        if not self._xext.XShmGetImage(self._connection, self._root, self._image, self.rect[0],
+                                       self.rect[1], all_planes):
+            raise RuntimeError("XShmGetImage failed")
+        return ctypes.string_at(self._segment.shmaddr, self.size)
+
+    def changed_rows(self, before, after):
+        """The first and the last pixel row (screen coordinates) in which two grabs differ, or
+        None when they are the same."""
+        if before == after:
+            return None
+        width = self.rows
+        rows = [r for r in range(len(after) // width)
+                if before[r * width:(r + 1) * width] != after[r * width:(r + 1) * width]]
+        return self.rect[1] + rows[0], self.rect[1] + rows[-1]
+
+    def close(self):
+        if self._connection:
+            if self._image is not None and self._segment.shmaddr:
+                self._xext.XShmDetach(self._connection, ctypes.byref(self._segment))
+                self._x11.XSync(self._connection, 0)
+                self._libc.shmdt(ctypes.c_void_p(self._segment.shmaddr))
+                self._x11.XFree.argtypes = [ctypes.c_void_p]
+                self._x11.XFree(ctypes.cast(self._image, ctypes.c_void_p))
+            self._x11.XCloseDisplay(self._connection)
+            self._connection = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 def check(condition, message):
