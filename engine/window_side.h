@@ -3,10 +3,11 @@
 // A window side drives the engine coroutine and carries out its requests; the console host
 // (frontend/console/headless_host.h) is one, the window front end will be the other. Neither
 // reaches into the engine past this header. The engine's own words come with the engine headers
-// it includes; what the target layer offers a window comes with the facades it includes, each
-// declared once by its owner (target/*_facade.h), and what symbols/ and iowin/ offer is declared
-// here, so that a window side never includes their headers (the records a window keeps:
-// engine/window_records.h).
+// it includes; what the target layer and the symbol side offer a window comes with the facades
+// it includes, each declared once by its owner (target/*_facade.h, symbols/*_facade.h) and
+// included by the owner's own headers, so that the compiler checks every definition against
+// the declaration a window side sees and a window side never includes the owners' headers (the
+// records a window keeps: engine/window_records.h). What iowin/ offers is declared here.
 //
 // Start, resume and end (engine/coroutine.h, engine/engine_main.h): CreateEngineCoroutine
 //   (EngineMain), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; OpenTarget and
@@ -42,8 +43,12 @@
 //   side enables and shows while it runs.
 // While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
 //   keys: a window side keeps them until the replay has ended.
-// The list windows' lines: the providers below, asked again at every paint (the window keeps
-//   no copy), one LineSource per kind in frontend/window_side/line_sources.h.
+// The list windows' lines: the providers of the facades, asked again at every paint (the window
+//   keeps no copy), one LineSource per kind in frontend/window_side/line_sources.h.
+// The facades: the target's state, access, registers, stack and back-trace, breakpoints, Memory
+//   window and trace history (target/); the code windows, the Watch and Local windows, the
+//   inspectors, a load's progress and the project directory, and the symbol look-ups
+//   (symbols/).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +70,12 @@
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
 #include "iowin/defs/io_records.h"
+#include "symbols/codepane/code_pane_facade.h"
+#include "symbols/data_facade.h"
+#include "symbols/inspect_facade.h"
+#include "symbols/load_facade.h"
+#include "symbols/readers/progress_facade.h"
+#include "symbols/storage/lookup_facade.h"
 #include "target/access/access_facade.h"
 #include "target/breakpoints/breakpoint_facade.h"
 #include "target/memory_commands/memory_facade.h"
@@ -87,23 +98,6 @@ inline constexpr int kGuiListDialogLineWord = 2;                // kGuiListDialo
 // runs (under RunUnderWindowTrap) when it gets the focus with the cursor in the other pane.
 void ToggleCodeCursor();
 
-// --- The code windows (symbols/codepane/code_pane.h, code_search.h) ---
-// Each code window keeps a CodeViewState of the pane and swaps it in when it becomes current.
-struct CodeViewState;
-void SaveRestoreCodeView(CodeViewState* state, bool restore);
-// A code window's own state record, and its end.
-CodeViewState* NewCodeViewState();
-void DeleteCodeViewState(CodeViewState* state);
-// The PC row's highlight taken off the pane (before its cells go into a snapshot).
-void ClearPcHighlight();
-// The title for the current code window, taken (null when there is no new one).
-const char* TakePendingCodeTitle();
-// The text search's lines (kGuiTextSearch): 0, or kNoSuchLine past the last line.
-uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line);
-// Nonzero once the loaded program has given source modules (symbols/storage/modules_lines.h):
-// without them the code windows offer neither the source view nor the module list.
-extern uint16_t HasSourceModules;
-
 // --- The option dialogs' values (target/registers/option_parsers.h, target/memory_commands/
 // masked_values.h and float_format.h, target/target_state.h), read at CommandCursor ---
 int MatchOptionKeyword(const char* keyword);
@@ -119,58 +113,6 @@ void FormatDouble(double value, char* buffer, size_t size, int digits);
 // hardware breaks, and the hook does nothing and answers 1.
 inline constexpr int kHardwareBreakWindowKey = 4;
 int HardwareBreakHook(int kind, int index);
-
-// --- The Watch and Local windows (symbols/watch_list.h, symbols/local_lines.h) ---
-// With this bit in n, GetWatchLineText and GetLocalLineText give the expression text of item n
-// instead of its line (symbols/data_lines.h: kItemTextRequest).
-inline constexpr uint32_t kLineItemText = 0x8000;
-// The watches there are (at most 16).
-int WatchCount();
-uint32_t RefreshWatchLines();
-void GetWatchLineText(char* out, size_t size, uint32_t n);
-int SetWatchItemExpand(int flag, uint32_t n);
-uint32_t RefreshLocalLines(uint32_t* top_line, uint32_t* cursor_row);
-void GetLocalLineText(char* out, size_t size, uint32_t n);
-int SetLocalItemExpand(int flag, uint32_t n);
-extern uint16_t LocalWindowOptions;
-// While the target runs, memory is read a line at a time through a one-line cache
-// (target/access/target_access.h); the Watch window's refresh empties it, so that the windows
-// refreshed after it read what the running program holds now.
-void InvalidateTargetReadCache();
-
-// --- The inspector's checks (symbols/ins_command.h) ---
-int CheckScalarExpression(const char* text);
-int CheckExpression(const char* text);
-int ParseAddressRangeText(const char* text, int32_t pair[2]);
-// "first" or "first,last": 1 a first index alone, 2 both; 0 refused (a last below the first).
-int ParseIndexRangeText(const char* text, int32_t* first, int32_t* last);
-
-// --- The data inspectors' values (symbols/ins_value.h) ---
-// What the last inspection printed, taken into a record the window keeps (opaque here; null when
-// nothing was printed): take it while kGuiInspect is served, or right after InspectChildLine.
-// Its lines, each formatted under a trap and capture of its own; InspectedShape is in
-// engine/window_records.h.
-struct InspectedValue;
-InspectedValue* TakeInspectedValue();
-void DeleteInspectedValue(InspectedValue* value);
-InspectedShape InspectedValueShape(const InspectedValue* value);
-const char* InspectedValueLocation(const InspectedValue* value);
-void UseInspectedScope(const InspectedValue* value);
-int FormatInspectedHeader(const InspectedValue* value, const char* expression, char* buffer,
-                          size_t size);
-int FormatInspectedMember(const InspectedValue* value, uint32_t member, char* buffer,
-                          size_t size);
-int FormatInspectedElement(const InspectedValue* value, int32_t index, char* buffer, size_t size);
-int InspectChildLine(const InspectedValue* value, int32_t index, char* line, size_t line_size,
-                     char* expression, size_t expression_size);
-
-// --- The progress dialog of a load (symbols/readers/transfer_progress.h) ---
-// The window side sets Progress.mode to kProgressDialogWanted before RunLineRequest's load,
-// shows done out of total while it runs and cancels with DownloadCancelled.
-extern ProgressState Progress;
-extern uint16_t DownloadCancelled;
-// The dialog's hooks the window side installs (symbols/download_progress.h).
-extern ProgressDialogHooks ProgressDialog;
 
 // --- The I/O window (iowin/io_database.h, iowin/io_register_access.h, iowin/defs/io_tree.h,
 //     io_parser.h, io_store.h, io_help.h; its records: iowin/defs/io_records.h) ---
@@ -209,24 +151,14 @@ size_t FormatIoValue(std::string_view format, uint32_t value, char* out, size_t 
 int ReadIoLayoutText(uint16_t element, char* buffer, size_t size);
 int WriteIoLayoutText(uint16_t element, const char* text);
 
-// --- The project directory (symbols/project_directory.h) ---
-extern char ProjectDirectory[kProjectDirectorySize];
-
-// --- The plug-in's services (target/access/target_access.h, target/registers/register_table.h,
-//     symbols/storage/symbol_table.h, modules_lines.h, target/run/run_control.h) ---
-// What the plug-in host's service table reaches: target memory (an access error aborts to the
-// restart point: run under RunUnderWindowTrap and test PendingErrorId), the register cache
-// (r0-r31, the PC at 32, then system register n at 33 + n), the symbol and source-line look-ups,
-// and whether a run the plug-in was told of is in progress. Its requests go to DeferredRequest
-// with its argument and TextExchangeBuffer (the file name), a stop to StopRequest, and the
-// status notices come through WindowSide.NotifyPluginStatus (PluginStatus).
-// 1 and the address of the global symbol of that name, else 0.
-int LookupSymbolAddress(const char* name, uint32_t* address);
-// The symbol at or below the address: 1 with its name and address, else 0.
-int SymbolNameBelow(uint32_t address, char* name, size_t size, uint32_t* symbol_address);
-// The file and line of the line beginning exactly at the address, or of the line at or below
-// it; null when there is none.
-const char* AddressToSourceLine(uint32_t address, uint32_t* line);
-const char* AddressToNearestLine(uint32_t address, uint32_t* line);
-// From a run's start until its stop has been processed.
+// --- The plug-in's services ---
+// What the plug-in host's service table reaches: target memory (target/access/access_facade.h;
+// an access error aborts to the restart point: run under RunUnderWindowTrap and test
+// PendingErrorId), the register cache (target/registers/register_facade.h: r0-r31, the PC at 32,
+// then system register n at 33 + n), the symbol and source-line look-ups
+// (symbols/storage/lookup_facade.h), and whether a run the plug-in was told of is in progress.
+// Its requests go to DeferredRequest with its argument and TextExchangeBuffer (the file name), a
+// stop to StopRequest, and the status notices come through WindowSide.NotifyPluginStatus
+// (PluginStatus).
+// From a run's start until its stop has been processed (target/run/run_control.h).
 bool PluginTargetRuns();

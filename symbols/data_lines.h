@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "symbols/data_facade.h"
 #include "symbols/value_printing.h"
 
 constexpr uint32_t kDataLineCount = 160;  // lines and items of a list
@@ -20,7 +21,7 @@ constexpr size_t kDataLineSize = 200;
 constexpr size_t kItemTextSize = 256;
 constexpr uint32_t kMaxExpansionLevel = 15;    // a child at this level is not expanded further
 constexpr size_t kExpandTextLimit = 64;        // a text this long or longer is not expanded
-constexpr uint32_t kItemTextRequest = 0x8000;  // line getters: the item's text, not its line
+// kItemTextRequest (line getters: the item's text, not its line): symbols/data_facade.h.
 
 // Item flags.
 constexpr uint8_t kItemExpanded = 0x01;

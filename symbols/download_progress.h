@@ -10,13 +10,13 @@
 #include <cstdint>
 
 #include "engine/window_records.h"
+#include "symbols/load_facade.h"
 
 // The load command chose the console form (a typed command).
 extern uint16_t ConsoleProgress;
 
-// The progress dialog of a window front end (a load it asked for, mode 1; the hooks' record is
-// in engine/window_records.h). Unset: there is no dialog, and nothing is shown until the end.
-extern ProgressDialogHooks ProgressDialog;
+// ProgressDialog, the progress dialog of a window front end (a load it asked for, mode 1):
+// symbols/load_facade.h. Unset: there is no dialog, and nothing is shown until the end.
 
 // Starts a display for the load of `text` (the file name as typed): 1, or 0 when a dialog was
 // wanted and could not be made (the mode then stays 1).

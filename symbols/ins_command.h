@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "symbols/inspect_facade.h"
+
 // InspectExpression modes.
 constexpr int kInspectOpenWindow = 0;    // an inspector window (GuiRequest 1)
 constexpr int kInspectPrintLine = 1;     // the inspect line on the console
@@ -41,21 +43,8 @@ int InspectExpression(int mode, uint32_t scope);
 // The inspect line of the last inspection: " (type)expression = value".
 const char* InspectLineText();
 
-// Read-only in InspectScope: 0 when the value can be stored (an integer, character, bool or
-// pointer object, or a float or double object), else 1.
-int CheckScalarExpression(const char* text);
-// With assignment allowed in InspectScope: 1 when it evaluated, else 0 with status message 1 of
-// kind 0 (the inspector's change command performs its assignment through it).
-int CheckExpression(const char* text);
-// "start" or "start,end" (the ',' outside quotes and brackets), both scalars in InspectScope:
-// pair {start, end + 1}, or {start, start} without an end. 0 with status message 1 of kind 0
-// when a part does not evaluate to a scalar or the end lies below the start (signed), else 1.
-int ParseAddressRangeText(const char* text, int32_t pair[2]);
-// An inspector's element range, "first" or "first,last", read as ParseAddressRangeText reads
-// it: 1 with a first index alone (`last` = `first`), 2 with both. A last index below the first is
-// refused, the one just below it too (which ParseAddressRangeText takes for the first alone):
-// 0 with status message 1 of kind 0.
-int ParseIndexRangeText(const char* text, int32_t* first, int32_t* last);
+// The inspector's checks (CheckScalarExpression, CheckExpression, ParseAddressRangeText,
+// ParseIndexRangeText): symbols/inspect_facade.h.
 
 // The INS command (the expression, with an optional scope after ',' as "?" takes it): engine
 // error 1 when it does not evaluate or names no variable of known scope.

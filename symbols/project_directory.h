@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/window_records.h"
+#include "symbols/load_facade.h"
 
-// kProjectDirectorySize: engine/window_records.h.
-extern char ProjectDirectory[kProjectDirectorySize];
+// ProjectDirectory (kProjectDirectorySize: engine/window_records.h): symbols/load_facade.h.
 
 // When ProjectDirectory is not empty and `name` is relative (it begins with '.', or has neither
 // a drive letter nor a leading '\' or '/'), puts the directory and a separator in front of it (no separator when the directory already ends in one). 1 when the

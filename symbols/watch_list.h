@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "symbols/data_facade.h"
 #include "symbols/data_lines.h"
 #include "symbols/storage/name_pool.h"
 #include "target/memory_commands/dump_command.h"
@@ -60,10 +61,5 @@ int AddWatchText(const char* text);
 // Watch n (0-based) into `buffer`: " n|" and the content, the mark column blank. 1 when it
 // shows a value. `request` receives what its value is (for the expansion).
 int FormatWatchLine(char* buffer, size_t size, int n, InspectRequestType* request);
-// Rebuilds the Watch lines; returns their count. While the target runs: one line, the message
-// that the target is running.
-uint32_t RefreshWatchLines();
-// The number of watches.
-int WatchCount();
-void GetWatchLineText(char* out, size_t size, uint32_t n);
-int SetWatchItemExpand(int flag, uint32_t n);
+// The Watch window's refresh, count, line texts and expansion toggle (RefreshWatchLines,
+// WatchCount, GetWatchLineText, SetWatchItemExpand): symbols/data_facade.h.

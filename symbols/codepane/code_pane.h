@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "engine/screen.h"
+#include "symbols/codepane/code_pane_facade.h"
 #include "symbols/source/source_files.h"
 
 constexpr int kCodeRowCount = 160;
@@ -109,9 +110,7 @@ inline auto& CodeRowEntries = CodePaneView.CodeRowEntries;
 inline auto& CodeRowMarks = CodePaneView.CodeRowMarks;
 inline auto& CurrentSourceFileName = CodePaneView.CurrentSourceFileName;
 inline const char*& PendingCodeTitle = CodePaneView.PendingCodeTitle;
-// The window side takes the title for the current code window: PendingCodeTitle, which becomes
-// null (null when there is no new title).
-const char* TakePendingCodeTitle();
+// TakePendingCodeTitle: symbols/codepane/code_pane_facade.h.
 
 void ResetCodePane();
 // The symbol-table reset's part: nothing shown, no current file, the ring and the located files
@@ -180,7 +179,7 @@ uint16_t PcSourceLineIn(const char* file);
 // --- Marks (code_pane_marks.cpp) ---
 
 void HighlightScreenLine(uint16_t row, uint8_t attribute);
-void ClearPcHighlight();
+// ClearPcHighlight: symbols/codepane/code_pane_facade.h.
 void ClearJumpHighlight();
 void MarkBreakpointRow(uint16_t row);
 void ShowCodeCursor();
@@ -197,10 +196,7 @@ void PushJumpHistory();
 // 0 at the end of the history.
 int StepJumpHistory(bool towards_newer);
 void InitJumpHistory();
-void SaveRestoreCodeView(CodeViewState* state, bool restore);
-// A code window's own state record (never saved yet), and its end.
-CodeViewState* NewCodeViewState();
-void DeleteCodeViewState(CodeViewState* state);
+// SaveRestoreCodeView, NewCodeViewState, DeleteCodeViewState: symbols/codepane/code_pane_facade.h.
 
 // --- Scrolling and the cursor (code_pane_scroll.cpp) ---
 

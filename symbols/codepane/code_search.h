@@ -9,14 +9,12 @@
 #include <cstdint>
 
 #include "engine/gui_request.h"
+#include "symbols/codepane/code_pane_facade.h"
 
 // The request block's words (SearchBlockWord) and kNoSuchLine: engine/gui_request.h.
 
 // The search: `flags` 3 repeats the last search; with bit 0 set the flags the pane kept from
 // its last search are added.
 void FindTextInCodePane(uint32_t flags);
-// The text of line `line` for the search (at most 1023 characters, also left in
-// CommandLineBuffer): the source view's line, the disassembly's next list row, or the
-// console's next ring line. 0, or 0xFFFF when there is no such line.
-uint16_t GetCodeLineText(char* buffer, size_t size, uint32_t line);
+// GetCodeLineText, the text of a line for the search: symbols/codepane/code_pane_facade.h.
 void ResetCodeSearch();

@@ -10,12 +10,10 @@
 #include <cstdint>
 
 #include "engine/window_records.h"
+#include "symbols/readers/progress_facade.h"
 
-// ProgressState and its modes: engine/window_records.h (the progress dialog reads them).
-extern ProgressState Progress;
-
-// Set by ESC while a transfer shows its progress; cleared when a display begins and ends.
-extern uint16_t DownloadCancelled;
+// Progress (ProgressState: engine/window_records.h) and DownloadCancelled, which the progress
+// dialog reads and sets: symbols/readers/progress_facade.h.
 
 // The display's percentage (ProgressPercent of the load command): shows p and returns 1 when
 // the transfer has been cancelled, else 0. The default shows nothing and answers from

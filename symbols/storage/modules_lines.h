@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "symbols/storage/lookup_facade.h"
 #include "symbols/storage/name_pool.h"
 
 constexpr uint32_t kModulesPerBlock = 19;
@@ -58,7 +59,7 @@ static_assert(sizeof(ModuleRecord) * kModulesPerBlock <= 0x8000);
 
 extern uint32_t ModuleCount;
 extern uint32_t CurrentModuleIndex;
-extern uint16_t HasSourceModules;     // a module was made since the last reset
+// HasSourceModules (a module was made since the last reset): symbols/storage/lookup_facade.h.
 extern uint16_t ModulesPending;       // modules wait for FinishModules
 extern uint16_t ModuleFallbackMatch;  // the last FindModuleByFileName matched without extension
 
@@ -114,12 +115,8 @@ ModuleRecord* FindModuleByFileName(const char* name, uint32_t start);
 // The first line at or after `line`: returns it, kNoLine when there is none, -1 when the file
 // is unknown.
 int32_t FindLineAddress(const char* file_name, uint32_t line, uint32_t* address);
-// The file name and line of the line record starting exactly at an address; null otherwise.
-// The name stays valid until the next call.
-const char* AddressToSourceLine(uint32_t address, uint32_t* line);
-// The file and line of the record at or below an address in the module that holds it; null
-// when no module holds it.
-const char* AddressToNearestLine(uint32_t address, uint32_t* line);
+// AddressToSourceLine (the line starting exactly at an address) and AddressToNearestLine (the
+// line at or below it): symbols/storage/lookup_facade.h.
 
 // The part of a path after the last '/', ':' or '\' (never the trail byte of a double-byte
 // character).

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "symbols/storage/lookup_facade.h"
 #include "symbols/storage/name_pool.h"
 
 struct SymbolRecord {
@@ -59,14 +60,11 @@ uint32_t FindSymbolByName(const char* name, int mode);
 // True when a search for `searched` in `mode` takes the stored name `stored` (the matching
 // rule of FindSymbolByName, without the hash chain).
 bool SymbolNameMatches(const char* searched, const char* stored, int mode);
-// FindSymbolByName in mode 0: 1 and the address when found, else 0.
-int LookupSymbolAddress(const char* name, uint32_t* address);
+// LookupSymbolAddress (FindSymbolByName in mode 0): symbols/storage/lookup_facade.h.
 // 1-based sorted position of the last symbol whose address is not above `address` (the last of
 // equal ones); 0 when there is none or the address lies outside the lowest and highest address.
 uint32_t FindSymbolBelow(uint32_t address);
-// The symbol FindSymbolBelow finds: 1 with its stored name (cut to size - 1 bytes, always
-// terminated) and its address, else 0 with neither touched.
-int SymbolNameBelow(uint32_t address, char* name, size_t size, uint32_t* symbol_address);
+// SymbolNameBelow, the symbol FindSymbolBelow finds: symbols/storage/lookup_facade.h.
 // 1 below LowestSymbolAddress, 2 above HighestSymbolAddress, else 0.
 int CompareSymbolRange(uint32_t address);
 // Brings the order up to date (first finishing pending modules). Returns 0, or 3 when a module's

@@ -1,6 +1,6 @@
-// What a window side does with the target access layer: the connection around the engine's life
-// and the plug-in's block accesses. The target access layer implements it; the window side
-// includes it through engine/window_side.h.
+// What a window side does with the target access layer: the connection around the engine's
+// life, the plug-in's block accesses and the running read cache. The target access layer
+// implements it; the window side includes it through engine/window_side.h.
 #pragma once
 #include <cstdint>
 
@@ -25,3 +25,8 @@ void WriteTargetBlock(const uint8_t* data, uint32_t address, uint16_t length);
 // True when every byte of the range lies in the memory map (the block accesses above do not
 // look at it; the commands' accesses do); the engine's words are left as they were.
 bool TargetRangeInMemoryMap(uint32_t address, uint32_t size);
+
+// While the target runs, memory is read a line at a time through a one-line cache; this empties
+// it (every write through this layer, the end of every command). The Watch window's refresh
+// empties it too, so that the windows refreshed after it read what the running program holds now.
+void InvalidateTargetReadCache();

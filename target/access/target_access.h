@@ -103,8 +103,8 @@ void ReportTvxError(int32_t code);
 // and go on); any other failure is one of the link.
 bool IsUnreadableMemoryCode(int32_t code);
 
-// Empties the running read cache (every write through this layer, the end of every command).
-void InvalidateTargetReadCache();
+// InvalidateTargetReadCache, which empties the running read cache (every write through this
+// layer, the end of every command): target/access/access_facade.h.
 
 // Called before the register engine, the unwinder, the disassembler and the plug-in services
 // read target tables or registers, and after the plug-in's register update. They do nothing.
