@@ -59,9 +59,11 @@ std::vector<uint16_t> MakeImage() {
   return image;
 }
 
-uint16_t ReadImageHalf(uint32_t address) {
+// Beyond the image the memory reads as all ones (no read fails).
+bool ReadImageHalf(uint32_t address, uint16_t* value) {
   uint32_t index = (address - kImageBase) / 2;
-  return index < g_image.size() ? g_image[index] : 0xFFFF;
+  *value = index < g_image.size() ? g_image[index] : 0xFFFF;
+  return true;
 }
 uint16_t NothingFailed() { return 0; }
 

@@ -155,6 +155,16 @@ uint32_t EvaluateAtCursor(const char** cursor) {
   return value.immediate;
 }
 
+bool EvaluateWholeText(const char* text, uint32_t* value) {
+  const int16_t saved_error = CommandError;
+  CommandError = 0;
+  const char* stop = text;
+  *value = EvaluateAtCursor(&stop);
+  const bool whole = CommandError == 0 && *stop == '\0';
+  CommandError = saved_error;
+  return whole;
+}
+
 void InstallEvaluator() {
   Symbols.BeginCommandLine = BeginCommandLine;
   Symbols.LastValueInRegister = LastValueLocation;

@@ -60,6 +60,9 @@ int EvaluateExpression(ValueRecord* value, uint32_t scope, const char* text, boo
 // to where the expression ended (the character that ended it, or the end). Returns the 32-bit
 // value; errors are in CommandError. The argument readers build on it.
 uint32_t EvaluateAtCursor(const char** cursor);
+// EvaluateAtCursor over the whole of `text`: true when it evaluates without an error and takes
+// all of the text. Reports through its result alone: CommandError is left as it was.
+bool EvaluateWholeText(const char* text, uint32_t* value);
 // The recursive parser at the evaluator's cursor: one operand and every operator taken below
 // `level`. Returns CommandError.
 int ParseExpression(ValueRecord* value, uint32_t level);

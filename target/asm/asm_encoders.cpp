@@ -8,14 +8,12 @@
 
 #include <cstring>
 
-#include "engine/messages.h"
 #include "target/disasm/disassembler.h"
 
 namespace {
 
-constexpr int16_t kEncoded = 0;
-constexpr int16_t kOutOfRange = 1;
-constexpr int16_t kRowDoesNotFit = 2;
+// The status of the encoding under way.
+EncodeStatus Status = EncodeStatus::kEncoded;
 
 constexpr uint16_t kMovImm5FirstValue = 0x0200;  // MOV imm5, reg2
 constexpr uint16_t kMoveaFirstValue = 0x0620;    // MOVEA imm16, reg1, reg2 (reg2 0: MOV imm32)
@@ -35,7 +33,7 @@ bool FitsSigned16(int32_t value) { return Fits(value, -0x8000, 0x7FFF); }
 void MarkTwoHalfwords() { W().second_state = 0xFFFF; }
 
 // Sets the encoder's failure status (a value out of range unless told otherwise).
-void Fail(int16_t status = kOutOfRange) { CommandError = status; }
+void Fail(EncodeStatus status = EncodeStatus::kOutOfRange) { Status = status; }
 
 bool RowNamed(const OpcodeRow* row, const char* name) {
   return std::strncmp(row->mnemonic, name, sizeof row->mnemonic) == 0;
@@ -90,12 +88,12 @@ void EncodeStore(bool even) {  // encoders 12 and 17: reg2, disp16[reg1]
 
 void EncodeShortLoad() {                                    // encoder 18: disp[ep], reg2
   int32_t limit = (W().hw1 & 0x07E0) == 0x0060 ? 16 : 128;  // SLD.BU, SLD.HU: 4 bits
-  if (Op(1) != kEpRegister || !Fits(Op(0), 0, limit - 1)) return Fail(kRowDoesNotFit);
+  if (Op(1) != kEpRegister || !Fits(Op(0), 0, limit - 1)) return Fail(EncodeStatus::kRowDoesNotFit);
   W().hw1 |= static_cast<uint16_t>((Field(2) << 11) | Field(0));
 }
 
 void EncodeShortStore() {  // encoder 19: reg2, disp[ep]
-  if (Op(2) != kEpRegister || !Fits(Op(1), 0, 127)) return Fail(kRowDoesNotFit);
+  if (Op(2) != kEpRegister || !Fits(Op(1), 0, 127)) return Fail(EncodeStatus::kRowDoesNotFit);
   W().hw1 |= static_cast<uint16_t>((Field(0) << 11) | Field(1));
 }
 
@@ -203,10 +201,7 @@ EncodedWords EncodeLongMove() {
   return {{{movhi, 2}, {movea, 2}}, 2};
 }
 
-}  // namespace
-
-EncodedWords EncodeOperands(const OpcodeRow* row, uint16_t condition) {
-  CommandError = kEncoded;
+EncodedWords EncodeByDecoder(const OpcodeRow* row, uint16_t condition) {
   InstructionWordsType& w = W();
   switch (row->decoder) {
     case 1: break;  // no operands
@@ -256,11 +251,11 @@ EncodedWords EncodeOperands(const OpcodeRow* row, uint16_t condition) {
     case 15: EncodeJump(0); break;
     case 16:  // LD.H, LD.W, LD.HU: bit 0 of hw2 is the sub-opcode bit
       EncodeLoad(true);
-      if (CommandError == kEncoded && RowNamed(row, "LD.W")) w.hw2 |= 1;
+      if (Status == EncodeStatus::kEncoded && RowNamed(row, "LD.W")) w.hw2 |= 1;
       break;
     case 17:  // ST.H, ST.W
       EncodeStore(true);
-      if (CommandError == kEncoded && RowNamed(row, "ST.W")) w.hw2 |= 1;
+      if (Status == EncodeStatus::kEncoded && RowNamed(row, "ST.W")) w.hw2 |= 1;
       break;
     case 18: EncodeShortLoad(); break;
     case 19: EncodeShortStore(); break;
@@ -300,4 +295,13 @@ EncodedWords EncodeOperands(const OpcodeRow* row, uint16_t condition) {
     default: Fail(); break;
   }
   return One(row);
+}
+
+}  // namespace
+
+EncodedWords EncodeOperands(const OpcodeRow* row, uint16_t condition) {
+  Status = EncodeStatus::kEncoded;
+  EncodedWords words = EncodeByDecoder(row, condition);
+  words.status = Status;
+  return words;
 }

@@ -13,11 +13,19 @@ struct EncodedInstruction {
   int length;
 };
 
+// What an encoder made of the operand values.
+enum class EncodeStatus : uint8_t {
+  kEncoded,        // the instruction words hold the row's instruction
+  kOutOfRange,     // a value does not fit its field
+  kRowDoesNotFit,  // the operands do not fit this row; the next row is tried
+};
+
 // What an encoder wrote: one instruction, or two (MOV written as MOVHI and MOVEA without the
-// V850E extensions).
+// V850E extensions), and whether it could.
 struct EncodedWords {
   EncodedInstruction part[2];
   int count;
+  EncodeStatus status = EncodeStatus::kEncoded;
 };
 
 // Encodes OperandValues into InstructionWords by the encoder of the row's decoder number.
@@ -25,6 +33,5 @@ struct EncodedWords {
 // second value, hw2 its second value AND second mask, no extra halfwords. `condition` is the
 // condition code of SETF, SASF and CMOV. DisassemblyAddress is the address of the line (branch
 // displacements are taken from it).
-// CommandError: 0 encoded; 1 a value does not fit its field; 2 the row does not fit (the next
-// one is tried).
+// The result's status tells whether the words hold the instruction.
 EncodedWords EncodeOperands(const OpcodeRow* row, uint16_t condition);

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
-#include "engine/messages.h"
 #include "engine/shared_buffers.h"
 #include "symbols/evaluator/evaluator.h"
 #include "target/asm/asm_names.h"
@@ -142,27 +141,18 @@ bool AssemblerOperandValue(const char* text, size_t length, uint32_t* value) {
   std::memcpy(expression, text, length);
   expression[length] = '\0';
   // The operand alone in command-argument mode; it must take all of it.
-  const int16_t saved_error = CommandError;
-  CommandError = 0;
-  const char* stop = expression;
-  *value = EvaluateAtCursor(&stop);
-  bool ok = CommandError == 0 && *stop == '\0';
-  CommandError = saved_error;
-  return ok;
+  return EvaluateWholeText(expression, value);
 }
 
-void ParseOperands(const char* text, OperandShape* shape) {
+bool ParseOperands(const char* text, OperandShape* shape) {
   shape->count = 0;
   int values = 0;
   const char* p = text;
   for (;;) {
     while (*p && IsBlankOrControl(static_cast<unsigned char>(*p))) ++p;
-    if (!*p) return;
+    if (!*p) return true;
     OperandItem item;
-    if (shape->count == kMaxOperandItems || !ReadOperandItem(p, &item)) {
-      CommandError = 1;
-      return;
-    }
+    if (shape->count == kMaxOperandItems || !ReadOperandItem(p, &item)) return false;
     shape->code[shape->count++] = item.code;
     if (item.has_value) OperandValues[values++] = item.value;
     p += item.length;

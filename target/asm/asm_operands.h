@@ -41,8 +41,8 @@ struct OperandShape {
 bool AssemblerOperandValue(const char* text, size_t length, uint32_t* value);
 
 // Parses the operand text into `shape` and, for registers and values, OperandValues in order.
-// CommandError := 1 for text that no token accepts or for more than kMaxOperandItems items.
-void ParseOperands(const char* text, OperandShape* shape);
+// False for text that no token accepts or for more than kMaxOperandItems items.
+bool ParseOperands(const char* text, OperandShape* shape);
 
 // The number of the first operand template whose codes equal the shape exactly; -1 when none.
 // The empty shape is template 0.

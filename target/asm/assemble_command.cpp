@@ -132,9 +132,10 @@ uint32_t StoreDataLine(const char* values, uint16_t letter, uint32_t address) {
 // An instruction line: assembled and written, or "?" and the same address again.
 uint32_t StoreInstructionLine(const char* text, uint32_t address) {
   DisassemblyAddress = address;
-  AssembleLine(text);
-  if (CommandError) {
-    CommandError = 0;
+  const bool assembled = AssembleLine(text);
+  // The verified writes below report through the error word: it starts clear.
+  CommandError = 0;
+  if (!assembled) {
     ConsolePutString("\n?");
     return address;
   }

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/messages.h"
 #include "target/asm/asm_encoders.h"
 #include "target/asm/asm_names.h"
 #include "target/asm/asm_operands.h"
@@ -17,10 +16,6 @@
 #include "target/disasm/opcode_table.h"
 
 namespace {
-
-constexpr int16_t kStatusDone = 0;
-constexpr int16_t kStatusError = 1;
-constexpr int16_t kStatusNextRow = 2;
 
 // Longer than any row name with a condition behind it; a longer mnemonic fits no row.
 constexpr size_t kMnemonicTextSize = 16;
@@ -97,30 +92,28 @@ bool DecodesAsEncoded(const EncodedWords& encoded) {
   }
   InstructionWords = words;
   DisassemblyAddress = address;
-  CommandError = kStatusDone;
   return same;
 }
 
-// Searches one table; kStatusDone with the words encoded, else kStatusError.
-int16_t SearchTable(const OpcodeRow* table, const char* mnemonic, int operand_template) {
+// Searches one table; true with the words encoded.
+bool SearchTable(const OpcodeRow* table, const char* mnemonic, int operand_template) {
   for (const OpcodeRow* row = table; row->first_mask != 0; ++row) {
     uint16_t condition = 0;
     if (!RowFits(row, mnemonic, operand_template, &condition)) continue;
     StartWords(row);
     EncodedWords encoded = EncodeOperands(row, condition);
-    if (CommandError == kStatusNextRow) continue;
-    if (CommandError == kStatusError) return kStatusError;
+    if (encoded.status == EncodeStatus::kRowDoesNotFit) continue;
+    if (encoded.status == EncodeStatus::kOutOfRange) return false;
     if (!DecodesAsEncoded(encoded)) continue;
     CurrentOpcodeRow = row;
-    return kStatusDone;
+    return true;
   }
-  return kStatusError;
+  return false;
 }
 
 }  // namespace
 
-void AssembleLine(const char* text) {
-  CommandError = kStatusDone;
+bool AssembleLine(const char* text) {
   InstructionWords.extra_count = 0;
   const char* p = text;
   while (*p && IsBlankOrControl(static_cast<unsigned char>(*p))) ++p;
@@ -133,35 +126,22 @@ void AssembleLine(const char* text) {
       mnemonic[length] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[length])));
     }
   }
-  if (length == 0 || length >= sizeof mnemonic) {
-    CommandError = kStatusError;
-    return;
-  }
+  if (length == 0 || length >= sizeof mnemonic) return false;
 
   int operand_template = 0;
   OperandShape shape = {};
-  ParseOperands(p + length, &shape);
-  if (CommandError) {
-    CommandError = kStatusError;
-    return;
-  }
+  if (!ParseOperands(p + length, &shape)) return false;
   operand_template = FindOperandTemplate(shape);
-  if (operand_template < 0) {
-    CommandError = kStatusError;
-    return;
-  }
+  if (operand_template < 0) return false;
   CurrentTemplateNumber = static_cast<uint16_t>(operand_template);
 
   // The V850E rows first; whatever ends their search, the base rows are tried after them.
   const bool v850e = CpuFeatures & kCpuFeatureV850e;
   for (int table = v850e ? 0 : 1; table < 2; ++table) {
-    if (SearchTable(OpcodeTable[table], mnemonic, operand_template) == kStatusDone) {
-      CommandError = kStatusDone;
-      return;
-    }
+    if (SearchTable(OpcodeTable[table], mnemonic, operand_template)) return true;
   }
   InstructionWords = {};
-  CommandError = kStatusError;
+  return false;
 }
 
 int AssembledLength() {

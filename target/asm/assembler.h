@@ -6,11 +6,11 @@
 #include <cstdint>
 
 // Assembles `text` (mnemonic and operands) as the instruction at DisassemblyAddress.
-// Success: CommandError 0, InstructionWords holds the halfwords (hw1; hw2 when the
-// second-halfword state is nonzero; hw3 and hw4 by the extra-halfword count). Failure:
-// CommandError 1 (unknown mnemonic, operand text, operand shape or register, a value that does
-// not fit, or no row of that mnemonic for those operands).
-void AssembleLine(const char* text);
+// True when it assembles: InstructionWords holds the halfwords (hw1; hw2 when the
+// second-halfword state is nonzero; hw3 and hw4 by the extra-halfword count). False for an
+// unknown mnemonic, operand text, operand shape or register, a value that does not fit, or no
+// row of that mnemonic for those operands. The commands' error words are left alone.
+bool AssembleLine(const char* text);
 
 // The length in halfwords (1 to 4) of what AssembleLine put into InstructionWords.
 int AssembledLength();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/console_output.h"
+#include "engine/messages.h"
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disasm_text.h"
 #include "target/disasm/disassembler.h"
@@ -16,10 +17,11 @@ size_t FormatDisassemblyLine(bool text_only, char* line, size_t size) {
   char spare[kDisassemblyTextSize];
   const bool in_place = size > kTextColumn;
   char* text = in_place ? line + kTextColumn : spare;
-  size_t text_length = 0;
-  int length = DisassembleInstructionText(
-      CodeViewAddress, text, in_place ? size - kTextColumn : sizeof spare, &text_length);
-  size_t line_length = kTextColumn + text_length;
+  const DisasmResult result =
+      DisassembleAt(CodeViewAddress, text, in_place ? size - kTextColumn : sizeof spare);
+  ReportDisassemblyStatus(result.status);
+  const int length = result.halfwords;
+  size_t line_length = kTextColumn + result.text_length;
 
   const InstructionWordsType& w = InstructionWords;
   char columns[kTextColumn + 1];
@@ -46,6 +48,11 @@ size_t FormatDisassemblyLine(bool text_only, char* line, size_t size) {
   CodeViewAddress += 2 * static_cast<uint32_t>(length);
   if (!text_only) ConsolePutString(line);
   return line_length;
+}
+
+void ReportDisassemblyStatus(DisasmStatus status) {
+  if (status == DisasmStatus::kDecoded) CommandError = 0;
+  if (status == DisasmStatus::kNoRow) CommandError = 1;
 }
 
 int PrintAddressLabelLine(uint32_t address, bool allow_offset) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "target/disasm/disassembler.h"
+
 // The address of the next instruction to list; the listing commands use it as their position.
 extern uint32_t CodeViewAddress;
 
@@ -15,7 +17,12 @@ constexpr size_t kDisassemblyLineSize = 21 + 201;
 // line's length (the place of its NUL), so that a caller collecting lines needs no strlen.
 // Columns: 0-7 the address, 9-12 hw1, 13-16 hw2 (blank for a one-halfword instruction),
 // 17-18 ".." for three or four halfwords, the text from column 21.
+// The engine's error word is left as ReportDisassemblyStatus leaves it.
 size_t FormatDisassemblyLine(bool text_only, char* line, size_t size);
+
+// What a command that shows a disassembled instruction leaves in CommandError: 0 after an
+// instruction, 1 after "????" (no row matches), unchanged after "???" (unreadable memory).
+void ReportDisassemblyStatus(DisasmStatus status);
 
 // Starts a new console line with the label of `address` and ":"; 1 when a label was printed,
 // 0 (and nothing printed) when the address has none.

@@ -10,7 +10,6 @@
 #include "engine/messages.h"
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disasm_text.h"
-#include "target/target_state.h"
 
 InstructionWordsType InstructionWords = {};
 uint32_t DisassemblyAddress = 0;
@@ -24,9 +23,8 @@ const OpcodeRow* CurrentOpcodeRow = nullptr;
 
 namespace {
 
-constexpr int16_t kStatusMatched = 0;
-constexpr int16_t kStatusNoRow = 1;
-constexpr int16_t kStatusRejected = 2;
+// Set by a format decoder when the row's code is another instruction's (the search goes on).
+bool RowRejected = false;
 
 // The rows of the search (the V850E table, then the base table) that can match a first
 // halfword with a given opcode field, hw1 bits 10-5, in search order. Every row constrains
@@ -176,7 +174,7 @@ void DecodeShortLoad() {  // decoder 18
   if ((hw1 & 0x07E0) == 0x0060) {  // SLD.BU, SLD.HU
     OperandValues[0] = hw1 & 0x0F;
     // With reg2 = 0 these codes are JMP [reg1] (SLD.B, SLD.H and SLD.W into r0 are loads).
-    if (Reg2() == 0) CommandError = kStatusRejected;
+    if (Reg2() == 0) RowRejected = true;
   }
 }
 
@@ -286,7 +284,7 @@ void RunDecoder(uint16_t decoder) {
       break;
     case 14:  // SETF, SASF
       if (w.hw2 != 0x0000 && w.hw2 != 0x0200) {
-        CommandError = kStatusRejected;
+        RowRejected = true;
         break;
       }
       op[0] = Reg2();
@@ -363,17 +361,14 @@ void AppendSignedValue(TextCursor& out, int32_t value) {
     FormatHexValue(static_cast<uint32_t>(value), out);
   }
   uint32_t address = static_cast<uint32_t>(value);
-  if (CalltFlag && !(TargetRunState & kRunStateRunning) && DisasmServices.register_value &&
+  if (CalltFlag && !DisasmTargetRuns() && DisasmServices.register_value &&
       DisasmServices.read_target_half) {
     if (DisasmServices.begin_target_read) DisasmServices.begin_target_read();
     uint32_t ctbp = DisasmServices.register_value(kRegisterSlotCtbp);
-    // A failed table read shows no target, and its error must not spill onto the next fetch.
-    uint16_t saved_error = TargetAccessError;
-    TargetAccessError = 0;
-    uint16_t entry = DisasmReadHalf(ctbp + 2 * static_cast<uint32_t>(value));
-    bool failed = TargetAccessError != 0 || DisasmReadFailed();
-    TargetAccessError = saved_error;
-    if (!failed) {
+    // A failed table read shows no target.
+    uint16_t entry = 0;
+    bool read = DisasmReadHalf(ctbp + 2 * static_cast<uint32_t>(value), &entry);
+    if (read && !DisasmReadFailed()) {
       address = ctbp + entry;
       CursorAppend(out, " ; ");
       FormatHexValue(address, out);
@@ -582,19 +577,24 @@ int WriteUnreadable(TextCursor& out, bool fetched) {
   return 1;
 }
 
-// DisassembleInstruction into a cursor that holds "".
-int DisassembleInto(uint32_t address, TextCursor& out) {
+// DisassembleWords into a cursor that holds "".
+DisasmResult DisassembleInto(uint32_t address, TextCursor& out) {
   const OpcodeRow* matched = DecodeInstructionWords(address);
   if (!matched) {
     CursorAppend(out, "????");
-    return 1;
+    return {1, out.length, DisasmStatus::kNoRow};
   }
   AppendMnemonic(out, matched);
   if (CurrentTemplateNumber != 0) {
     CursorAppendChar(out, '\t');
     AppendOperandText(out);
   }
-  return DecodedInstructionLength();
+  return {DecodedInstructionLength(), out.length, DisasmStatus::kDecoded};
+}
+
+DisasmResult Unreadable(TextCursor& out, bool fetched) {
+  int halfwords = WriteUnreadable(out, fetched);
+  return {halfwords, out.length, DisasmStatus::kUnreadable};
 }
 
 }  // namespace
@@ -610,50 +610,42 @@ void AppendConditionName(uint16_t code) {
   CurrentMnemonic = MnemonicBuffer;
 }
 
-void FetchInstructionWords(uint32_t address) {
-  uint16_t saved_error = TargetAccessError;
-  TargetAccessError = 0;
-  InstructionWords.hw1 = DisasmReadHalf(address);
+bool FetchInstructionWords(uint32_t address) {
+  InstructionWordsType& w = InstructionWords;
+  bool read = DisasmReadHalf(address, &w.hw1);
   if (DisasmReadFailed()) {
-    InstructionWords.hw2 = 0;
-    return;
+    w.hw2 = 0;
+    return false;
   }
-  InstructionWords.hw2 = DisasmReadHalf(address + 2);
-  InstructionWords.hw3 = DisasmReadHalf(address + 4);
-  InstructionWords.hw4 = DisasmReadHalf(address + 6);
-  TargetAccessError |= saved_error;
+  // All four are read even when one fails: the listing shows the words as read.
+  read &= DisasmReadHalf(address + 2, &w.hw2);
+  read &= DisasmReadHalf(address + 4, &w.hw3);
+  read &= DisasmReadHalf(address + 6, &w.hw4);
+  return read;
+}
+
+DisasmResult DisassembleAt(uint32_t address, char* text, size_t size) {
+  TextCursor out = MakeTextCursor(text, size);
+  // While a failed read stands nothing is read.
+  if (DisasmReadFailed()) return Unreadable(out, false);
+  if (!FetchInstructionWords(address) || DisasmReadFailed()) return Unreadable(out, true);
+  return DisassembleInto(address, out);
 }
 
 int DisassembleInstructionText(uint32_t address, char* text, size_t size, size_t* text_length) {
-  TextCursor out = MakeTextCursor(text, size);
-  int halfwords;
-  if (DisasmReadFailed()) {
-    halfwords = WriteUnreadable(out, false);
-  } else {
-    FetchInstructionWords(address);
-    if (TargetAccessError) {
-      TargetAccessError = 0;
-      halfwords = WriteUnreadable(out, true);
-    } else if (DisasmReadFailed()) {
-      halfwords = WriteUnreadable(out, true);
-    } else {
-      halfwords = DisassembleInto(address, out);
-    }
-  }
-  *text_length = out.length;
-  return halfwords;
+  const DisasmResult result = DisassembleAt(address, text, size);
+  *text_length = result.text_length;
+  return result.halfwords;
 }
 
 int DisassembleInstructionText(uint32_t address, char* text, size_t size) {
-  size_t text_length;
-  return DisassembleInstructionText(address, text, size, &text_length);
+  return DisassembleAt(address, text, size).halfwords;
 }
 
 const OpcodeRow* DecodeInstructionWords(uint32_t address) {
   DisassemblyAddress = address;
   InstructionWords.extra_count = 0;
   CalltFlag = 0;
-  CommandError = kStatusMatched;
 
   RowIndexTable& index = RowIndex();
   const int mode = (CpuFeatures & kCpuFeatureV850e) ? 0 : 1;
@@ -686,14 +678,11 @@ const OpcodeRow* DecodeInstructionWords(uint32_t address) {
     CurrentOpcodeRow = row;
     CurrentMnemonic = row->mnemonic;
     CurrentTemplateNumber = candidate.operand_template;
+    RowRejected = false;
     RunDecoder(candidate.decoder);
-    if (CommandError == kStatusRejected) {
-      CommandError = kStatusMatched;
-      continue;
-    }
+    if (RowRejected) continue;
     return row;
   }
-  CommandError = kStatusNoRow;
   InstructionWords.second_state = 0;
   return nullptr;
 }
@@ -702,7 +691,11 @@ int DecodedInstructionLength() {
   return InstructionWords.second_state ? 2 + InstructionWords.extra_count : 1;
 }
 
-int DisassembleInstruction(uint32_t address, char* text, size_t size) {
+DisasmResult DisassembleWords(uint32_t address, char* text, size_t size) {
   TextCursor out = MakeTextCursor(text, size);
   return DisassembleInto(address, out);
+}
+
+int DisassembleInstruction(uint32_t address, char* text, size_t size) {
+  return DisassembleWords(address, text, size).halfwords;
 }

@@ -32,20 +32,38 @@ extern const OpcodeRow* CurrentOpcodeRow;
 // A text of one console line always fits in a buffer of this size.
 constexpr size_t kDisassemblyTextSize = 201;
 
-// Reads hw1 to hw4 at address, +2, +4 and +6 through the target access layer.
-void FetchInstructionWords(uint32_t address);
-// Fetches and disassembles; "???" and 1 when the memory cannot be read.
+// What a disassembly found. The disassembler reports only through its results: it leaves the
+// commands' error words alone, and the commands that show its text decide what a result means
+// to them.
+enum class DisasmStatus : uint8_t {
+  kDecoded,     // a row matched
+  kNoRow,       // no row matches the halfwords: "????"
+  kUnreadable,  // the memory could not be read: "???"
+};
+struct DisasmResult {
+  int halfwords;       // the instruction's length, 1 to 4 (1 for "???" and "????")
+  size_t text_length;  // what strlen would say of the text written
+  DisasmStatus status;
+};
+
+// Reads hw1 to hw4 at address, +2, +4 and +6 through the disassembler's services (after a
+// failed driver read of hw1 no more: hw2 is then 0). False when one of them cannot be read.
+bool FetchInstructionWords(uint32_t address);
+// Fetches and disassembles; "???" (kUnreadable) when the memory cannot be read.
+DisasmResult DisassembleAt(uint32_t address, char* text, size_t size);
+// DisassembleAt's length in halfwords.
 int DisassembleInstructionText(uint32_t address, char* text, size_t size);
 // The same, and the length of the text written (what strlen would say).
 int DisassembleInstructionText(uint32_t address, char* text, size_t size, size_t* text_length);
-// Disassembles the halfwords already in InstructionWords as the instruction at `address`.
-// "????" and 1 when no row matches (CommandError is left at 1). Returns the length in
-// halfwords (1 to 4).
+// Disassembles the halfwords already in InstructionWords as the instruction at `address`;
+// "????" (kNoRow) when no row matches.
+DisasmResult DisassembleWords(uint32_t address, char* text, size_t size);
+// DisassembleWords' length in halfwords (1 to 4).
 int DisassembleInstruction(uint32_t address, char* text, size_t size);
 
-// The row search and format decoder of DisassembleInstruction without the text: matches the
+// The row search and format decoder of DisassembleWords without the text: matches the
 // halfwords in InstructionWords as the instruction at `address` and fills the operand values,
-// mnemonic and template. Returns the matched row, or null (CommandError 1) when none matches.
+// mnemonic and template. Returns the matched row, or null when none matches.
 // Reads nothing from the target; the line assembler uses it to check what it encoded.
 const OpcodeRow* DecodeInstructionWords(uint32_t address);
 // The length in halfwords (1 to 4) of the instruction DecodeInstructionWords matched.

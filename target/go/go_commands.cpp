@@ -293,7 +293,7 @@ void ShowStopPosition(int flags) {
   }
   if (!PrintAddressLabelLine(pc, true)) ConsolePutChar('\n');
   char text[kDisassemblyTextSize];
-  DisassembleInstructionText(pc, text, sizeof text);
+  ReportDisassemblyStatus(DisassembleAt(pc, text, sizeof text).status);
   ConsolePutChar('\t');
   ConsolePutString(text);
   PrintStopSourceLine();

@@ -115,9 +115,9 @@ TEST(SystemInitializerTest, TheInstallGivesTheCommandsTheOwnersFunctions) {
        reinterpret_cast<const void*>(&SymbolLabelForAddress)},
       {"Shell.FetchInputLine", [] { return reinterpret_cast<const void*>(Shell.FetchInputLine); },
        reinterpret_cast<const void*>(&FetchInputLine)},
-      {"DisasmServices.read_target_half",
-       [] { return reinterpret_cast<const void*>(DisasmServices.read_target_half); },
-       reinterpret_cast<const void*>(&ReadTargetHalf)},
+      {"DisasmServices.begin_target_read",
+       [] { return reinterpret_cast<const void*>(DisasmServices.begin_target_read); },
+       reinterpret_cast<const void*>(&BeginTargetReadHook)},
   };
   // Without the install the slots hold the answers of an absent owner.
   Symbols = kNoSymbols;

@@ -8,6 +8,7 @@
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/access/target_access.h"
+#include "target/disasm/disasm_services.h"
 #include "target/link/driver_api.h"
 #include "tests/support/target_test_support.h"
 
@@ -186,6 +187,46 @@ TEST_F(TargetAccessTest, APatternFillRepeatsThePatternAndCutsTheLastCopy) {
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(link_.board().memory().Read16(kRam + 2 * i), expected[i]) << i;
   EXPECT_EQ(link_.board().memory().Read16(kRam + 10), 0);
+}
+
+// The disassembler reads through its service table: a read tells in its result whether the
+// halfword could be read, with the value ReadTargetHalf gives, and the access error word stays as
+// the command had it (the disassembler must neither leave an error behind nor clear one).
+TEST_F(TargetAccessTest, TheDisassemblersReadsReportInTheirResultAndKeepTheErrorWord) {
+  SingleRange(kRam, kRam + 0xFFFF);
+  link_.board().memory().Write16(kRam + 0x10, 0x11C1);
+  struct Case {
+    const char* what;
+    uint32_t address;
+    bool read;
+    uint16_t value;
+  };
+  const Case cases[] = {
+      {"inside the map", kRam + 0x10, true, 0x11C1},
+      {"outside the map", kRam + 0x10000, false, 0xFFFF},
+      {"the halfword leaves the map", kRam + 0xFFFF, false, 0xFFFF},
+  };
+  for (const Case& c : cases) {
+    // ReadTargetHalf itself reports the address through the error word.
+    TargetAccessError = 0;
+    ReadTargetHalf(c.address);
+    EXPECT_EQ(TargetAccessError != 0, !c.read) << c.what;
+    for (uint16_t before : {uint16_t{0}, uint16_t{5}}) {
+      TargetAccessError = before;
+      uint16_t value = 0x5A5A;
+      EXPECT_EQ(kTargetDisasmServices.read_target_half(c.address, &value), c.read) << c.what;
+      EXPECT_EQ(value, c.value) << c.what;
+      EXPECT_EQ(TargetAccessError, before) << c.what;
+    }
+  }
+  TargetAccessError = 0;
+  // The disassembler does not read the CALLT table while the target runs; a paused background
+  // run (state 4) does not count as running.
+  for (uint16_t state : {uint16_t{0}, uint16_t{1}, uint16_t{4}}) {
+    TargetRunState = state;
+    EXPECT_EQ(kTargetDisasmServices.target_runs(), state == 1) << state;
+  }
+  TargetRunState = 0;
 }
 
 TEST_F(TargetAccessTest, VerifiedWritesFailOnTheRomAndSucceedInRam) {

@@ -2,6 +2,7 @@
 // register numbers, operand shapes and the template each shape selects.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,8 +147,7 @@ TEST_F(AsmOperandsTest, OperandTextGivesShapeValuesAndTemplate) {
     CommandError = 0;
     for (int32_t& v : OperandValues) v = 0x5A5A5A5A;
     OperandShape shape = {};
-    ParseOperands(c.text, &shape);
-    EXPECT_EQ(CommandError, 0) << c.text;
+    EXPECT_TRUE(ParseOperands(c.text, &shape)) << c.text;
     EXPECT_EQ(ShapeText(shape), c.shape) << c.text;
     for (size_t i = 0; i < c.values.size(); ++i)
       EXPECT_EQ(OperandValues[i], c.values[i]) << c.text << " value " << i;
@@ -168,14 +168,12 @@ TEST_F(AsmOperandsTest, UnreadableOperandsAndTooManyItems) {
   for (const char* text : bad) {
     CommandError = 0;
     OperandShape shape = {};
-    ParseOperands(text, &shape);
-    EXPECT_EQ(CommandError, 1) << text;
+    EXPECT_FALSE(ParseOperands(text, &shape)) << text;
   }
   // Eight items are read.
   CommandError = 0;
   OperandShape shape = {};
-  ParseOperands("1,2,3,4,", &shape);
-  EXPECT_EQ(CommandError, 0);
+  EXPECT_TRUE(ParseOperands("1,2,3,4,", &shape));
   EXPECT_EQ(shape.count, 8);
 }
 
@@ -198,6 +196,25 @@ TEST_F(AsmOperandsTest, ValuesFollowTheRadixAndTheArgumentReader) {
   CommandError = 0;
   EXPECT_FALSE(AssemblerOperandValue("?", 1, &value));
   EXPECT_EQ(CommandError, 0);
+  // The operand reader reports through its result alone, whatever the caller's status.
+  struct Case {
+    const char* text;
+    bool evaluates;  // as a value
+    bool parses;     // as an operand (a register too)
+  };
+  const Case cases[] = {
+      {"10", true, true}, {"r1", false, true}, {"1G", false, false}, {"?", false, false}};
+  for (const Case& c : cases) {
+    for (int16_t before : {int16_t{1}, int16_t{-2}}) {
+      CommandError = before;
+      EXPECT_EQ(AssemblerOperandValue(c.text, std::strlen(c.text), &value), c.evaluates) << c.text;
+      EXPECT_EQ(CommandError, before) << c.text;
+      OperandShape shape = {};
+      EXPECT_EQ(ParseOperands(c.text, &shape), c.parses) << c.text;
+      EXPECT_EQ(CommandError, before) << c.text;
+    }
+  }
+  CommandError = 0;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 
 #include "engine/messages.h"
 #include "engine/settings.h"
+#include "target/asm/asm_encoders.h"
+#include "target/asm/asm_operands.h"
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"
 #include "target/disasm/opcode_table.h"
@@ -22,8 +24,7 @@ constexpr uint32_t kAddress = 0x00100000;
 std::string Assemble(const std::string& line, uint32_t address = kAddress) {
   InstructionWords = {0x5A5A, 0x5A5A, 0x5A5A, 0x5A5A, 0, 0};
   DisassemblyAddress = address;
-  AssembleLine(line.c_str());
-  if (CommandError) return "";
+  if (!AssembleLine(line.c_str())) return "";
   const uint16_t hw[4] = {InstructionWords.hw1, InstructionWords.hw2, InstructionWords.hw3,
                           InstructionWords.hw4};
   std::string s;
@@ -200,7 +201,7 @@ TEST_F(AssemblerTest, BadLinesAreRefused) {
   for (const auto& c : cases) {
     EXPECT_NE(Assemble(c.good), "") << c.good << " (the good neighbour of " << c.bad << ")";
     EXPECT_EQ(Assemble(c.bad), "") << c.bad << ": " << c.why;
-    EXPECT_EQ(CommandError, 1) << c.bad;
+    EXPECT_FALSE(AssembleLine(c.bad.c_str())) << c.bad;
   }
 }
 
@@ -240,9 +241,77 @@ TEST_F(AssemblerTest, DeliberateDifferencesFromGnuAs) {
 TEST_F(AssemblerTest, AFailureDoesNotStickToTheNextLine) {
   EXPECT_EQ(Assemble("LD.H 3[r1],r2"), "");
   EXPECT_EQ(Assemble("LD.H 2[r1],r2"), "1721 0002");
-  EXPECT_EQ(CommandError, 0);
+  EXPECT_TRUE(AssembleLine("LD.H 2[r1],r2"));
   EXPECT_EQ(DisassemblyAddress, kAddress);
   EXPECT_EQ(Assemble(""), "");
+}
+
+// The line assembler reports through its result alone: it tells a line that assembles from one
+// that does not, and the commands' error word keeps whatever the caller had in it.
+TEST_F(AssemblerTest, TheResultTellsTheOutcomeAndTheErrorWordIsLeftAlone) {
+  struct Case {
+    const char* line;
+    bool assembles;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"ADD r1, r2", true, "one halfword"},
+      {"MOV 12345678,r5", true, "the 32-bit MOV"},
+      {"LD.H 2[r1],r2", true, "an even displacement"},
+      {"LD.H 3[r1],r2", false, "an odd displacement does not fit"},
+      {"TRAP 20", false, "a vector beyond 1F"},
+      {"SLD.BU 5[ep],r0", false, "the code is JMP's"},
+      {"FOO r1", false, "no such mnemonic"},
+      {"ADD r1,~", false, "operand text no token accepts"},
+      {"ADD r1", false, "no row of that shape"},
+      {"ADD 1G,r1", false, "a value that does not evaluate"},
+      {"", false, "an empty line"},
+  };
+  for (const Case& c : cases) {
+    for (int16_t before : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{-1}}) {
+      CommandError = before;
+      DisassemblyAddress = kAddress;
+      EXPECT_EQ(AssembleLine(c.line), c.assembles) << c.line << ": " << c.why;
+      EXPECT_EQ(CommandError, before) << c.line << " after " << before;
+    }
+  }
+  CommandError = 0;
+}
+
+// Each encoder tells in its result whether the words hold the row's instruction, whether a value
+// does not fit (the line is refused) or whether the row does not fit (the next row is tried).
+TEST_F(AssemblerTest, TheEncodersTellTheirOutcomeInTheirResult) {
+  struct Case {
+    const char* mnemonic;
+    const char* operands;
+    EncodeStatus status;
+  };
+  const Case cases[] = {
+      {"ADD", "r1,r2", EncodeStatus::kEncoded},
+      {"TRAP", "1F", EncodeStatus::kEncoded},
+      {"TRAP", "20", EncodeStatus::kOutOfRange},
+      {"LD.H", "3[r1],r2", EncodeStatus::kOutOfRange},
+      {"SLD.B", "4[ep],r2", EncodeStatus::kEncoded},
+      {"SLD.B", "4[r1],r2", EncodeStatus::kRowDoesNotFit},
+      {"SLD.B", "80[ep],r2", EncodeStatus::kRowDoesNotFit},
+  };
+  for (const Case& c : cases) {
+    OperandShape shape = {};
+    ASSERT_TRUE(ParseOperands(c.operands, &shape)) << c.operands;
+    const int operand_template = FindOperandTemplate(shape);
+    const OpcodeRow* row = FindOpcodeRow(c.mnemonic, static_cast<uint16_t>(operand_template));
+    ASSERT_NE(row, nullptr) << c.mnemonic << " " << c.operands;
+    InstructionWords = {};
+    InstructionWords.hw1 = row->first_value;
+    InstructionWords.second_state = row->second_value;
+    InstructionWords.hw2 = static_cast<uint16_t>(row->second_value & row->second_mask);
+    DisassemblyAddress = kAddress;
+    CommandError = -2;
+    const EncodedWords encoded = EncodeOperands(row, 0);
+    EXPECT_EQ(encoded.status, c.status) << c.mnemonic << " " << c.operands;
+    EXPECT_EQ(CommandError, -2) << c.mnemonic << " " << c.operands;
+  }
+  CommandError = 0;
 }
 
 }  // namespace

@@ -77,8 +77,7 @@ TEST_F(GnuAsReferenceTest, AssemblesEveryLineAsGnuAsDoes) {
   std::set<std::string> mnemonics;
   for (const ReferenceCase& c : cases) {
     DisassemblyAddress = c.address;
-    AssembleLine(c.ours.c_str());
-    EXPECT_EQ(CommandError, 0) << c.ours << " (GNU as: " << c.gnu_as << ")";
+    EXPECT_TRUE(AssembleLine(c.ours.c_str())) << c.ours << " (GNU as: " << c.gnu_as << ")";
     EXPECT_EQ(AssembledText(), c.halfwords) << c.ours << " (GNU as: " << c.gnu_as << ")";
     mnemonics.insert(c.gnu_as.substr(0, c.gnu_as.find(' ')));
   }

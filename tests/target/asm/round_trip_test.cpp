@@ -145,10 +145,10 @@ TEST_F(RoundTripTest, DisassembledTextAssemblesToTheSameHalfwords) {
     const uint16_t in[4] = {w.hw[0], w.hw[1], w.hw[2], w.hw[3]};
 
     DisassemblyAddress = kAddress;
-    AssembleLine(text);
+    const bool assembled = AssembleLine(text);
     const uint16_t out[4] = {InstructionWords.hw1, InstructionWords.hw2, InstructionWords.hw3,
                              InstructionWords.hw4};
-    const std::string ours = CommandError ? "" : Text(out, AssembledLength());
+    const std::string ours = assembled ? Text(out, AssembledLength()) : "";
     const std::string theirs = Text(in, length);
     if (ours == theirs) {
       ++round_trips;

@@ -34,24 +34,28 @@ struct FakeTarget {
     Current() = this;
     DisasmServices = {};
     Symbols = kNoSymbols;
-    DisasmServices.read_target_half = [](uint32_t address) -> uint16_t {
+    // As the target access layer reads: 0 when the driver fails, 0xFFFF outside the map.
+    DisasmServices.read_target_half = [](uint32_t address, uint16_t* value) {
       FakeTarget& t = *Current();
       ++t.reads;
       if (address >= t.unreadable_from) {
         t.read_failed = 1;
-        return 0;
+        *value = 0;
+        return false;
       }
       t.read_failed = 0;
       auto it = t.memory.find(address);
       if (it == t.memory.end()) {
-        TargetAccessError = 3;
-        return 0xFFFF;
+        *value = 0xFFFF;
+        return false;
       }
-      return it->second;
+      *value = it->second;
+      return true;
     };
     DisasmServices.target_read_failed = [] { return Current()->read_failed; };
     DisasmServices.begin_target_read = [] { ++Current()->begin_read_hooks; };
     DisasmServices.register_value = [](int slot) { return Current()->registers[slot]; };
+    DisasmServices.target_runs = [] { return (TargetRunState & kRunStateRunning) != 0; };
     Symbols.NearestGlobalSymbol = [](uint32_t address, DisasmSymbol* found) {
       return Below(Current()->globals, address, found);
     };

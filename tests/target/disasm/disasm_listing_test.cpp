@@ -161,6 +161,94 @@ TEST_F(DisasmListingTest, CalltWithAnUnreadableTableShowsOnlyTheVector) {
   EXPECT_EQ(Text(0x402), "NOP");  // the failed table read does not spill onto the next fetch
 }
 
+// The disassembler reports through its result alone: what it found, the length and the text's
+// length. The commands' error words keep whatever the caller had in them, a stale access error
+// included (it neither makes readable memory "???" nor is it lost).
+TEST_F(DisasmListingTest, TheResultTellsWhatWasFoundAndTheErrorWordsAreLeftAlone) {
+  target.registers[kRegisterSlotCtbp] = 0x9000;  // the CALLT table lies outside the map
+  target.Store(0x300, {0x11C1, 0x0000, 0x0000, 0x0000});
+  target.Store(0x310, {0x07E0, 0x0400, 0x0000, 0x0000});
+  target.Store(0x320, {0x0203, 0x0000, 0x0000, 0x0000});
+  target.Store(0x330, {0x1E23, 0xFFF0, 0x0000, 0x0000});
+  target.Store(0x340, {0x11C1});  // the fetch's last halfwords lie beyond the map
+  target.Store(0x7FFE, {0x11C1, 0x0000, 0x0000, 0x0000});
+  target.unreadable_from = 0x8000;
+  struct Case {
+    const char* what;
+    uint32_t address;
+    const char* text;
+    DisasmStatus status;
+    int halfwords;
+  };
+  const Case cases[] = {
+      {"an instruction", 0x300, "ADD\tr1,r2", DisasmStatus::kDecoded, 1},
+      {"two halfwords", 0x330, "MOVEA\t-10,r3,r3", DisasmStatus::kDecoded, 2},
+      {"no row matches", 0x310, "????", DisasmStatus::kNoRow, 1},
+      {"a CALLT whose table cannot be read", 0x320, "CALLT\t3", DisasmStatus::kDecoded, 1},
+      {"outside the map", 0x5000, "???", DisasmStatus::kUnreadable, 1},
+      {"a halfword beyond the map", 0x340, "???", DisasmStatus::kUnreadable, 1},
+      {"the driver cannot read it", 0x8000, "???", DisasmStatus::kUnreadable, 1},
+  };
+  struct Words {
+    int16_t command_error;
+    uint16_t access_error;
+  };
+  const Words before[] = {{0, 0}, {1, 3}, {-2, 5}};
+  for (const Case& c : cases) {
+    for (const Words& w : before) {
+      target.read_failed = 0;
+      CommandError = w.command_error;
+      TargetAccessError = w.access_error;
+      char text[kDisassemblyTextSize];
+      const DisasmResult result = DisassembleAt(c.address, text, sizeof text);
+      const std::string where = std::string(c.what) + " after " + std::to_string(w.command_error) +
+                                "/" + std::to_string(w.access_error);
+      EXPECT_STREQ(text, c.text) << where;
+      EXPECT_EQ(result.status, c.status) << where;
+      EXPECT_EQ(result.halfwords, c.halfwords) << where;
+      EXPECT_EQ(result.text_length, std::strlen(text)) << where;
+      EXPECT_EQ(CommandError, w.command_error) << where;
+      EXPECT_EQ(TargetAccessError, w.access_error) << where;
+    }
+  }
+  // While a failed driver read stands nothing is read at all.
+  target.read_failed = 1;
+  const int reads = target.reads;
+  char text[kDisassemblyTextSize];
+  EXPECT_EQ(DisassembleAt(0x300, text, sizeof text).status, DisasmStatus::kUnreadable);
+  EXPECT_EQ(target.reads, reads);
+  CommandError = 0;
+  TargetAccessError = 0;
+}
+
+// The listing line is what the commands and the code pane show: it leaves the engine's error
+// word as the listing always has, 0 after an instruction, 1 after "????", untouched after "???".
+TEST_F(DisasmListingTest, TheListingLineLeavesTheErrorWordByWhatItShows) {
+  target.Store(0x300, {0x11C1, 0x0000, 0x0000, 0x0000});
+  target.Store(0x310, {0x07E0, 0x0400, 0x0000, 0x0000});
+  struct Case {
+    const char* what;
+    uint32_t address;
+    int16_t before;
+    int16_t after;
+  };
+  const Case cases[] = {
+      {"an instruction", 0x300, 7, 0},
+      {"no row matches", 0x310, 0, 1},
+      {"no row matches after an error", 0x310, 7, 1},
+      {"unreadable memory", 0x5000, 7, 7},
+      {"unreadable memory without an error", 0x5000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CodeViewAddress = c.address;
+    CommandError = c.before;
+    Line();
+    EXPECT_EQ(CommandError, c.after) << c.what;
+    EXPECT_EQ(TargetAccessError, 0) << c.what;
+  }
+  CommandError = 0;
+}
+
 TEST_F(DisasmListingTest, GpRelativeOperandsAndRegisterVariablesAreNamed) {
   target.registers[kRegisterSlotGp] = 0x8000;
   target.globals = {{"_buffer", 0x7F00}, {"_count", 0x8014}};

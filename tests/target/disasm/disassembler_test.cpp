@@ -37,12 +37,15 @@ class DisassemblerTest : public ::testing::Test {
     words.resize(4, 0);
     InstructionWords = {words[0], words[1], words[2], words[3], 0, 0};
     char text[kDisassemblyTextSize];
-    length = DisassembleInstruction(address, text, sizeof text);
+    const DisasmResult result = DisassembleWords(address, text, sizeof text);
+    length = result.halfwords;
+    status = result.status;
     return text;
   }
 
   FakeTarget target;
   int length = 0;
+  DisasmStatus status = DisasmStatus::kUnreadable;
 };
 
 struct Case {
@@ -156,10 +159,10 @@ TEST_F(DisassemblerTest, BranchTargetsPrintUnsignedAndWrap) {
 TEST_F(DisassemblerTest, NoMatchingRowGivesFourQuestionMarks) {
   EXPECT_EQ(Dis({0x07E0, 0x0400}), "????");
   EXPECT_EQ(length, 1);
-  EXPECT_EQ(CommandError, 1);
+  EXPECT_EQ(status, DisasmStatus::kNoRow);
   EXPECT_EQ(InstructionWords.second_state, 0);
   EXPECT_EQ(Dis({0x11C1}), "ADD\tr1,r2");
-  EXPECT_EQ(CommandError, 0);
+  EXPECT_EQ(status, DisasmStatus::kDecoded);
 }
 
 }  // namespace
