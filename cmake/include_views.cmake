@@ -1,6 +1,6 @@
 # Include views: how the build keeps each layer to the headers it may use.
 #
-# Every source names its headers from the repository's root ("engine/keys.h"). A library of a
+# Every source names its headers from the repository's root ("engine/screen.h"). A library of a
 # layer does not get that root as include directory; it gets a view of its own in the build tree
 # (include_views/<target>/), which holds symbolic links to the folders and headers the layer may
 # use and nothing else. A source that includes anything outside its view does not compile:

@@ -1,7 +1,7 @@
 // What every command uses of the interpreter: the handler table it is installed in, the exits it
 // fails through, and the words of the command line being run.
 //
-// The interpreter (engine/interpreter.h, the command shell) dispatches every command token
+// The interpreter (engine/shell/interpreter.h, the command shell) dispatches every command token
 // through CommandHandlerTable, which the components' installers fill (InstallDefaultServices); a
 // command that fails calls AbortWithError, which goes back to the command loop through the
 // restart point. Nothing here knows the shell.

@@ -15,7 +15,7 @@
 #include "engine/screen.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 KeyEventRecordType KeyEventRecord = {};
 EngineKeyEventType EngineKeyEvent = {};

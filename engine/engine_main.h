@@ -1,10 +1,4 @@
-// The engine coroutine's entry and its banner.
+// Moved to engine/shell/engine_main.h; this forwarder stays for one step so that work started
+// before the move still builds. Include the new path.
 #pragma once
-
-// The engine's entry: options, connection, tables, banner, state file, command loop. Never
-// returns. A program starts it through SystemEngineMain (system/system_initializer.h), which
-// installs the services and resets the module state first.
-void EngineMain();
-void PrintBanner();
-// Called when the frame closes; nothing to do.
-void EngineShutdownHook();
+#include "engine/shell/engine_main.h"

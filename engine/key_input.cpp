@@ -16,7 +16,7 @@
 #include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 // Key index:              -   PgDn PgUp Ins Del Up Left Right Down Home End
 //                             F1 F2 F3 F4 F5 F6 F7 F8 F9 F10

@@ -8,7 +8,7 @@
 // engine/shell_services.h); a key function either does its work and consumes the key or stands
 // for ESC followed by a letter, an editor command of the line editor. The commands' polls
 // (PeekKey, CheckBreakKey, EscapeTypedAhead) and waits (ReadKey, ReadNavigationKey) are here,
-// below the commands; the line editor's own waits are the shell's (engine/keys.h).
+// below the commands; the line editor's own waits are the shell's (engine/shell/keys.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include "engine/settings.h"
 #include "engine/subsystem_hooks.h"
 #include "target/link/link_log.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 int32_t KeyReplayFile = 0;
 int32_t KeyRecordFile = 0;

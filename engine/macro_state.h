@@ -1,6 +1,6 @@
 // The macro language's state record, which the commands read (MacroDepth, BreakFlag,
 // MacroLineEcho), and the console's two files: output redirected into a file ('>', '>>') and a
-// file typed as input ('<'). The macro language (engine/macro_language.h, the command shell)
+// file typed as input ('<'). The macro language (engine/shell/macro_language.h, the command shell)
 // opens them; console output writes the one and the key input reads the other.
 #pragma once
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "engine/gui_request.h"
 #include "engine/shared_buffers.h"
 #include "resources/string_tables.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 char MessageText[kMessageTextSize] = {};
 int16_t CommandError = 0;

@@ -84,7 +84,7 @@ struct RegisterDialogAccess {
 // The project directory's room, with its NUL.
 inline constexpr size_t kProjectDirectorySize = 256;
 
-// TargetRunState's bit 0 (target/target_state.h): the target runs in the background.
+// TargetRunState's bit 0 (target/state/target_state.h): the target runs in the background.
 inline constexpr uint16_t kRunStateRunning = 1;
 
 // The shape of a value a data inspector shows (symbols/ins_value.h describes it).

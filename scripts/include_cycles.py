@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks that every quoted include of the system's code is named from the repository's root.
 
-Every quoted include must name its file from the repository's root ("engine/keys.h"): the
+Every quoted include must name its file from the repository's root ("engine/screen.h"): the
 libraries' include views (cmake/include_views.cmake) rely on it, so this check fails on a quoted
 include that climbs out with "../" or names a file beside the includer. (The rings of the code
 are measured from the built libraries' symbols, by scripts/link_ring.py under CTest.)

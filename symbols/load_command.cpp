@@ -9,15 +9,15 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/interpreter.h"
-#include "engine/keys.h"
-#include "engine/line_editor.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "engine/code_pane_services.h"
 #include "engine/symbol_services.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/download_progress.h"
 #include "symbols/load_file_name.h"
@@ -41,7 +41,7 @@
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 uint16_t LoadedWithSource = 0;
 uint16_t LoadFailed = 0;

@@ -13,7 +13,7 @@
 #include "symbols/value_lines.h"
 #include "symbols/watch_services.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 uint16_t LocalWindowOptions = 0;
 DataLineList LocalLines = {};

@@ -2,7 +2,7 @@
 #include "symbols/type_printing.h"
 
 #include "engine/console_output.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "symbols/storage/type_records.h"
 
 namespace {

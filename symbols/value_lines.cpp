@@ -8,7 +8,7 @@
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"

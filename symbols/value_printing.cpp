@@ -8,7 +8,7 @@
 #include <span>
 
 #include "engine/console_output.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "support/byte_cursor.h"
@@ -18,7 +18,7 @@
 #include "symbols/type_values.h"
 #include "target/access/target_access.h"
 #include "target/memory_commands/float_format.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 InspectRequestType InspectRequest = {};
 LastInspectedItemType LastInspectedItem = {0, false, kNoInspectedItem};

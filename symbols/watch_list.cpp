@@ -10,11 +10,11 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "resources/engine_message_ids.h"
 #include "symbols/codepane/word_selection.h"
 #include "symbols/evaluator/evaluator.h"
@@ -25,7 +25,7 @@
 #include "symbols/watch_services.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 WatchTableType WatchTable = {};
 DataLineList WatchLines = {};

@@ -11,12 +11,12 @@
 #include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/ins_command.h"
 #include "symbols/storage/modules_lines.h"
@@ -26,7 +26,7 @@
 #include "target/go/go_commands.h"
 #include "target/memory_map.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

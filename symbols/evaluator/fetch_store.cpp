@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/evaluator/evaluator_internal.h"
@@ -16,7 +16,7 @@
 #include "symbols/type_values.h"
 #include "target/access/target_access.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "symbols/evaluator/evaluator.h"
@@ -16,7 +16,7 @@
 #include "symbols/type_values.h"
 #include "target/asm/asm_names.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

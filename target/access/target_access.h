@@ -15,7 +15,7 @@
 
 #include "target/access/access_facade.h"
 #include "target/memory_map.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 constexpr int kReadCacheLineSize = 16;
 constexpr uint32_t kReadCacheEmpty = 0xFFFFFFFFu;

@@ -2,12 +2,12 @@
 // breakpoints after a step.
 #include "target/go/step_support.h"
 
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 int32_t TemporaryBreakpoint::Set(uint32_t at, bool record) {
   address = at;

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/memory_commands/block_commands.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/entry_command.h"

@@ -6,8 +6,8 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
-#include "engine/keys.h"
-#include "engine/macro_language.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/macro_language.h"
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/breakpoints/breakpoints.h"
@@ -16,7 +16,7 @@
 #include "target/link/link_primitives.h"
 #include "target/run/run_control.h"
 #include "target/access/target_environment.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/trace/trace_display.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // CPU-environment and emulation-ROM settings, which this board does not have.
 #include "target/run/run_commands.h"
 
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #pragma once
 #include <cstdint>
 
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 // ---- Run words ----
 

@@ -5,17 +5,17 @@
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/interpreter.h"
-#include "engine/keys.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/keys.h"
 #include "engine/messages.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/link/driver_api.h"
 #include "target/run/run_control.h"
 #include "target/run/run_registers.h"
 #include "target/syscall/syscall_memory.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 uint32_t SyscallEntryPoint = 0;
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/coroutine.h"
-#include "engine/keys.h"
+#include "engine/shell/keys.h"
 #include "engine/messages.h"
-#include "engine/state_file.h"
-#include "engine/window_commands.h"
+#include "engine/shell/state_file.h"
+#include "engine/shell/window_commands.h"
 #include "platform/host_files.h"
 #include "platform/text_encoding.h"
 #include "target/access/config_file.h"

@@ -9,7 +9,7 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/trace/trace_cache.h"
 #include "target/trace/trace_lines.h"
 #include "target/trace/trace_switch.h"

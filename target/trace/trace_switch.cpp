@@ -3,12 +3,12 @@
 #include "target/trace/trace_switch.h"
 
 #include "engine/gui_request.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"
 #include "target/run/run_commands.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 uint16_t HistoryDisplayMode = 0;
 uint16_t TraceGoState = 0;

@@ -6,7 +6,7 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/unwind/unwind_state.h"
 
 uint16_t StackWindowOptions = 0;

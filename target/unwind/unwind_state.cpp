@@ -5,7 +5,7 @@
 #include "engine/settings.h"
 #include "target/access/target_access.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 UnwindStateType UnwindState;
 

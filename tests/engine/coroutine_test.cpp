@@ -13,7 +13,7 @@
 #include "engine/subsystem_hooks.h"
 #include "tests/support/recording_host.h"
 #include "platform/clock.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "platform/text_encoding.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The engine's command-line options.
-#include "engine/options.h"
+#include "engine/shell/options.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "engine/coroutine.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "symbols/define_macros.h"

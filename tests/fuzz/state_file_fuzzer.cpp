@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/state_file.h"
+#include "engine/shell/state_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ApplyStateFileImage(std::string(reinterpret_cast<const char*>(data), size));

@@ -19,7 +19,7 @@
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/history.h"
+#include "engine/shell/history.h"
 #include "engine/settings.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/symbol_database.h"

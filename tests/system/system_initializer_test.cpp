@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "engine/code_pane_services.h"
-#include "engine/interpreter.h"
-#include "engine/macro_language.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/macro_language.h"
 #include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"

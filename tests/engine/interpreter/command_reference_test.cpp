@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/macro_table.h"
+#include "engine/shell/macro_table.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The command interpreter: splitting, lookup in the macro table, dispatch and the error path.
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,8 +13,8 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/macro_language.h"
-#include "engine/macro_table.h"
+#include "engine/shell/macro_language.h"
+#include "engine/shell/macro_table.h"
 #include "engine/messages.h"
 #include "system/system_initializer.h"
 #include "engine/settings.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/history.h"
+#include "engine/shell/history.h"
 #include "system/system_initializer.h"
 #include "engine/symbol_services.h"
 

@@ -4,7 +4,7 @@
 #include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/keys.h"
+#include "engine/shell/keys.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/settings.h"

@@ -12,11 +12,11 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/history.h"
+#include "engine/shell/history.h"
 #include "engine/key_replay.h"
-#include "engine/keys.h"
-#include "engine/line_editor.h"
-#include "engine/macro_language.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/line_editor.h"
+#include "engine/shell/macro_language.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
@@ -24,7 +24,7 @@
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace keytest {
 

@@ -1,5 +1,5 @@
 // The macro language: definitions and calls, blocks, macro commands and redirection.
-#include "engine/macro_language.h"
+#include "engine/shell/macro_language.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -19,15 +19,15 @@
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/interpreter.h"
-#include "engine/line_editor.h"
-#include "engine/macro_table.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/line_editor.h"
+#include "engine/shell/macro_table.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "engine/symbol_services.h"
 #include "tests/support/recording_host.h"
 #include "platform/clock.h"

@@ -1,5 +1,5 @@
 // Window commands, one-line requests, deferred requests, the state file and OPTION.
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -20,17 +20,17 @@
 #include "engine/code_pane_services.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/history.h"
-#include "engine/interpreter.h"
-#include "engine/keys.h"
+#include "engine/shell/history.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/keys.h"
 #include "engine/messages.h"
-#include "engine/option_command.h"
+#include "engine/shell/option_command.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "system/system_initializer.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/state_file.h"
+#include "engine/shell/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "tests/support/recording_host.h"

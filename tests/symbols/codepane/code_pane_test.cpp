@@ -13,7 +13,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/symbol_database.h"

@@ -14,7 +14,7 @@
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"
 #include "symbols/codepane/word_selection.h"

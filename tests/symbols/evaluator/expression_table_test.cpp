@@ -6,7 +6,7 @@
 #include <bit>
 #include <string>
 
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "symbols/define_macros.h"
@@ -14,7 +14,7 @@
 #include "symbols/storage/type_records.h"
 #include "symbols/storage/scopes.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/symbols/evaluator/evaluator_program.h"
 
 namespace evaltest {

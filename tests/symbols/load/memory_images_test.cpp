@@ -16,11 +16,11 @@
 
 #include "engine/coroutine.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/srecords.h"
 #include "symbols/readers/transfer_progress.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/support/quiet_regex.h"
 #include "tests/symbols/load/load_test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "engine/options.h"
+#include "engine/shell/options.h"
 #include "engine/settings.h"
 #include "symbols/local_lines.h"
 #include "symbols/storage/symbol_database.h"

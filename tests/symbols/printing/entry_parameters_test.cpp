@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/options.h"
+#include "engine/shell/options.h"
 #include "engine/settings.h"
 #include "symbols/local_lines.h"
 #include "symbols/watch_list.h"

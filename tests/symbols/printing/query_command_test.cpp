@@ -14,8 +14,8 @@
 
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/interpreter.h"
-#include "engine/macro_language.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/macro_language.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/settings.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/options.h"
+#include "engine/shell/options.h"
 #include "engine/settings.h"
 #include "target/registers/register_table.h"
 #include "tests/support/gdb_reference.h"

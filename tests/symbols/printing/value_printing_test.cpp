@@ -14,7 +14,7 @@
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/type_records.h"
 #include "symbols/value_printing.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/support/symbol_test_support.h"
 #include "tests/symbols/printing/printer_fixture.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/code_pane_services.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/symbol_services.h"

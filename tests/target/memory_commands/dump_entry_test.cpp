@@ -6,7 +6,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/screen.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 
 #include "engine/messages.h"
 #include "target/access/target_access.h"

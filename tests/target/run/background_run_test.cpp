@@ -18,7 +18,7 @@
 #include "target/link/link_state.h"
 #include "target/run/run_commands.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/trace/trace_switch.h"
 #include "tests/support/run_test_support.h"
 

@@ -19,7 +19,7 @@
 #include "target/link/link_primitives.h"
 #include "target/link/link_state.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/platform/driver/board_peer.h"
 #include "tests/support/run_test_support.h"
 

@@ -12,7 +12,7 @@
 #include "platform/driver/common_driver.h"
 #include "target/run/run_commands.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/fixtures/run/run_fixtures.h"
 #include "tests/support/run_test_support.h"
 

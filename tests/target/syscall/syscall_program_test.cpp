@@ -23,7 +23,7 @@
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
 #include "target/syscall/system_call.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/support/run_test_support.h"
 
 namespace runtest {

@@ -12,7 +12,7 @@
 #include "engine/messages.h"
 #include "target/go/go_commands.h"
 #include "target/link/driver_api.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/trace/trace_cache.h"
 #include "target/trace/trace_lines.h"
 #include "target/trace/trace_switch.h"

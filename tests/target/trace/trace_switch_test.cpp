@@ -11,12 +11,12 @@
 
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/go/go_commands.h"
 #include "target/link/driver_api.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/trace/trace_history.h"
 #include "tests/target/trace/trace_test_support.h"
 

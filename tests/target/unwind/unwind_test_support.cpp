@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/options.h"
+#include "engine/shell/options.h"
 #include "engine/settings.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"

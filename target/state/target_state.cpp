@@ -1,5 +1,5 @@
 // Run state and access words of the target layer.
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 uint16_t TargetRunState = 0;
 uint16_t TargetAccessError = 0;

@@ -10,9 +10,9 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
-#include "engine/interpreter.h"
-#include "engine/keys.h"
-#include "engine/line_editor.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
@@ -22,7 +22,7 @@
 #include "target/breakpoints/breakpoints.h"
 #include "target/go/go_commands.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

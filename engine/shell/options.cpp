@@ -4,7 +4,7 @@
 // values (file names, paths, extensions) keep the case they were typed in. Every malformed value
 // is an error that stops the parse, and a value too long for its buffer is refused rather than
 // cut into a different name.
-#include "engine/options.h"
+#include "engine/shell/options.h"
 
 #include <cctype>
 #include <cstring>

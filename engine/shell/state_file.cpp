@@ -1,13 +1,13 @@
 // The state file: layout, load with repair of damaged parts, save through a temporary file.
-#include "engine/state_file.h"
+#include "engine/shell/state_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <span>
 
-#include "engine/history.h"
+#include "engine/shell/history.h"
 #include "engine/host_services.h"
-#include "engine/keys.h"
+#include "engine/shell/keys.h"
 #include "engine/messages.h"
 #include "platform/host_files.h"
 #include "support/byte_cursor.h"

@@ -1,5 +1,5 @@
 // The command interpreter and the command loop.
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 
 #include <cctype>
 #include <cstring>
@@ -8,15 +8,15 @@
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/engine_main.h"
+#include "engine/shell/engine_main.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
-#include "engine/keys.h"
-#include "engine/line_editor.h"
-#include "engine/macro_language.h"
-#include "engine/macro_table.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/line_editor.h"
+#include "engine/shell/macro_language.h"
+#include "engine/shell/macro_table.h"
 #include "engine/messages.h"
-#include "engine/option_command.h"
+#include "engine/shell/option_command.h"
 #include "engine/symbol_services.h"
 #include "engine/screen.h"
 #include "engine/settings.h"

@@ -1,6 +1,6 @@
 // The macro language: definitions, calls with parameters, control blocks, macro commands and
 // the redirection of console output into a file and of a file into the input.
-#include "engine/macro_language.h"
+#include "engine/shell/macro_language.h"
 
 #include <cctype>
 #include <cstring>
@@ -11,10 +11,10 @@
 #include "engine/coroutine.h"
 #include "engine/engine_printf.h"
 #include "engine/host_services.h"
-#include "engine/interpreter.h"
-#include "engine/keys.h"
-#include "engine/line_editor.h"
-#include "engine/macro_table.h"
+#include "engine/shell/interpreter.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/line_editor.h"
+#include "engine/shell/macro_table.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/settings.h"

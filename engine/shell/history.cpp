@@ -2,7 +2,7 @@
 //
 // Every walk over the ring is bounded by its size, so a ring loaded from a damaged state file
 // yields odd lines at worst, never a loop without end or a read outside the block.
-#include "engine/history.h"
+#include "engine/shell/history.h"
 
 #include <cstring>
 

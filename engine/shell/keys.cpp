@@ -1,11 +1,11 @@
 // The line editor's key waits: the '<' input file's characters between the keys, and the wait
 // for the editor's next character.
-#include "engine/keys.h"
+#include "engine/shell/keys.h"
 
 #include "engine/console_output.h"
 #include "engine/key_replay.h"
-#include "engine/line_editor.h"
-#include "engine/macro_language.h"
+#include "engine/shell/line_editor.h"
+#include "engine/shell/macro_language.h"
 #include "engine/symbol_services.h"
 #include "target/memory_commands/dump_command.h"
 

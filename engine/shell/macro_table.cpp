@@ -1,5 +1,5 @@
 // The macro table: sorted entry offsets and the text pool in one block.
-#include "engine/macro_table.h"
+#include "engine/shell/macro_table.h"
 
 #include <cctype>
 #include <cstring>

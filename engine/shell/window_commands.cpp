@@ -1,6 +1,6 @@
 // Window commands, one-line requests and deferred requests: the window side's ways into the
 // engine.
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 
 #include <cstring>
 #include <string>
@@ -11,20 +11,20 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/key_replay.h"
-#include "engine/keys.h"
-#include "engine/line_editor.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/shell_services.h"
-#include "engine/state_file.h"
+#include "engine/shell/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 MouseCellType MouseCell = {0, 0};
 uint32_t WindowCommandArgument = 0;

@@ -1,10 +1,10 @@
 // The OPTION command and the option record.
-#include "engine/option_command.h"
+#include "engine/shell/option_command.h"
 
 #include <cstring>
 
 #include "engine/argument_lexer.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 

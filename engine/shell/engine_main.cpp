@@ -1,5 +1,5 @@
 // The engine's entry: start-up in the agreed order, then the command loop for ever.
-#include "engine/engine_main.h"
+#include "engine/shell/engine_main.h"
 
 #include <cstring>
 #include <string>
@@ -9,21 +9,21 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "engine/key_replay.h"
-#include "engine/keys.h"
-#include "engine/macro_language.h"
-#include "engine/macro_table.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/macro_language.h"
+#include "engine/shell/macro_table.h"
 #include "engine/messages.h"
-#include "engine/options.h"
+#include "engine/shell/options.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/state_file.h"
+#include "engine/shell/state_file.h"
 #include "engine/symbol_services.h"
 #include "engine/version.h"
-#include "engine/history.h"
-#include "engine/line_editor.h"
+#include "engine/shell/history.h"
+#include "engine/shell/line_editor.h"
 #include "symbols/define_macros.h"
 #include "target/access/target_environment.h"
 

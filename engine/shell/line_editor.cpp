@@ -1,6 +1,6 @@
 // The command-line editor: the edit loop, its editor commands, history recall and the list
 // dialogs of the window side.
-#include "engine/line_editor.h"
+#include "engine/shell/line_editor.h"
 
 #include <cctype>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/history.h"
-#include "engine/keys.h"
+#include "engine/shell/history.h"
+#include "engine/shell/keys.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
