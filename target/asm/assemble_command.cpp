@@ -6,14 +6,16 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
+#include "engine/code_pane_services.h"
+#include "engine/command_table.h"
 #include "engine/console_output.h"
-#include "engine/interpreter.h"
-#include "engine/macro_language.h"
+#include "engine/coroutine.h"
+#include "engine/key_input.h"
+#include "engine/macro_state.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
-#include "engine/code_pane_services.h"
+#include "engine/shell_services.h"
 #include "engine/symbol_services.h"
-#include "engine/window_commands.h"
 #include "target/access/target_access.h"
 #include "target/asm/assembler.h"
 #include "target/disasm/disassembler.h"
@@ -42,6 +44,16 @@ uint32_t ReadAssemblyAddress() {
   if (CommandError || *CommandCursor || (address & 1)) AbortWithError(kErrorBadAddress);
   if (!IsValidTargetRange(address, 2)) OutsideMap();
   return address;
+}
+
+// The next input line into the command line, as the command loop reads its lines, through the
+// shell's input (the A command runs below the shell); none left ends the command at the restart
+// point.
+void ReadAssemblyLine() {
+  KeyWaitNesting = 0;
+  if (!Shell.FetchInputLine()) AbortToRetmain();
+  CopyText(CommandLineBuffer, sizeof CommandLineBuffer, InputLineBuffer);
+  CommandCursor = CommandLineBuffer;
 }
 
 // The code pane shows what was written, except while lines come from a file or a macro.
@@ -162,7 +174,7 @@ void AssembleCommand() {
     RedrawUnlessReading();
     AssemblyAddress = address;
     ConsolePrintf("\n%08lx\t\t\t", address);
-    ReadCommandLine();
+    ReadAssemblyLine();
     if (EndsAssembly(CommandLineBuffer)) break;
     char* line = CutComment(CommandLineBuffer);
     if (*line == '\0' || DefinitionLine(line, address)) continue;
