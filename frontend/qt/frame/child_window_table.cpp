@@ -5,8 +5,7 @@
 #include <QMdiArea>
 #include <algorithm>
 
-#include "engine/command_phase.h"
-#include "engine/coroutine.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/window_side/engine_session.h"
 #include "platform/clock.h"
 
@@ -122,33 +121,26 @@ void ForgetInspector(QMdiSubWindow* inspector) {
 
 uint16_t GetShiftState() {
   Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
-  uint16_t bits = 0;
-  if (modifiers & Qt::ShiftModifier) bits |= kShiftBit;
-  if (modifiers & Qt::AltModifier) bits |= kAltBit;
-  if (modifiers & Qt::ControlModifier) bits |= kCtrlBit;
-  return bits;
+  return EngineSession::ShiftBits(modifiers & Qt::ShiftModifier, modifiers & Qt::AltModifier,
+                                 modifiers & Qt::ControlModifier);
 }
 
 void InjectCommandKey(uint16_t code) {
-  KeyEventRecord.ShiftBits = 0;
   if (code & 0x8000) {
-    KeyEventRecord.KeyCode = code;
+    EngineSession::GiveKeyCode(code, 0);
+  } else if (code == kInjectBreak) {  // Break: ESC
+    EngineSession::GiveBreakKey();
+    EngineSession::RequestBreakOfBackgroundRun();
   } else {
     switch (code) {
-      case 1: KeyEventRecord.KeyCode = 0x6B; break;  // Step: F10
-      case 2: KeyEventRecord.KeyCode = 0x69; break;  // Trace: F8
-      case 3: KeyEventRecord.KeyCode = 0x66; break;  // Go: F5
-      case 4:                                        // Break: ESC
-        KeyEventRecord.Character = kEsc;
-        KeyEventRecord.KeyCode = 0;
-        if (CommandPhase == kCommandPhaseBackgroundGo) CommandPhase = kCommandPhaseBreakRequested;
+      case kInjectStep: EngineSession::GiveKeyCode(0x6B, 0); break;   // F10
+      case kInjectTrace: EngineSession::GiveKeyCode(0x69, 0); break;  // F8
+      case kInjectGo: EngineSession::GiveKeyCode(0x66, 0); break;     // F5
+      case kInjectCome: EngineSession::GiveKeyCode(0x68, 0); break;   // F7
+      case kInjectReturn:                                             // Ctrl+F5
+        EngineSession::GiveKeyCode(0x66, EngineSession::ShiftBits(false, false, true));
         break;
-      case 5: KeyEventRecord.KeyCode = 0x68; break;  // Come: F7
-      case 6:                                        // Return: Ctrl+F5
-        KeyEventRecord.KeyCode = 0x66;
-        KeyEventRecord.ShiftBits = kCtrlBit;
-        break;
-      case 7: KeyEventRecord.KeyCode = 0x6A; break;  // Breakpoint: F9
+      case kInjectBreakpoint: EngineSession::GiveKeyCode(0x6A, 0); break;  // F9
       default: break;
     }
   }
@@ -161,16 +153,14 @@ void BreakWait() {
   vplatform::Clock& clock = vplatform::CurrentClock();
   uint32_t start = clock.NowMs();
   while (EngineSession::Busy() && CurrentCodeWindowKind >= 0 &&
-         ChildWindowTable[CurrentCodeWindowKind] && PendingErrorId == 0 &&
+         ChildWindowTable[CurrentCodeWindowKind] && EngineSession::PendingErrorId() == 0 &&
          WindowManager.process_key) {
-    KeyEventRecord.Character = kEsc;
-    KeyEventRecord.KeyCode = 0;
-    KeyEventRecord.ShiftBits = 0;
+    EngineSession::GiveBreakKey();
     WindowManager.process_key();
-    if (CommandPhase == kCommandPhaseBackgroundGo) CommandPhase = kCommandPhaseBreakRequested;
+    EngineSession::RequestBreakOfBackgroundRun();
     if (static_cast<uint32_t>(clock.NowMs() - start) > kBreakWaitLimitMs) break;
   }
-  KeyEventRecord.LinkCheckState = 0;
+  EngineSession::ClearLinkCheckState();
 }
 
 HotKey ClassifyHotKey(int key, bool shift, bool ctrl, bool alt) {

@@ -8,9 +8,9 @@
 #include <QStatusBar>
 #include <QThread>
 
-#include "engine/screen.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/window_side/engine_session.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ void FrameCommands::ChildActivated(QMdiSubWindow* window) {
 void FrameCommands::PopupOpening() {
   if (merged_child_ && (ActiveWindowIndex == window_kind::kCode ||
                         ActiveWindowIndex == window_kind::kCode1)) {
-    const bool source = CodeViewMode == kSourceView;
+    const bool source = EngineSession::CodeViewMode() == kSourceView;
     for (QAction* item : merged_child_->actions()) {
       int id = item->property("commandId").toInt();
       if (id == command_id::kToggleView) item->setText(ToggleViewText(source));

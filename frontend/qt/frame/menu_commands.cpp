@@ -4,11 +4,6 @@
 #include <array>
 #include <cstring>
 
-#include "engine/coroutine.h"
-#include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
 #include "frontend/project/project_file.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -200,7 +195,7 @@ EnablerState CurrentEnablerState() {
   state.engine_busy = EngineSession::Busy();
   state.inspector_open = !InspectorList.empty();
   state.active_kind = ActiveWindowIndex;
-  state.program_named = LoadNameBuffer[0] != '\0';
+  state.program_named = !EngineSession::LoadNameBuffer().empty();
   state.history_off = HistoryFeatureOff();
   state.download_running = DownloadRunning();
   state.resize_mode = (WindowResizeMode & 1) != 0;
@@ -315,21 +310,16 @@ void LoadProgramFromGui(const std::string& name, bool path_flag) {
   SetProgressMode(kDownloadDialogWanted);
   // Only a load that failed shows its message in the box: a load that succeeded may have left
   // a message of its own (the system-call entry that moved) for the status bar.
-  const bool failed = RunLineRequest(text.c_str(), kRunLineLoad) != 0;
-  if (failed && StatusMessageCode != 0 && (StatusMessageCode & kStatusSucceededBit) == 0) {
-    // Assigned in two branches: GCC 12's release build takes the two temporaries of a
-    // conditional expression for uninitialised.
-    std::string message;
-    if (StatusMessageCode & kStatusCodeMessageText)
-      message.assign(MessageText, strnlen(MessageText, kMessageTextSize));
-    else
-      message = DecodeStatusMessage(StatusMessageCode).text;
+  const bool failed = EngineSession::RunLineRequest(text.c_str(), kRunLineLoad) != 0;
+  uint16_t& status = EngineSession::StatusMessageCode();
+  if (failed && status != 0 && (status & kStatusSucceededBit) == 0) {
+    std::string message = EngineSession::StatusMessageText(status);
     if (!message.empty() && message.front() == '\n') {
       size_t start = 1;
       while (start < message.size() && message[start] == ' ') ++start;
       message.erase(0, start);
     }
-    StatusMessageCode = 0;
+    status = 0;
     ShowMessageBoxEx(QString::fromUtf8(kLoadErrorTitle), FromCp932(message), kBoxExclamationOk);
   }
   // A display that is still up (a load that failed before its end) goes now.
@@ -351,14 +341,13 @@ void Load() {
                          : std::string();
   if (name.empty()) return;
   LoadProgramFromGui(name, false);
-  WindowSide.NotifyPluginStatus(static_cast<int>(PluginStatus::kProgramLoaded));
+  EngineSession::NotifyProgramLoaded();
 }
 
 void Reload() {
   if (DownloadRunning()) return;
   CloseTopInspector();
-  LoadProgramFromGui(std::string(LoadNameBuffer, strnlen(LoadNameBuffer, kLoadNameBufferSize)),
-                     true);
+  LoadProgramFromGui(EngineSession::LoadNameBuffer(), true);
 }
 
 void Frame(int id) {

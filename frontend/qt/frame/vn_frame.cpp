@@ -14,14 +14,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/command_phase.h"
-#include "engine/coroutine.h"
-#include "engine/engine_main.h"
-#include "engine/gui_request.h"
-#include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
 #include "frontend/qt/start/program_start.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_bars.h"
@@ -62,7 +54,7 @@ QString StringResource(unsigned id) {
     case kStringSetupToolFailed: return QString::fromUtf8("RIDAVOVU.EXEが実行できませんでした");
     case kStringSetupQuestion:
       return QString::fromUtf8("環境設定のためVANTRELを終了します\nよろしいですか");
-    default: return FromCp932(StringText(id));
+    default: return FromCp932(EngineSession::StringText(id));
   }
 }
 
@@ -107,7 +99,7 @@ QMessageBox::Icon IconOf(int style) {
 
 // MessageText without one leading line feed and the blanks behind it.
 std::string MessageBody() {
-  std::string text(MessageText, strnlen(MessageText, kMessageTextSize));
+  std::string text(EngineSession::MessageText());
   if (!text.empty() && text.front() == '\n') {
     size_t start = 1;
     while (start < text.size() && text[start] == ' ') ++start;
@@ -161,8 +153,8 @@ VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title, EngineHost& engine)
   resize(1000, 700);
   move(0, 50);
   ReadProjectSection(*this, kSectionOptions);
-  if (ExitRequest == 0) ReadProjectSection(*this, kSectionSystem);
-  if (ExitRequest != 0) return;
+  if (EngineSession::ExitRequest() == 0) ReadProjectSection(*this, kSectionSystem);
+  if (EngineSession::ExitRequest() != 0) return;
   QRect screen = QGuiApplication::primaryScreen()
                      ? QGuiApplication::primaryScreen()->availableGeometry()
                      : QRect(0, 0, 1280, 1024);
@@ -231,7 +223,7 @@ void VN_Frame::HandleCommand(int id) {
     case kEnvironmentSetup:
       if (ShowMessageBoxEx(kProductTitle, StringResource(kStringSetupQuestion),
                            kBoxInformationOkCancel) == kBoxAnswerOk) {
-        RunSetupAtExit = 1;
+        EngineSession::RunSetupAtExit() = 1;
         close();
       }
       break;
@@ -255,7 +247,7 @@ void VN_Frame::HandleCommand(int id) {
       break;
     case kHelpContents: case kHelpSearch: case kHelpOnHelp:
       // There is no help file to open: the engine's own text says so.
-      ShowMessageBoxEx(kErrorTitle, FromCp932(StringText(kErrorNoHelpFile + 1)), kBoxStopOk);
+      ShowMessageBoxEx(kErrorTitle, FromCp932(EngineSession::NoHelpFileText()), kBoxStopOk);
       break;
     case kTimer:
       if (heartbeat_running_) {
@@ -275,46 +267,47 @@ void VN_Frame::ResumeStartingEngine() {
 }
 
 void VN_Frame::ShowStartupError() {
-  bool ok_only = (ExitRequest & 1) != 0;
+  bool ok_only = (EngineSession::ExitRequest() & 1) != 0;
   std::string text = MessageBody();
-  if (text.empty() && PendingErrorId != 0) text = StringText(PendingErrorId);
+  const uint16_t pending = EngineSession::PendingErrorId();
+  if (text.empty() && pending != 0) text = EngineSession::StringText(pending);
   text = vplatform::Cp932ToUtf8(text) + "\n" + StringResource(kStringExitQuestion).toStdString();
-  ExitRequest = 0;
-  RunSetupAtExit = 0;
-  PendingErrorId = 0;
+  EngineSession::ExitRequest() = 0;
+  EngineSession::RunSetupAtExit() = 0;
+  EngineSession::PendingErrorId() = 0;
   int answer = ShowMessageBoxEx(kErrorTitle, QString::fromStdString(text),
                                 ok_only ? kBoxStopOk : kBoxStopOkCancel);
   if (answer == kBoxAnswerOk) {
-    ExitRequest = 1;
-    RunSetupAtExit = 1;
+    EngineSession::ExitRequest() = 1;
+    EngineSession::RunSetupAtExit() = 1;
   }
 }
 
 void VN_Frame::SetupWindow() {
-  if (ExitRequest != 0) return;
+  if (EngineSession::ExitRequest() != 0) return;
   engine_.Start();
   engine_started_ = true;
   while (!EngineSession::WaitsForKey()) {
     ResumeStartingEngine();
     // An engine that ended or parked before its prompt never comes to it: the start fails.
     if (!engine_.Alive() || EngineSession::Finished() ||
-        GuiRequest == kGuiEngineFinished) {
+        EngineSession::Parked()) {
       std::string text = MessageBody();
       if (!text.empty()) text += "\n";
       text += kExitTitle;
-      GuiRequest = 0;
+      EngineSession::ClearGuiRequest();
       ShowMessageBoxEx(kErrorTitle, FromCp932(text), kBoxStopOk);
-      ExitRequest = 1;
+      EngineSession::ExitRequest() = 1;
       break;
     }
-    if (GuiRequest == kGuiErrorBox || PendingErrorId != 0) {
+    if (EngineSession::ErrorBoxRequested() || EngineSession::PendingErrorId() != 0) {
       ShowStartupError();
-      if (ExitRequest != 0) {
-        GuiRequest = 0;
+      if (EngineSession::ExitRequest() != 0) {
+        EngineSession::ClearGuiRequest();
         break;
       }
     }
-    GuiRequest = 0;
+    EngineSession::ClearGuiRequest();
   }
 }
 
@@ -379,7 +372,7 @@ std::vector<int> VN_Frame::CreationOrder() {
 void VN_Frame::HandleFirstPaint() {
   if (first_paint_done_) return;
   first_paint_done_ = true;
-  if (ChildWindowsCreated == 0 && ExitRequest == 0 && hooks.create_window) {
+  if (ChildWindowsCreated == 0 && EngineSession::ExitRequest() == 0 && hooks.create_window) {
     // The Code window is the current code window from its creation on: its size is the code
     // pane's.
     CurrentCodeWindowKind = window_kind::kCode;
@@ -399,16 +392,17 @@ void VN_Frame::HandleFirstPaint() {
     heartbeat_running_ = true;
     RescaleChildWindows();
     ReadProjectSection(*this, kSectionBreakpoints);
-    if (ExitRequest == 0) ReadProjectSection(*this, kSectionDirectory);
-    if (ExitRequest == 0) ReadProjectSection(*this, kSectionProject);
-    if (DecimalRadixFlag & 1) DefaultRadix = 10;
+    if (EngineSession::ExitRequest() == 0) ReadProjectSection(*this, kSectionDirectory);
+    if (EngineSession::ExitRequest() == 0) ReadProjectSection(*this, kSectionProject);
+    if (DecimalRadixFlag & 1) EngineSession::DefaultRadix() = 10;
     // A saved 1 gives mode 1: the mode is set to the other one and toggled once.
     HintMode = SavedHintFlag != 0 ? 2 : 1;
     CmToggleHints();
-    if (ExitRequest == 0 && AutoLoadProgram) LoadProgramFromGui("", false);
+    if (EngineSession::ExitRequest() == 0 && EngineSession::AutoLoadProgram())
+      LoadProgramFromGui("", false);
   }
   // A failed start or a failed later read ends the program here, from the event loop.
-  if (ExitRequest & 1) CloseQueued();
+  if (EngineSession::ExitRequest() & 1) CloseQueued();
 }
 
 void VN_Frame::CloseQueued() {
@@ -517,22 +511,21 @@ void VN_Frame::changeEvent(QEvent* event) {
 }
 
 bool VN_Frame::CanClose() {
-  if (ChildWindowsCreated == 1 && ExitRequest == 0) {
+  if (ChildWindowsCreated == 1 && EngineSession::ExitRequest() == 0) {
     // The engine sees that the program is closing while the question is open; a refusal gives
     // it back the phase it was in (a background run goes on as it was).
-    uint16_t phase = CommandPhase;
-    CommandPhase = kCommandPhaseClosing;
+    const uint16_t phase = EngineSession::EnterClosingPhase();
     int answer =
         ShowMessageBoxEx(kExitTitle, StringResource(kStringCloseQuestion), kBoxInformationOkCancel);
     // The children answer before anything is saved or disconnected, so that a refusal leaves
     // the program as it was.
     if (answer != kBoxAnswerOk || (hooks.children_can_close && !hooks.children_can_close())) {
-      CommandPhase = phase;
+      EngineSession::RestoreCommandPhase(phase);
       return false;
     }
     SaveSettings();
   }
-  EngineShutdownHook();
+  EngineSession::EngineShutdownHook();
   return true;
 }
 
@@ -568,14 +561,13 @@ void VN_Frame::GiveEngineCloseKey() {
   // A command that still runs takes the close key as the key that stops it; the next one
   // reaches the command line, where the engine saves its state file and parks.
   for (int i = 0; i < kCloseKeyResumes && engine_.Alive() &&
-                  GuiRequest != kGuiEngineFinished;
+                  !EngineSession::Parked();
        ++i) {
     // The engine's error box (the state file that cannot be written, ...), as at any other time.
-    if (GuiRequest == kGuiErrorBox)
+    if (EngineSession::ErrorBoxRequested())
       ShowMessageBoxEx(kErrorTitle, FromCp932(MessageBody()), kBoxExclamationOk);
-    GuiRequest = 0;
-    KeyEventRecord.Character = 0;
-    KeyEventRecord.KeyCode = kWindowShutDown;
+    EngineSession::ClearGuiRequest();
+    EngineSession::GiveCloseKey();
     engine_.Resume();
   }
 }
@@ -588,20 +580,22 @@ void VN_Frame::HandleDestroy() {
   if (engine_started_ && engine_reached_prompt_) {
     // An error still pending is shown and cleared first: the engine saves its state file only
     // when nothing is pending.
-    if (PendingErrorId != 0) {
-      uint16_t id = PendingErrorId;
-      PendingErrorId = 0;
-      ShowMessageBoxEx("System Error", FromCp932(StringText(id & 0x7FFF)), kBoxExclamationOk);
+    if (EngineSession::PendingErrorId() != 0) {
+      uint16_t id = EngineSession::PendingErrorId();
+      EngineSession::PendingErrorId() = 0;
+      ShowMessageBoxEx("System Error", FromCp932(EngineSession::StringText(id & 0x7FFF)),
+                       kBoxExclamationOk);
     }
     GiveEngineCloseKey();
   }
   if (engine_started_) engine_.End();
   // A frame that closed without its question (a failed later read) still disconnects.
-  if (ExitRequest != 0 && engine_started_) CloseFrameTarget();
-  if (SetupOnExitOption && RunSetupAtExit && ExitRequest) {
+  if (EngineSession::ExitRequest() != 0 && engine_started_) CloseFrameTarget();
+  const bool exit_requested = EngineSession::ExitRequest() != 0;
+  if (EngineSession::SetupOnExitOption() && EngineSession::RunSetupAtExit() && exit_requested) {
     if (!RunSetupTool(false))
       ShowMessageBoxEx(kErrorTitle, StringResource(kStringSetupToolFailed), kBoxStopOk);
-  } else if (RunSetupAtExit && !ExitRequest) {
+  } else if (EngineSession::RunSetupAtExit() && !exit_requested) {
     if (!RunSetupTool(true))
       ShowMessageBoxEx(kErrorTitle, StringResource(kStringSetupToolFailed), kBoxStopOk);
   }
@@ -609,7 +603,8 @@ void VN_Frame::HandleDestroy() {
 
 std::vector<std::string> VN_Frame::SetupToolCommand(bool board_switch) {
   std::vector<std::string> command;
-  command.push_back(std::string(ProgramDirectory) + kSetupToolName);
+  const std::string directory = EngineSession::ProgramDirectory();
+  command.push_back(directory + kSetupToolName);
   if (board_switch) command.push_back(kSetupBoardSwitch);
   command.push_back(QDir::currentPath().toStdString() + "/" + kProjectFileName);
   return command;
@@ -618,9 +613,10 @@ std::vector<std::string> VN_Frame::SetupToolCommand(bool board_switch) {
 bool VN_Frame::RunSetupTool(bool board_switch) {
   std::vector<std::string> command = SetupToolCommand(board_switch);
   // Only a program of the program's own directory runs, named by its absolute path.
-  if (ProgramDirectory[0] != '/') return false;
+  const std::string directory = EngineSession::ProgramDirectory();
+  if (directory.empty() || directory[0] != '/') return false;
   QStringList arguments;
   for (size_t i = 1; i < command.size(); ++i) arguments << QString::fromStdString(command[i]);
   return QProcess::startDetached(QString::fromStdString(command[0]), arguments,
-                                 QString::fromUtf8(ProgramDirectory));
+                                 QString::fromStdString(directory));
 }
