@@ -8,7 +8,7 @@
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "symbols/evaluator/evaluator.h"
+#include "engine/symbol_services.h"
 
 const char* CommandCursor = "";
 uint16_t SizeLetter = 'B';
@@ -84,7 +84,7 @@ uint32_t ParseValueArg() {
   std::memcpy(text, start, length);
   text[length] = '\0';
   const char* stop = text;
-  uint32_t value = EvaluateAtCursor(&stop);
+  uint32_t value = Symbols.EvaluateAtCursor(&stop);
   CommandCursor = start + (stop - text);
   // The evaluator must take the whole argument; what it left over is a bad argument.
   if (stop != text + length && !CommandError) CommandError = 1;

@@ -38,6 +38,14 @@ bool NoValueRegister(int*, uint32_t* address) {
   return false;
 }
 const char* NoRegisterName(int) { return nullptr; }
+uint32_t NoEvaluator(const char**) {
+  CommandError = 1;
+  return 0;
+}
+bool NoWholeText(const char*, uint32_t* value) {
+  *value = 0;
+  return false;
+}
 int RefuseText(const char*) { return 1; }
 bool NoSourceText(const char*, uint32_t, char*, size_t) { return false; }
 bool NoValuePrinter(uint32_t, uint16_t) { return false; }
@@ -67,6 +75,8 @@ constexpr SymbolServices kNoSymbols = {
     .EndOutputCapture = Nothing,
     .LastValueInRegister = NoValueRegister,
     .RegisterNameOf = NoRegisterName,
+    .EvaluateAtCursor = NoEvaluator,
+    .EvaluateWholeText = NoWholeText,
     .PrintScopeParameters = NoValuePrinter,
     .CloseSourceReaderFile = Nothing,
     .SourceLineText = NoSourceText,

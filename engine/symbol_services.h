@@ -77,6 +77,14 @@ struct SymbolServices {
   // Where the last evaluated value lives: true with a register number, false with an address.
   bool (*LastValueInRegister)(int* register_number, uint32_t* address);
   const char* (*RegisterNameOf)(int register_number);  // null: no register name
+  // The expression at *cursor (NUL-terminated) in the evaluator's mode: its value, *cursor
+  // moved behind what was read; a bad expression sets CommandError. The argument lexer reads
+  // every value through it. The default evaluates nothing: each value is a bad argument.
+  uint32_t (*EvaluateAtCursor)(const char** cursor);
+  // EvaluateAtCursor over the whole of `text`: true when it evaluates without an error and
+  // takes all of it; CommandError is left as it was (the assembler's operands). The default
+  // evaluates nothing.
+  bool (*EvaluateWholeText)(const char* text, uint32_t* value);
   // The arguments of a back-trace line: the parameters of the function whose kind-2 scope record
   // is `scope` (1-based), `count` of them, in the compact listing style, frame variables read
   // from the frame base of the frame being printed. False when there is no value printer: the

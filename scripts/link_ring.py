@@ -12,6 +12,9 @@ The check fails when the ring grows beyond it, naming the new members, and when 
 shrunk below it, so that the recorded figure is always the measured one: lower the limit in the
 change that shrinks it.
 
+It fails as well on any ring, of whatever size, whose units lie in two or more libraries: a
+library is a layer, and a ring across two of them means that the lower one calls up.
+
 Usage: link_ring.py [--limit-file FILE] [--list] ARCHIVE...
 """
 import argparse
@@ -70,10 +73,10 @@ def use_graph(units):
     return edges
 
 
-def largest_ring(edges):
-    """The largest strongly connected group of two or more units (Tarjan's algorithm,
+def rings(edges):
+    """Every strongly connected group of two or more units, each sorted (Tarjan's algorithm,
     iterative so that deep graphs need no deep recursion)."""
-    index, low, on_stack, stack, best = {}, {}, set(), [], []
+    index, low, on_stack, stack, found = {}, {}, set(), [], []
     counter = 0
     for start in sorted(edges):
         if start in index:
@@ -111,9 +114,28 @@ def largest_ring(edges):
                     group.append(member)
                     if member == node:
                         break
-                if len(group) > 1 and len(group) > len(best):
-                    best = sorted(group)
+                if len(group) > 1:
+                    found.append(sorted(group))
+    return found
+
+
+def largest_ring(edges):
+    """The largest strongly connected group of two or more units (the first of the largest)."""
+    best = []
+    for group in rings(edges):
+        if len(group) > len(best):
+            best = group
     return best
+
+
+def library_of(unit):
+    """The archive of a unit named "library(member)"."""
+    return unit[:unit.index("(")]
+
+
+def rings_across_libraries(edges):
+    """The rings whose units lie in more than one library."""
+    return [group for group in rings(edges) if len({library_of(unit) for unit in group}) > 1]
 
 
 def main():
@@ -125,7 +147,8 @@ def main():
     args = parser.parse_args()
 
     units = [entry for path in args.archives for entry in read_archive(path)]
-    ring = largest_ring(use_graph(units))
+    edges = use_graph(units)
+    ring = largest_ring(edges)
     with open(args.limit_file, encoding="utf-8") as text:
         limit = int(text.read().split()[0])
 
@@ -133,6 +156,14 @@ def main():
     if args.list or len(ring) != limit:
         for member in ring:
             print(f"  {member}")
+    across = rings_across_libraries(edges)
+    for group in across:
+        libraries = sorted({library_of(unit) for unit in group})
+        print(f"a ring of {len(group)} translation units spans the libraries "
+              f"{', '.join(libraries)}: a lower library calls up (a slot filled by the "
+              "composition root, or a subscriber, instead)", file=sys.stderr)
+        for member in group:
+            print(f"  {member}", file=sys.stderr)
     if len(ring) > limit:
         print(f"the largest ring grew from {limit} to {len(ring)} translation units: cut the new "
               "use (a component calls down, never up; a slot filled by the composition root "
@@ -142,7 +173,7 @@ def main():
         print(f"the ring shrank to {len(ring)}: lower {os.path.basename(args.limit_file)} to it",
               file=sys.stderr)
         return 1
-    return 0
+    return 1 if across else 0
 
 
 if __name__ == "__main__":

@@ -169,6 +169,8 @@ void InstallEvaluator() {
   Symbols.BeginCommandLine = BeginCommandLine;
   Symbols.LastValueInRegister = LastValueLocation;
   Symbols.RegisterNameOf = RegisterNameOf;
+  Symbols.EvaluateAtCursor = EvaluateAtCursor;
+  Symbols.EvaluateWholeText = EvaluateWholeText;
   SetCommandHandler(kDefineToken, DefineCommand);
 }
 

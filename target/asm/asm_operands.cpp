@@ -6,7 +6,7 @@
 
 #include "engine/argument_lexer.h"
 #include "engine/shared_buffers.h"
-#include "symbols/evaluator/evaluator.h"
+#include "engine/symbol_services.h"
 #include "target/asm/asm_names.h"
 #include "target/disasm/disasm_text.h"
 #include "target/disasm/disassembler.h"
@@ -141,7 +141,7 @@ bool AssemblerOperandValue(const char* text, size_t length, uint32_t* value) {
   std::memcpy(expression, text, length);
   expression[length] = '\0';
   // The operand alone in command-argument mode; it must take all of it.
-  return EvaluateWholeText(expression, value);
+  return Symbols.EvaluateWholeText(expression, value);
 }
 
 bool ParseOperands(const char* text, OperandShape* shape) {

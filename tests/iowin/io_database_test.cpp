@@ -17,6 +17,7 @@
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/target_test_support.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using iotest::IoErrorText;
 
 class IoDatabaseTest : public ::testing::Test {
  protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
   void SetUp() override {
     iotest::FreshIoDatabase();
     saved_base_ = ConfigBasePio;

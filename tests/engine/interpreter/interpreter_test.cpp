@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/host_files.h"
 #include "target/access/target_access.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -297,6 +298,7 @@ TEST(MacroTableTest, BuiltinKeywordTextHasEveryKeyword) {
 }
 
 TEST(ArgumentLexerTest, IsolationRules) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   struct {
     const char* text;
     uint32_t value;
@@ -324,6 +326,7 @@ TEST(ArgumentLexerTest, IsolationRules) {
 }
 
 TEST(ArgumentLexerTest, AngleGroupsBracketsAndSwitchesDelimitTheArgument) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   struct {
     const char* text;
     const char* isolated;
@@ -364,6 +367,7 @@ TEST(ArgumentLexerTest, AngleGroupsBracketsAndSwitchesDelimitTheArgument) {
 }
 
 TEST(ArgumentLexerTest, SizeLettersKeywordsAndDecimals) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   CommandError = 0;
   CommandCursor = "W 10";
   ParseSizeLetter();

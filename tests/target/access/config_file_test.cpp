@@ -8,6 +8,7 @@
 #include "target/access/config_file.h"
 #include "target/access/target_access.h"
 #include "tests/support/target_test_support.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const std::string kMissingJa = "環境ファイル(ZVNZ850UZO1C.CFG)が見つか
 
 class ConfigFileTest : public ::testing::Test {
  protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
   void SetUp() override {
     ExitRequest = 0;
     CommandError = 0;

@@ -5,6 +5,7 @@
 #include "engine/settings.h"
 #include "target/access/port_options.h"
 #include "target/link/link_state.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -15,7 +16,10 @@ struct OptionCase {
   uint16_t baud;
 };
 
-class ConnectionOptionsTest : public ::testing::TestWithParam<OptionCase> {};
+class ConnectionOptionsTest : public ::testing::TestWithParam<OptionCase> {
+ protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
+};
 
 TEST_P(ConnectionOptionsTest, SetsPortAndSpeedOrFails) {
   const OptionCase& c = GetParam();

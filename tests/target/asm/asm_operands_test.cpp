@@ -12,11 +12,13 @@
 #include "target/asm/asm_operands.h"
 #include "target/disasm/disassembler.h"
 #include "target/disasm/opcode_table.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
 class AsmOperandsTest : public ::testing::Test {
  protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
   void SetUp() override {
     CpuFeatures = kCpuFeatureV850e;
     DefaultRadix = 16;

@@ -15,6 +15,7 @@
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"
 #include "target/disasm/opcode_table.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ std::string Hex(uint32_t value) {
 
 class AssemblerTest : public ::testing::Test {
  protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
   void SetUp() override {
     CpuFeatures = kCpuFeatureV850e;
     DisasmServices = {};

@@ -19,6 +19,7 @@
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"
 #include "target/disasm/opcode_table.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ std::string AssembledText() {
 
 class GnuAsReferenceTest : public ::testing::Test {
  protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
   void SetUp() override {
     CpuFeatures = kCpuFeatureV850e;
     DisasmServices = {};

@@ -17,6 +17,7 @@
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"
 #include "target/disasm/opcode_table.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ const NotRoundTrip kNotRoundTrip[] = {
 
 class RoundTripTest : public ::testing::Test {
  protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
   void SetUp() override {
     CpuFeatures = kCpuFeatureV850e;
     DisasmServices = {};  // no symbol or register annotations in the text

@@ -12,6 +12,7 @@
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "engine/shell/window_commands.h"
+#include "symbols/evaluator/evaluator.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/link/link_breaks.h"
 #include "target/link/link_state.h"
@@ -150,7 +151,8 @@ TEST_F(BreakpointTest, RestoreReportsALineThatNoLongerEvaluatesAndGoesOn) {
   Run("BP 100420");
   Run("BS");
   ASSERT_STREQ(SavedBreakpointTextData(), "E 0x100400,1\r\nE gone,1\r\nE 0x100420,1\r\n");
-  Symbols = kNoSymbols;
+  Symbols = kNoSymbols;  // the symbol side's lookups gone; its evaluator stays
+  InstallEvaluator();
   Run("BC *");
   size_t before = host().requests().size();
   std::string out = Run("BL");

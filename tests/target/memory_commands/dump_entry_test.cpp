@@ -15,6 +15,7 @@
 #include "target/memory_commands/entry_command.h"
 #include "target/memory_commands/float_format.h"
 #include "tests/support/target_test_support.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ TEST_F(DumpEntryTest, ListsTooLongOrMalformedAreRefusedAndWriteNothing) {
 }
 
 TEST(DataListTest, QuotesSeparatorsAndTheEnd) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   DataList list;
   SizeLetter = 'B';
   CommandError = 0;

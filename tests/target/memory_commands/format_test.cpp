@@ -12,6 +12,7 @@
 #include "target/memory_commands/float_format.h"
 #include "target/memory_commands/masked_values.h"
 #include "target/memory_commands/port_commands.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ std::string Format(uint32_t value, uint32_t mask, int digits) {
 }
 
 TEST(MaskedValueTest, NibbleFormRoundTrip) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   uint32_t mask = 0;
   EXPECT_EQ(Masked("12X4", &mask), 0x1204u);
   EXPECT_EQ(mask & 0xFFFF, 0xFF0Fu);
@@ -121,6 +123,7 @@ TEST(MaskedValueTest, NibbleFormRoundTrip) {
 }
 
 TEST(MaskedValueTest, BinaryFormAndTheCursor) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   uint32_t mask = 0;
   const char* text = "@1X01,rest";
   EXPECT_EQ(Masked(text, &mask), 0x9u);
@@ -131,6 +134,7 @@ TEST(MaskedValueTest, BinaryFormAndTheCursor) {
 }
 
 TEST(MaskedValueTest, HalfWordsInBothForms) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   uint16_t mask = 0;
   CommandError = 0;
   CommandCursor = "@1X";

@@ -4,6 +4,7 @@
 #include "engine/argument_lexer.h"
 #include "engine/messages.h"
 #include "target/registers/option_parsers.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ TEST(MatchOptionKeywordTest, EndsAndCases) {
 }
 
 TEST(ParseHex64ArgumentTest, DigitsFromTheRight) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   uint32_t high = 0, low = 0;
   CommandError = 0;
   const char* text = "123456789,x";
@@ -58,6 +60,7 @@ TEST(ParseHex64ArgumentTest, DigitsFromTheRight) {
 }
 
 TEST(ParseMaskedWord64Test, LowWordAloneOrBothHalves) {
+  const testsupport::ScopedEvaluator evaluator;  // the values are expressions
   uint32_t value[2], mask[2];
   CommandError = 0;
   CommandCursor = "12X4";

@@ -13,6 +13,7 @@
 #include "target/access/target_access.h"
 #include "target/registers/register_engine.h"
 #include "target/registers/register_lines.h"
+#include "tests/support/scoped_evaluator.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ int32_t CountingReadAll(int32_t, uint32_t* block) {
 
 class RegisterEngineTest : public ::testing::Test {
  protected:
+  testsupport::ScopedEvaluator evaluator_;  // the values are expressions
   void SetUp() override {
     for (int i = 0; i < 65; ++i) g_target[i] = 0x1000u + static_cast<uint32_t>(i);
     g_target[0] = 0;
