@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "frontend/qt/text/cp932_text.h"
 #include "platform/text_encoding.h"
 
 std::function<void(int topic)> OpenDialogHelp;
@@ -52,9 +53,8 @@ QComboBox* MakeHistoryComboBox(QWidget* parent, int id) {
 
 void FillComboFromHistory(QComboBox* box, const ComboHistory& history) {
   box->clear();
-  for (const std::string& entry : history.entries)
-    box->addItem(QString::fromStdString(vplatform::Cp932ToUtf8(entry)));
-  box->setEditText(QString::fromStdString(vplatform::Cp932ToUtf8(history.text)));
+  for (const std::string& entry : history.entries) box->addItem(FromCp932(entry));
+  box->setEditText(FromCp932(history.text));
 }
 
 namespace {
@@ -76,7 +76,7 @@ void AddComboHistory(QComboBox* box, std::string* text) {
   std::string cells = CutCellText(vplatform::Utf8ToCp932(box->currentText().toStdString()),
                                   kDialogTextLimit);
   *text = cells;
-  QString shown = QString::fromStdString(vplatform::Cp932ToUtf8(cells));
+  QString shown = FromCp932(cells);
   int same = box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (same >= 0) box->removeItem(same);
   while (box->count() >= kComboHistoryEntries) box->removeItem(kComboHistoryEntries - 1);

@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "platform/text_encoding.h"
+#include "frontend/qt/text/cp932_text.h"
 
 ComboHistory& InsRngHistory() {
   static ComboHistory history;
@@ -45,7 +45,7 @@ InspectorInputDialog::InspectorInputDialog(QWidget* frame, const QString& object
   layout->addLayout(buttons);
 
   FillComboFromHistory(text_box_, *history_);
-  text_box_->setEditText(QString::fromStdString(vplatform::Cp932ToUtf8(text)));
+  text_box_->setEditText(FromCp932(text));
   text_box_->lineEdit()->selectAll();
   text_box_->setFocus();
 }

@@ -7,14 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/text_encoding.h"
 #include "frontend/qt/dialogs/dialog_base.h"
-
-namespace {
-
-QString Shown(const std::string& cells) { return QString::fromStdString(vplatform::Cp932ToUtf8(cells)); }
-
-}  // namespace
+#include "frontend/qt/text/cp932_text.h"
 
 ListChoiceDialog::ListChoiceDialog(QWidget* frame, const QString& object_name,
                                    const QString& title, const QString& label, int help_topic)
@@ -51,7 +45,7 @@ void ListChoiceDialog::accept() {
 ModuleDialog::ModuleDialog(QWidget* frame, const std::vector<std::string>& names, int current)
     : ListChoiceDialog(frame, QStringLiteral("ModuleDialog"), QStringLiteral("ﾓｼﾞｭｰﾙ"),
                        QStringLiteral("ﾓｼﾞｭｰﾙ名(&M)"), kModuleHelpTopic) {
-  for (const std::string& name : names) list()->addItem(Shown(name));
+  for (const std::string& name : names) list()->addItem(FromCp932(name));
   if (current >= 0 && current < list()->count()) list()->setCurrentRow(current);
 }
 
@@ -64,7 +58,7 @@ HistSymExtDialog::HistSymExtDialog(QWidget* frame, bool history,
   list()->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   const int count = static_cast<int>(entries.size());
   for (int i = 0; i < count; ++i) {
-    QString shown = Shown(entries[static_cast<size_t>(i)]);
+    QString shown = FromCp932(entries[static_cast<size_t>(i)]);
     if (history) shown = QString::asprintf("%3d: ", count - i) + shown;
     list()->addItem(shown);
   }

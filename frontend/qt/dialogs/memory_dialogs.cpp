@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "frontend/qt/text/cp932_text.h"
 #include "platform/text_encoding.h"
 
 namespace {
@@ -25,9 +26,7 @@ std::string BoxText(const QComboBox* box) {
   return vplatform::Utf8ToCp932(box->currentText().toStdString());
 }
 
-void SetBoxText(QComboBox* box, const std::string& text) {
-  box->setEditText(QString::fromStdString(vplatform::Cp932ToUtf8(text)));
-}
+void SetBoxText(QComboBox* box, const std::string& text) { box->setEditText(FromCp932(text)); }
 
 }  // namespace
 
