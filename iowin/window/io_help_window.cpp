@@ -32,7 +32,7 @@ void TIOHelp::ReadHelp(uint32_t position) {
   if (position == 0) return;
   // The lines are read once, when the help is set: painting never moves the definition
   // reader, which the current item's body load shares.
-  RunEngineForWindow(nullptr, [&] {
+  RunEngineForWindow(window_->services(), [&] {
     SeekIoHelp(position);
     char buffer[kLineBytes + 1];
     for (int n = 0; n < 10000; ++n) {

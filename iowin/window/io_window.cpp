@@ -30,7 +30,8 @@ int ScrollBarExtent(const QWidget* widget) {
 
 }  // namespace
 
-TIOWindow::TIOWindow(QWidget* client, const QString& title) : TSubWindow(client, title, &lines_) {
+TIOWindow::TIOWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TSubWindow(client, title, services, &lines_) {
   header_rows = 0;
   kind = static_cast<int16_t>(window_kind::kIo);
   ApplyWindowSettings(0);

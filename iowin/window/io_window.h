@@ -32,7 +32,7 @@ class TIOWindow : public TSubWindow {
  public:
   static constexpr int kSplitterWidth = 4;
 
-  TIOWindow(QWidget* client, const QString& title);
+  TIOWindow(QWidget* client, const QString& title, WindowServices& services);
   ~TIOWindow() override;
 
   // --- The list window's operations ---

@@ -132,15 +132,6 @@ void TMDIApp::InitMainWindow() {
     commands->SetViewChecked(command_id::kStatusBarView, StatusBarVisible != 0);
   QtWindowSide::Get().Install(frame_, WindowDumpWriter::PathFromEnvironment());
   InstallDialogHooks(frame_);
-  // While a download runs the windows take no clicks.
-  CellWindows.download_active = [] {
-    int16_t mode = CommandWords.progress_mode ? CommandWords.progress_mode() : kDownloadOff;
-    return mode == kDownloadRunning || mode == kDownloadRunning + 1;
-  };
-  CellWindows.frame_popup = [](int index) -> QMenu* {
-    FrameCommands* commands = FrameCommands::Get();
-    return commands ? commands->popup(index) : nullptr;
-  };
   frame_->SetupWindow();
   frame_->show();
   // The optional plug-in, given the program's own handle; it ends with the frame.

@@ -33,40 +33,42 @@
 #include "frontend/window_side/engine_session.h"
 #include "iowin/window/io_window.h"
 
-TPlainCellWindow::TPlainCellWindow(QWidget* client, const QString& title, int window_kind)
-    : TVNWindow(client, title) {
+TPlainCellWindow::TPlainCellWindow(QWidget* client, const QString& title,
+                                   CellWindowServices& services, int window_kind)
+    : TVNWindow(client, title, services) {
   kind = static_cast<int16_t>(window_kind);
   ApplyWindowSettings(0);
 }
 
-TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title) {
+TVNWindow* CreateChildWindow(QWidget* client, WindowServices& services, int kind,
+                             const QString& title) {
   TVNWindow* window;
   if (kind == window_kind::kCommand) {
-    window = new TCMDWindow(client, title);
+    window = new TCMDWindow(client, title, services);
   } else if (kind == window_kind::kCode || kind == window_kind::kCode1) {
-    window = new TCODEWindow(client, title, kind);
+    window = new TCODEWindow(client, title, services, kind);
   } else if (kind == window_kind::kRegister) {
-    window = new TRegWindow(client, title);
+    window = new TRegWindow(client, title, services);
   } else if (kind == window_kind::kStack) {
-    window = new TStackWindow(client, title);
+    window = new TStackWindow(client, title, services);
   } else if (kind == window_kind::kBacktrace) {
-    window = new TBtraceWindow(client, title);
+    window = new TBtraceWindow(client, title, services);
   } else if (kind == window_kind::kBreak) {
-    window = new TBreakWindow(client, title);
+    window = new TBreakWindow(client, title, services);
   } else if (kind == window_kind::kMemo) {
-    window = new TMemoWindow(client, title);
+    window = new TMemoWindow(client, title, services);
   } else if (kind == window_kind::kHistory) {
-    window = new THistoryWindow(client, title);
+    window = new THistoryWindow(client, title, services);
   } else if (kind == window_kind::kIo) {
-    window = new TIOWindow(client, title);
+    window = new TIOWindow(client, title, services);
   } else if (kind == window_kind::kMemory) {
-    window = new TMemoryWindow(client, title);
+    window = new TMemoryWindow(client, title, services);
   } else if (kind == window_kind::kWatch) {
-    window = new TWatchWindow(client, title);
+    window = new TWatchWindow(client, title, services);
   } else if (kind == window_kind::kLocal) {
-    window = new TLocalWindow(client, title);
+    window = new TLocalWindow(client, title, services);
   } else {
-    window = new TPlainCellWindow(client, title, kind);
+    window = new TPlainCellWindow(client, title, services, kind);
   }
   window->show();
   return window;
@@ -181,6 +183,4 @@ void InstallChildWindowCommands() {
   ActiveChildCommands.run = [active](int id) {
     if (QWidget* window = active()) RunChildWindowCommand(window, id);
   };
-  // The list windows' find next, too, wants the remembered text.
-  ListWindowHasFindText = [] { return !FindDialogText().empty(); };
 }

@@ -6,15 +6,18 @@
 #include <QString>
 
 #include "frontend/qt/cells/tvn_window.h"
+#include "frontend/qt/windows/window_services.h"
 
 // A window whose own kind is built later: its cells stay blank.
 class TPlainCellWindow : public TVNWindow {
  public:
-  TPlainCellWindow(QWidget* client, const QString& title, int window_kind);
+  TPlainCellWindow(QWidget* client, const QString& title, CellWindowServices& services,
+                   int window_kind);
 };
 
-// The window of `kind` in the MDI client.
-TVNWindow* CreateChildWindow(QWidget* client, int kind, const QString& title);
+// The window of `kind` in the MDI client, asking `services`.
+TVNWindow* CreateChildWindow(QWidget* client, WindowServices& services, int kind,
+                             const QString& title);
 // The commands the frame leaves to the active child window (frame/menu_commands.h,
 // ChildCommandHooks): whether `window` has command `id`, with its enabler's verdict in
 // `enabled`, and running it (after its enabler). Every cell window but the memo copies its page

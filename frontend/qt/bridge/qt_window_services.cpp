@@ -6,7 +6,12 @@
 #include "engine/window_side.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/cells/selection.h"
+#include "frontend/qt/cells/tvn_window.h"
+#include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame/frame_menus.h"
+#include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/sub_window.h"
 
 int QtHeartbeatServices::ShowBox(const QString& title, const QString& text, int style) {
@@ -36,4 +41,94 @@ TVNStatusBar* QtHeartbeatServices::StatusBar() { return frame_ ? frame_->status_
 bool QtHeartbeatServices::CtrlAltHeld() {
   Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
   return (held & Qt::ControlModifier) && (held & Qt::AltModifier);
+}
+
+// ---- the windows' services ----
+
+namespace {
+// The column of the click that moves the code cursor in the disassembly and mixed views.
+constexpr uint16_t kOtherViewClickColumn = 8;
+}  // namespace
+
+void QtWindowServices::BreakWait() { ::BreakWait(); }
+
+void QtWindowServices::CloseTopInspector() { ::CloseTopInspector(); }
+
+void QtWindowServices::ActivateChildWindow(int kind) { ::ActivateChildWindow(kind); }
+
+void QtWindowServices::NoteActivation(int kind, uint16_t hint) {
+  ActiveWindowIndex = static_cast<uint16_t>(kind);
+  HintCode = hint;
+}
+
+bool QtWindowServices::HotKey(int qt_key, Qt::KeyboardModifiers modifiers) {
+  ::HotKey hot = ClassifyHotKey(qt_key, modifiers & Qt::ShiftModifier,
+                                modifiers & Qt::ControlModifier, modifiers & Qt::AltModifier);
+  return RunHotKey(hot);
+}
+
+QMenu* QtWindowServices::FramePopup(int index) {
+  FrameCommands* commands = FrameCommands::Get();
+  return commands ? commands->popup(index) : nullptr;
+}
+
+void QtWindowServices::CodeCursorToRow(int row) {
+  TCODEWindow* code = CurrentCodeWindow();
+  if (!code) return;
+  MouseCell.column = code->SourceViewShown() ? kLineNumberColumns : kOtherViewClickColumn;
+  MouseCell.row = static_cast<uint16_t>(row);
+  KeyEventRecord.KeyCode = kWindowMouseDown;
+  KeyEventRecord.SenderKind = static_cast<uint16_t>(code->kind);
+  code->ProcessKey();
+}
+
+int32_t QtWindowServices::HeartbeatTicks() {
+  return static_cast<int32_t>(QtWindowSide::Get().heartbeat().ticks());
+}
+
+QSize QtWindowServices::ClientSize() {
+  const WindowSettingsRecord& client = WindowSettings[kClientRecord];
+  return QSize(client.right - client.left, client.bottom - client.top);
+}
+
+// While a download runs the windows take no clicks.
+bool QtWindowServices::DownloadActive() {
+  const int16_t mode = CommandWords.progress_mode ? CommandWords.progress_mode() : kDownloadOff;
+  return mode == kDownloadRunning || mode == kDownloadRunning + 1;
+}
+
+void QtWindowServices::FixedWindowDestroyed() { HeartbeatStopped = 1; }
+
+std::string QtWindowServices::PendingErrorText() {
+  return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
+}
+
+void QtWindowServices::ShowWarning(const QString& title, const QString& text) {
+  ShowMessageBoxEx(title, text, kBoxExclamationOk);
+}
+
+void QtWindowServices::SearchNotFound() { PostStatusMessage(1, kStatusKindText); }
+
+const QObject* QtWindowServices::HeartbeatTimer() { return QtWindowSide::Get().heartbeat_timer(); }
+
+void QtWindowServices::CountTick() { QtWindowSide::Get().heartbeat().CountTick(); }
+
+int QtWindowServices::SearchListLines(TVNWindow* window, int again, uint32_t start,
+                                      uint32_t line_count) {
+  return window->SearchWindowLines(again, static_cast<int32_t>(start),
+                                   static_cast<int32_t>(line_count));
+}
+
+// What a list window's own engine call asked for is served at once.
+void QtWindowServices::ServeRequests() { ServeGuiRequest(QtWindowSide::Get()); }
+
+void QtWindowServices::ResumeUntilWait() { QtWindowSide::Get().ProcessKey(); }
+
+void QtWindowServices::PaneResized(int kind, int rows, int columns) {
+  QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
+}
+
+void QtWindowServices::UpdateCodeTitle() {
+  if (TCODEWindow* code = CurrentCodeWindow())
+    if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
 }

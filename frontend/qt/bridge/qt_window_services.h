@@ -1,8 +1,12 @@
-// The Qt window side's answers to what the heartbeat asks of the program around it: the boxes,
-// the frame and its status bar, the data windows, the text selection, the PC and the
-// re-initialisation. QtWindowSide owns one and hands it to its heartbeat.
+// The Qt window side's answers to what the heartbeat and the windows ask of the program around
+// them. QtHeartbeatServices: the boxes, the frame and its status bar, the data windows, the text
+// selection, the PC and the re-initialisation. QtWindowServices: the window manager, the frame's
+// menus and boxes, the heartbeat's ticks and timer, the engine's resume loop and pane sizes and
+// the requests of a window's own engine call. QtWindowSide owns one of each and hands them to
+// its heartbeat and to every window it creates.
 #pragma once
 #include "frontend/qt/bridge/heartbeat.h"
+#include "frontend/qt/windows/window_services.h"
 
 class VN_Frame;
 
@@ -22,4 +26,34 @@ class QtHeartbeatServices final : public HeartbeatServices {
 
  private:
   VN_Frame* frame_ = nullptr;
+};
+
+class QtWindowServices final : public WindowServices {
+ public:
+  // --- CellWindowServices ---
+  void BreakWait() override;
+  void CloseTopInspector() override;
+  void ActivateChildWindow(int kind) override;
+  void NoteActivation(int kind, uint16_t hint) override;
+  bool HotKey(int qt_key, Qt::KeyboardModifiers modifiers) override;
+  QMenu* FramePopup(int index) override;
+  // Window command 0x8010 (mouse down) at the row, column 5 in source view and 8 in the others,
+  // through the current code window's ProcessKey.
+  void CodeCursorToRow(int row) override;
+  int32_t HeartbeatTicks() override;
+  QSize ClientSize() override;
+  bool DownloadActive() override;
+  void FixedWindowDestroyed() override;
+  std::string PendingErrorText() override;
+  void ShowWarning(const QString& title, const QString& text) override;
+  void SearchNotFound() override;
+  const QObject* HeartbeatTimer() override;
+  void CountTick() override;
+
+  // --- WindowServices ---
+  int SearchListLines(TVNWindow* window, int again, uint32_t start, uint32_t line_count) override;
+  void ServeRequests() override;
+  void ResumeUntilWait() override;
+  void PaneResized(int kind, int rows, int columns) override;
+  void UpdateCodeTitle() override;
 };

@@ -115,6 +115,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   InstallBoxes(dump_path);
   frame_ = frame;
   close_pending_ = false;
+  layouts_[0] = layouts_[1] = 0;
   const char* check = std::getenv("VANTREL_PAINT_CHECK");
   CheckPaintAfterEveryYield(check && *check, true);
   heartbeat_services_.set_frame(frame);
@@ -137,8 +138,6 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     return answer;
   };
   OptionDialogParent = frame;
-  // What a list window's own engine call asked for is served at once.
-  ListWindowServeRequests = [] { ServeGuiRequest(QtWindowSide::Get()); };
 
   WindowManager.process_key = [] { QtWindowSide::Get().ProcessKey(); };
   WindowManager.post_tick = [] {
@@ -155,33 +154,6 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     ReadProjectSection(*frame, kProjectLayoutRequest + layout);
   };
 
-  CellWindows.break_wait = [] { BreakWait(); };
-  CellWindows.close_top_inspector = [] { CloseTopInspector(); };
-  CellWindows.activate_child_window = [](int kind) { ActivateChildWindow(kind); };
-  CellWindows.note_activation = [](int kind, uint16_t hint) {
-    ActiveWindowIndex = static_cast<uint16_t>(kind);
-    HintCode = hint;
-  };
-  CellWindows.hot_key = [](int key, Qt::KeyboardModifiers modifiers) {
-    HotKey hot = ClassifyHotKey(key, modifiers & Qt::ShiftModifier, modifiers & Qt::ControlModifier,
-                                modifiers & Qt::AltModifier);
-    return RunHotKey(hot);
-  };
-  CellWindows.heartbeat_ticks = [] { return static_cast<int32_t>(QtWindowSide::Get().heartbeat().ticks()); };
-  CellWindows.fixed_window_destroyed = [] { HeartbeatStopped = 1; };
-  CellWindows.client_size = [] {
-    const WindowSettingsRecord& client = WindowSettings[kClientRecord];
-    return QSize(client.right - client.left, client.bottom - client.top);
-  };
-  CellWindows.pending_error_text = [] {
-    return PendingErrorId != 0 ? StringText(PendingErrorId) : std::string();
-  };
-  CellWindows.show_warning = [](const QString& title, const QString& text) {
-    ShowMessageBoxEx(title, text, kBoxExclamationOk);
-  };
-  CellWindows.search_not_found = [] { PostStatusMessage(1, kStatusKindText); };
-  CellWindows.heartbeat_timer = []() -> const QObject* { return QtWindowSide::Get().timer_.get(); };
-  CellWindows.count_tick = [] { QtWindowSide::Get().heartbeat().CountTick(); };
   HistoryListDialog = [frame](ListDialogRequest& list) {
     return ChooseFromListWithDialog(frame, list);
   };
@@ -194,21 +166,12 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
 
   // The menus' enabler pass opens the gate too.
   FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
-  EngineWindows.update_code_title = [] {
-    if (TCODEWindow* code = CurrentCodeWindow())
-      if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
-  };
-  EngineWindows.resume_until_wait = [] { QtWindowSide::Get().ProcessKey(); };
-  EngineWindows.pane_resized = [](int kind, int rows, int columns) {
-    QtWindowSide::Get().EngineWindowResized(kind, rows, columns);
-  };
-
   frame->client()->forward_key = [](QMdiSubWindow* active, QKeyEvent* event) {
     if (TVNWindow* cell = CellWindowOf(active))
       cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
   };
   frame->hooks.create_window = [frame](int kind, const QString& title) -> QMdiSubWindow* {
-    return CreateChildWindow(frame->client(), kind, title);
+    return CreateChildWindow(frame->client(), QtWindowSide::Get().window_services_, kind, title);
   };
   frame->hooks.children_can_close = [] { return ChildWindowsCanClose(); };
   frame->hooks.start_heartbeat = [] { QtWindowSide::Get().StartHeartbeat(); };
@@ -240,10 +203,7 @@ void QtWindowSide::Uninstall() {
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowSide.OpensInspectors = kNoWindowSide.OpensInspectors;
   WindowManager = {};
-  CellWindows = {};
-  ListWindowServeRequests = nullptr;
   OptionDialogParent = nullptr;
-  EngineWindows = {};
   heartbeat_services_.set_frame(nullptr);
   FrameCommandHooks.arm_heartbeat_gate = nullptr;
   HistoryListDialog = nullptr;
@@ -354,7 +314,7 @@ void QtWindowSide::CycleWindow(const CycleWindowRequest& request) {
 }
 
 void QtWindowSide::CopyToClipboard(const CopyTextRequest& request) {
-  PutCellTextOnClipboard(std::string_view(request.text, strnlen(request.text, kMessageTextSize)));
+  PutCellTextOnClipboard(window_services_, std::string_view(request.text, strnlen(request.text, kMessageTextSize)));
 }
 
 std::optional<uint16_t> QtWindowSide::ChooseModule(const ChooseModuleRequest& request) {
@@ -406,7 +366,7 @@ void QtWindowSide::ProgramLoaded() { ResetCodeWindowLocks(); }
 void QtWindowSide::RefreshWatchWindow() { RefreshWatchWindowAndReturn(); }
 
 void QtWindowSide::OpenInspector(const OpenInspectorRequest& request) {
-  OpenInspectorForRequest(request);
+  OpenInspectorForRequest(window_services_, request);
 }
 
 void QtWindowSide::ShowInputModeHint(const InputModeHintRequest& request) {
@@ -459,6 +419,10 @@ bool QtWindowSide::EngineCodeInUse() const {
   return key_loop_depth_ > 0 || GuiRequest != 0 || InLineRequest != 0 || engine_dialogs_open_ > 0;
 }
 
+int QtWindowSide::pane_layouts(int kind) const {
+  return kind == window_kind::kCommand ? layouts_[1] : layouts_[0];
+}
+
 void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
   if (!ScreenBuffer) return;
   // At most 78 rows and 200 columns of a window reach the engine.
@@ -477,6 +441,7 @@ void QtWindowSide::EngineWindowResized(int kind, int rows, int columns) {
   }
   KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
   SetScreenLayout(static_cast<uint16_t>(kind));
+  ++layouts_[kind == window_kind::kCommand ? 1 : 0];
   // The panes' rows moved: both are drawn again where they now lie (the code pane through its
   // line request, the console from its scroll-back), while the engine waits at its prompt.
   if (EngineSession::WaitsForKey() && key_loop_depth_ == 0) {

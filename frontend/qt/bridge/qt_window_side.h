@@ -51,6 +51,9 @@ class QtWindowSide : public WindowSideHost {
 
   // An engine screen window has a new grid size: the engine's pane gets it.
   void EngineWindowResized(int kind, int rows, int columns);
+  // How often the engine's panes were laid out again for a window of `kind` (the Command window
+  // or the current code window) since the side was installed.
+  int pane_layouts(int kind) const;
   // Paints the engine screen windows: the rectangles the engine marked changed, or every row
   // (with `all`, and at the paint after a scrolled region).
   void PaintEngineWindows(bool all);
@@ -70,6 +73,9 @@ class QtWindowSide : public WindowSideHost {
   bool close_pending() const { return close_pending_; }
   // The heartbeat the side's timer ticks (over the side's own services).
   THeartbeat& heartbeat() { return heartbeat_; }
+  const QObject* heartbeat_timer() const { return timer_.get(); }
+  // What the windows the side creates ask of it.
+  QtWindowServices& window_services() { return window_services_; }
 
   // Around every box of the program: while one is open the dump keeps being written (a box
   // opened by a heartbeat tick holds that tick's timer up), and once the last one closed the
@@ -131,6 +137,7 @@ class QtWindowSide : public WindowSideHost {
   VN_Frame* frame_ = nullptr;
   QtHeartbeatServices heartbeat_services_;
   THeartbeat heartbeat_{heartbeat_services_};
+  QtWindowServices window_services_;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<QTimer> box_dump_timer_;
   std::unique_ptr<WindowDumpWriter> dump_;
@@ -139,7 +146,8 @@ class QtWindowSide : public WindowSideHost {
   int key_loop_depth_ = 0;
   int engine_dialogs_open_ = 0;  // dialogs opened from inside engine code (the register dialog)
   bool close_pending_ = false;
-  bool repaint_whole_[2] = {false, false};  // per pane (0 console, 1 code) at the next paint
+  bool repaint_whole_[2] = {false, false};
+  int layouts_[2] = {0, 0};  // per pane (0 code, 1 console): EngineWindowResized's layouts  // per pane (0 console, 1 code) at the next paint
   int64_t start_ms_ = 0;
   bool paint_check_ = false;
   bool abort_on_paint_mismatch_ = false;

@@ -41,7 +41,7 @@ int FindInCellLine(std::string_view line, std::string_view text, size_t from) {
   return -1;
 }
 
-SearchEventGate::SearchEventGate() {
+SearchEventGate::SearchEventGate(CellWindowServices& services) : services_(services) {
   ++g_searches_running;
   QCoreApplication::instance()->installEventFilter(this);
 }
@@ -80,11 +80,11 @@ bool SearchEventGate::eventFilter(QObject* watched, QEvent* event) {
       if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
       break;
     case QEvent::Timer: {
-      const QObject* heartbeat = CellWindows.heartbeat_timer ? CellWindows.heartbeat_timer() : nullptr;
+      const QObject* heartbeat = services_.HeartbeatTimer();
       if (heartbeat && watched == heartbeat) {
         // A tick is counted, not run; the timer fires again by itself.
         ++ticks_;
-        if (CellWindows.count_tick) CellWindows.count_tick();
+        services_.CountTick();
         return true;
       }
       break;
@@ -125,7 +125,7 @@ int TVNWindow::SearchWindowLines(int again, int32_t start_line, int32_t line_cou
   size_t from = 0;
   bool resume = !items && previous_hit_line != 0 && start_line == previous_hit_line - 1;
   std::vector<char> buffer(kLineBufferSize);
-  SearchEventGate gate;
+  SearchEventGate gate(cell_services_);
   for (int32_t line = start_line;; line += forward ? 1 : -1) {
     if (forward && kind != kHistoryKind && line >= line_count) break;
     if (!forward && line < 1) break;
@@ -148,6 +148,6 @@ int TVNWindow::SearchWindowLines(int again, int32_t start_line, int32_t line_cou
       return 1;
     }
   }
-  if (CellWindows.search_not_found) CellWindows.search_not_found();
+  cell_services_.SearchNotFound();
   return 0;
 }

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/qt/cells/cell_window_services.h"
+
 class QEvent;
 
 // The row GetLineText is asked for by a search (not a window row).
@@ -47,7 +49,7 @@ size_t NextCellColumn(std::string_view line, size_t column);
 // side refuses to resume the engine while SearchRunning() is true.
 class SearchEventGate : public QObject {
  public:
-  SearchEventGate();
+  explicit SearchEventGate(CellWindowServices& services);
   ~SearchEventGate() override;
 
   // Runs the local loop once: true when ESC was pressed.
@@ -58,6 +60,7 @@ class SearchEventGate : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  CellWindowServices& services_;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
   bool escape_ = false;
   int ticks_ = 0;

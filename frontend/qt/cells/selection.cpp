@@ -3,7 +3,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +14,6 @@
 TextSelectionRecord TextSelection;
 
 namespace {
-
-int32_t Ticks() { return CellWindows.heartbeat_ticks ? CellWindows.heartbeat_ticks() : 0; }
-
-void ShowWarning(const QString& title, const QString& text) {
-  if (CellWindows.show_warning) CellWindows.show_warning(title, text);
-  else QMessageBox::warning(nullptr, title, text);
-}
 
 bool Selecting(uint16_t state) {
   return state == kSelecting || state == kSelectingBelow || state == kSelectingAbove;
@@ -97,12 +89,13 @@ bool CellTextToClipboardText(std::string_view cp932, QString* unicode) {
   return !unicode->contains(QChar(QChar::ReplacementCharacter));
 }
 
-void PutCellTextOnClipboard(std::string_view cp932) {
+void PutCellTextOnClipboard(CellWindowServices& services, std::string_view cp932) {
   QString text;
   bool whole = CellTextToClipboardText(cp932, &text);
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(text);
   if (!whole)
-    ShowWarning(QString::fromLatin1(kClipboardErrorTitle), QString::fromUtf8(kClipboardErrorText));
+    services.ShowWarning(QString::fromLatin1(kClipboardErrorTitle),
+                         QString::fromUtf8(kClipboardErrorText));
 }
 
 // ---- the window's part ----
@@ -128,7 +121,8 @@ bool TVNWindow::SelectedColumns(int row, int* start, int* end) const {
 }
 
 void TVNWindow::StartSelection(QPoint point) {
-  if ((selection_state & kJustActivated) && Ticks() - activation_tick <= kSelectionDelayTicks) {
+  if ((selection_state & kJustActivated) &&
+      cell_services_.HeartbeatTicks() - activation_tick <= kSelectionDelayTicks) {
     // The click that activated the window selects nothing.
     selection_state = kSelectionIdle;
     return;
@@ -147,7 +141,7 @@ void TVNWindow::StartSelection(QPoint point) {
   TextSelection.SelectionWindow = this;
   anchor_column = column;
   anchor_row = row;
-  activation_tick = Ticks();
+  activation_tick = cell_services_.HeartbeatTicks();
 }
 
 void TVNWindow::HandleMouseMove(Qt::MouseButtons buttons, QPoint point) {
@@ -187,7 +181,8 @@ void StepTextSelection(TVNWindow* window) {
   if (!window) return;
   switch (window->selection_state) {
     case kSelectionArmed:
-      if (Ticks() - window->activation_tick > kSelectionDelayTicks &&
+      if (window->cell_services().HeartbeatTicks() - window->activation_tick >
+              kSelectionDelayTicks &&
           (!window->SourceViewShown() || window->anchor_column >= kLineNumberColumns)) {
         window->BeginSelection();
         if (window->kind == 7) {
@@ -218,7 +213,7 @@ void StepTextSelection(TVNWindow* window) {
 
 void TVNWindow::TrackTextSelection(int column, int row) {
   TextSelectionRecord& s = TextSelection;
-  activation_tick = Ticks();
+  activation_tick = cell_services_.HeartbeatTicks();
   if (selection_state == kSelectionArmed) {
     s.rows_scrolled = 0;
     s.rows_built = false;
@@ -251,7 +246,8 @@ void TVNWindow::TrackTextSelection(int column, int row) {
     selection_state = kSelectionIdle;
     EndSelection();
     RepaintClientArea();
-    ShowWarning(QString::fromLatin1(kMemoryErrorTitle), QString::fromUtf8(kMemoryErrorText));
+    cell_services_.ShowWarning(QString::fromLatin1(kMemoryErrorTitle),
+                               QString::fromUtf8(kMemoryErrorText));
   };
 
   try {
@@ -273,7 +269,7 @@ void TVNWindow::TrackTextSelection(int column, int row) {
         s.shown_in = nullptr;
         RepaintClientArea();
       }
-      PutCellTextOnClipboard(text);
+      PutCellTextOnClipboard(cell_services_, text);
       if (!multi) {
         s.start_column = s.end_column = s.line_width;
         redraw(anchor_row);

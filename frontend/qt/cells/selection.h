@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+class CellWindowServices;
 class TVNWindow;
 
 // TrackTextSelection's column that finishes the selection.
@@ -70,7 +71,7 @@ CellSpan SnapSelectionSpan(const uint8_t* characters, int width, int anchor, int
 bool CellTextToClipboardText(std::string_view cp932, QString* unicode);
 // Puts CP932 text on the clipboard. A text with bytes that have no Unicode form is put there
 // with U+FFFD in their place and reported with a box.
-void PutCellTextOnClipboard(std::string_view cp932);
+void PutCellTextOnClipboard(CellWindowServices& services, std::string_view cp932);
 
 // The texts of the boxes the selection shows.
 inline constexpr const char* kMemoryErrorTitle = "Memory Error";

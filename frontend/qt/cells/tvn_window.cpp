@@ -27,7 +27,6 @@
 #include "frontend/qt/cells/selection.h"
 
 SharedLineBuffersRecord SharedLineBuffers;
-CellWindowHooks CellWindows;
 
 namespace {
 
@@ -38,8 +37,6 @@ constexpr int kWheelNotch = 120;  // the wheel's turn of one notch, in eighths o
 // The screen a window is bounded to before the platform has reported any.
 constexpr int kFallbackScreenWidth = 1280;
 constexpr int kFallbackScreenHeight = 1024;
-
-int32_t Ticks() { return CellWindows.heartbeat_ticks ? CellWindows.heartbeat_ticks() : 0; }
 
 // The child window whose activation was handled last and that has not been deactivated since
 // (but with the frame's window).
@@ -187,7 +184,7 @@ void TCellView::inputMethodEvent(QInputMethodEvent* event) {
 }
 
 void TCellView::mousePressEvent(QMouseEvent* event) {
-  if (CellWindows.download_active && CellWindows.download_active()) return;
+  if (window_ && window_->cell_services().DownloadActive()) return;
   if (event->button() == Qt::RightButton && window_) {
     window_->HandleRightButton(event->position().toPoint(),
                                (event->modifiers() & Qt::ControlModifier) != 0);
@@ -223,7 +220,8 @@ void TCellView::wheelEvent(QWheelEvent* event) {
 
 // ---- the window ----
 
-TVNWindow::TVNWindow(QWidget* client, const QString& title) : JMDIChild(nullptr) {
+TVNWindow::TVNWindow(QWidget* client, const QString& title, CellWindowServices& services)
+    : JMDIChild(nullptr), cell_services_(services) {
   setWindowTitle(title);
   view_ = new TCellView(this);
   setWidget(view_);
@@ -258,8 +256,7 @@ TVNWindow::~TVNWindow() {
   if (TextSelection.shown_in == this) TextSelection.shown_in = nullptr;
   snapshot_characters.clear();
   snapshot_attributes.clear();
-  if (kind != kInspectKind && CellWindows.fixed_window_destroyed)
-    CellWindows.fixed_window_destroyed();
+  if (kind != kInspectKind) cell_services_.FixedWindowDestroyed();
 }
 
 CellRect PlaceWindowWithinScreen(QWidget* window, const CellRect& rect) {
@@ -302,7 +299,7 @@ void TVNWindow::ApplyWindowSettings(int mode) {
     }
     if (kind >= 11 && kind <= 13) char_widths.assign(256, 0);
   } else if (mode == 1) {
-    if (CellWindows.close_top_inspector) CellWindows.close_top_inspector();
+    cell_services_.CloseTopInspector();
     if (QMdiArea* area = mdiArea())
       if (QMdiSubWindow* active = area->activeSubWindow(); active && active->isMaximized())
         active->showNormal();
@@ -377,7 +374,7 @@ void TVNWindow::RecordWindowPlacement(uint8_t flag_before) {
   QRect g = geometry();
   in.rect = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
   in.inspector = kind == kInspectKind;
-  QSize client = CellWindows.client_size ? CellWindows.client_size() : QSize();
+  QSize client = cell_services_.ClientSize();
   if (client.isEmpty() && parentWidget()) client = parentWidget()->size();
   in.client_width = client.width();
   in.client_height = client.height();
@@ -475,8 +472,8 @@ void TVNWindow::ScrollRowsByOne(int first_row, int end_row, bool down) {
 
 int TVNWindow::GetLineText(int row, int line, char* buffer, size_t size) {
   if (size > 0) buffer[0] = '\0';
-  if (CellWindows.pending_error_text && size > 0) {
-    std::string text = CellWindows.pending_error_text();
+  if (size > 0) {
+    std::string text = cell_services_.PendingErrorText();
     size_t n = std::min(text.size(), std::min(size - 1, size_t{1024}));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';
@@ -627,7 +624,7 @@ void TVNWindow::AttributeColours(uint8_t attribute, QColor* background, QColor* 
 void TVNWindow::HandleKeyDown(int qt_key, Qt::KeyboardModifiers modifiers, bool repeat) {
   selection_state &= static_cast<uint16_t>(~kJustActivated);
   shift_word = ShiftWordOf(modifiers);
-  if (CellWindows.hot_key && CellWindows.hot_key(qt_key, modifiers)) shift_word = kKeyConsumed;
+  if (cell_services_.HotKey(qt_key, modifiers)) shift_word = kKeyConsumed;
 }
 
 bool TVNWindow::FollowsFrameActivation(bool activated) {
@@ -642,7 +639,7 @@ bool TVNWindow::FollowsFrameActivation(bool activated) {
 }
 
 void TVNWindow::BreakEngineWait() {
-  if (!frame_activation_only_ && CellWindows.break_wait) CellWindows.break_wait();
+  if (!frame_activation_only_) cell_services_.BreakWait();
 }
 
 void TVNWindow::HandleActivate(bool activated) {
@@ -653,35 +650,35 @@ void TVNWindow::HandleActivate(bool activated) {
   }
   if (kind != kInspectKind) {
     RaiseZOrder(WindowSettings, kChildWindowKinds, kind);
-    if (CellWindows.close_top_inspector) CellWindows.close_top_inspector();
+    cell_services_.CloseTopInspector();
   }
   RepaintClientArea();
   uint16_t hint = static_cast<uint16_t>(0x4000 | (kind > 10 ? 11 : kind));
-  if (CellWindows.note_activation) CellWindows.note_activation(kind, hint);
+  cell_services_.NoteActivation(kind, hint);
   previous_hit_line = 0;
   selection_state = kJustActivated;
-  activation_tick = Ticks();
+  activation_tick = cell_services_.HeartbeatTicks();
 }
 
 void TVNWindow::HandleRightButton(QPoint client_point, bool ctrl, int key) {
   QMdiArea* area = mdiArea();
   if (area && area->activeSubWindow() != this) {
-    if (CellWindows.activate_child_window) CellWindows.activate_child_window(kind);
+    cell_services_.ActivateChildWindow(kind);
     return;
   }
-  int32_t now = Ticks();
+  int32_t now = cell_services_.HeartbeatTicks();
   if (now - menu_tick <= kMenuTickGap || selection_state != kSelectionIdle) return;
   QPoint at = client_point;
   if (key == kKeyboardMenuKey) at = QPoint((columns / 3 + 1) * cell_width, (rows / 2 + 1) * cell_height);
   int index = 5;  // the window's own child menu
   if (ctrl && (kind == 12 || kind == 13)) {
     int row = cell_height > 0 ? at.y() / cell_height : 0;
-    if (CellWindows.code_cursor_to_row) CellWindows.code_cursor_to_row(row + 1);
+    cell_services_.CodeCursorToRow(row + 1);
     index = 4;  // the Run menu
   }
   // A maximised child puts no entry of its own into this menu bar (its system menu and buttons
   // stand in the bar's corners), so the index is the same while it is maximised.
-  QMenu* menu = CellWindows.frame_popup ? CellWindows.frame_popup(index) : nullptr;
+  QMenu* menu = cell_services_.FramePopup(index);
   menu_tick = now;
   if (menu) menu->exec(view_->mapToGlobal(at));
 }
@@ -749,7 +746,7 @@ bool TVNWindow::event(QEvent* event) {
     event->accept();
     return true;
   }
-  if (CellWindows.download_active && CellWindows.download_active()) {
+  if (cell_services_.DownloadActive()) {
     switch (event->type()) {
       case QEvent::MouseButtonPress:
       case QEvent::MouseButtonDblClick:

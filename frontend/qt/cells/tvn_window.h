@@ -6,8 +6,8 @@
 // paint events only. Closing a window of any kind but the inspector minimises it: the fixed
 // windows live as long as the frame.
 //
-// The window reaches the window manager and the frame only through CellWindowHooks, which the
-// frame installs; unset hooks do nothing.
+// The window reaches the window manager and the frame only through the CellWindowServices its
+// constructor was given.
 #pragma once
 #include <QFont>
 #include <QImage>
@@ -25,6 +25,7 @@
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/wrappers/wrappers.h"
 #include "frontend/qt/cells/cell_geometry.h"
+#include "frontend/qt/cells/cell_window_services.h"
 #include "frontend/qt/window_dump/window_dump.h"
 
 // One character row and one attribute row with which every window formats and draws a row.
@@ -68,42 +69,6 @@ inline constexpr int kInspectKind = 9;
 // advances at 16 pixels, although the font database does not call it fixed.
 inline constexpr const char* kDefaultCellFace = "IPAGothic";
 
-// What the window base needs of the window manager and the frame.
-struct CellWindowHooks {
-  std::function<void()> break_wait;
-  std::function<void()> close_top_inspector;
-  std::function<void(int kind)> activate_child_window;
-  // The window has been activated: ActiveWindowIndex = kind, HintCode = hint.
-  std::function<void(int kind, uint16_t hint)> note_activation;
-  // The window hot keys (Ctrl+Alt+letter, Ctrl+Tab, Ctrl+0..3): true when the key was taken.
-  std::function<bool(int qt_key, Qt::KeyboardModifiers modifiers)> hot_key;
-  // The popup `index` (0-based) of the frame's menu bar, null when there is none.
-  std::function<QMenu*(int index)> frame_popup;
-  // Moves the current code window's cursor to a row (1-based; window command 0x8010 with the
-  // view's cursor column through its ProcessKey) before the Run menu opens over it.
-  std::function<void(int row)> code_cursor_to_row;
-  // HeartbeatTicks.
-  std::function<int32_t()> heartbeat_ticks;
-  // The frame's last recorded client size, against which restored rectangles are clamped.
-  std::function<QSize()> client_size;
-  // True while the download progress dialog is up: the windows' clicks are discarded (that the
-  // click activates no window is the dialog's modality).
-  std::function<bool()> download_active;
-  // The destruction of a fixed window: the heartbeat stops.
-  std::function<void()> fixed_window_destroyed;
-  // The text of the string PendingErrorId names (CP932), the base window's line text.
-  std::function<std::string()> pending_error_text;
-  // A warning box (exclamation icon, OK) on the frame; unset: a plain message box.
-  std::function<void(const QString& title, const QString& text)> show_warning;
-  // A search found nothing: the status line says so.
-  std::function<void()> search_not_found;
-  // The heartbeat's timer, whose ticks a search counts (count_tick advances HeartbeatTicks)
-  // instead of running them.
-  std::function<const QObject*()> heartbeat_timer;
-  std::function<void()> count_tick;
-};
-extern CellWindowHooks CellWindows;
-
 class TVNWindow;
 
 // The three colours a window draws in: a record's colour_a (background), colour_b (text) and
@@ -143,8 +108,11 @@ class TCellView : public QWidget {
 
 class TVNWindow : public JMDIChild {
  public:
-  TVNWindow(QWidget* client, const QString& title);
+  TVNWindow(QWidget* client, const QString& title, CellWindowServices& services);
   ~TVNWindow() override;
+
+  // What the window asks of the window manager, the frame and the heartbeat.
+  CellWindowServices& cell_services() const { return cell_services_; }
 
   // Applies the window's settings record: 0 at construction, 1 and 2 when a saved layout is
   // re-applied (1 for every window, then 2 for every window in z-order).
@@ -302,6 +270,7 @@ class TVNWindow : public JMDIChild {
   // activated, or a gain by that same child.
   bool FollowsFrameActivation(bool activated);
 
+  CellWindowServices& cell_services_;
   QFont cell_font_;
   std::optional<CellColours> own_colours_;
   TCellView* view_ = nullptr;

@@ -11,8 +11,8 @@ namespace {
 constexpr int kTabCharacter = 9;
 }  // namespace
 
-TBtraceWindow::TBtraceWindow(QWidget* client, const QString& title)
-    : TSubWindow(client, title, &lines_), lines_(&BacktraceWindowOptions) {
+TBtraceWindow::TBtraceWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TSubWindow(client, title, services, &lines_), lines_(&BacktraceWindowOptions) {
   header_rows = 0;
   kind = static_cast<int16_t>(window_kind::kBacktrace);
   ApplyWindowSettings(0);
@@ -36,7 +36,7 @@ TBtraceWindow::TBtraceWindow(QWidget* client, const QString& title)
 
 void TBtraceWindow::Recount() {
   line_count = 0;
-  RunEngineForWindow(nullptr, [this] {
+  RunEngineForWindow(services(), [this] {
     int count = lines_.Recount();
     line_count = count > 0 ? static_cast<uint32_t>(count) : 0;
   });

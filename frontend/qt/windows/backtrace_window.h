@@ -11,7 +11,7 @@
 // The Back-trace window (kind 5): the call chain; a line jumps to its frame's code.
 class TBtraceWindow : public TSubWindow {
  public:
-  TBtraceWindow(QWidget* client, const QString& title);
+  TBtraceWindow(QWidget* client, const QString& title, WindowServices& services);
   void Refresh(int recount) override;
   void HandleActivate(bool activated) override;
   void HandleControlChar(int character) override;

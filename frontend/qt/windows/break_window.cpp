@@ -19,8 +19,8 @@ constexpr size_t kNumberColumn = 1;
 constexpr size_t kStateColumn = 5;
 }  // namespace
 
-TBreakWindow::TBreakWindow(QWidget* client, const QString& title)
-    : TSubWindow(client, title, &lines_) {
+TBreakWindow::TBreakWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TSubWindow(client, title, services, &lines_) {
   header_rows = 1;
   cursor_row = saved_cursor_row = 1;
   kind = static_cast<int16_t>(window_kind::kBreak);
@@ -64,7 +64,7 @@ int TBreakWindow::GetLineText(int row, int line, char* buffer, size_t size) {
 void TBreakWindow::Refresh(int recount) { RefreshAfterChange(false); }
 
 void TBreakWindow::RefreshAfterChange(bool added) {
-  RunEngineForWindow(nullptr, [this] {
+  RunEngineForWindow(services(), [this] {
     int count = lines_.Recount();
     line_count = count > 0 ? static_cast<uint32_t>(count) : 0;
   });
@@ -131,7 +131,7 @@ void TBreakWindow::AddBreakpoint() {
     return;
   }
   if (!BreakPointDialogHook || BreakPointDialogHook() == 0) return;
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  RunEngineForWindow(services(), [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   BreakpointAction(kAdded);
 }
 
@@ -141,7 +141,7 @@ void TBreakWindow::Save() {
     Beep();
     return;
   }
-  RunEngineForWindow(this, [] { RunLineRequest("", kLineSaveBreakpoints); });
+  RunEngineForWindow(services(), [] { RunLineRequest("", kLineSaveBreakpoints); });
 }
 
 void TBreakWindow::Load() {
@@ -150,8 +150,8 @@ void TBreakWindow::Load() {
     Beep();
     return;
   }
-  RunEngineForWindow(this, [] { RunLineRequest("", kLineRestoreBreakpoints); });
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  RunEngineForWindow(services(), [] { RunLineRequest("", kLineRestoreBreakpoints); });
+  RunEngineForWindow(services(), [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   BreakpointAction(kAdded);
 }
 

@@ -17,7 +17,7 @@ class TBreakWindow : public TSubWindow {
   static constexpr uint32_t kToggle = 0, kDelete = 0x4000, kDeleteAll = 0x8000,
                             kAdded = 0x2001;
 
-  TBreakWindow(QWidget* client, const QString& title);
+  TBreakWindow(QWidget* client, const QString& title, WindowServices& services);
   int GetLineText(int row, int line, char* buffer, size_t size) override;
   void Refresh(int recount) override;
   // The refresh the engine asks for; `added` when a breakpoint was added.

@@ -41,8 +41,9 @@ bool ActiveIsCodeWindow() {
 
 TCODEWindow* CurrentCodeWindow() { return CodeWindowOf(CurrentCodeWindowKind); }
 
-TCODEWindow::TCODEWindow(QWidget* client, const QString& title, int window_kind)
-    : TMainWindow(client, title, window_kind == 13 ? 13 : 12) {
+TCODEWindow::TCODEWindow(QWidget* client, const QString& title, WindowServices& services,
+                         int window_kind)
+    : TMainWindow(client, title, services, window_kind == 13 ? 13 : 12) {
   if (title == QStringLiteral("Code")) JapaneseMessages = 0;
   view_state = NewCodeViewState();
   QString base = title;

@@ -28,7 +28,7 @@ class TCODEWindow : public TMainWindow {
  public:
   // Kind 12 (Code) or 13 (Code-1), as the child-window table has it; the title "Code" also
   // switches the engine's messages to English.
-  TCODEWindow(QWidget* client, const QString& title, int window_kind);
+  TCODEWindow(QWidget* client, const QString& title, WindowServices& services, int window_kind);
   ~TCODEWindow() override;
 
   bool is_current() const { return CurrentCodeWindowKind == kind; }

@@ -35,8 +35,8 @@ std::string PasteText(const QString& clipboard, int* unconvertible) {
   return bytes;
 }
 
-TCMDWindow::TCMDWindow(QWidget* client, const QString& title)
-    : TMainWindow(client, title, window_kind::kCommand) {
+TCMDWindow::TCMDWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TMainWindow(client, title, services, window_kind::kCommand) {
   // The window's own popup, which the frame merges into its menu bar while the window is active.
   auto* menu = new QMenu(QStringLiteral("ｺﾏﾝﾄﾞ(&C)"), this);
   menu->setObjectName(QStringLiteral("childMenu"));

@@ -26,7 +26,7 @@ extern std::function<std::optional<std::string>(ListDialogRequest&)> HistoryList
 
 class TCMDWindow : public TMainWindow {
  public:
-  TCMDWindow(QWidget* client, const QString& title);
+  TCMDWindow(QWidget* client, const QString& title, WindowServices& services);
 
   // ProcessKey, then the current code window comes forward when the engine's input cursor went
   // into the code pane.

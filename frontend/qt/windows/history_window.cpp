@@ -48,9 +48,9 @@ std::unique_ptr<TraceHistoryProvider> MakeEngineTraceHistory() {
   return std::make_unique<EngineTraceHistory>();
 }
 
-THistoryWindow::THistoryWindow(QWidget* client, const QString& title,
+THistoryWindow::THistoryWindow(QWidget* client, const QString& title, WindowServices& services,
                                std::unique_ptr<TraceHistoryProvider> provider)
-    : TSubWindow(client, title, nullptr),
+    : TSubWindow(client, title, services, nullptr),
       provider_(provider ? std::move(provider) : MakeEngineTraceHistory()),
       frame_index_(kHistoryFrameIndexEntries, kNotDecoded) {
   kind = static_cast<int16_t>(window_kind::kHistory);
@@ -247,12 +247,9 @@ void THistoryWindow::ShowLastPage() {
 
 int THistoryWindow::GetLineText(int row, int line, char* buffer, size_t size) {
   if (size > 0) buffer[0] = '\0';
-  if (CellWindows.pending_error_text) {
-    const std::string error = CellWindows.pending_error_text();
-    if (!error.empty()) {
-      CopyLine(buffer, size, error.c_str());
-      return kLineNormal;
-    }
+  if (const std::string error = services().PendingErrorText(); !error.empty()) {
+    CopyLine(buffer, size, error.c_str());
+    return kLineNormal;
   }
   if (!provider_->HasTraceData()) {
     if (row == 0) {

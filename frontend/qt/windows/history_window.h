@@ -73,7 +73,7 @@ class THistoryWindow : public TSubWindow {
   static constexpr int kRefreshNormal = 1, kRefreshReload = 2, kRefreshEnd = 3;
 
   // `provider` null: the engine's.
-  THistoryWindow(QWidget* client, const QString& title,
+  THistoryWindow(QWidget* client, const QString& title, WindowServices& services,
                  std::unique_ptr<TraceHistoryProvider> provider = nullptr);
   ~THistoryWindow() override;
 

@@ -35,9 +35,9 @@ QString InspectorTitle(const InspectorLines& lines) {
 
 }  // namespace
 
-TInsWindow::TInsWindow(QWidget* client, const QString& title,
+TInsWindow::TInsWindow(QWidget* client, const QString& title, WindowServices& services,
                        std::unique_ptr<InspectorLines> lines, QMdiSubWindow* opener)
-    : TSubWindow(client, title, lines.get()), lines_(std::move(lines)), opener_(opener) {
+    : TSubWindow(client, title, services, lines.get()), lines_(std::move(lines)), opener_(opener) {
   kind = static_cast<int16_t>(window_kind::kInspect);
   setAttribute(Qt::WA_DeleteOnClose);
   ApplyWindowSettings(0);
@@ -62,7 +62,7 @@ TInsWindow::TInsWindow(QWidget* client, const QString& title,
               [this] {
                 bool storable = false;
                 const int line = static_cast<int>(CursorLine());
-                RunEngineForWindow(nullptr, [&] { storable = lines_->CanChange(line); });
+                RunEngineForWindow(this->services(), [&] { storable = lines_->CanChange(line); });
                 return storable;
               },
               {}});
@@ -177,19 +177,19 @@ void TInsWindow::Inspect() {
   if (isMaximized()) showNormal();
   const int line = static_cast<int>(CursorLine());
   std::unique_ptr<InspectorLines> child;
-  RunEngineForWindow(nullptr, [&] { child = lines_->OpenChild(line); });
+  RunEngineForWindow(services(), [&] { child = lines_->OpenChild(line); });
   if (!child) {
     PostStatusMessage(kStatusCannotInspect, kStatusKindText);
     return;
   }
-  OpenInspectorWindow(std::move(child), BelowCursorLine());
+  OpenInspectorWindow(services(), std::move(child), BelowCursorLine());
 }
 
 void TInsWindow::Watch() {
   std::string expression;
   const int line = static_cast<int>(CursorLine());
   bool named = false;
-  RunEngineForWindow(nullptr, [&] { named = lines_->LineExpression(line, &expression); });
+  RunEngineForWindow(services(), [&] { named = lines_->LineExpression(line, &expression); });
   if (!named) {
     Beep();
     return;
@@ -222,7 +222,7 @@ void TInsWindow::Range() {
 void TInsWindow::Change() {
   bool storable = false;
   const int line = static_cast<int>(CursorLine());
-  RunEngineForWindow(nullptr, [&] { storable = lines_->CanChange(line); });
+  RunEngineForWindow(services(), [&] { storable = lines_->CanChange(line); });
   if (!storable) {
     Beep();
     return;
@@ -244,7 +244,7 @@ bool TInsWindow::SetRange(const std::string& text) {
   bool set = false;
   uint32_t top = 0;
   const int visible = rows;
-  RunEngineForWindow(nullptr, [&] { set = lines_->SetRange(text.c_str(), visible, &top); });
+  RunEngineForWindow(services(), [&] { set = lines_->SetRange(text.c_str(), visible, &top); });
   if (!set) return false;
   line_count = lines_->lines();
   top_line = saved_top_line = top;
@@ -264,7 +264,7 @@ bool TInsWindow::SetRange(const std::string& text) {
 bool TInsWindow::ChangeValue(const std::string& text) {
   bool changed = false;
   const int line = static_cast<int>(CursorLine());
-  RunEngineForWindow(nullptr, [&] { changed = lines_->ChangeValue(line, text.c_str()); });
+  RunEngineForWindow(services(), [&] { changed = lines_->ChangeValue(line, text.c_str()); });
   if (!changed) return false;
   Redraw();
   RefreshListWindows();
@@ -314,7 +314,8 @@ void TInsWindow::HandleActivate(bool activated) {
 
 // ---- opening ----
 
-TInsWindow* OpenInspectorWindow(std::unique_ptr<InspectorLines> lines, QPoint position) {
+TInsWindow* OpenInspectorWindow(WindowServices& services, std::unique_ptr<InspectorLines> lines,
+                                QPoint position) {
   if (!lines || !ChildWindowClient) return nullptr;
   if (InspectorList.size() >= TInsWindow::kMaxInspectors) {
     Beep();
@@ -327,7 +328,7 @@ TInsWindow* OpenInspectorWindow(std::unique_ptr<InspectorLines> lines, QPoint po
   InspectorBusy = 1;
   QMdiSubWindow* opener = ChildWindowClient->activeSubWindow();
   const QString title = InspectorTitle(*lines);
-  auto* window = new TInsWindow(ChildWindowClient, title, std::move(lines), opener);
+  auto* window = new TInsWindow(ChildWindowClient, title, services, std::move(lines), opener);
   SetWindowKindIcon(window, window_kind::kInspect);
   InspectorList.insert(InspectorList.begin(), window);
   ChildWindowTable[window_kind::kInspect] = window;
@@ -340,7 +341,7 @@ TInsWindow* OpenInspectorWindow(std::unique_ptr<InspectorLines> lines, QPoint po
   return window;
 }
 
-void OpenInspectorForRequest(const OpenInspectorRequest& request) {
+void OpenInspectorForRequest(WindowServices& services, const OpenInspectorRequest& request) {
   // The value is taken before anything else formats a line; without one nothing was printed
   // and there is nothing to show.
   InspectedValue* value = TakeInspectedValue();
@@ -358,7 +359,7 @@ void OpenInspectorForRequest(const OpenInspectorRequest& request) {
   }
   auto lines = std::make_unique<InspectorLines>(
       value, request.expression ? request.expression : "", request.line ? request.line : "");
-  OpenInspectorWindow(std::move(lines), position);
+  OpenInspectorWindow(services, std::move(lines), position);
 }
 
 void OpenInspector(const std::string& expression, QPoint position) {

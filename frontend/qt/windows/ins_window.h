@@ -31,8 +31,8 @@ class TInsWindow : public TSubWindow {
 
   // `lines` shown in `client` under `title`; `opener` is the window that was active, whose
   // colours it takes.
-  TInsWindow(QWidget* client, const QString& title, std::unique_ptr<InspectorLines> lines,
-             QMdiSubWindow* opener);
+  TInsWindow(QWidget* client, const QString& title, WindowServices& services,
+             std::unique_ptr<InspectorLines> lines, QMdiSubWindow* opener);
   ~TInsWindow() override;
 
   int GetLineText(int row, int line, char* buffer, size_t size) override;
@@ -99,11 +99,12 @@ class TInsWindow : public TSubWindow {
 
 // Opens an inspector on `lines` at `position` (client coordinates; placed below it as the request
 // gave it) and activates it; null with a beep when kMaxInspectors are open. The first inspector
-// of an empty list takes DefaultRadix as the inspectors' radix.
-TInsWindow* OpenInspectorWindow(std::unique_ptr<InspectorLines> lines, QPoint position);
+// of an empty list takes DefaultRadix as the inspectors' radix. The window asks `services`.
+TInsWindow* OpenInspectorWindow(WindowServices& services, std::unique_ptr<InspectorLines> lines,
+                                QPoint position);
 // The engine's inspector request (kGuiInspect): the value it printed, below the code window's
 // cell it names, or at the position OpenInspector gave.
-void OpenInspectorForRequest(const OpenInspectorRequest& request);
+void OpenInspectorForRequest(WindowServices& services, const OpenInspectorRequest& request);
 // The other windows' way to an inspector: `expression` (CP932) inspected at the PC by the engine
 // (the inspect window command, at the next heartbeat tick), its inspector opened at `position`
 // (client coordinates).

@@ -4,8 +4,8 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 
-TLocalWindow::TLocalWindow(QWidget* client, const QString& title)
-    : TValueListWindow(client, title, &lines_) {
+TLocalWindow::TLocalWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TValueListWindow(client, title, services, &lines_) {
   header_rows = 0;
   kind = static_cast<int16_t>(window_kind::kLocal);
   ApplyWindowSettings(0);
@@ -32,7 +32,7 @@ int TLocalWindow::ToggleItem(uint32_t n) { return SetLocalItemExpand(1, n); }
 void TLocalWindow::Refresh(int recount) {
   lines_.top_line = saved_top_line;
   lines_.cursor_row = saved_cursor_row;
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  RunEngineForWindow(services(), [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   saved_top_line = lines_.top_line;
   saved_cursor_row = static_cast<uint16_t>(lines_.cursor_row);
   TSubWindow::Refresh(1);

@@ -12,7 +12,7 @@ class TLocalWindow : public TValueListWindow {
   // Bit 0 of LocalWindowOptions: the place column.
   static constexpr uint16_t kShowPlace = 1u << 0;
 
-  TLocalWindow(QWidget* client, const QString& title);
+  TLocalWindow(QWidget* client, const QString& title, WindowServices& services);
   // The engine gives back the view it kept for the function at the PC when that changed.
   void Refresh(int recount) override;
   void SelectLine(QPoint point, int key = 0) override;

@@ -17,7 +17,6 @@
 #include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
 
-EngineWindowHooks EngineWindows;
 TMainWindow* FocusedEngineWindow = nullptr;
 
 namespace {
@@ -148,8 +147,9 @@ int EngineRowToWindowRow(bool command_window, int screen_row, int code_rows) {
   return screen_row >= 1 && screen_row <= code_rows - 2 ? screen_row - 1 : -1;
 }
 
-TMainWindow::TMainWindow(QWidget* client, const QString& title, int window_kind)
-    : TVNWindow(client, title) {
+TMainWindow::TMainWindow(QWidget* client, const QString& title, WindowServices& services,
+                         int window_kind)
+    : TVNWindow(client, title, services), services_(services) {
   kind = static_cast<int16_t>(window_kind);
   caret_ = new CaretCell(view(), this);
   // The client area and the vertical scroll bar beside it (range 0 to 1000): the grid is the
@@ -222,10 +222,10 @@ bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMainWindow::ProcessKey() {
-  if (EngineWindows.resume_until_wait) EngineWindows.resume_until_wait();
+  services_.ResumeUntilWait();
   if (ExitRequest != 0 || EngineSession::Finished()) return;
   PlaceCaret();
-  if (EngineWindows.update_code_title) EngineWindows.update_code_title();
+  services_.UpdateCodeTitle();
 }
 
 bool TMainWindow::restricted() const {
@@ -512,7 +512,7 @@ void TMainWindow::TellEngineSize() {
   if (isMinimized()) return;
   int pane_rows = std::min<int>(rows, kEnginePaneMaxRows);
   int pane_columns = std::min<int>(columns, kEnginePaneMaxColumns);
-  if (EngineWindows.pane_resized) EngineWindows.pane_resized(kind, pane_rows, pane_columns);
+  services_.PaneResized(kind, pane_rows, pane_columns);
 }
 
 void TMainWindow::HandleActivate(bool activated) {

@@ -5,7 +5,7 @@
 // Its rows are the engine's screen cells; its grid size is the engine's pane size.
 //
 // The window reaches the rest of the window side (the engine's resume loop, the pane sizes)
-// through EngineWindowHooks, which the bridge installs; unset hooks do nothing.
+// through the WindowServices its constructor was given.
 #pragma once
 #include <QString>
 #include <cstdint>
@@ -13,22 +13,10 @@
 #include <string>
 
 #include "frontend/qt/cells/tvn_window.h"
+#include "frontend/qt/windows/window_services.h"
 
 class QScrollBar;
 class QWidget;
-
-struct EngineWindowHooks {
-  // Resumes the engine with KeyEventRecord as it stands until it waits again, serving its
-  // requests and painting after every yield; nothing while an error or a request is pending.
-  std::function<void()> resume_until_wait;
-  // An engine screen window has a new grid: the engine's pane takes it (rows and columns are
-  // already within the engine's caps).
-  std::function<void(int kind, int rows, int columns)> pane_resized;
-  // The current code window takes the engine's pending title, if there is one (the code
-  // windows set it).
-  std::function<void()> update_code_title;
-};
-extern EngineWindowHooks EngineWindows;
 
 // The vertical scroll bar's range: the engine reports and takes its thumb in per mille.
 inline constexpr int kEngineScrollRange = 1000;
@@ -71,8 +59,11 @@ extern TMainWindow* FocusedEngineWindow;
 
 class TMainWindow : public TVNWindow {
  public:
-  TMainWindow(QWidget* client, const QString& title, int window_kind);
+  TMainWindow(QWidget* client, const QString& title, WindowServices& services, int window_kind);
   ~TMainWindow() override;
+
+  // What the window asks of the window side.
+  WindowServices& services() const { return services_; }
 
   bool is_command_window() const { return kind == 11; }
   bool is_code_window() const { return kind == 12 || kind == 13; }
@@ -156,6 +147,7 @@ class TMainWindow : public TVNWindow {
   // A step, page, end or drag of the scroll bar goes to the engine as its window command; the
   // bar's own step is taken back, since the engine reports where the thumb belongs.
   void ScrollBarAction(int action);
+  WindowServices& services_;
   QScrollBar* scroll_bar_ = nullptr;
   int thumb_ = 0;  // the thumb as the engine last put it
   uint16_t caret_column_ = 0xFFFF;

@@ -168,7 +168,7 @@ bool TEditMemo::Search() {
   if (!search_down) flags |= QTextDocument::FindBackward;
   if (match_case) flags |= QTextDocument::FindCaseSensitively;
   if (find(search_text, flags)) return true;
-  if (CellWindows.search_not_found) CellWindows.search_not_found();
+  window_->cell_services().SearchNotFound();
   return false;
 }
 
@@ -255,9 +255,10 @@ bool TEditMemo::HandleMemoKey(QKeyEvent* event) {
     case Qt::Key_F2: CycleChildWindow(ctrl ? 1 : 0); return true;
     case Qt::Key_F3: {
       QString error;
-      if (!Save(&error) && CellWindows.show_warning)
-        CellWindows.show_warning(QStringLiteral("VANTREL ERROR"),
-                                 QStringLiteral("%1 に書き込めません: %2").arg(file_, error));
+      if (!Save(&error))
+        window_->cell_services().ShowWarning(
+            QStringLiteral("VANTREL ERROR"),
+            QStringLiteral("%1 に書き込めません: %2").arg(file_, error));
       return true;
     }
     case Qt::Key_F4:
@@ -364,7 +365,8 @@ void TEditMemo::contextMenuEvent(QContextMenuEvent* event) {
 
 // ---- the window ----
 
-TMemoWindow::TMemoWindow(QWidget* client, const QString& title) : TVNWindow(client, title) {
+TMemoWindow::TMemoWindow(QWidget* client, const QString& title, CellWindowServices& services)
+    : TVNWindow(client, title, services) {
   kind = static_cast<int16_t>(window_kind::kMemo);
   ApplyWindowSettings(0);
   editor_ = new TEditMemo(this, IsMemoUnavailable() ? QString() : QString::fromLatin1(kMemoFile));
@@ -376,8 +378,8 @@ TMemoWindow::TMemoWindow(QWidget* client, const QString& title) : TVNWindow(clie
   editor_->setFont(cell_font());
   ApplyColours();
   QString error;
-  if (!editor_->Load(&error) && CellWindows.show_warning)
-    CellWindows.show_warning(
+  if (!editor_->Load(&error))
+    cell_services().ShowWarning(
         QStringLiteral("VANTREL ERROR"),
         QStringLiteral("%1 を読めません: %2\nメモは保存されません。")
             .arg(QString::fromLatin1(kMemoFile), error));
@@ -479,6 +481,6 @@ bool TMemoWindow::CanClose() {
   const QString text =
       QStringLiteral("%1 に書き込めません: %2\nメモを保存できないため終了しません。")
           .arg(editor_->file(), error);
-  if (CellWindows.show_warning) CellWindows.show_warning(QStringLiteral("VANTREL ERROR"), text);
+  cell_services().ShowWarning(QStringLiteral("VANTREL ERROR"), text);
   return false;
 }

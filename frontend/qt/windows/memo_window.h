@@ -107,12 +107,12 @@ class TEditMemo : public JEditFile {
 
 class TMemoWindow : public TVNWindow {
  public:
-  TMemoWindow(QWidget* client, const QString& title);
+  TMemoWindow(QWidget* client, const QString& title, CellWindowServices& services);
   ~TMemoWindow() override;
 
   TEditMemo* editor() const { return editor_; }
   // The close query of the program's exit: the memo saved when modified; a failure is shown
-  // (CellWindows.show_warning) and answered false.
+  // (the services' ShowWarning) and answered false.
   bool CanClose();
 
   // The memo's popups: "メモ(&M)" (the child menu), and "編集(&E)" and "検索(&S)", which take

@@ -31,8 +31,8 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
-TMemoryWindow::TMemoryWindow(QWidget* client, const QString& title)
-    : TSubWindow(client, title, &lines_) {
+TMemoryWindow::TMemoryWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TSubWindow(client, title, services, &lines_) {
   header_rows = 0;
   kind = static_cast<int16_t>(window_kind::kMemory);
   Layout();
@@ -205,7 +205,7 @@ void TMemoryWindow::Recount() {
     line_count = 0;
     return;
   }
-  RunEngineForWindow(nullptr, [this] { lines_.Recount(); });
+  RunEngineForWindow(services(), [this] { lines_.Recount(); });
   line_count = lines_.line_count();
 }
 
@@ -365,7 +365,7 @@ void TMemoryWindow::HandleChar(const QString& text) {
 bool TMemoryWindow::ParseAddressAndCount(const std::string& text, uint32_t* address,
                                          uint32_t* count) {
   int failed = 1;
-  RunEngineForWindow(this, [&] {
+  RunEngineForWindow(services(), [&] {
     failed = RunLineRequest(text.c_str(), LineRequestKind::kAddressAndCount);
   });
   if (failed != 0) return false;
@@ -401,7 +401,7 @@ int TMemoryWindow::MemoryEnter(uint32_t address, const std::string& value_text,
   MemoryEntryRecord record{address, view_.letter};
   int failed = 1;
   uint32_t written = 0;
-  RunEngineForWindow(this, [&] {
+  RunEngineForWindow(services(), [&] {
     GuiRequestBlock[0] = reinterpret_cast<uintptr_t>(value_text.c_str());
     GuiRequestBlock[1] = view_.radix == kRadixDecimal ? 10 : 16;
     GuiRequestBlock[2] = reinterpret_cast<uintptr_t>(&record);

@@ -25,7 +25,7 @@ class TMemoryWindow : public TSubWindow {
   static constexpr uint16_t kAddressColumns = 11;
   static constexpr uint16_t kNoMiddleUnit = 0xFFFF;
 
-  TMemoryWindow(QWidget* client, const QString& title);
+  TMemoryWindow(QWidget* client, const QString& title, WindowServices& services);
 
   int GetLineText(int row, int line, char* buffer, size_t size) override;
   int FormatLine(int row) override;

@@ -9,11 +9,11 @@
 
 void (*RegisterWindowExtraRefresh)() = ExtraRegisterRefreshHook;
 
-TRegWindow::TRegWindow(QWidget* client, const QString& title)
-    : TSubWindow(client, title, &lines_) {
+TRegWindow::TRegWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TSubWindow(client, title, services, &lines_) {
   header_rows = 0;
   kind = static_cast<int16_t>(window_kind::kRegister);
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  RunEngineForWindow(services, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   ApplyWindowSettings(0);
   SetMenuTitle(QStringLiteral("ﾚｼﾞｽﾀ(&R)"));
   auto stopped = [] { return !TargetRunning(); };
@@ -61,7 +61,7 @@ int TRegWindow::GetLineText(int row, int line, char* buffer, size_t size) {
 }
 
 void TRegWindow::Refresh(int recount) {
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  RunEngineForWindow(services(), [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   TSubWindow::Refresh(1);
 }
 
@@ -75,7 +75,7 @@ void TRegWindow::Edit(int operation) {
   // The line is the cursor's at the moment of the command, handed over as the call's argument.
   const int line = static_cast<int>(CursorLine());
   int result = 0;
-  RunEngineForWindow(this, [&] { result = EditRegisterAtLine(0, operation, line); });
+  RunEngineForWindow(services(), [&] { result = EditRegisterAtLine(0, operation, line); });
   if (result == 0) Beep();
   if (operation != kChange) MoveCursorRedraw(cursor_row, top_line);
 }

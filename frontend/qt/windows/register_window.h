@@ -27,7 +27,7 @@ class TRegWindow : public TSubWindow {
   // The operations of EditRegisterAtLine.
   static constexpr int kChange = 0, kZero = 3, kIncrement = 4, kDecrement = 5;
 
-  TRegWindow(QWidget* client, const QString& title);
+  TRegWindow(QWidget* client, const QString& title, WindowServices& services);
   int GetLineText(int row, int line, char* buffer, size_t size) override;
   void Refresh(int recount) override;
   void SelectLine(QPoint point, int key = 0) override;

@@ -4,8 +4,8 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 
-TStackWindow::TStackWindow(QWidget* client, const QString& title)
-    : TSubWindow(client, title, &lines_) {
+TStackWindow::TStackWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TSubWindow(client, title, services, &lines_) {
   header_rows = 0;
   line_count = StackWindowLines::kLines;
   kind = static_cast<int16_t>(window_kind::kStack);

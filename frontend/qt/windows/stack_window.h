@@ -13,7 +13,7 @@ class TStackWindow : public TSubWindow {
  public:
   static constexpr uint16_t kSymbols = 1u << 0;    // command 470
   static constexpr uint16_t kAddresses = 1u << 1;  // 471
-  TStackWindow(QWidget* client, const QString& title);
+  TStackWindow(QWidget* client, const QString& title, WindowServices& services);
   void KeyF6() override { RunCommand(470); }
   void KeyF7() override { RunCommand(471); }
 

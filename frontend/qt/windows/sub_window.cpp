@@ -11,13 +11,10 @@
 #include "engine/window_side.h"
 #include "frontend/qt/cells/cell_text.h"
 #include "frontend/qt/cells/selection.h"
+#include "frontend/qt/dialogs/find_dialog.h"
 #include "frontend/qt/frame/child_window_table.h"
 
-ListSearchFunction ListWindowSearch;
-std::function<bool()> ListWindowHasFindText;
-std::function<void()> ListWindowServeRequests;
-
-void RunEngineForWindow(TSubWindow* window, const std::function<void()>& work) {
+void RunEngineForWindow(WindowServices& services, const std::function<void()>& work) {
   // A request being served (the refresh that runs this) is not the work's own.
   // What the work asks for while an earlier work's request is served is not served again: a
   // refresh that asked for a refresh would never end.
@@ -27,12 +24,7 @@ void RunEngineForWindow(TSubWindow* window, const std::function<void()>& work) {
   RunUnderWindowTrap(work);
   if (GuiRequest != 0 && serving_depth == 0) {
     ++serving_depth;
-    if (ListWindowServeRequests) {
-      ListWindowServeRequests();
-    } else if (window) {
-      GuiRequest = 0;
-      window->Refresh(1);
-    }
+    services.ServeRequests();
     --serving_depth;
   }
   GuiRequest = serving;
@@ -61,8 +53,9 @@ uint32_t TopLineFor(uint32_t line, uint32_t line_count, uint32_t rows) {
 
 }  // namespace
 
-TSubWindow::TSubWindow(QWidget* client, const QString& title, LineSource* source)
-    : TVNWindow(client, title), source_(source) {
+TSubWindow::TSubWindow(QWidget* client, const QString& title, WindowServices& services,
+                       LineSource* source)
+    : TVNWindow(client, title, services), services_(services), source_(source) {
   // The client area and the scroll bar beside it: the grid is the client's, as a window whose
   // scroll bar takes part of its width.
   auto* frame = new QWidget;
@@ -102,7 +95,7 @@ void RefreshListWindows() {
 
 bool TSubWindow::BaseLineText(int line, char* buffer, size_t size) {
   if (size > 0) buffer[0] = '\0';
-  std::string error = CellWindows.pending_error_text ? CellWindows.pending_error_text() : "";
+  std::string error = services_.PendingErrorText();
   if (!error.empty()) {
     CopyText(buffer, size, error.c_str());
     return true;
@@ -481,10 +474,7 @@ void TSubWindow::GoToHitLine() {
 
 void TSubWindow::Find(int again, bool require_stopped) {
   if (require_stopped && RequireTargetStopped() == 0) return;
-  const int found = ListWindowSearch
-                        ? ListWindowSearch(this, again, CursorLine(), line_count)
-                        : SearchWindowLines(again, static_cast<int32_t>(CursorLine()),
-                                            static_cast<int32_t>(line_count));
+  const int found = services_.SearchListLines(this, again, CursorLine(), line_count);
   if (!found) return;
   GoToHitLine();
   // The highlight shows until the next repaint.
@@ -662,7 +652,7 @@ bool TSubWindow::Dragging() const {
 void TSubWindow::AddFindCommands() {
   AddCommand({482, {}, {}, [this] { Find(0, false); }, [] { return !TargetRunning(); }, {}});
   AddCommand({483, {}, {}, [this] { Find(1, false); },
-              [] { return !TargetRunning() && ListWindowHasFindText && ListWindowHasFindText(); },
+              [] { return !TargetRunning() && !FindDialogText().empty(); },
               {}});
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "frontend/qt/cells/tvn_window.h"
+#include "frontend/qt/windows/window_services.h"
 #include "frontend/window_side/line_source.h"
 
 class QScrollBar;
@@ -33,22 +34,9 @@ inline constexpr uint16_t kScrollBarShown = 3;
 // Rows and lines of a search: the search asks for line `start + n` with row kSearchRow.
 inline constexpr int kSearchRow = 0xFFFF;
 
-// The text search of a list window's lines: again 0 asks for the text, 1 repeats the last one;
-// it sets the window's hit line (1 + line), hit column and hit length and returns 1 on a hit.
-// Unset: the window's own search (TVNWindow::SearchWindowLines with the find dialog).
-using ListSearchFunction = std::function<int(TVNWindow* window, int again, uint32_t start,
-                                             uint32_t line_count)>;
-extern ListSearchFunction ListWindowSearch;
-// True while a remembered find text exists (the find-next enabler).
-extern std::function<bool()> ListWindowHasFindText;
-
-// After a window ran engine code itself (an edit, a dialog), the engine may have asked for
-// something (GuiRequest): the window side serves it. Unset: the request is dropped and the
-// window that ran the code refreshes itself.
-extern std::function<void()> ListWindowServeRequests;
-// Runs `work` (engine code) under the window-side trap, then serves what it asked for.
-class TSubWindow;
-void RunEngineForWindow(TSubWindow* window, const std::function<void()>& work);
+// Runs `work` (engine code) under the window-side trap; the engine may have asked for something
+// meanwhile (GuiRequest): `services` serves it.
+void RunEngineForWindow(WindowServices& services, const std::function<void()>& work);
 // The refresh of every list window that is not minimised, after a stop or a change of the
 // engine's data: each recounts its lines and repaints.
 void RefreshListWindows();
@@ -68,8 +56,11 @@ struct ListCommand {
 class TSubWindow : public TVNWindow {
  public:
   // `source` belongs to the derived window and lives as long as it.
-  TSubWindow(QWidget* client, const QString& title, LineSource* source);
+  TSubWindow(QWidget* client, const QString& title, WindowServices& services, LineSource* source);
   ~TSubWindow() override;
+
+  // What the window asks of the window side.
+  WindowServices& services() const { return services_; }
 
   // --- TVNWindow operations ---
   int GetLineText(int row, int line, char* buffer, size_t size) override;
@@ -192,6 +183,7 @@ class TSubWindow : public TVNWindow {
   void ScrollBarAction(int action);
   void SetCursorToEnd();
 
+  WindowServices& services_;
   LineSource* source_;
   QScrollBar* scroll_bar_ = nullptr;
   QMenu* menu_ = nullptr;

@@ -26,8 +26,9 @@ bool IsMark(char c) { return c == '+' || c == '-'; }
 
 // ---- the value-list base ----
 
-TValueListWindow::TValueListWindow(QWidget* client, const QString& title, LineSource* source)
-    : TSubWindow(client, title, source) {}
+TValueListWindow::TValueListWindow(QWidget* client, const QString& title,
+                                   WindowServices& services, LineSource* source)
+    : TSubWindow(client, title, services, source) {}
 
 std::string TValueListWindow::CursorLineText() {
   if (line_count == 0) return {};
@@ -85,7 +86,7 @@ void TValueListWindow::ToggleCursorItem() {
   if (RequireTargetStopped() == 0 || line_count == 0) return;
   const uint32_t line = CursorLine();
   int accepted = 0;
-  RunEngineForWindow(nullptr, [&] { accepted = ToggleItem(line); });
+  RunEngineForWindow(services(), [&] { accepted = ToggleItem(line); });
   if (accepted) Refresh(1);
 }
 
@@ -99,11 +100,11 @@ void TValueListWindow::HandleControlChar(int character) {
 
 // ---- the Watch window ----
 
-TWatchWindow::TWatchWindow(QWidget* client, const QString& title)
-    : TValueListWindow(client, title, &lines_) {
+TWatchWindow::TWatchWindow(QWidget* client, const QString& title, WindowServices& services)
+    : TValueListWindow(client, title, services, &lines_) {
   header_rows = 0;
   kind = static_cast<int16_t>(window_kind::kWatch);
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  RunEngineForWindow(services, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   ApplyWindowSettings(0);
   SetMenuTitle(QStringLiteral("ｳｫｯﾁ(&W)"));
   auto stopped = [] { return !TargetRunning(); };
@@ -167,7 +168,7 @@ void TWatchWindow::Recount() {
   // While the target runs, memory is read through a one-line cache: emptied here, the first
   // refresh of the data windows', so that the reads after it see what the program holds now.
   if (TargetRunning()) InvalidateTargetReadCache();
-  RunEngineForWindow(nullptr, [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
+  RunEngineForWindow(services(), [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
 }
 
 void TWatchWindow::Refresh(int recount) {
@@ -198,7 +199,7 @@ void TWatchWindow::DeleteWatch(bool all) {
     return;
   }
   const std::string argument = all ? "*" : std::to_string(number);
-  RunEngineForWindow(this, [&] { RunLineRequest(argument.c_str(), LineRequestKind::kDeleteWatches); });
+  RunEngineForWindow(services(), [&] { RunLineRequest(argument.c_str(), LineRequestKind::kDeleteWatches); });
   Refresh(1);
 }
 

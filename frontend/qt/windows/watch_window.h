@@ -14,7 +14,8 @@
 // expanded) and an expression behind each.
 class TValueListWindow : public TSubWindow {
  public:
-  TValueListWindow(QWidget* client, const QString& title, LineSource* source);
+  TValueListWindow(QWidget* client, const QString& title, WindowServices& services,
+                   LineSource* source);
 
   void HandleControlChar(int character) override;
   void KeyF6() override { RunCommand(423); }
@@ -49,7 +50,7 @@ class TWatchWindow : public TValueListWindow {
  public:
   static constexpr int kMaxWatches = 16;
 
-  TWatchWindow(QWidget* client, const QString& title);
+  TWatchWindow(QWidget* client, const QString& title, WindowServices& services);
   void Refresh(int recount) override;
   // The refresh after a watch was added: the view goes to the last line.
   void RefreshAfterAdd();

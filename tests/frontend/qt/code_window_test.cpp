@@ -17,11 +17,13 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "platform/text_encoding.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
 class CodeWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     InitScreen();
     ResetWindowSettings();
@@ -36,18 +38,18 @@ class CodeWindowTest : public ::testing::Test {
     PaneHeights[0] = 12;
     PaneHeights[1] = 8;
     ScreenRows = 20;
-    EngineWindows = EngineWindowHooks{};
-    EngineWindows.resume_until_wait = [this] {
+    services_ = qttest::FakeWindowServices{};
+    services_.resume_until_wait = [this] {
       keys_.push_back(KeyEventRecord.KeyCode);
       KeyEventRecord.KeyCode = 0;
     };
-    EngineWindows.pane_resized = [this](int kind, int, int) { panes_.push_back(kind); };
+    services_.pane_resized = [this](int kind, int, int) { panes_.push_back(kind); };
     WindowManager.post_tick = [this] { ++posted_ticks_; };
     area_.resize(900, 600);
     area_.show();
     ChildWindowClient = &area_;
-    code_ = new TCODEWindow(&area_, QStringLiteral("コード"), 12);
-    code1_ = new TCODEWindow(&area_, QStringLiteral("コード-1"), 13);
+    code_ = new TCODEWindow(&area_, QStringLiteral("コード"), services_, 12);
+    code1_ = new TCODEWindow(&area_, QStringLiteral("コード-1"), services_, 13);
     ChildWindowTable[12] = code_;
     ChildWindowTable[13] = code1_;
     code_->show();
@@ -60,7 +62,7 @@ class CodeWindowTest : public ::testing::Test {
   void TearDown() override {
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     ResetWindowManager();
-    EngineWindows = EngineWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     TargetRunState = 0;
   }
   void PutRow(int screen_row, const char* text) {
@@ -220,7 +222,7 @@ TEST_F(CodeWindowTest, ClicksPlaceTheCursorAndShiftClicksTraceAndStep) {
 namespace {
 
 TEST_F(CodeWindowTest, TheWatchRequestBringsTheWatchWindowAndTheReturnIsPending) {
-  auto* watch = new TVNWindow(&area_, QStringLiteral("ウォッチ"));
+  auto* watch = new TVNWindow(&area_, QStringLiteral("ウォッチ"), services_);
   watch->kind = 0;
   watch->show();
   ChildWindowTable[0] = watch;

@@ -13,6 +13,7 @@
 
 #include "engine/window_side.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -41,11 +42,12 @@ TEST(PasteTextTest, EveryLineEndBecomesOneCarriageReturn) {
 
 class CommandWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     ResetWindowSettings();
     qttest::SetWindowRecord(11, 0, 0, 640, 400);
-    EngineWindows = EngineWindowHooks{};
-    EngineWindows.resume_until_wait = [this] {
+    services_ = qttest::FakeWindowServices{};
+    services_.resume_until_wait = [this] {
       keys_.push_back({KeyEventRecord.KeyCode, KeyEventRecord.ShiftBits});
       KeyEventRecord.KeyCode = 0;
       KeyEventRecord.Character = 0;
@@ -55,7 +57,7 @@ class CommandWindowTest : public ::testing::Test {
     PendingInput = nullptr;
     area_.resize(800, 600);
     area_.show();
-    window_ = new TCMDWindow(&area_, QStringLiteral("コマンド"));
+    window_ = new TCMDWindow(&area_, QStringLiteral("コマンド"), services_);
     window_->show();
     area_.setActiveSubWindow(window_);
     window_->view()->setFocus();
@@ -64,7 +66,7 @@ class CommandWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
-    EngineWindows = EngineWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     PendingInput = nullptr;
     PasteBlock.reset();
     HistoryListDialog = nullptr;

@@ -16,6 +16,7 @@
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/find_dialog.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ TEST(ModuleRequest, ReturnAnswersThePositionInTheHighHalfAndEscTheCancel) {
 
 class LinesWindow : public TVNWindow {
  public:
-  LinesWindow(QMdiArea* area, std::vector<std::string> text)
-      : TVNWindow(area, QStringLiteral("code")), lines(std::move(text)) {
+  LinesWindow(QMdiArea* area, CellWindowServices& services, std::vector<std::string> text)
+      : TVNWindow(area, QStringLiteral("code"), services), lines(std::move(text)) {
     kind = 12;
     ApplyWindowSettings(0);
   }
@@ -69,10 +70,11 @@ class LinesWindow : public TVNWindow {
 
 TEST(SearchRequest, TheHitGoesBackInTheEnginesNumberingAndARepeatResumesAfterTheStartColumn) {
   ResetWindowSettings();
+  qttest::FakeWindowServices services;  // before the area, whose window asks it until it goes
   QMdiArea area;
   area.resize(800, 600);
   area.show();
-  auto* window = new LinesWindow(&area, {"int a;", "a = a + a;", "return a;"});
+  auto* window = new LinesWindow(&area, services, {"int a;", "a = a + a;", "return a;"});
   FindHistory().text = "a";
   // A repeat from the cursor in line 1, column 4 (word 4: the cursor line + 1).
   TextSearchRequest request;

@@ -20,6 +20,7 @@
 #include "frontend/qt/windows/command_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "platform/text_encoding.h"
+#include "tests/frontend/qt/fake_window_services.h"
 #include "tests/frontend/qt/window_records.h"
 
 namespace {
@@ -45,8 +46,8 @@ class HeartbeatTest : public ::testing::Test {
     area_.resize(800, 600);
     area_.show();
     ChildWindowClient = &area_;
-    command_ = new TCMDWindow(&area_, QStringLiteral("コマンド"));
-    code_ = new TMainWindow(&area_, QStringLiteral("コード"), 12);
+    command_ = new TCMDWindow(&area_, QStringLiteral("コマンド"), window_services_);
+    code_ = new TMainWindow(&area_, QStringLiteral("コード"), window_services_, 12);
     ChildWindowTable[11] = command_;
     ChildWindowTable[12] = code_;
     CurrentCodeWindowKind = 12;
@@ -54,8 +55,8 @@ class HeartbeatTest : public ::testing::Test {
     code_->show();
     area_.setActiveSubWindow(command_);
     QApplication::processEvents();
-    EngineWindows = EngineWindowHooks{};
-    EngineWindows.resume_until_wait = [this] {
+    window_services_ = qttest::FakeWindowServices{};
+    window_services_.resume_until_wait = [this] {
       ++resumes_;
       if (engine_step_) engine_step_();
     };
@@ -66,7 +67,7 @@ class HeartbeatTest : public ::testing::Test {
   void TearDown() override {
     ResetWindowManager();
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
-    EngineWindows = EngineWindowHooks{};
+    window_services_ = qttest::FakeWindowServices{};
     heartbeat_.Reset();
     PendingErrorId = 0;
     ExitRequest = 0;
@@ -116,6 +117,7 @@ class HeartbeatTest : public ::testing::Test {
    private:
     HeartbeatTest& test_;
   };
+  qttest::FakeWindowServices window_services_;  // before the windows, which ask it until they go
   QMdiArea area_;
   TVNStatusBar bar_;
   TCMDWindow* command_ = nullptr;
@@ -130,8 +132,8 @@ class HeartbeatTest : public ::testing::Test {
   int closes_ = 0;
   uint32_t pc_ = 0x00100234;
   bool ctrl_alt_ = false;
-  Services services_{*this};
-  THeartbeat heartbeat_{services_};
+  Services heartbeat_services_{*this};
+  THeartbeat heartbeat_{heartbeat_services_};
 };
 
 TEST_F(HeartbeatTest, AMessageStays50TicksAndTheWindowHintReturnsTwoTicksLater) {
@@ -250,7 +252,7 @@ TEST_F(HeartbeatTest, AnyOtherErrorAsksWhetherToReinitialiseUntilNoErrorIsLeft) 
   // A re-initialisation that ends the program closes the frame.
   boxes_.clear();
   answers_ = {kHeartbeatAnswerYes};
-  services_.reinitialize_exits = true;
+  heartbeat_services_.reinitialize_exits = true;
   PendingErrorId = 800;
   Tick();
   EXPECT_EQ(closes_, 1);

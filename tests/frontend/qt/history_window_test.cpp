@@ -20,6 +20,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "platform/text_encoding.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -85,10 +86,11 @@ class FakeTrace : public TraceHistoryProvider {
 
 class HistoryWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     ResetWindowSettings();
     qttest::SetWindowRecord(window_kind::kHistory, 0, 0, 500, 300);
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     HistoryFrameDialog = nullptr;
     HistoryDisplayMode = 0;
     TargetRunState = 0;
@@ -107,7 +109,7 @@ class HistoryWindowTest : public ::testing::Test {
     auto trace = std::make_unique<FakeTrace>();
     trace_ = trace.get();
     setup_(*trace_);
-    auto* window = new THistoryWindow(&area_, QStringLiteral("ヒストリ"), std::move(trace));
+    auto* window = new THistoryWindow(&area_, QStringLiteral("ヒストリ"), services_, std::move(trace));
     window->show();
     area_.setActiveSubWindow(window);
     QApplication::processEvents();

@@ -37,6 +37,7 @@
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/data_window_fixture.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -46,19 +47,19 @@ using gdbref::ReadText;
 
 class InspectorWindowTest : public printtest::DataWindowTest {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     DataWindowTest::SetUp();
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind)
       qttest::SetWindowRecord(kind, 10, 10, 600, 410, qttest::kBlackOnWhite);
-    CellWindows = CellWindowHooks{};
-    CellWindows.close_top_inspector = [] { CloseTopInspector(); };
-    ListWindowServeRequests = nullptr;
+    services_ = qttest::FakeWindowServices{};
+    services_.close_top_inspector = [] { CloseTopInspector(); };
     ResetBeepCount();
     // The engine's inspector request opens an inspector, as the window program answers it.
-    host().on_request = [](uint16_t code) {
+    host().on_request = [this](uint16_t code) {
       if (code != kGuiInspect) return false;
-      OpenInspectorForRequest(DecodeInspect());
+      OpenInspectorForRequest(services_, DecodeInspect());
       return true;
     };
     area_.resize(1200, 900);
@@ -78,7 +79,7 @@ class InspectorWindowTest : public printtest::DataWindowTest {
   }
   void TearDown() override {
     host().on_request = nullptr;
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     InspectorList.clear();
@@ -275,7 +276,7 @@ TEST_F(InspectorWindowTest, ActivatingAnInspectorClosesTheOnesOpenedAfterItLater
   // A window of another kind closes them all.
   Key(first, Qt::Key_Return);
   ASSERT_EQ(InspectorList.size(), 2u);
-  auto* other = new TBreakWindow(&area_, QStringLiteral("ﾌﾞﾚｰｸ"));
+  auto* other = new TBreakWindow(&area_, QStringLiteral("ﾌﾞﾚｰｸ"), services_);
   other->show();
   area_.setActiveSubWindow(other);
   EXPECT_TRUE(InspectorList.empty());
@@ -494,7 +495,7 @@ TEST_F(InspectorWindowTest, ANewInspectorDrawsInTheColoursOfTheWindowItWasOpened
   const std::string own_colours = "[" + std::to_string(kOwn.a) + "," + std::to_string(kOwn.b) +
                                   "," + std::to_string(kOwn.c) + "]";
   ASSERT_NE(FormatWindowLine(window_kind::kInspect).find(own_colours), std::string::npos);
-  auto* other = new TBreakWindow(&area_, QStringLiteral("ﾌﾞﾚｰｸ"));
+  auto* other = new TBreakWindow(&area_, QStringLiteral("ﾌﾞﾚｰｸ"), services_);
   other->show();
   area_.setActiveSubWindow(other);
   QApplication::processEvents();

@@ -37,6 +37,7 @@
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/run_test_support.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -227,12 +228,12 @@ constexpr char kDefinitions[] =
 
 class IoWindowTest : public runtest::EngineTest {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
     qttest::SetWindowRecord(window_kind::kIo, 10, 10, 810, 10 + 400, qttest::kBlackOnWhite);
-    CellWindows = CellWindowHooks{};
-    ListWindowServeRequests = nullptr;
+    services_ = qttest::FakeWindowServices{};
     ResetIoWindowState();
     IoWindowMode = 0;
     IoSplitPosition = 300;
@@ -252,7 +253,7 @@ class IoWindowTest : public runtest::EngineTest {
   }
   void Definitions(const std::string& text) { files_.WriteFile("ZVNZ850UZO1.IO", text); }
   TIOWindow* Make() {
-    auto* window = new TIOWindow(&area_, QStringLiteral("I/O"));
+    auto* window = new TIOWindow(&area_, QStringLiteral("I/O"), services_);
     ChildWindowTable[window_kind::kIo] = window;
     window->show();
     QApplication::processEvents();
@@ -746,7 +747,7 @@ class IoWindowSearchTest : public IoWindowTest {
   void SetUp() override {
     IoWindowTest::SetUp();
     FindHistory() = ComboHistory{};
-    CellWindows.search_not_found = [this] { ++not_found_; };
+    services_.search_not_found = [this] { ++not_found_; };
   }
   void TearDown() override {
     FindHistory() = ComboHistory{};

@@ -23,18 +23,19 @@
 #include "frontend/qt/windows/stack_window.h"
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
 class ListWindowsTest : public runtest::EngineTest {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind)
       qttest::SetWindowRecord(kind, 10, 10, 600, 10 + 400, qttest::kBlackOnWhite);
-    CellWindows = CellWindowHooks{};
-    ListWindowServeRequests = nullptr;
+    services_ = qttest::FakeWindowServices{};
     BreakPointDialogHook = nullptr;
     RegisterWindowOptions = 0;
     StackWindowOptions = 0;
@@ -45,7 +46,7 @@ class ListWindowsTest : public runtest::EngineTest {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
   }
   void TearDown() override {
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     ChildWindowTable.fill(nullptr);
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     TargetRunState = 0;
@@ -54,7 +55,7 @@ class ListWindowsTest : public runtest::EngineTest {
 
   template <typename Window>
   Window* Make(int kind) {
-    auto* window = new Window(&area_, QStringLiteral("窓"));
+    auto* window = new Window(&area_, QStringLiteral("窓"), services_);
     ChildWindowTable[static_cast<size_t>(kind)] = window;
     window->show();
     QApplication::processEvents();

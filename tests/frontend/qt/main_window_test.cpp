@@ -16,6 +16,7 @@
 #include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/windows/command_window.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -133,22 +134,22 @@ struct Resume {
 
 class EngineWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     InitScreen();
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind)
       qttest::SetWindowRecord(kind, 0, 0, 648, 400,
                               qttest::RecordColours{kColour1, kColour2, kColour3});
-    CellWindows = CellWindowHooks{};
-    EngineWindows = EngineWindowHooks{};
-    EngineWindows.resume_until_wait = [this] {
+    services_ = qttest::FakeWindowServices{};
+    services_.resume_until_wait = [this] {
       resumes_.push_back({KeyEventRecord.Character, KeyEventRecord.KeyCode,
                           KeyEventRecord.ShiftBits});
       // The engine takes the key.
       KeyEventRecord.Character = 0;
       KeyEventRecord.KeyCode = 0;
     };
-    EngineWindows.pane_resized = [this](int kind, int rows, int columns) {
+    services_.pane_resized = [this](int kind, int rows, int columns) {
       panes_.push_back({kind, rows, columns});
     };
     KeyEventRecord = {};
@@ -161,7 +162,7 @@ class EngineWindowTest : public ::testing::Test {
     area_.resize(1200, 900);
     area_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
-    window_ = new TCMDWindow(&area_, QStringLiteral("コマンド"));
+    window_ = new TCMDWindow(&area_, QStringLiteral("コマンド"), services_);
     window_->show();
     area_.setActiveSubWindow(window_);
     window_->view()->setFocus();
@@ -170,8 +171,7 @@ class EngineWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
-    CellWindows = CellWindowHooks{};
-    EngineWindows = EngineWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     PendingInput = nullptr;
     PasteBlock.reset();
   }
@@ -287,7 +287,7 @@ TEST_F(EngineWindowTest, AKeyDuringAPasteStopsItAndIsNotTyped) {
 TEST_F(EngineWindowTest, RestrictedWhileMinimisedOrDraggingAndAltF10OpensTheMenuAtTheCaret) {
   int menus = 0;
   QMenu menu;
-  CellWindows.frame_popup = [&](int index) -> QMenu* {
+  services_.frame_popup = [&](int index) -> QMenu* {
     ++menus;
     EXPECT_EQ(index, 5);
     QMetaObject::invokeMethod(&menu, [&] { menu.close(); }, Qt::QueuedConnection);
@@ -331,8 +331,8 @@ TEST_F(EngineWindowTest, TheEnginesPaneTakesAtMost78RowsAnd200Columns) {
 // machine) switches to no other window: a command the engine still runs goes on. A switch to
 // another child window and the focus moving to an engine window still break it off.
 TEST_F(EngineWindowTest, TheFramesOwnActivationBreaksNoCommandButAWindowSwitchDoes) {
-  CellWindows.break_wait = [this] { ++breaks_; };
-  auto* other = new TVNWindow(&area_, QStringLiteral("ウォッチ"));
+  services_.break_wait = [this] { ++breaks_; };
+  auto* other = new TVNWindow(&area_, QStringLiteral("ウォッチ"), services_);
   other->show();
   area_.setActiveSubWindow(window_);
   window_->view()->setFocus();

@@ -36,6 +36,7 @@
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/small_file_system.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -120,13 +121,14 @@ constexpr int32_t kText = 0x00E0D0C0;
 
 class MemoWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     ResetWindowSettings();
     WindowSettingsRecord& record = qttest::SetWindowRecord(window_kind::kMemo, 10, 10, 410, 310);
     record.colour_a = kBackground;
     record.colour_b = kText;
-    CellWindows = CellWindowHooks{};
-    CellWindows.show_warning = [this](const QString&, const QString& text) {
+    services_ = qttest::FakeWindowServices{};
+    services_.show_warning = [this](const QString&, const QString& text) {
       warnings.push_back(text);
     };
     MemoUnavailable = 0;
@@ -140,14 +142,14 @@ class MemoWindowTest : public ::testing::Test {
   void TearDown() override {
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     ChildWindowTable.fill(nullptr);
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     MemoUnavailable = 0;
   }
 
   // The memo over the scratch directory's Memo.VN (written first when `bytes` is given).
   TMemoWindow* Make(std::optional<std::string> bytes = std::nullopt) {
     if (bytes) scratch_.WriteFile(kMemoFile, *bytes);
-    auto* window = new TMemoWindow(&area_, QStringLiteral("メモ"));
+    auto* window = new TMemoWindow(&area_, QStringLiteral("メモ"), services_);
     window->show();
     area_.setActiveSubWindow(window);
     QApplication::processEvents();
@@ -515,7 +517,7 @@ TEST_F(MemoWindowTest, SearchFindsTheTextDownwardsAndUpwards) {
   ASSERT_TRUE(editor->Search());
   EXPECT_EQ(Caret(editor), std::make_pair(1, 3));
   int not_found = 0;
-  CellWindows.search_not_found = [&] { ++not_found; };
+  services_.search_not_found = [&] { ++not_found; };
   EXPECT_FALSE(editor->Search());
   EXPECT_EQ(not_found, 1);
   editor->search_down = false;

@@ -27,6 +27,7 @@
 #include "target/memory_map.h"
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -38,18 +39,18 @@ std::string Hex8(uint32_t value) {
 
 class MemoryWindowTest : public runtest::EngineTest {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
     qttest::SetWindowRecord(window_kind::kMemory, 10, 10, 10 + 720, 10 + 400,
                             qttest::kBlackOnWhite);
-    CellWindows = CellWindowHooks{};
-    ListWindowServeRequests = nullptr;
+    services_ = qttest::FakeWindowServices{};
     ResetBeepCount();
     area_.resize(1200, 900);
     area_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
-    window_ = new TMemoryWindow(&area_, QStringLiteral("Memory"));
+    window_ = new TMemoryWindow(&area_, QStringLiteral("Memory"), services_);
     ChildWindowTable[window_kind::kMemory] = window_;
     window_->show();
     QApplication::processEvents();
@@ -59,7 +60,7 @@ class MemoryWindowTest : public runtest::EngineTest {
     StatusMessageCode = 0;
   }
   void TearDown() override {
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     ChildWindowTable.fill(nullptr);
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     TargetRunState = 0;
@@ -292,7 +293,7 @@ TEST_F(MemoryWindowTest, TheTextASearchFoundIsHighlightedWhereItShows) {
   // fewer units than a line of 32 holds, so finding that one scrolls the columns).
   Run("EB 100042 C3 5A");
   Run("EB 10005C A7 E1");
-  ListWindowSearch = [](TVNWindow* window, int again, uint32_t start, uint32_t count) {
+  services_.search_list_lines = [](TVNWindow* window, int again, uint32_t start, uint32_t count) {
     return window->SearchWindowLines(again, static_cast<int32_t>(start),
                                      static_cast<int32_t>(count));
   };
@@ -320,7 +321,6 @@ TEST_F(MemoryWindowTest, TheTextASearchFoundIsHighlightedWhereItShows) {
           << c.text << " column " << column << ": " << row;
     }
   }
-  ListWindowSearch = nullptr;
   FindHistory() = ComboHistory{};
 }
 

@@ -21,6 +21,7 @@
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/find_dialog.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -29,8 +30,9 @@ std::string Cells(const char* utf8) { return CellTextFromUtf8(utf8); }
 // A window whose lines are a list, or, with `endless`, made up without end.
 class SearchWindow : public TVNWindow {
  public:
-  SearchWindow(QMdiArea* area, int window_kind, std::vector<std::string> text)
-      : TVNWindow(area, QStringLiteral("search")), lines(std::move(text)) {
+  SearchWindow(QMdiArea* area, CellWindowServices& services, int window_kind,
+               std::vector<std::string> text)
+      : TVNWindow(area, QStringLiteral("search"), services), lines(std::move(text)) {
     kind = static_cast<int16_t>(window_kind);
     ApplyWindowSettings(0);
   }
@@ -65,24 +67,25 @@ class KeyCounter : public QWidget {
 
 class SearchTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind)
       qttest::SetWindowRecord(kind, 0, 0, 400, 200);
-    CellWindows = CellWindowHooks{};
-    CellWindows.search_not_found = [this] { ++not_found_; };
+    services_ = qttest::FakeWindowServices{};
+    services_.search_not_found = [this] { ++not_found_; };
     FindHistory() = ComboHistory{};
     area_.resize(800, 600);
     area_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
   }
   void TearDown() override {
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     FindHistory() = ComboHistory{};
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
   }
   SearchWindow* Make(std::vector<std::string> lines, int kind = 2) {
-    auto* window = new SearchWindow(&area_, kind, std::move(lines));
+    auto* window = new SearchWindow(&area_, services_, kind, std::move(lines));
     window->show();
     QApplication::processEvents();
     return window;
@@ -188,8 +191,8 @@ TEST_F(SearchTest, EscStopsALongSearchAndNoOtherEventRunsUntilItEnds) {
   int ticks_run = 0, ticks_counted = 0;
   QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks_run; });
   heartbeat.start(1);
-  CellWindows.heartbeat_timer = [&heartbeat]() -> const QObject* { return &heartbeat; };
-  CellWindows.count_tick = [&] { ++ticks_counted; };
+  services_.heartbeat_timer = [&heartbeat]() -> const QObject* { return &heartbeat; };
+  services_.count_tick = [&] { ++ticks_counted; };
   bool queued_ran = false;
   bool wait_cursor = false;
   w->on_fetch = [&](int line) {

@@ -16,6 +16,7 @@
 #include "frontend/qt/cells/cell_text.h"
 #include "frontend/qt/cells/tvn_window.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -24,8 +25,9 @@ std::string Cells(const char* utf8) { return CellTextFromUtf8(utf8); }
 // A window over a list of CP932 lines, the first shown line `top`, which can scroll.
 class LinesWindow : public TVNWindow {
  public:
-  LinesWindow(QMdiArea* area, int window_kind, std::vector<std::string> text)
-      : TVNWindow(area, QStringLiteral("lines")), lines(std::move(text)) {
+  LinesWindow(QMdiArea* area, CellWindowServices& services, int window_kind,
+               std::vector<std::string> text)
+      : TVNWindow(area, QStringLiteral("lines"), services), lines(std::move(text)) {
     kind = static_cast<int16_t>(window_kind);
     ApplyWindowSettings(0);
   }
@@ -66,13 +68,14 @@ class LinesWindow : public TVNWindow {
 
 class SelectionTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind)
       qttest::SetWindowRecord(kind, 0, 0, 400, 200);
-    CellWindows = CellWindowHooks{};
-    CellWindows.heartbeat_ticks = [this] { return ticks_; };
-    CellWindows.show_warning = [this](const QString& title, const QString& text) {
+    services_ = qttest::FakeWindowServices{};
+    services_.heartbeat_ticks = [this] { return ticks_; };
+    services_.show_warning = [this](const QString& title, const QString& text) {
       warnings_.push_back(title + QStringLiteral(": ") + text);
     };
     TextSelection = TextSelectionRecord{};
@@ -82,13 +85,13 @@ class SelectionTest : public ::testing::Test {
     QGuiApplication::clipboard()->setText(QStringLiteral("(before)"));
   }
   void TearDown() override {
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     TextSelection = TextSelectionRecord{};
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
   }
 
   LinesWindow* Make(std::vector<std::string> lines, int kind = 2) {
-    auto* window = new LinesWindow(&area_, kind, std::move(lines));
+    auto* window = new LinesWindow(&area_, services_, kind, std::move(lines));
     window->show();
     QApplication::processEvents();
     window->selection_state = kSelectionIdle;  // not just activated

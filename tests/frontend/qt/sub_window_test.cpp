@@ -18,6 +18,7 @@
 #include "engine/window_side.h"
 #include "tests/frontend/qt/shown_cells.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ class FakeLines : public LineSource {
 // A list window whose refresh recounts from the fake source, as the data windows do.
 class ListWindow : public TSubWindow {
  public:
-  ListWindow(QMdiArea* area, int window_kind, uint16_t headers = 0)
-      : TSubWindow(area, QStringLiteral("一覧"), &lines) {
+  ListWindow(QMdiArea* area, WindowServices& services, int window_kind, uint16_t headers = 0)
+      : TSubWindow(area, QStringLiteral("一覧"), services, &lines) {
     header_rows = headers;
     kind = static_cast<int16_t>(window_kind);
     ApplyWindowSettings(0);
@@ -70,6 +71,7 @@ constexpr int32_t kColour3 = 0x00405060;
 
 class SubWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind) {
@@ -77,22 +79,20 @@ class SubWindowTest : public ::testing::Test {
       qttest::SetWindowRecord(kind, left, 20, left + 400, 20 + 300,
                               qttest::RecordColours{kColour1, kColour2, kColour3});
     }
-    CellWindows = CellWindowHooks{};
-    ListWindowSearch = nullptr;
+    services_ = qttest::FakeWindowServices{};
     TargetRunState = 0;
     area_.resize(1024, 768);
     area_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
   }
   void TearDown() override {
-    CellWindows = CellWindowHooks{};
-    ListWindowSearch = nullptr;
+    services_ = qttest::FakeWindowServices{};
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
   }
 
   // A window of `lines` lines, shown and refreshed; `rows` text rows tall.
   ListWindow* Make(int lines, int rows = 10, int window_kind = 0, uint16_t headers = 0) {
-    auto* window = new ListWindow(&area_, window_kind, headers);
+    auto* window = new ListWindow(&area_, services_, window_kind, headers);
     window->lines.count = lines;
     window->show();
     QApplication::processEvents();
@@ -389,7 +389,7 @@ TEST_F(SubWindowTest, AHitPastTheRightEdgeIsMarked) {
     uint32_t line;
     int column;
   } hit{45, 300};
-  ListWindowSearch = [&hit](TVNWindow* w, int again, uint32_t start, uint32_t count) {
+  services_.search_list_lines = [&hit](TVNWindow* w, int again, uint32_t start, uint32_t count) {
     w->hit_line = static_cast<int32_t>(hit.line + 1);
     w->hit_column = static_cast<uint16_t>(hit.column);
     w->hit_length = 6;
@@ -446,7 +446,7 @@ TEST_F(SubWindowTest, AHitFromTheLastColumnOnShowsAsArrowsAtTheRightEdge) {
     for (int i = 0; i < columns + 300; ++i) text += static_cast<char>('a' + i % 26);
     window->lines.texts.assign(60, "short");
     window->lines.texts[45] = text;
-    ListWindowSearch = [column](TVNWindow* w, int, uint32_t, uint32_t) {
+    services_.search_list_lines = [column](TVNWindow* w, int, uint32_t, uint32_t) {
       w->hit_line = 45 + 1;
       w->hit_column = static_cast<uint16_t>(column);
       w->hit_length = kLength;
@@ -475,7 +475,7 @@ TEST_F(SubWindowTest, AHitFromTheLastColumnOnShowsAsArrowsAtTheRightEdge) {
 TEST_F(SubWindowTest, FindKeysNeedAStoppedTargetAndTheCommandsDoNot) {
   ListWindow* window = Make(20);
   int searches = 0;
-  ListWindowSearch = [&searches](TVNWindow*, int, uint32_t, uint32_t) {
+  services_.search_list_lines = [&searches](TVNWindow*, int, uint32_t, uint32_t) {
     ++searches;
     return 0;
   };
@@ -518,7 +518,8 @@ namespace {
 // shown right there), then its menu's title and commands.
 class CommandWindow : public TSubWindow {
  public:
-  explicit CommandWindow(QMdiArea* area) : TSubWindow(area, QStringLiteral("一覧"), &lines) {
+  CommandWindow(QMdiArea* area, WindowServices& services)
+      : TSubWindow(area, QStringLiteral("一覧"), services, &lines) {
     kind = 0;
     ApplyWindowSettings(0);
     SetMenuTitle(QStringLiteral("一覧(&L)"));
@@ -541,7 +542,8 @@ TEST_F(SubWindowTest, TheChildMenuHasItsTitleAndItemsAlsoForAWindowMadeMinimised
           if (active && !at_activation)
             at_activation = active->findChild<QMenu*>(QStringLiteral("childMenu"));
         });
-    auto* window = new CommandWindow(&area_);
+    qttest::FakeWindowServices services;
+    auto* window = new CommandWindow(&area_, services);
     window->show();
     QApplication::processEvents();
     QObject::disconnect(watch);

@@ -17,13 +17,15 @@
 
 #include "frontend/qt/cells/cell_text.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
 // A window of a given kind whose keys and minimum height the tests see.
 class TestWindow : public TVNWindow {
  public:
-  TestWindow(QMdiArea* area, int window_kind) : TVNWindow(area, QStringLiteral("テスト")) {
+  TestWindow(QMdiArea* area, CellWindowServices& services, int window_kind)
+      : TVNWindow(area, QStringLiteral("テスト"), services) {
     kind = static_cast<int16_t>(window_kind);
     ApplyWindowSettings(0);
   }
@@ -47,26 +49,27 @@ constexpr int32_t kColour3 = 0x00405060;
 
 class CellWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     ResetWindowSettings();
     for (int kind = 0; kind < kChildWindowKinds; ++kind)
       qttest::SetWindowRecord(kind, 10, 20, 410, 320,
                               qttest::RecordColours{kColour1, kColour2, kColour3})
           .z_order = static_cast<uint8_t>(kind);
-    CellWindows = CellWindowHooks{};
-    CellWindows.client_size = [this] { return area_.viewport()->size(); };
-    CellWindows.heartbeat_ticks = [this] { return ticks_; };
+    services_ = qttest::FakeWindowServices{};
+    services_.client_size = [this] { return area_.viewport()->size(); };
+    services_.heartbeat_ticks = [this] { return ticks_; };
     area_.resize(1024, 768);
     area_.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&area_));
   }
   void TearDown() override {
-    CellWindows = CellWindowHooks{};  // the tests' hooks capture their locals
+    services_ = qttest::FakeWindowServices{};  // the tests' hooks capture their locals
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
   }
 
   TestWindow* Make(int kind) {
-    auto* window = new TestWindow(&area_, kind);
+    auto* window = new TestWindow(&area_, services_, kind);
     window->show();
     QApplication::processEvents();
     return window;
@@ -255,7 +258,7 @@ TEST_F(CellWindowTest, ASavedLayoutIsReappliedInTwoModes) {
   TestWindow* window = Make(1);
   WindowSettingsRecord& record = WindowSettings[1];
   int inspector_closes = 0;
-  CellWindows.close_top_inspector = [&] { ++inspector_closes; };
+  services_.close_top_inspector = [&] { ++inspector_closes; };
   struct Case {
     const char* name;
     uint8_t show;
@@ -345,12 +348,12 @@ TEST_F(CellWindowTest, WhileADownloadRunsTheWindowsClicksAreDiscarded) {
   QApplication::processEvents();
   window->selection_state = kSelectionIdle;
   int popups = 0;
-  CellWindows.frame_popup = [&](int) -> QMenu* {
+  services_.frame_popup = [&](int) -> QMenu* {
     ++popups;
     return nullptr;
   };
   bool downloading = true;
-  CellWindows.download_active = [&] { return downloading; };
+  services_.download_active = [&] { return downloading; };
   QPoint inside = window->view()->rect().center();
   QTest::mouseClick(window->view(), Qt::RightButton, {}, inside);
   EXPECT_EQ(popups, 0);
@@ -361,7 +364,7 @@ TEST_F(CellWindowTest, WhileADownloadRunsTheWindowsClicksAreDiscarded) {
 
 TEST_F(CellWindowTest, DestroyingAFixedWindowStopsTheHeartbeat) {
   int stops = 0;
-  CellWindows.fixed_window_destroyed = [&] { ++stops; };
+  services_.fixed_window_destroyed = [&] { ++stops; };
   delete Make(9);
   EXPECT_EQ(stops, 0);
   delete Make(12);
@@ -450,7 +453,7 @@ TEST_F(CellWindowTest, EngineKeysReachTheWindowAndNotTheShortcuts) {
 TEST_F(CellWindowTest, HotKeysMarkTheKeyConsumedAndClearTheActivationMark) {
   TestWindow* window = Make(6);
   std::vector<int> offered;
-  CellWindows.hot_key = [&](int key, Qt::KeyboardModifiers modifiers) {
+  services_.hot_key = [&](int key, Qt::KeyboardModifiers modifiers) {
     offered.push_back(key);
     return modifiers == (Qt::ControlModifier | Qt::AltModifier);
   };
@@ -467,7 +470,7 @@ TEST_F(CellWindowTest, HotKeysMarkTheKeyConsumedAndClearTheActivationMark) {
 
 TEST_F(CellWindowTest, TypedCharactersFollowTheirKeysUnlessAHotKeyTookThem) {
   TestWindow* window = Make(11);
-  CellWindows.hot_key = [](int, Qt::KeyboardModifiers modifiers) {
+  services_.hot_key = [](int, Qt::KeyboardModifiers modifiers) {
     return modifiers == (Qt::ControlModifier | Qt::AltModifier);
   };
   QTest::keyClicks(window->view(), QStringLiteral("L @"));
@@ -484,11 +487,11 @@ TEST_F(CellWindowTest, ActivationRaisesTheZOrderAndSetsTheHint) {
   TestWindow* code = Make(13);
   std::vector<std::pair<int, uint16_t>> activations;
   int breaks = 0, inspector_closes = 0;
-  CellWindows.note_activation = [&](int kind, uint16_t hint) {
+  services_.note_activation = [&](int kind, uint16_t hint) {
     activations.push_back({kind, hint});
   };
-  CellWindows.break_wait = [&] { ++breaks; };
-  CellWindows.close_top_inspector = [&] { ++inspector_closes; };
+  services_.break_wait = [&] { ++breaks; };
+  services_.close_top_inspector = [&] { ++inspector_closes; };
   area_.setActiveSubWindow(first);
   QApplication::processEvents();
   area_.setActiveSubWindow(code);
@@ -510,12 +513,12 @@ TEST_F(CellWindowTest, TheContextMenuIsTheActiveWindowsPopup) {
   TestWindow* other = Make(3);
   TestWindow* code = Make(12);
   std::vector<int> popups, activated, cursor_rows;
-  CellWindows.frame_popup = [&](int index) -> QMenu* {
+  services_.frame_popup = [&](int index) -> QMenu* {
     popups.push_back(index);
     return nullptr;
   };
-  CellWindows.activate_child_window = [&](int kind) { activated.push_back(kind); };
-  CellWindows.code_cursor_to_row = [&](int row) { cursor_rows.push_back(row); };
+  services_.activate_child_window = [&](int kind) { activated.push_back(kind); };
+  services_.code_cursor_to_row = [&](int row) { cursor_rows.push_back(row); };
   area_.setActiveSubWindow(code);
   QApplication::processEvents();
   struct Step {

@@ -31,18 +31,19 @@
 #include "target/go/go_commands.h"
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
+#include "tests/frontend/qt/fake_window_services.h"
 
 namespace {
 
 class ValueWindowsTest : public runtest::EngineTest {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     EngineTest::SetUp();
     ResetWindowSettings();
     for (int kind : {window_kind::kWatch, window_kind::kLocal})
       qttest::SetWindowRecord(kind, 10, 10, 10 + 720, 10 + 500, qttest::kBlackOnWhite);
-    CellWindows = CellWindowHooks{};
-    ListWindowServeRequests = nullptr;
+    services_ = qttest::FakeWindowServices{};
     WatchStringDialogHook = nullptr;
     WindowManager.process_key = [this] { host().Tick(); };
     LocalWindowOptions = 0;
@@ -63,7 +64,7 @@ class ValueWindowsTest : public runtest::EngineTest {
     StatusMessageCode = 0;
   }
   void TearDown() override {
-    CellWindows = CellWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     WindowManager = WindowManagerHooks{};
     WatchStringDialogHook = nullptr;
     ChildWindowTable.fill(nullptr);
@@ -76,7 +77,7 @@ class ValueWindowsTest : public runtest::EngineTest {
 
   template <typename Window>
   Window* Make(int kind) {
-    auto* window = new Window(&area_, QStringLiteral("窓"));
+    auto* window = new Window(&area_, QStringLiteral("窓"), services_);
     ChildWindowTable[static_cast<size_t>(kind)] = window;
     window->show();
     QApplication::processEvents();
@@ -408,6 +409,7 @@ TEST(InsWatchStringTest, TheModeNamesTheDialogAndAnEmptyTextIsReturned) {
 // for the expression, which then goes to the engine with the inspect or watch command.
 class CodeWindowWordTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   struct Resume {
     uint16_t key_code;
     uint16_t character;
@@ -421,8 +423,8 @@ class CodeWindowWordTest : public ::testing::Test {
     ResetWindowManager();
     KeyEventRecord = {};
     KeyEventRecord.EngineWaitState = kEngineWaitKey;
-    EngineWindows = EngineWindowHooks{};
-    EngineWindows.resume_until_wait = [this] {
+    services_ = qttest::FakeWindowServices{};
+    services_.resume_until_wait = [this] {
       resumes_.push_back(
           {KeyEventRecord.KeyCode, KeyEventRecord.Character, TextExchangeBuffer, SuppressBeep});
       // The engine's word key: no word at the code cursor.
@@ -439,7 +441,7 @@ class CodeWindowWordTest : public ::testing::Test {
     area_.resize(900, 600);
     area_.show();
     ChildWindowClient = &area_;
-    code_ = new TCODEWindow(&area_, QStringLiteral("コード"), 12);
+    code_ = new TCODEWindow(&area_, QStringLiteral("コード"), services_, 12);
     ChildWindowTable[12] = code_;
     code_->show();
     QApplication::processEvents();
@@ -448,7 +450,7 @@ class CodeWindowWordTest : public ::testing::Test {
   void TearDown() override {
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     ResetWindowManager();
-    EngineWindows = EngineWindowHooks{};
+    services_ = qttest::FakeWindowServices{};
     StatusMessageCode = 0;
   }
   // Runs the command; when the dialog opens, `answer` is typed into it and OK pressed.

@@ -517,13 +517,6 @@ TEST_F(WindowSideTest, EscInAListWindowStopsARunningTargetAndStartsNothingWhenSt
   }
 }
 
-// The engine windows' hooks as they were, put back when it goes (a test that counts the panes'
-// new layouts wraps the frame's own hook).
-struct HookRestorer {
-  EngineWindowHooks saved = EngineWindows;
-  ~HookRestorer() { EngineWindows = saved; }
-};
-
 // Each new layout of the panes (the Command window sized, or restored from its icon) draws the
 // console again from the scroll-back ring, the line being typed with it: that line is shown
 // once, behind its prompt, and typing goes on behind it.
@@ -545,14 +538,8 @@ TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
   };
   QTest::keyClicks(command->view(), "BP");
   ASSERT_EQ(prompt_row(), ">BP");
-  // Counts the Command window's new layouts; the frame's hook is put back however the test ends.
-  int laid_out = 0;
-  const HookRestorer restorer;
-  EngineWindows.pane_resized = [&laid_out, hooks = restorer.saved](int kind, int rows,
-                                                                   int columns) {
-    if (kind == window_kind::kCommand) ++laid_out;
-    hooks.pane_resized(kind, rows, columns);
-  };
+  // The Command window's new layouts.
+  auto laid_out = [] { return QtWindowSide::Get().pane_layouts(window_kind::kCommand); };
   const int row_height = command->cell_height;
   struct Change {
     const char* name;
@@ -570,10 +557,10 @@ TEST_F(WindowSideTest, ALineBeingTypedIsShownOnceAfterEachNewLayoutOfThePanes) {
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);
-    const int before = laid_out;
+    const int before = laid_out();
     change.make();
     QApplication::processEvents();
-    ASSERT_GT(laid_out, before);  // the engine laid its panes out again
+    ASSERT_GT(laid_out(), before);  // the engine laid its panes out again
     EXPECT_EQ(prompt_row(), ">BP");
     // The caret stands behind the typed text, on the prompt row.
     EXPECT_EQ(EngineCaret.column, 3);
@@ -615,13 +602,11 @@ TEST_F(WindowSideTest, AnActivationLeavesThePanesAndTheirMarksAsTheyAre) {
     return "";
   };
   ASSERT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
-  int laid_out = 0;
-  const HookRestorer restorer;
-  EngineWindows.pane_resized = [&laid_out, hooks = restorer.saved](int kind, int rows,
-                                                                   int columns) {
-    ++laid_out;
-    hooks.pane_resized(kind, rows, columns);
+  auto laid_out = [] {
+    return QtWindowSide::Get().pane_layouts(window_kind::kCommand) +
+           QtWindowSide::Get().pane_layouts(window_kind::kCode);
   };
+  const int before = laid_out();
   for (int kind : {window_kind::kRegister, window_kind::kCode, window_kind::kBreak,
                    window_kind::kCommand}) {
     SCOPED_TRACE(kind);
@@ -629,7 +614,7 @@ TEST_F(WindowSideTest, AnActivationLeavesThePanesAndTheirMarksAsTheyAre) {
     QApplication::processEvents();
     ASSERT_EQ(ChildWindowClient->activeSubWindow(), ChildWindowTable[kind]);
   }
-  EXPECT_EQ(laid_out, 0);
+  EXPECT_EQ(laid_out(), before);
   EXPECT_EQ(marked_row().rfind("0014|", 0), 0u) << Rows(window_kind::kCode);
   const std::string rows = Rows(window_kind::kCommand);
   EXPECT_EQ(rows.substr(rows.rfind(">")), ">BP\n") << rows;
@@ -669,6 +654,38 @@ TEST_F(WindowSideTest, CtrlWInTheCodeWindowWatchesTheGlobalAtTheCodeCursor) {
   EXPECT_EQ(rows.rfind(" 1|+(int [4])results = @", 0), 0u) << rows;
   EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
   EXPECT_TRUE(code->isVisible());
+}
+
+// Ctrl and the right button in a code window move the engine's code cursor to the row under
+// the pointer before the Run menu opens over it (in the source view: to the line's text).
+TEST_F(WindowSideTest, CtrlRightClickInTheCodeWindowMovesTheCodeCursorToTheRow) {
+  Start();
+  Type(window_kind::kCommand, "L " VANTREL_SOURCE_DIR "/run/demo/demo.elf");
+  Type(window_kind::kCommand, "V main");
+  auto* code = dynamic_cast<TMainWindow*>(Window(window_kind::kCode));
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(code->SourceViewShown());
+  if (ChildWindowClient->activeSubWindow() != code) ActivateChildWindow(window_kind::kCode);
+  QApplication::processEvents();
+  ASSERT_EQ(ChildWindowClient->activeSubWindow(), code);
+  const int first_row = CodePaneView.cursor_row;
+  for (int row : {first_row + 2, first_row + 5, first_row + 1}) {
+    SCOPED_TRACE(row);
+    ASSERT_NE(CodePaneView.cursor_row, row + 1);
+    // A second menu within a few ticks of the last is ignored, as a person's double click is,
+    // and so is the click that activated the window: a heartbeat tick later it is taken.
+    for (int i = 0; i <= 4; ++i) QtWindowSide::Get().heartbeat().CountTick();
+    QtWindowSide::Get().Tick();
+    ASSERT_EQ(code->selection_state, kSelectionIdle);
+    QTimer::singleShot(0, [] {
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    });
+    QTest::mouseClick(code->view(), Qt::RightButton, Qt::ControlModifier,
+                      QPoint(8 * code->cell_width, row * code->cell_height + code->cell_height / 2));
+    QApplication::processEvents();
+    EXPECT_EQ(CodePaneView.cursor_row, row + 1);
+    EXPECT_EQ(CodePaneView.cursor_column, kLineNumberColumns);
+  }
 }
 
 // Ctrl+F4 is the memo's find next: its editor takes the key and selects the next hit of the

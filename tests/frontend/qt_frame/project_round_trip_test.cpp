@@ -446,14 +446,14 @@ TEST_F(ProjectRoundTripTest, AfterTheProgressDialogTheHeartbeatRunsOnlyWhenItRan
   Start();
   InstallLoadServices();
   auto heartbeat_active = [] {
-    const auto* timer = qobject_cast<const QTimer*>(CellWindows.heartbeat_timer());
+    const auto* timer = qobject_cast<const QTimer*>(QtWindowSide::Get().heartbeat_timer());
     return timer && timer->isActive();
   };
   static bool active_in_dialog;
   active_in_dialog = true;
   ASSERT_TRUE(heartbeat_active());
   ProgressDialog.show = [](int p) {
-    const auto* timer = qobject_cast<const QTimer*>(CellWindows.heartbeat_timer());
+    const auto* timer = qobject_cast<const QTimer*>(QtWindowSide::Get().heartbeat_timer());
     if (timer && !timer->isActive()) active_in_dialog = false;
     return ShowProgressPercent(p);
   };
