@@ -5,12 +5,15 @@
 
 #include "engine/window_side.h"
 #include "frontend/qt/bridge/qt_window_side.h"
+#include "frontend/qt/bridge/dialog_requests.h"
 #include "frontend/qt/cells/selection.h"
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/dialogs/watch_dialog.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/qt/frame_dialogs/input_dialogs.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/sub_window.h"
 
@@ -131,4 +134,24 @@ void QtWindowServices::PaneResized(int kind, int rows, int columns) {
 void QtWindowServices::UpdateCodeTitle() {
   if (TCODEWindow* code = CurrentCodeWindow())
     if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
+}
+
+bool QtWindowServices::RunBreakPointDialog() { return frame_ && ::RunBreakPointDialog(frame_); }
+
+bool QtWindowServices::RunCodeLineDialog() { return frame_ && ::RunCodeLineDialog(frame_); }
+
+std::optional<int32_t> QtWindowServices::AskHistoryFrame() {
+  uint16_t number = 0;
+  if (!frame_ || !RunHistFadrDialog(frame_, &number)) return std::nullopt;
+  return number;
+}
+
+bool QtWindowServices::AskWatchString(QWidget* parent, std::string* text) {
+  return RunInsWatchString(parent, 0, text);
+}
+
+// Unanswered without a frame: the request is answered as cancelled.
+std::optional<std::string> QtWindowServices::ChooseFromList(ListDialogRequest& request) {
+  if (!frame_) return std::nullopt;
+  return ChooseFromListWithDialog(frame_, request);
 }

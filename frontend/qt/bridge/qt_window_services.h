@@ -30,6 +30,9 @@ class QtHeartbeatServices final : public HeartbeatServices {
 
 class QtWindowServices final : public WindowServices {
  public:
+  // The frame the dialogs open over; null: there is none yet (or no longer), and no dialog opens.
+  void set_frame(QWidget* frame) { frame_ = frame; }
+
   // --- CellWindowServices ---
   void BreakWait() override;
   void CloseTopInspector() override;
@@ -56,4 +59,12 @@ class QtWindowServices final : public WindowServices {
   void ResumeUntilWait() override;
   void PaneResized(int kind, int rows, int columns) override;
   void UpdateCodeTitle() override;
+  bool RunBreakPointDialog() override;
+  bool RunCodeLineDialog() override;
+  std::optional<int32_t> AskHistoryFrame() override;
+  bool AskWatchString(QWidget* parent, std::string* text) override;
+  std::optional<std::string> ChooseFromList(ListDialogRequest& request) override;
+
+ private:
+  QWidget* frame_ = nullptr;
 };

@@ -119,6 +119,7 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   const char* check = std::getenv("VANTREL_PAINT_CHECK");
   CheckPaintAfterEveryYield(check && *check, true);
   heartbeat_services_.set_frame(frame);
+  window_services_.set_frame(frame);
   heartbeat_.Reset();
   HeartbeatGate = 1;
   heartbeat_.ConnectIdleGate();
@@ -154,9 +155,6 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     ReadProjectSection(*frame, kProjectLayoutRequest + layout);
   };
 
-  HistoryListDialog = [frame](ListDialogRequest& list) {
-    return ChooseFromListWithDialog(frame, list);
-  };
   // A dialog's help button: there is no help file. The status line is not redrawn while a modal
   // dialog is up, so the dialog's help says so in a box over it.
   OpenDialogHelp = [](int) {
@@ -205,8 +203,8 @@ void QtWindowSide::Uninstall() {
   WindowManager = {};
   OptionDialogParent = nullptr;
   heartbeat_services_.set_frame(nullptr);
+  window_services_.set_frame(nullptr);
   FrameCommandHooks.arm_heartbeat_gate = nullptr;
-  HistoryListDialog = nullptr;
   OpenDialogHelp = nullptr;
   frame_ = nullptr;
   dump_.reset();

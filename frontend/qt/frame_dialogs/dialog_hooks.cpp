@@ -6,9 +6,6 @@
 #include "frontend/qt/frame_dialogs/custom_dialog.h"
 #include "frontend/qt/frame_dialogs/input_dialogs.h"
 #include "frontend/qt/frame_dialogs/settings_dialogs.h"
-#include "frontend/qt/windows/break_window.h"
-#include "frontend/qt/windows/code_window.h"
-#include "frontend/qt/windows/history_window.h"
 
 void RunFrameDialog(QWidget* frame, int id) {
   switch (id) {
@@ -22,18 +19,8 @@ void RunFrameDialog(QWidget* frame, int id) {
 
 void InstallDialogHooks(QWidget* frame) {
   FrameCommandHooks.run_dialog = [frame](int id) { RunFrameDialog(frame, id); };
-  BreakPointDialogHook = [frame] { return RunBreakPointDialog(frame) ? 1 : 0; };
-  CodeLineDialogHook = [frame] { return RunCodeLineDialog(frame) ? 1 : 0; };
-  HistoryFrameDialog = [frame](QWidget*) -> std::optional<int32_t> {
-    uint16_t number = 0;
-    if (!RunHistFadrDialog(frame, &number)) return std::nullopt;
-    return number;
-  };
 }
 
 void UninstallDialogHooks() {
   FrameCommandHooks.run_dialog = nullptr;
-  BreakPointDialogHook = nullptr;
-  CodeLineDialogHook = nullptr;
-  HistoryFrameDialog = nullptr;
 }

@@ -7,7 +7,6 @@
 #include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/frame/child_window_table.h"
 
-std::function<int()> BreakPointDialogHook;
 int (*HardwareBreakDialogHook)(int kind, int index) = HardwareBreakHook;
 
 namespace {
@@ -130,7 +129,7 @@ void TBreakWindow::AddBreakpoint() {
     Beep();
     return;
   }
-  if (!BreakPointDialogHook || BreakPointDialogHook() == 0) return;
+  if (!services().RunBreakPointDialog()) return;
   RunEngineForWindow(services(), [this] { line_count = static_cast<uint32_t>(lines_.Recount()); });
   BreakpointAction(kAdded);
 }

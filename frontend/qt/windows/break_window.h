@@ -47,9 +47,6 @@ class TBreakWindow : public TSubWindow {
   BreakpointWindowLines lines_;
 };
 
-// The breakpoint dialog of the Break window's Ins: 1 when the engine set a breakpoint. Unset:
-// nothing is added.
-extern std::function<int()> BreakPointDialogHook;
 // The hardware (access) break settings of the Break window's F7: the engine's hardware-break
 // hook, asked with the Break window's key kind (a test counts the calls here).
 extern int (*HardwareBreakDialogHook)(int kind, int index);

@@ -140,11 +140,9 @@ void TCODEWindow::CmToggleView() {
 
 void TCODEWindow::CmModules() { InjectCommandKey(kWindowChooseSource); }
 
-std::function<int()> CodeLineDialogHook;
-
 void TCODEWindow::CmCodeLine() {
   GuiRequest = 0;
-  if (!CodeLineDialogHook || CodeLineDialogHook() == 0) return;
+  if (!services().RunCodeLineDialog()) return;
   RepaintClientArea();
 }
 

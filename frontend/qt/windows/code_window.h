@@ -69,7 +69,7 @@ class TCODEWindow : public TMainWindow {
   // inspect-or-watch dialog asks for.
   void CmToggleView();
   void CmModules();
-  // 446 and request 23: the line or address dialog (CodeLineDialogHook); on OK the window is
+  // 446 and request 23: the line or address dialog (the services' RunCodeLineDialog); on OK the window is
   // repainted.
   void CmCodeLine();
   void CmTop();
@@ -105,9 +105,6 @@ class TCODEWindow : public TMainWindow {
   bool press_taken_ = false;  // the left press was a Shift+click
 };
 
-// The line or address dialog of command 446: 1 when the engine showed the line. Unset: nothing
-// opens.
-extern std::function<int()> CodeLineDialogHook;
 
 // The current code window, null before the code windows exist.
 TCODEWindow* CurrentCodeWindow();

@@ -14,7 +14,6 @@
 #include "frontend/window_side/engine_session.h"
 
 std::unique_ptr<std::string> PasteBlock;
-std::function<std::optional<std::string>(ListDialogRequest&)> HistoryListDialog;
 
 void FreeTypedPasteBlock() {
   if (PasteBlock && PendingInput == nullptr) PasteBlock.reset();
@@ -113,8 +112,7 @@ bool TCMDWindow::CePaste() const {
 }
 
 std::optional<std::string> TCMDWindow::ShowHistoryDialog(ListDialogRequest& request) {
-  std::optional<std::string> chosen;
-  if (HistoryListDialog) chosen = HistoryListDialog(request);
+  std::optional<std::string> chosen = services().ChooseFromList(request);
   KeyEventRecord.ShiftBits = GetShiftState();
   return chosen;
 }

@@ -20,9 +20,6 @@ void FreeTypedPasteBlock();
 // `unconvertible`.
 std::string PasteText(const QString& clipboard, int* unconvertible);
 
-// The list dialog of request 12 (the dialogs install it): it shows the engine's entries and
-// gives the chosen one, or nothing when cancelled. Unset, the request is answered as cancelled.
-extern std::function<std::optional<std::string>(ListDialogRequest&)> HistoryListDialog;
 
 class TCMDWindow : public TMainWindow {
  public:

@@ -9,7 +9,6 @@
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 
-std::function<std::optional<int32_t>(QWidget*)> HistoryFrameDialog;
 
 namespace {
 
@@ -429,8 +428,8 @@ void THistoryWindow::JumpToFrame(int32_t number) {
 }
 
 void THistoryWindow::Jump() {
-  if (line_count == 1 || !HistoryFrameDialog) return;
-  std::optional<int32_t> number = HistoryFrameDialog(this);
+  if (line_count == 1) return;
+  std::optional<int32_t> number = services().AskHistoryFrame();
   if (number) JumpToFrame(*number);
 }
 

@@ -49,9 +49,6 @@ class TraceHistoryProvider {
 // The engine's trace (the window-side seam).
 std::unique_ptr<TraceHistoryProvider> MakeEngineTraceHistory();
 
-// The jump's frame-number dialog over the window: the number chosen, nothing when cancelled.
-// Unset: the jump asks nothing and does nothing.
-extern std::function<std::optional<int32_t>(QWidget* window)> HistoryFrameDialog;
 
 // The window's commands.
 namespace history_command {
@@ -96,7 +93,7 @@ class THistoryWindow : public TSubWindow {
   // Shows frame `number` (an absolute frame number): numbers below the trace's base show the
   // first frame, numbers beyond its end the last page.
   void JumpToFrame(int32_t number);
-  void Jump();  // asks for the number (HistoryFrameDialog), then JumpToFrame
+  void Jump();  // asks for the number (the services' AskHistoryFrame), then JumpToFrame
   void RunStop();
 
   // The state the tests read.

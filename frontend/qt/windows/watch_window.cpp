@@ -13,7 +13,6 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/ins_window.h"
 
-std::function<bool(QWidget* frame, std::string* text)> WatchStringDialogHook;
 
 namespace {
 
@@ -211,8 +210,7 @@ void TWatchWindow::AddWatch() {
   }
   for (;;) {
     std::string text;
-    const bool ok = WatchStringDialogHook ? WatchStringDialogHook(window(), &text)
-                                          : RunInsWatchString(window(), 0, &text);
+    const bool ok = services().AskWatchString(window(), &text);
     if (!ok || text.empty()) return;
     const int before = watches();
     CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());

@@ -78,9 +78,6 @@ class TWatchWindow : public TValueListWindow {
   WatchWindowLines lines_;
 };
 
-// The add dialog of the Watch window's Ins: true with a text (perhaps empty) for OK. Unset: the
-// inspect-or-watch dialog over the frame.
-extern std::function<bool(QWidget* frame, std::string* text)> WatchStringDialogHook;
 
 // The added-watch refresh the engine asks for: the Watch window shows its last line.
 void RefreshWatchWindowAfterAdd();

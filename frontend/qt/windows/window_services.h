@@ -4,10 +4,14 @@
 // one out does not compile.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "frontend/qt/cells/cell_window_services.h"
 
+class QWidget;
 class TVNWindow;
+struct ListDialogRequest;
 
 class WindowServices : public CellWindowServices {
  public:
@@ -29,6 +33,18 @@ class WindowServices : public CellWindowServices {
   // The current code window takes the engine's pending title, if there is one (the code
   // windows set it).
   virtual void UpdateCodeTitle() = 0;
+
+  // The modal dialogs the windows open over the frame; true, or the answer, on OK.
+  // The Break window's new breakpoint.
+  virtual bool RunBreakPointDialog() = 0;
+  // The code window's line or address dialog.
+  virtual bool RunCodeLineDialog() = 0;
+  // The History window's frame number to jump to.
+  virtual std::optional<int32_t> AskHistoryFrame() = 0;
+  // The Watch window's new watch expression, over `parent`.
+  virtual bool AskWatchString(QWidget* parent, std::string* text) = 0;
+  // The Command window's history and symbol-extension lists: the entry chosen.
+  virtual std::optional<std::string> ChooseFromList(ListDialogRequest& request) = 0;
 
  protected:
   ~WindowServices() = default;

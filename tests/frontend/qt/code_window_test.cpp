@@ -324,7 +324,7 @@ TEST_F(CodeWindowTest, TheLineDialogOpensInSourceViewOrWhileStoppedAndNeverWhile
   int opened = 0;
   int answer = 0;
   uint16_t request_seen = 0xFFFF;
-  CodeLineDialogHook = [&] {
+  services_.code_line_dialog = [&] {
     ++opened;
     request_seen = GuiRequest;
     return answer;
@@ -346,7 +346,6 @@ TEST_F(CodeWindowTest, TheLineDialogOpensInSourceViewOrWhileStoppedAndNeverWhile
   GuiRequest = 0;
   KeyEventRecord.EngineWaitState = kEngineWaitKey;
   TargetRunState = 0;
-  CodeLineDialogHook = nullptr;
   CodeViewMode = saved_view;
 }
 

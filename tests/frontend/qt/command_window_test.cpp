@@ -69,7 +69,6 @@ class CommandWindowTest : public ::testing::Test {
     services_ = qttest::FakeWindowServices{};
     PendingInput = nullptr;
     PasteBlock.reset();
-    HistoryListDialog = nullptr;
   }
   struct Key {
     uint16_t code, shift;
@@ -135,7 +134,7 @@ TEST_F(CommandWindowTest, TheHistoryRequestWithoutItsDialogIsCancelled) {
   request.history = true;
   EXPECT_EQ(window_->ShowHistoryDialog(request), std::nullopt);
   int shown = 0;
-  HistoryListDialog = [&](ListDialogRequest& shown_request) -> std::optional<std::string> {
+  services_.list_dialog = [&](ListDialogRequest& shown_request) -> std::optional<std::string> {
     ++shown;
     EXPECT_TRUE(shown_request.history);
     return "dir";

@@ -1,12 +1,13 @@
 // The window services of a unit test: every answer is what the test arranged, or the neutral
-// one (nothing done, no popup, no timer, no text, tick 0, the window's own search) when it
-// arranged none.
+// one (nothing done, no popup, no timer, no text, tick 0, the window's own search, every dialog
+// cancelled) when it arranged none.
 #pragma once
 #include <QMenu>
 #include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "frontend/qt/cells/tvn_window.h"
@@ -38,6 +39,11 @@ class FakeWindowServices final : public WindowServices {
   std::function<void()> resume_until_wait;
   std::function<void(int kind, int rows, int columns)> pane_resized;
   std::function<void()> update_code_title;
+  std::function<bool()> break_point_dialog;
+  std::function<bool()> code_line_dialog;
+  std::function<std::optional<int32_t>()> history_frame_dialog;
+  std::function<bool(QWidget* parent, std::string* text)> watch_string_dialog;
+  std::function<std::optional<std::string>(ListDialogRequest& request)> list_dialog;
 
   void BreakWait() override { Run(break_wait); }
   void CloseTopInspector() override { Run(close_top_inspector); }
@@ -72,6 +78,17 @@ class FakeWindowServices final : public WindowServices {
     Run(pane_resized, kind, rows, columns);
   }
   void UpdateCodeTitle() override { Run(update_code_title); }
+  bool RunBreakPointDialog() override { return break_point_dialog && break_point_dialog(); }
+  bool RunCodeLineDialog() override { return code_line_dialog && code_line_dialog(); }
+  std::optional<int32_t> AskHistoryFrame() override {
+    return history_frame_dialog ? history_frame_dialog() : std::nullopt;
+  }
+  bool AskWatchString(QWidget* parent, std::string* text) override {
+    return watch_string_dialog && watch_string_dialog(parent, text);
+  }
+  std::optional<std::string> ChooseFromList(ListDialogRequest& request) override {
+    return list_dialog ? list_dialog(request) : std::nullopt;
+  }
 
  private:
   template <class F, class... A>

@@ -91,7 +91,6 @@ class HistoryWindowTest : public ::testing::Test {
     ResetWindowSettings();
     qttest::SetWindowRecord(window_kind::kHistory, 0, 0, 500, 300);
     services_ = qttest::FakeWindowServices{};
-    HistoryFrameDialog = nullptr;
     HistoryDisplayMode = 0;
     TargetRunState = 0;
     area_.resize(1024, 768);
@@ -100,7 +99,6 @@ class HistoryWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
-    HistoryFrameDialog = nullptr;
     HistoryDisplayMode = 0;
   }
 
@@ -251,14 +249,14 @@ TEST_F(HistoryWindowTest, TheJumpAsksForTheFrameNumberThroughTheDialog) {
   Trace([](FakeTrace& t) { t.MakeFrames(40, 1); });
   THistoryWindow* window = Make();
   int asked = 0;
-  HistoryFrameDialog = [&](QWidget*) -> std::optional<int32_t> {
+  services_.history_frame_dialog = [&]() -> std::optional<int32_t> {
     ++asked;
     return 1020;
   };
   Key(window, Qt::Key_F6);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Row(window, 1), "1020 head");
-  HistoryFrameDialog = [](QWidget*) -> std::optional<int32_t> { return std::nullopt; };
+  services_.history_frame_dialog = []() -> std::optional<int32_t> { return std::nullopt; };
   Key(window, Qt::Key_F6);
   EXPECT_EQ(Row(window, 1), "1020 head") << "a cancelled dialog moves nothing";
 }

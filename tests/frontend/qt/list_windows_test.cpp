@@ -36,7 +36,6 @@ class ListWindowsTest : public runtest::EngineTest {
     for (int kind = 0; kind < kChildWindowKinds; ++kind)
       qttest::SetWindowRecord(kind, 10, 10, 600, 10 + 400, qttest::kBlackOnWhite);
     services_ = qttest::FakeWindowServices{};
-    BreakPointDialogHook = nullptr;
     RegisterWindowOptions = 0;
     StackWindowOptions = 0;
     BacktraceWindowOptions = kBacktraceShowSource | kBacktraceShowAddress;
@@ -368,7 +367,7 @@ TEST_F(ListWindowsTest, F9DisablesTheCursorLinesBreakpointThroughTheEngine) {
 
 TEST_F(ListWindowsTest, FifteenBreakpointsGreyTheAddAndInsBeeps) {
   int dialogs = 0;
-  BreakPointDialogHook = [&dialogs] {
+  services_.break_point_dialog = [&dialogs] {
     ++dialogs;
     return 0;
   };

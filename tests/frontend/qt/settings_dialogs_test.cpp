@@ -21,6 +21,7 @@
 
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/qt/bridge/qt_window_services.h"
 #include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -474,7 +475,11 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
   RunApplicationCommand(command_id::kToolBarSettings);
   EXPECT_EQ(Bars.tool_bar->Entries(), (std::vector<int>{406, 407, -1, 411, 413, 414, 415, 416, -1,
                                                         422, 423, -1, 419, -1, 420}));
-  // The History window's jump asks the frame-number dialog, whose number the engine read.
+  // The History window's jump asks the frame-number dialog over the frame, whose number the
+  // engine read; without a frame it asks nothing.
+  QtWindowServices services;
+  EXPECT_EQ(services.AskHistoryFrame(), std::nullopt);
+  services.set_frame(frame.get());
   DialogLineRequest = [](const char* text, int kind) {
     EXPECT_STREQ(text, "0,12");
     EXPECT_EQ(kind, 4);
@@ -487,12 +492,10 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
     dialog->edit()->setText(QStringLiteral("12"));
     dialog->accept();
   });
-  ASSERT_TRUE(HistoryFrameDialog);
-  EXPECT_EQ(HistoryFrameDialog(nullptr), std::optional<int32_t>(12));
+  EXPECT_EQ(services.AskHistoryFrame(), std::optional<int32_t>(12));
   DialogLineRequest = [](const char* text, int kind) { return RunLineRequest(text, kind); };
   UninstallDialogHooks();
   EXPECT_FALSE(FrameCommandHooks.run_dialog);
-  EXPECT_FALSE(HistoryFrameDialog);
   frame.reset();
   Bars = {};
   ResetWindowSettings();

@@ -44,7 +44,6 @@ class ValueWindowsTest : public runtest::EngineTest {
     for (int kind : {window_kind::kWatch, window_kind::kLocal})
       qttest::SetWindowRecord(kind, 10, 10, 10 + 720, 10 + 500, qttest::kBlackOnWhite);
     services_ = qttest::FakeWindowServices{};
-    WatchStringDialogHook = nullptr;
     WindowManager.process_key = [this] { host().Tick(); };
     LocalWindowOptions = 0;
     ResetBeepCount();
@@ -66,7 +65,6 @@ class ValueWindowsTest : public runtest::EngineTest {
   void TearDown() override {
     services_ = qttest::FakeWindowServices{};
     WindowManager = WindowManagerHooks{};
-    WatchStringDialogHook = nullptr;
     ChildWindowTable.fill(nullptr);
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     TargetRunState = 0;
@@ -138,7 +136,7 @@ TEST_F(ValueWindowsTest, SixteenWatchesGreyTheAddAndInsBeeps) {
   ASSERT_EQ(watch->watches(), 15);
   EXPECT_TRUE(watch->CommandEnabled(474));
   int dialogs = 0;
-  WatchStringDialogHook = [&](QWidget*, std::string* text) {
+  services_.watch_string_dialog = [&](QWidget*, std::string* text) {
     ++dialogs;
     *text = expressions[15];
     return true;
@@ -161,14 +159,14 @@ TEST_F(ValueWindowsTest, ARefusedWatchAsksAgainAndAnEmptyTextEnds) {
   auto* watch = Make<TWatchWindow>(window_kind::kWatch);
   std::vector<std::string> answers = {"no_such_name", "values[1]", "unused"};
   size_t asked = 0;
-  WatchStringDialogHook = [&](QWidget*, std::string* text) {
+  services_.watch_string_dialog = [&](QWidget*, std::string* text) {
     *text = answers[asked++];
     return true;
   };
   Key(watch, Qt::Key_Insert);
   EXPECT_EQ(asked, 2u) << "the refused name, then the one the engine took";
   EXPECT_EQ(watch->watches(), 1);
-  WatchStringDialogHook = [&](QWidget*, std::string* text) {
+  services_.watch_string_dialog = [&](QWidget*, std::string* text) {
     ++asked;
     text->clear();
     return true;
