@@ -15,6 +15,7 @@
 #include "engine/shell/keys.h"
 #include "engine/shell/line_editor.h"
 #include "engine/shell/macro_language.h"
+#include "engine/shell/shell_points.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -61,6 +62,27 @@ namespace {
 void InstallPrintfTargetReads() { PrintfReadTargetByte = PrintfTargetByte; }
 void InstallDisassemblerServices() { DisasmServices = kTargetDisasmServices; }
 
+// The target layer's part in the command shell's cycle, at its points and in this order. The
+// name is the function's own, so that the install's test can tell each subscriber.
+#define VANTREL_SUBSCRIBE(point, function) \
+  SubscribeShellPoint(ShellCalls.point, #function, [] { function(); })
+void SubscribeShellPoints() {
+  // A background run whose stop was seen ends before the prompt comes back.
+  VANTREL_SUBSCRIBE(AtRestart, FinishBackgroundRun);
+  // A new command line ends the continuation of the last listing by the next-line key.
+  VANTREL_SUBSCRIBE(BeforeCommandLine, ClearDumpContinuation);
+  // A stop of the running target is seen before the line runs.
+  VANTREL_SUBSCRIBE(AtClassification, PollTargetStop);
+  // What one command read of the target is read afresh by the next.
+  VANTREL_SUBSCRIBE(AfterHandler, InvalidateTargetReadCache);
+  VANTREL_SUBSCRIBE(OnStepLoopStop, AbortStepSeries);
+  // A function key's command drops the breakpoint command still pending.
+  VANTREL_SUBSCRIBE(BeforeFunctionKeyCommand, CancelBreakpointCommand);
+  // Typing at the command line ends that continuation as well.
+  VANTREL_SUBSCRIBE(OnTypedKey, ClearDumpContinuation);
+}
+#undef VANTREL_SUBSCRIBE
+
 // Every table at the answers of its owner's absence.
 void ResetServiceTables() {
   CodePane = kNoCodePane;
@@ -68,6 +90,7 @@ void ResetServiceTables() {
   SymbolReset = {};
   Hooks = kDefaultEngineHooks;
   Shell = kNoShell;
+  ShellCalls = {};
   ResetFrameScopeServices();
   ResetObjectFileServices();
   ResetDownloadSink();
@@ -110,6 +133,7 @@ constexpr Installer kInstallers[] = {
     {"InstallValuePrinting", InstallValuePrinting},
     {"InstallInspect", InstallInspect},
     {"InstallWatchList", InstallWatchList},
+    {"SubscribeShellPoints", SubscribeShellPoints},
 };
 
 }  // namespace
@@ -122,6 +146,7 @@ std::string InstallComponentServices() {
       ServiceTableOf("SymbolReset", SymbolReset),
       ServiceTableOf("Hooks", Hooks),
       ServiceTableOf("Shell", Shell),
+      ServiceTableOf("ShellCalls", ShellCalls),
       ServiceTableOf("FrameScopes", FrameScopes),
       ServiceTableOf("ObjectFiles", ObjectFiles),
       ServiceTableOf("DownloadSink", DownloadSink),

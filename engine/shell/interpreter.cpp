@@ -17,6 +17,7 @@
 #include "engine/shell/macro_table.h"
 #include "engine/messages.h"
 #include "engine/shell/option_command.h"
+#include "engine/shell/shell_points.h"
 #include "engine/symbol_services.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
@@ -129,7 +130,7 @@ void PrintPrompt() {
 
 void RunCommandLoop() {
   SetRetmainPoint([] {
-    FinishBackgroundRun();
+    NotifyShellPoint(ShellCalls.AtRestart);
     ResetCommandState();
     // On entry no second prompt when the cursor already stands behind one.
     bool at_prompt =
@@ -155,7 +156,7 @@ void ReadCommandLine() {
 
 void ExecuteCommandLine() {
   Symbols.BeginCommandLine();
-  ClearDumpContinuation();
+  NotifyShellPoint(ShellCalls.BeforeCommandLine);
   HelpContext = 0;
   CommandError = 0;
   ArgumentTable.count = 0;
@@ -242,7 +243,7 @@ void SplitArguments() {
 }
 
 void ClassifyCommandLine() {
-  PollTargetStop();
+  NotifyShellPoint(ShellCalls.AtClassification);
   if (CommandError) return;
   const char* line = InputLineBuffer;
   while (IsBlankOrControl(static_cast<unsigned char>(*line))) ++line;
@@ -324,7 +325,7 @@ void DispatchCommandToken(uint8_t token) {
       CommandNotSupported();
     }
   }
-  InvalidateTargetReadCache();
+  NotifyShellPoint(ShellCalls.AfterHandler);
   TargetReadFailed = 0;
 }
 

@@ -13,6 +13,7 @@
 #include "engine/shell/interpreter.h"
 #include "engine/shell/keys.h"
 #include "engine/shell/line_editor.h"
+#include "engine/shell/shell_points.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
@@ -248,7 +249,7 @@ uint8_t ToggleBreakpoint() {  // 45
 uint8_t OptionDialog() { return Request(kGuiOptionDialog); }  // 47
 
 uint8_t StopStepLoop() {  // 50
-  AbortStepSeries();
+  NotifyShellPoint(ShellCalls.OnStepLoopStop);
   return 0;
 }
 
@@ -355,7 +356,7 @@ void RunFunctionKeyCommand(int n) {
   uint16_t editor_mode = LineEditActive;
   ErrorBoxMode = 1;
   LineEditActive = 0;
-  CancelBreakpointCommand();
+  NotifyShellPoint(ShellCalls.BeforeFunctionKeyCommand);
   ClearEditorLine();
   switch (n) {
     case 0: Hooks.ExecuteGoCommand(kGoKey); break;

@@ -6,8 +6,8 @@
 #include "engine/key_replay.h"
 #include "engine/shell/line_editor.h"
 #include "engine/shell/macro_language.h"
+#include "engine/shell/shell_points.h"
 #include "engine/symbol_services.h"
-#include "target/memory_commands/dump_command.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ uint8_t WaitInputKey() {
       closed_at = ReplayWaitChanges;
     }
     if (c != 0 && c != kCtrlC) {
-      ClearDumpContinuation();
+      NotifyShellPoint(ShellCalls.OnTypedKey);
       return c;
     }
   }

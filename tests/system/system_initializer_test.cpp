@@ -6,10 +6,13 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "engine/code_pane_services.h"
 #include "engine/shell/interpreter.h"
 #include "engine/shell/macro_language.h"
+#include "engine/shell/shell_points.h"
 #include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
@@ -132,6 +135,40 @@ TEST(SystemInitializerTest, TheInstallGivesTheCommandsTheOwnersFunctions) {
   for (const Case& c : kCases) ASSERT_NE(c.installed(), c.owner) << c.slot << " before the install";
   InstallDefaultServices();
   for (const Case& c : kCases) EXPECT_EQ(c.installed(), c.owner) << c.slot;
+}
+
+// The shell's points call the target layer's functions at the places and in the order the
+// command cycle needs them: a point with a subscriber left out, an extra one, or two swapped
+// (within a point or between points) fails.
+TEST(SystemInitializerTest, TheShellPointsCallTheLayersBelowInTheirOrder) {
+  struct Case {
+    const char* point;
+    const ShellPoint* subscribers;
+    std::vector<std::string> expected;
+  };
+  const Case kCases[] = {
+      {"AtRestart", &ShellCalls.AtRestart, {"FinishBackgroundRun"}},
+      {"BeforeCommandLine", &ShellCalls.BeforeCommandLine, {"ClearDumpContinuation"}},
+      {"AtClassification", &ShellCalls.AtClassification, {"PollTargetStop"}},
+      {"AfterHandler", &ShellCalls.AfterHandler, {"InvalidateTargetReadCache"}},
+      {"OnStepLoopStop", &ShellCalls.OnStepLoopStop, {"AbortStepSeries"}},
+      {"BeforeFunctionKeyCommand", &ShellCalls.BeforeFunctionKeyCommand,
+       {"CancelBreakpointCommand"}},
+      {"OnTypedKey", &ShellCalls.OnTypedKey, {"ClearDumpContinuation"}},
+  };
+  auto names = [](const ShellPoint& point) {
+    std::vector<std::string> found;
+    for (const ShellSubscriber& entry : point.subscriber)
+      if (entry.run) found.push_back(entry.name ? entry.name : "(no name)");
+    return found;
+  };
+  // Every point of the shell is in the table.
+  static_assert(sizeof(ShellPoints) == std::size(kCases) * sizeof(ShellPoint));
+  // A subscriber of a test's left over is gone after the install.
+  ShellCalls = {};
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.AtRestart, "LeftOver", [] {}));
+  InstallDefaultServices();
+  for (const Case& c : kCases) EXPECT_EQ(names(*c.subscribers), c.expected) << c.point;
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 #include "engine/gui_request.h"
 #include "engine/shell/macro_language.h"
 #include "engine/shell/macro_table.h"
+#include "engine/shell/keys.h"
+#include "engine/shell/shell_points.h"
+#include "engine/shell_services.h"
+#include "engine/subsystem_hooks.h"
 #include "engine/messages.h"
 #include "system/system_initializer.h"
 #include "engine/settings.h"
@@ -295,6 +299,79 @@ TEST(MacroTableTest, BuiltinKeywordTextHasEveryKeyword) {
   EXPECT_EQ(definitions, static_cast<size_t>(kBuiltinKeywordCount));
   EXPECT_NE(text.find("{Q\rEXIT %0\r}\r"), std::string::npos);
   EXPECT_NE(text.find("{#DEFINE\r\xCB\r}\r"), std::string::npos);
+}
+
+// The shell calls each of its points at its place in the cycle: before the line, at its
+// classification, after the handler, at the restart point after an abort, and on the keys that
+// stop a step series or run a function key's command. Recording subscribers stand in for the
+// target layer's.
+std::vector<std::string> g_points;
+
+template <int N>
+void RecordPoint() {
+  static constexpr const char* kNames[] = {"AtRestart",      "BeforeCommandLine",
+                                           "AtClassification", "AfterHandler",
+                                           "OnStepLoopStop", "BeforeFunctionKeyCommand",
+                                           "OnTypedKey"};
+  g_points.push_back(kNames[N]);
+}
+
+TEST_F(InterpreterTest, TheShellCallsItsPointsWhereTheCycleNeedsThem) {
+  const ShellPoints saved_points = ShellCalls;
+  const EngineHooks saved_hooks = Hooks;
+  ShellCalls = {};
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.AtRestart, "AtRestart", RecordPoint<0>));
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.BeforeCommandLine, "BeforeCommandLine",
+                                  RecordPoint<1>));
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.AtClassification, "AtClassification",
+                                  RecordPoint<2>));
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.AfterHandler, "AfterHandler", RecordPoint<3>));
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.OnStepLoopStop, "OnStepLoopStop", RecordPoint<4>));
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.BeforeFunctionKeyCommand,
+                                  "BeforeFunctionKeyCommand", RecordPoint<5>));
+  ASSERT_TRUE(SubscribeShellPoint(ShellCalls.OnTypedKey, "OnTypedKey", RecordPoint<6>));
+  SetCommandHandler(0xA3, [] { g_points.push_back("handler"); });
+  SetCommandHandler(0xCB, [] {
+    g_points.push_back("handler");
+    AbortWithError(1);
+  });
+  Hooks.ExecuteGoCommand = [](int) { g_points.push_back("go"); };
+
+  struct Case {
+    const char* what;
+    void (*act)(RecordingHost& host);
+    std::vector<std::string> expected;  // the points in order, typed keys left out
+    bool typed;                         // the keys went through the command line's key wait
+  };
+  const Case kCases[] = {
+      {"a command line", [](RecordingHost& host) { host.TypeText("DB 1000\n"); },
+       {"BeforeCommandLine", "AtClassification", "handler", "AfterHandler"}, true},
+      {"an aborted command", [](RecordingHost& host) { host.TypeText("DEF x\n"); },
+       {"BeforeCommandLine", "AtClassification", "handler", "AtRestart"}, true},
+      {"the key that stops a step series", [](RecordingHost&) { Shell.RunKeyFunction(50); },
+       {"OnStepLoopStop"}, false},
+      {"a function key's command", [](RecordingHost&) { RunFunctionKeyCommand(0); },
+       {"BeforeFunctionKeyCommand", "go"}, false},
+  };
+  for (const Case& c : kCases) {
+    g_points.clear();
+    c.act(host_);
+    std::vector<std::string> points;
+    size_t typed = 0;
+    for (const std::string& point : g_points) {
+      if (point == "OnTypedKey") {
+        ++typed;
+        // Keys are typed before the line runs.
+        EXPECT_TRUE(points.empty()) << c.what;
+      } else {
+        points.push_back(point);
+      }
+    }
+    EXPECT_EQ(points, c.expected) << c.what;
+    EXPECT_EQ(typed > 0, c.typed) << c.what;
+  }
+  ShellCalls = saved_points;
+  Hooks = saved_hooks;
 }
 
 TEST(ArgumentLexerTest, IsolationRules) {
