@@ -11,6 +11,14 @@
 
 namespace {
 
+// The four entry slots, in the header's order.
+struct PluginEntrySlots {
+  int32_t (*init)(void* instance, int32_t reserved, const TipServiceEntry* services);
+  int32_t (*exit)();
+  int32_t (*implementation_level)(int32_t, int32_t, int32_t);
+  int32_t (*notice)(int32_t status);
+};
+
 int g_open_calls = 0;
 void* g_library = nullptr;  // the loaded plug-in, null without one
 
@@ -19,6 +27,8 @@ int32_t LevelStub(int32_t, int32_t, int32_t) { return PluginEntryStub(); }
 int32_t NoticeStub(int32_t) { return PluginEntryStub(); }
 
 constexpr PluginEntrySlots kStubEntries = {InitStub, PluginEntryStub, LevelStub, NoticeStub};
+
+PluginEntrySlots PluginEntries = kStubEntries;
 
 void ResetEntries() { PluginEntries = kStubEntries; }
 
@@ -45,10 +55,15 @@ PluginCallScope::PluginCallScope() { ++g_open_calls; }
 PluginCallScope::~PluginCallScope() { --g_open_calls; }
 bool PluginCallScope::Active() { return g_open_calls > 0; }
 
-PluginEntrySlots PluginEntries = kStubEntries;
 PluginHostHooks PluginHost;
 
 int32_t PluginEntryStub() { return -1; }
+
+bool PluginEntriesHoldTheStub() {
+  return PluginEntries.init == kStubEntries.init && PluginEntries.exit == kStubEntries.exit &&
+         PluginEntries.implementation_level == kStubEntries.implementation_level &&
+         PluginEntries.notice == kStubEntries.notice;
+}
 
 bool PluginLoaded() { return g_library != nullptr; }
 

@@ -14,17 +14,11 @@
 
 #include "frontend/qt/plugin/vantrel_plugin.h"
 
-// The four entry slots, in the header's order.
-struct PluginEntrySlots {
-  int32_t (*init)(void* instance, int32_t reserved, const TipServiceEntry* services);
-  int32_t (*exit)();
-  int32_t (*implementation_level)(int32_t, int32_t, int32_t);
-  int32_t (*notice)(int32_t status);
-};
-extern PluginEntrySlots PluginEntries;
-
-// What an empty slot does: -1.
+// What an empty entry slot does: -1. The four slots (TipInit, TipExit, TipGetImpLvl,
+// TipNtcStsChg) are the host's own: it calls them, never its users.
 int32_t PluginEntryStub();
+// True while every entry slot holds the stub (no plug-in is loaded).
+bool PluginEntriesHoldTheStub();
 
 // The table handed to TipInit.
 extern const TipServiceEntry TipServiceTable[VANTREL_TIP_SERVICE_COUNT];

@@ -128,19 +128,19 @@ TEST_F(PluginLoadingTest, OnlyACompleteAcceptingLibraryInTheProgramsDirectoryIsU
     EXPECT_EQ(LoadPlugin(nullptr, 0), c.expected);
     EXPECT_EQ(PluginLoaded(), c.expected == 0);
     EXPECT_EQ(log(), c.log);
+    EXPECT_EQ(PluginEntriesHoldTheStub(), c.expected != 0);
     if (c.expected != 0) {
-      // Every slot holds the stub, and the engine's notices go nowhere.
-      EXPECT_EQ(PluginEntries.exit(), -1);
-      EXPECT_EQ(PluginEntries.notice(80), -1);
-      EXPECT_EQ(PluginEntries.init(nullptr, 0, TipServiceTable), -1);
-      EXPECT_EQ(PluginEntries.implementation_level(0, 0, 0), -1);
+      // Every slot holds the stub (which answers -1), and the engine's notices go nowhere.
+      EXPECT_TRUE(PluginEntriesHoldTheStub());
+      EXPECT_EQ(PluginEntryStub(), -1);
+      EXPECT_EQ(CallTipGetImpLvl(0, 0, 0), kNoPluginLevel);
       EXPECT_EQ(WindowSide.NotifyPluginStatus, kNoWindowSide.NotifyPluginStatus);
     }
     // The end calls TipExit only for a plug-in that was loaded.
     UnloadPlugin();
     EXPECT_EQ(log(), c.expected == 0 ? c.log + "exit\n" : c.log);
     EXPECT_FALSE(PluginLoaded());
-    EXPECT_EQ(PluginEntries.exit(), -1);
+    EXPECT_TRUE(PluginEntriesHoldTheStub());
   }
 }
 
