@@ -13,15 +13,11 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 // The program's composition, through the window side's surface: the frame connects to the
-// board, the status bar's PC field shows the register engine's PC, and the menu commands read
+// board, and the menu commands read
 // whether the target runs, the download's progress mode and the project directory; a load's
 // progress shows in the frame's dialog.
 int main(int argc, char** argv) {
   FrameTargetConnection = {OpenTarget, CloseTarget};
-  ReadTargetPcForStatus = [](uint32_t* pc) {
-    *pc = RegisterPc();
-    return true;
-  };
   CommandWords.target_running = [] { return (TargetRunState & kRunStateRunning) != 0; };
   CommandWords.progress_mode = [] { return Progress.mode; };
   CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };

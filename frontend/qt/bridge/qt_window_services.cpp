@@ -33,8 +33,10 @@ void QtHeartbeatServices::StepTextSelection() {
   if (TextSelection.SelectionWindow) ::StepTextSelection(TextSelection.SelectionWindow);
 }
 
+// The register engine's PC.
 bool QtHeartbeatServices::ReadPc(uint32_t* pc) {
-  return ReadTargetPcForStatus && ReadTargetPcForStatus(pc);
+  *pc = RegisterPc();
+  return true;
 }
 
 void QtHeartbeatServices::Reinitialize() { ReinitializeEnvironment(); }

@@ -44,8 +44,6 @@
 #include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
 
-bool (*ReadTargetPcForStatus)(uint32_t* pc) = nullptr;
-
 namespace {
 
 constexpr int kRunLineRedrawCodePane = 11;

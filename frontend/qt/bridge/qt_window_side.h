@@ -153,6 +153,3 @@ class QtWindowSide : public WindowSideHost {
   bool abort_on_paint_mismatch_ = false;
   std::string paint_mismatch_;
 };
-
-// The PC for the status bar's PC field; unset or false: the field stays as it is.
-extern bool (*ReadTargetPcForStatus)(uint32_t* pc);

@@ -111,7 +111,6 @@ class WindowSideTest : public FrameEngineTest {
     Bars = {};
     FindHistory() = ComboHistory{};
     QtWindowSide::Get().Uninstall();
-    ReadTargetPcForStatus = nullptr;
     FrameEngineTest::TearDown();
   }
   // The program's start up to its first paint, with the dump written to dump.txt.
@@ -120,10 +119,6 @@ class WindowSideTest : public FrameEngineTest {
     frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
     frame_->set_status_bar(new TVNStatusBar);
     QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
-    ReadTargetPcForStatus = [](uint32_t* pc) {
-      *pc = RegisterValues[kRegisterSlotPc];
-      return true;
-    };
     frame_->SetupWindow();
     frame_->resize(1280, 984);
     frame_->show();
