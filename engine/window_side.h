@@ -4,10 +4,11 @@
 // (frontend/console/headless_host.h) is one, the window front end will be the other. Neither
 // reaches into the engine past this header. The engine's own words come with the engine headers
 // it includes; what the target layer and the symbol side offer a window comes with the facades
-// it includes, each declared once by its owner (target/*_facade.h, symbols/*_facade.h) and
-// included by the owner's own headers, so that the compiler checks every definition against
-// the declaration a window side sees and a window side never includes the owners' headers (the
-// records a window keeps: engine/window_records.h). What iowin/ offers is declared here.
+// it includes, each declared once by its owner (target/*_facade.h, symbols/*_facade.h,
+// iowin/*_facade.h) and included by the owner's own headers, so that the compiler checks every
+// definition against the declaration a window side sees and a window side never includes the
+// owners' headers (the records a window keeps: engine/window_records.h,
+// iowin/defs/io_records.h).
 //
 // Start, resume and end (engine/coroutine.h, engine/engine_main.h): CreateEngineCoroutine
 //   (EngineMain), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; OpenTarget and
@@ -48,11 +49,10 @@
 // The facades: the target's state, access, registers, stack and back-trace, breakpoints, Memory
 //   window and trace history (target/); the code windows, the Watch and Local windows, the
 //   inspectors, a load's progress and the project directory, and the symbol look-ups
-//   (symbols/).
+//   (symbols/); the I/O register database (iowin/).
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
@@ -69,7 +69,9 @@
 #include "engine/version.h"
 #include "engine/window_commands.h"
 #include "engine/window_records.h"
+#include "iowin/defs/io_definitions_facade.h"
 #include "iowin/defs/io_records.h"
+#include "iowin/io_database_facade.h"
 #include "symbols/codepane/code_pane_facade.h"
 #include "symbols/data_facade.h"
 #include "symbols/inspect_facade.h"
@@ -113,43 +115,6 @@ void FormatDouble(double value, char* buffer, size_t size, int digits);
 // hardware breaks, and the hook does nothing and answers 1.
 inline constexpr int kHardwareBreakWindowKey = 4;
 int HardwareBreakHook(int kind, int index);
-
-// --- The I/O window (iowin/io_database.h, iowin/io_register_access.h, iowin/defs/io_tree.h,
-//     io_parser.h, io_store.h, io_help.h; its records: iowin/defs/io_records.h) ---
-// The database opens with the window (the visible line count, 0 on an error) and closes with it.
-uint16_t OpenIoDatabase();
-void CloseIoDatabase();
-// The item lines: the visible line count, the item on a visible line (1-based; null when none),
-// the line an item is shown on once its groups are opened, and a group's expansion; the
-// number of items, shown or not (indexes 1 to the count).
-uint16_t CountIoLines();
-uint16_t CountIoItems();
-IoItemNode* IoItemAtLine(uint16_t line, uint16_t* index);
-uint16_t RevealIoItem(uint16_t item, uint16_t* line);
-uint16_t ExpandIoItem(uint16_t line);
-uint16_t CollapseIoItem(uint16_t line);
-// The current item: its body (fields and value names) loaded from the definition file, and the
-// database's strings.
-int LoadIoItemBody(uint16_t item_or_line, int item_switch);
-char* GetIoString(IoStringId id, char* buffer, size_t size);
-// The help strings at an item's or a field's help position, a line at a time (1: the last one).
-void SeekIoHelp(uint32_t position);
-int NextIoHelpLine(char* buffer, size_t max_length);
-// The register read and write of the current item (an IoAccessResult), and a typed number.
-int ReadIoItemValue(IoItemNode* node, bool now);
-int WriteIoItemValue(IoItemNode* node);
-int EvaluateIoNumber(const char* text, int radix, uint32_t* value);
-// What the detail pane draws: the nodes, the current body's field records and value names (null
-// past the end), the error record, the definition file's name, a value through a field's
-// display format (the database's own formatter, never printf), and the layout elements' text.
-IoItemNode* GetIoItemNode(uint16_t index);
-IoFieldRecord* GetIoFieldRecord(uint16_t index);
-IoValueName* GetIoValueName(uint16_t index);
-IoErrorRecord GetIoError();
-const char* IoDefinitionFileName();
-size_t FormatIoValue(std::string_view format, uint32_t value, char* out, size_t size);
-int ReadIoLayoutText(uint16_t element, char* buffer, size_t size);
-int WriteIoLayoutText(uint16_t element, const char* text);
 
 // --- The plug-in's services ---
 // What the plug-in host's service table reaches: target memory (target/access/access_facade.h;

@@ -22,6 +22,7 @@
 #include "iowin/defs/io_records.h"
 #include "iowin/defs/io_store.h"
 #include "iowin/defs/io_tree.h"
+#include "iowin/io_database_facade.h"
 #include "iowin/io_register_access.h"
 
 // The definition file is looked for in ProgramDirectory (engine/shared_buffers.h; empty: the
@@ -33,22 +34,5 @@ constexpr uint32_t kIoDefinitionFileLimit = 4u << 20;
 constexpr size_t kIoNumberTextLimit = 100;
 constexpr size_t kIoLayoutTextChars = 8;
 
-// The definition file of the board's chip (EnvironmentId): every id gives "ZVNZ850UZO1.IO".
-const char* IoDefinitionFileName();
-
-// Reads ProgramDirectory + IoDefinitionFileName() again: error record cleared, file read,
-// preprocessed with "Z850UZO1" and "CPUID_nnnn" (the environment id) defined, and parsed.
-// Returns the visible line count, 0 on error (the error record says which).
-uint16_t OpenIoDatabase();
-// Lets the preprocessed text go (the I/O window is destroyed).
-void CloseIoDatabase();
-
-// A number typed in the detail pane (at most kIoNumberTextLimit characters): radix 16 as an
-// engine expression in the current default radix, any other radix decimal unless the text
-// carries a radix prefix. Returns 0 with *value set, or 1 when the text is not a number.
-int EvaluateIoNumber(const char* text, int radix, uint32_t* value);
-
-// The value source of layout elements: one placeholder text shared by every element number,
-// "12345678" at first, at most kIoLayoutTextChars characters. Both return 0 (success).
-int ReadIoLayoutText(uint16_t element, char* buffer, size_t size);
-int WriteIoLayoutText(uint16_t element, const char* text);
+// The window's operations (IoDefinitionFileName, OpenIoDatabase, CloseIoDatabase,
+// EvaluateIoNumber, ReadIoLayoutText, WriteIoLayoutText): iowin/io_database_facade.h.

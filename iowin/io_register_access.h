@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "iowin/defs/io_records.h"
+#include "iowin/io_database_facade.h"
 
 // The results (IoAccessResult) are among the records (iowin/defs/io_records.h).
 
@@ -20,14 +21,5 @@ int ReadIoSecondAddress(uint32_t address, uint16_t size, uint32_t* value);
 int WriteIoRegister(uint32_t address, uint32_t value, uint16_t size);
 int WriteIoSecondAddress(uint32_t address, uint32_t value, uint16_t size);
 
-// Reading the current item (a copy of its node): a register with kIoItemNoAutoRead is read only
-// when `now` is set (the user's explicit read); the read goes to the second address when the
-// register has one. Done: the value is the register's and no longer unknown. Not done: the
-// value is marked unknown. Returns the access result (kIoAccessDone also when nothing was to be
-// read).
-int ReadIoItemValue(IoItemNode* node, bool now);
-// Writing the current item: at its address, and at its second address when it has one;
-// without one the value is read back from the address (a failed read-back marks the value
-// unknown), except for a register marked N (kIoItemNoAutoRead), which a read would change: its
-// value is then unknown until the user reads it. Returns the first failing write's result.
-int WriteIoItemValue(IoItemNode* node);
+// The current item's read and write (ReadIoItemValue, WriteIoItemValue):
+// iowin/io_database_facade.h.

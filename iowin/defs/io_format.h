@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "iowin/defs/io_definitions_facade.h"
+
 // Widths and precisions are cut to this many cells.
 constexpr uint32_t kIoFormatMaxWidth = 64;
 
-// Formats `value` into `out` (at most size - 1 bytes and a terminator); returns the length.
-size_t FormatIoValue(std::string_view format, uint32_t value, char* out, size_t size);
+// FormatIoValue, `value` formatted into a buffer: iowin/defs/io_definitions_facade.h.

@@ -5,9 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Positions the lexer on the help strings at `position`; its first token is then the first.
-void SeekIoHelp(uint32_t position);
-// Copies at most `max_length` bytes of the current help string (never half a double-byte
-// character) and a terminator into `buffer`, which holds max_length + 1 bytes, and reads on.
-// Returns 1 when it was the last line ("," missing: kIoErrorMissingPunctuation), else 0.
-int NextIoHelpLine(char* buffer, size_t max_length);
+#include "iowin/defs/io_definitions_facade.h"
+
+// SeekIoHelp and NextIoHelpLine, the help strings a line at a time:
+// iowin/defs/io_definitions_facade.h.

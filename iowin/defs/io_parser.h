@@ -15,14 +15,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "iowin/defs/io_definitions_facade.h"
+
 // Whole-file pass. `io_base` is the board's peripheral I/O base, or'ed into the first address
 // of an "offset" attribute. Returns 0, or -1 with the error recorded.
 int ParseIoDefinitionFile(uint32_t io_base);
 
-// Body pass of the item on a visible line (item_switch 0) or of an item index (otherwise):
-// field records, value names and their strings from index 0, after the string mark. Returns 0,
-// or -1 with the error recorded (kIoErrorInternal for a line without an item or a group).
-int LoadIoItemBody(uint16_t item_or_line, int item_switch);
+// LoadIoItemBody, the body pass of one item: iowin/defs/io_definitions_facade.h.
 
 // The stored form of a display format: at its first "%", after any digits, an "l" is inserted,
 // and an "x" that follows becomes "X" (%4x becomes %4lX). False when the result would be longer

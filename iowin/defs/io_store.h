@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "iowin/defs/io_definitions_facade.h"
 #include "iowin/defs/io_records.h"
 
 // Where the database takes its pages. release_block may be null: the blocks then belong to a
@@ -74,14 +75,12 @@ void ClearIoPreprocessedText();
 // A new zeroed item node at the next free index (1 for the first), or null when the node table
 // is full or a page cannot be had.
 IoItemNode* AppendIoItemNode(uint16_t* index);
-// The node of an existing item (1 to next_item - 1), else null.
-IoItemNode* GetIoItemNode(uint16_t index);
+// GetIoItemNode, the node of an existing item: iowin/defs/io_definitions_facade.h.
 // Body records from index 0 of the current body.
 void RestartIoBody();
 IoFieldRecord* AppendIoFieldRecord(uint16_t* index);
 IoValueName* AppendIoValueName(uint16_t* index);
-IoFieldRecord* GetIoFieldRecord(uint16_t index);
-IoValueName* GetIoValueName(uint16_t index);
+// GetIoFieldRecord and GetIoValueName: iowin/defs/io_definitions_facade.h.
 
 // --- Strings ---
 
@@ -90,8 +89,7 @@ IoValueName* GetIoValueName(uint16_t index);
 bool StoreIoString(std::string_view text, IoStringId* id);
 // The text of a stored string (empty for an id that names no stored string).
 std::string_view IoStringText(IoStringId id);
-// Copies the string into `buffer` (at most size - 1 bytes, always terminated); returns buffer.
-char* GetIoString(IoStringId id, char* buffer, size_t size);
+// GetIoString, a copy of the string into a buffer: iowin/defs/io_definitions_facade.h.
 // The string pool's position, and moving back to one (a body load returns to the mark).
 void SaveIoStringMark();
 void RestoreIoStringMark();
@@ -100,7 +98,7 @@ void RestoreIoStringMark();
 
 // Records an error unless one is recorded already (the first error wins).
 void SetIoError(uint16_t code, uint16_t value, uint16_t line);
-IoErrorRecord GetIoError();
+// GetIoError: iowin/defs/io_definitions_facade.h.
 inline bool IoFailed() { return IoDatabase.error.code != 0; }
 
 // --- Page swap around an emptied pool ---
