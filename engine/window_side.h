@@ -12,7 +12,7 @@
 //
 // Start, resume and end (engine/coroutine.h, engine/engine_main.h): CreateEngineCoroutine
 //   (EngineMain), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; OpenTarget and
-//   CloseTarget (below) around the engine's life.
+//   CloseTarget (target/access/access_facade.h) around the engine's life.
 // The hand-over record (engine/coroutine.h): KeyEventRecord with the key or WindowCommandCode,
 //   EngineWaitState (bit 0: the engine waits; 1 at the command line, 9 busy, 5 finished) and
 //   PendingErrorId (a string id the window side shows in a box); RunUnderWindowTrap around
@@ -40,8 +40,8 @@
 //   console, the console stream (engine/console_output.h: TakeConsoleStream, with
 //   ConsoleListingsUnpaged set where the stream has no pages); texts are CP932
 //   (TextExchangeBuffer and CopyText: shared_buffers.h).
-// Whether the target runs (TargetRunState bit 0, kRunStateRunning: below), for what the window
-//   side enables and shows while it runs.
+// Whether the target runs (TargetRunState, target/state_facade.h: bit 0, kRunStateRunning in
+//   engine/window_records.h), for what the window side enables and shows while it runs.
 // While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
 //   keys: a window side keeps them until the replay has ended.
 // The list windows' lines: the providers of the facades, asked again at every paint (the window
@@ -49,9 +49,19 @@
 // The facades: the target's state, access, registers, stack and back-trace, breakpoints, Memory
 //   window and trace history (target/); the code windows, the Watch and Local windows, the
 //   inspectors, a load's progress and the project directory, and the symbol look-ups
-//   (symbols/); the I/O register database (iowin/).
+//   (symbols/); the I/O register database (iowin/); the option dialogs' keyword matcher and
+//   value parsers (target/registers/option_parser_facade.h) and value texts
+//   (target/memory_commands/value_text_facade.h); the Break window's hardware-break hook and the
+//   plug-in's run state (target/run/run_facade.h); the key function that moves the input cursor
+//   between the command line and the code pane (engine/shell/key_function_facade.h).
+// The plug-in's services: its service table reaches target memory (an access error aborts to the
+//   restart point: run under RunUnderWindowTrap and test PendingErrorId), the register cache
+//   (r0-r31, the PC at 32, then system register n at 33 + n), the symbol and source-line
+//   look-ups (symbols/storage/lookup_facade.h), and whether a run the plug-in was told of is in
+//   progress. Its requests go to DeferredRequest with its argument and TextExchangeBuffer (the
+//   file name), a stop to StopRequest, and the status notices come through
+//   WindowSide.NotifyPluginStatus (PluginStatus).
 #pragma once
-#include <cstddef>
 #include <cstdint>
 
 #include "engine/console_output.h"
@@ -59,6 +69,7 @@
 #include "engine/engine_main.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
+#include "engine/shell/key_function_facade.h"
 #include "engine/key_replay.h"
 #include "engine/line_editor.h"
 #include "engine/messages.h"
@@ -81,7 +92,10 @@
 #include "target/access/access_facade.h"
 #include "target/breakpoints/breakpoint_facade.h"
 #include "target/memory_commands/memory_facade.h"
+#include "target/memory_commands/value_text_facade.h"
+#include "target/registers/option_parser_facade.h"
 #include "target/registers/register_facade.h"
+#include "target/run/run_facade.h"
 #include "target/state_facade.h"
 #include "target/trace/trace_facade.h"
 #include "target/unwind/unwind_facade.h"
@@ -94,36 +108,3 @@ inline constexpr int kGuiSearchFoundWord = kSearchFound;        // kGuiTextSearc
 inline constexpr int kGuiReplyWord = 3;                         // kGuiCodeWindowChoose
 inline constexpr uintptr_t kGuiStayInCodeWindow = 0;
 inline constexpr int kGuiListDialogLineWord = 2;                // kGuiListDialog: null cancels
-
-// --- The engine's input cursor (engine/keys.h) ---
-// Moves the input cursor between the command line and the code pane: the key function a window
-// runs (under RunUnderWindowTrap) when it gets the focus with the cursor in the other pane.
-void ToggleCodeCursor();
-
-// --- The option dialogs' values (target/registers/option_parsers.h, target/memory_commands/
-// masked_values.h and float_format.h, target/target_state.h), read at CommandCursor ---
-int MatchOptionKeyword(const char* keyword);
-int ParseHex64Argument(uint32_t* high, uint32_t* low);
-int ParseMaskedWord64(uint32_t* value, uint32_t* mask);
-uint32_t ParseMaskedWord(uint32_t* mask);
-uint16_t ParseMaskedHalf(uint16_t* mask);
-void FormatMaskedValue(char* buffer, size_t size, uint32_t value, uint32_t mask, int digits);
-void FormatDouble(double value, char* buffer, size_t size, int digits);
-
-// --- The hardware-break settings (target/run/run_commands.h) ---
-// The Break window's F7 asks the hook with kind kHardwareBreakWindowKey; this board has no
-// hardware breaks, and the hook does nothing and answers 1.
-inline constexpr int kHardwareBreakWindowKey = 4;
-int HardwareBreakHook(int kind, int index);
-
-// --- The plug-in's services ---
-// What the plug-in host's service table reaches: target memory (target/access/access_facade.h;
-// an access error aborts to the restart point: run under RunUnderWindowTrap and test
-// PendingErrorId), the register cache (target/registers/register_facade.h: r0-r31, the PC at 32,
-// then system register n at 33 + n), the symbol and source-line look-ups
-// (symbols/storage/lookup_facade.h), and whether a run the plug-in was told of is in progress.
-// Its requests go to DeferredRequest with its argument and TextExchangeBuffer (the file name), a
-// stop to StopRequest, and the status notices come through WindowSide.NotifyPluginStatus
-// (PluginStatus).
-// From a run's start until its stop has been processed (target/run/run_control.h).
-bool PluginTargetRuns();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/key_input.h"
+#include "engine/shell/key_function_facade.h"
 
 // The next input character: from the '<' input file while one is open, else ReadKey.
 uint8_t PollInputKey();
@@ -17,7 +18,7 @@ uint8_t WaitInputKey();
 uint8_t RunKeyFunction(int slot);
 // The run keys: 0 Go, 1 Return, 2 run to the code-pane cursor, 3 Trace, 4 Step.
 void RunFunctionKeyCommand(int n);
-// Moves the input cursor between the command line and the code pane.
-void ToggleCodeCursor();
+// ToggleCodeCursor, the move of the input cursor between the command line and the code pane:
+// engine/shell/key_function_facade.h.
 // Fills the key input's slot of the key functions (Shell, InstallDefaultServices).
 void InstallKeyFunctions();

@@ -4,10 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "target/memory_commands/value_text_facade.h"
+
 constexpr size_t kDoubleTextSize = 32;  // room for every FormatDouble text and its NUL
 
-// digits 6: "%#12.6e"; digits 15: "%#21.15e" with the exponent widened to three digits.
-void FormatDouble(double value, char* buffer, size_t size, int digits);
+// FormatDouble (digits 6 or 15), which the option dialogs use too:
+// target/memory_commands/value_text_facade.h.
 // A floating literal (decimal, with an optional exponent); CommandError := 1 when the text is
 // none. `end`, when given, receives where the literal stopped.
 double ParseDouble(const char* text, const char** end = nullptr);

@@ -5,14 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Read at CommandCursor (which moves behind the text); errors through CommandError.
-uint32_t ParseMaskedWord(uint32_t* mask);
-// The half-word form takes the nibble form too, not only "@" binary digits: the option dialogs
-// show 8- and 16-bit values with FormatMaskedValue in 4 digits, which writes the nibble form
-// whenever the mask is made of whole nibbles, and that text must read back as it was shown.
-uint16_t ParseMaskedHalf(uint16_t* mask);
-// `digits` (1 to 8) hexadecimal digits with X where a nibble's mask is 0 when every nibble of the
-// mask is 0 or 0xF; otherwise "@" and 4 x digits binary digits with X where a mask bit is 0.
-void FormatMaskedValue(char* buffer, size_t size, uint32_t value, uint32_t mask, int digits);
+#include "target/memory_commands/value_text_facade.h"
+
+// The parsers and the formatter the option dialogs share (ParseMaskedWord, ParseMaskedHalf,
+// FormatMaskedValue): target/memory_commands/value_text_facade.h.
 // Backspace, blank, backspace `n` times on the console.
 void EraseChars(int n);

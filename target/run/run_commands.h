@@ -6,14 +6,16 @@
 #pragma once
 #include <cstdint>
 
+#include "target/run/run_facade.h"
+
 // Hook kinds.
 inline constexpr int kHookFromCommand = 3;      // the command: engine error 34
-inline constexpr int kHookBreakWindowKey = 4;   // the Break window's hardware-break key
+// kHookBreakWindowKey (4, the Break window's hardware-break key): target/run/run_facade.h.
 inline constexpr int kHookBreakWindowLine = 5;  // a Break window line after the user breakpoints
 inline constexpr int kHookBeforeGo = 6;         // before each go
 
 // The settings hooks. Return 1; kind 3 reports engine error 34 (and aborts the command).
-int HardwareBreakHook(int kind, int index);
+// HardwareBreakHook, which the Break window's key calls: target/run/run_facade.h.
 int TraceAddressHook(int kind);
 int TraceModeHook(int kind);
 int CpuEnvironmentHook(int kind);

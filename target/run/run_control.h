@@ -14,6 +14,7 @@
 #pragma once
 #include <cstdint>
 
+#include "target/run/run_facade.h"
 #include "target/state/target_state.h"
 
 // ---- Run words ----
@@ -96,8 +97,7 @@ inline uint16_t& StopEvaluated = RunControl.StopEvaluated;
 inline uint32_t& SavedCodeCursorMode = RunControl.SavedCodeCursorMode;
 inline uint16_t& RunStatusShown = RunControl.RunStatusShown;
 inline uint16_t& PluginTargetBusy = RunControl.PluginTargetBusy;
-// PluginTargetBusy as the plug-in's services ask it.
-bool PluginTargetRuns();
+// PluginTargetBusy as the plug-in's services ask it: PluginTargetRuns, target/run/run_facade.h.
 inline uint32_t& MainAddress = RunControl.MainAddress;
 inline uint16_t& RunLostOnLink = RunControl.RunLostOnLink;
 
