@@ -4,13 +4,15 @@
 # vantrel_folder_library(<target> SOURCES <file>... [VIEW <entry>...])
 #   makes the static library <target> from the sources of the folder whose CMakeLists.txt calls
 #   it (named relative to that folder; a subfolder that no other library owns belongs to it as
-#   well). Its include view (vantrel_include_view) holds the folder itself and <entry>... . A
-#   source outside the folder fails the configuration, and so does a second library made in the
-#   same folder.
+#   well). Its include view (vantrel_include_view) holds the folder itself and <entry>... ; the
+#   folder without its subfolders that other folder libraries own, so that a library does not see
+#   the headers of one made inside its folder (the folder's part of the view is made by
+#   vantrel_check_folders, once every library exists). A source outside the folder fails the
+#   configuration, and so does a second library made in the same folder.
 # vantrel_check_folders()
 #   once every library exists: fails the configuration when a library of a folder compiles a
 #   source outside its folder (a target_sources() from elsewhere) or one from a subfolder another
-#   library owns.
+#   library owns; and puts each library's folder into its view.
 
 # The folder that owns `path` (absolute) among the folders libraries were made in, in `out`:
 # the nearest one above it; empty when none is.
@@ -29,6 +31,46 @@ function(_vantrel_owning_folder path out)
     endif()
   endforeach()
   set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Links `folder` (absolute) into `view` at its place in the repository, leaving out the folders
+# listed in `inner` (absolute): a folder that holds none of them is one link, one that holds some
+# a directory of links to its entries. Entries already in the view (from its other entries)
+# stay.
+function(_vantrel_link_tree view folder inner)
+  cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${VANTREL_SOURCE_DIR} OUTPUT_VARIABLE relative)
+  set(place ${view}/${relative})
+  if(IS_SYMLINK ${place})
+    return()
+  endif()
+  set(holds FALSE)
+  foreach(other IN LISTS inner)
+    cmake_path(IS_PREFIX folder "${other}" NORMALIZE inside)
+    if(inside)
+      set(holds TRUE)
+    endif()
+  endforeach()
+  if(NOT holds AND NOT EXISTS ${place})
+    get_filename_component(parent ${place} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${folder} ${place} SYMBOLIC)
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${place})
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${folder}/*)
+  foreach(child IN LISTS children)
+    if(child IN_LIST inner)
+      continue()
+    endif()
+    if(IS_DIRECTORY ${child})
+      _vantrel_link_tree(${view} ${child} "${inner}")
+    else()
+      cmake_path(RELATIVE_PATH child BASE_DIRECTORY ${VANTREL_SOURCE_DIR} OUTPUT_VARIABLE entry)
+      if(NOT EXISTS ${view}/${entry} AND NOT IS_SYMLINK ${view}/${entry})
+        file(CREATE_LINK ${child} ${view}/${entry} SYMBOLIC)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 function(_vantrel_folder_key folder out)
@@ -61,7 +103,7 @@ function(vantrel_folder_library target)
   set_property(GLOBAL APPEND PROPERTY VANTREL_LIBRARY_FOLDERS ${folder})
   add_library(${target} STATIC ${library_SOURCES})
   set_property(TARGET ${target} PROPERTY VANTREL_FOLDER ${folder})
-  vantrel_include_view(${target} ${relative} ${library_VIEW})
+  vantrel_include_view(${target} ${library_VIEW})
 endfunction()
 
 function(vantrel_check_folders)
@@ -69,6 +111,15 @@ function(vantrel_check_folders)
   foreach(folder IN LISTS folders)
     _vantrel_folder_key(${folder} key)
     get_property(target GLOBAL PROPERTY ${key})
+    set(inner)
+    foreach(other IN LISTS folders)
+      cmake_path(IS_PREFIX folder "${other}" NORMALIZE inside)
+      if(inside AND NOT other STREQUAL folder)
+        list(APPEND inner ${other})
+      endif()
+    endforeach()
+    get_target_property(view ${target} VANTREL_INCLUDE_VIEW)
+    _vantrel_link_tree(${view} ${folder} "${inner}")
     cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${VANTREL_SOURCE_DIR} OUTPUT_VARIABLE relative)
     get_target_property(sources ${target} SOURCES)
     foreach(source IN LISTS sources)

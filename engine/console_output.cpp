@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/coroutine.h"
-#include "engine/shell/macro_language.h"
+#include "engine/macro_state.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "engine/settings.h"
