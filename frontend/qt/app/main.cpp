@@ -12,12 +12,11 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 
-// The program's composition, through the window side's surface: the frame connects to the
-// board, and the menu commands read
+// The program's composition, through the window side's surface: the menu commands read
 // whether the target runs, the download's progress mode and the project directory; a load's
-// progress shows in the frame's dialog.
+// progress shows in the frame's dialog. (The frame connects to the board through the Qt window
+// side's frame services.)
 int main(int argc, char** argv) {
-  FrameTargetConnection = {OpenTarget, CloseTarget};
   CommandWords.target_running = [] { return (TargetRunState & kRunStateRunning) != 0; };
   CommandWords.progress_mode = [] { return Progress.mode; };
   CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };

@@ -11,6 +11,7 @@
 #include "frontend/qt/start/program_start.h"
 #include "frontend/qt/bridge/engine_host.h"
 #include "frontend/qt/bridge/engine_windows.h"
+#include "frontend/qt/bridge/qt_frame_services.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/window_dump/window_dump.h"
 #include <QFileDialog>
@@ -108,22 +109,26 @@ void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
   };
   // The heartbeat pauses while a load shows its progress: the engine is busy with it here. It
   // runs again afterwards only when it ran before: the Timer command may have stopped it.
-  ProgressFrame.pause_heartbeat = [frame] {
-    if (frame->hooks.stop_heartbeat) frame->hooks.stop_heartbeat();
-  };
+  ProgressFrame.pause_heartbeat = [frame] { frame->services().StopHeartbeat(); };
   ProgressFrame.resume_heartbeat = [frame] {
-    if (frame->heartbeat_running() && frame->hooks.start_heartbeat) frame->hooks.start_heartbeat();
-  };
-  frame->hooks.apply_window_settings = [](int kind, int mode) {
-    if (kind < 0 || kind >= window_kind::kCount) return;
-    if (auto* window = dynamic_cast<TVNWindow*>(ChildWindowTable[kind]))
-      window->ApplyWindowSettings(mode);
+    if (frame->heartbeat_running()) frame->services().StartHeartbeat();
   };
 }
 
+namespace {
+
+// The frame's services of the program: the Qt window side's, and the plug-in's end.
+class ProgramFrameServices final : public QtFrameServices {
+ public:
+  void UnloadPlugin() override { ::UnloadPlugin(); }
+};
+
+}  // namespace
+
 void TMDIApp::InitMainWindow() {
   client_ = new TMDICltNEW;
-  frame_ = new VN_Frame(client_, kProductTitle, ProgramEngineHost());
+  static ProgramFrameServices services;
+  frame_ = new VN_Frame(client_, kProductTitle, ProgramEngineHost(), services);
   InstallFrameCommands(frame_, client_);
   status_bar_ = new TVNStatusBar;
   frame_->set_status_bar(status_bar_);
@@ -135,7 +140,6 @@ void TMDIApp::InitMainWindow() {
   frame_->SetupWindow();
   frame_->show();
   // The optional plug-in, given the program's own handle; it ends with the frame.
-  frame_->hooks.unload_plugin = UnloadPlugin;
   LoadPlugin(dlopen(nullptr, RTLD_NOW), 0);
 }
 

@@ -166,25 +166,6 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
     if (TVNWindow* cell = CellWindowOf(active))
       cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
   };
-  frame->hooks.create_window = [frame](int kind, const QString& title) -> QMdiSubWindow* {
-    return CreateChildWindow(frame->client(), QtWindowSide::Get().window_services_, kind, title);
-  };
-  frame->hooks.children_can_close = [] { return ChildWindowsCanClose(); };
-  frame->hooks.start_heartbeat = [] { QtWindowSide::Get().StartHeartbeat(); };
-  frame->hooks.stop_heartbeat = [] {
-    QtWindowSide::Get().StopHeartbeat();
-    QtWindowSide::Get().FinishDump();
-  };
-  // Once every window exists, the engine's panes take the sizes of the Command window and of the
-  // current code window.
-  frame->hooks.windows_created = [] {
-    LinkCodeWindows();
-    for (int kind : {window_kind::kCode, window_kind::kCommand}) {
-      if (auto* window = dynamic_cast<TMainWindow*>(ChildWindowTable[kind]))
-        window->TellEngineSize();
-    }
-    QtWindowSide::Get().PaintEngineWindows(true);
-  };
 }
 
 void QtWindowSide::Uninstall() {

@@ -40,7 +40,6 @@ TVNStatusBar::TVNStatusBar(QWidget* parent) : QStatusBar(parent) {
   // bar in its own colours.
   connect(this, &QStatusBar::messageChanged, this, [this](const QString& hint) {
     hint_shown_ = !hint.isEmpty();
-    if (on_hint) on_hint();
   });
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 #include <QLabel>
 #include <QStatusBar>
-#include <functional>
 
 // One field of the status bar, painted in the colours its style asks for.
 class TVNText : public QLabel {
@@ -30,10 +29,9 @@ class TVNStatusBar : public QStatusBar {
   TVNText* message_field() const { return message_; }
   TVNText* pc_field() const { return pc_; }
 
-  // A menu item's or a button's hint is on show over the whole bar (its long text).
+  // A menu item's or a button's hint is on show over the whole bar (its long text). Whoever
+  // needs to hear of every hint set and taken away listens to QStatusBar::messageChanged.
   bool hint_shown() const { return hint_shown_; }
-  // Runs whenever a hint is set or taken away: the heartbeat forgets an alert it is showing.
-  std::function<void()> on_hint;
 
  private:
   TVNText* message_;

@@ -29,7 +29,6 @@
 #include "platform/text_encoding.h"
 
 uint16_t ChildWindowsCreated = 0;
-TargetConnection FrameTargetConnection;
 
 namespace {
 
@@ -140,8 +139,9 @@ int ShowLibraryMessageBox(const QString& title, const QString& text, int style) 
 
 std::function<int(const QString&, const QString&, int)> ShowMessageBoxEx = ShowLibraryMessageBox;
 
-VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title, EngineHost& engine)
-    : client_(client), engine_(engine) {
+VN_Frame::VN_Frame(TMDICltNEW* client, const QString& title, EngineHost& engine,
+                   FrameServices& services)
+    : client_(client), engine_(engine), services_(services) {
   setObjectName("frame");
   setWindowTitle(title);
   setWindowIcon(ProgramIcon("vantrel"));
@@ -186,18 +186,12 @@ void VN_Frame::ShowMessage(const char* title, const char* text, int style) {
   ShowMessageBoxEx(QString::fromLatin1(title), FromCp932(text), style);
 }
 
-int VN_Frame::OpenTarget() {
-  return FrameTargetConnection.open ? FrameTargetConnection.open() : 0;
-}
-
-static void CloseFrameTarget() {
-  if (FrameTargetConnection.close) FrameTargetConnection.close();
-}
+int VN_Frame::OpenTarget() { return services_.OpenTarget(); }
 
 void VN_Frame::CloseTopInspector() { ::CloseTopInspector(); }
 
 void VN_Frame::ApplyWindowSettings(int kind, int mode) {
-  if (hooks.apply_window_settings) hooks.apply_window_settings(kind, mode);
+  services_.ApplyWindowSettings(kind, mode);
 }
 
 ProjectBarState VN_Frame::CurrentBarState() {
@@ -251,9 +245,9 @@ void VN_Frame::HandleCommand(int id) {
       break;
     case kTimer:
       if (heartbeat_running_) {
-        if (hooks.stop_heartbeat) hooks.stop_heartbeat();
-      } else if (hooks.start_heartbeat) {
-        hooks.start_heartbeat();
+        services_.StopHeartbeat();
+      } else {
+        services_.StartHeartbeat();
       }
       heartbeat_running_ = !heartbeat_running_;
       break;
@@ -372,12 +366,13 @@ std::vector<int> VN_Frame::CreationOrder() {
 void VN_Frame::HandleFirstPaint() {
   if (first_paint_done_) return;
   first_paint_done_ = true;
-  if (ChildWindowsCreated == 0 && EngineSession::ExitRequest() == 0 && hooks.create_window) {
+  if (ChildWindowsCreated == 0 && EngineSession::ExitRequest() == 0) {
     // The Code window is the current code window from its creation on: its size is the code
     // pane's.
     CurrentCodeWindowKind = window_kind::kCode;
     for (int kind : CreationOrder()) {
-      QMdiSubWindow* window = hooks.create_window(kind, StringResource(kStringFirstTitle + kind));
+      QMdiSubWindow* window =
+          services_.CreateChildWindow(client_, kind, StringResource(kStringFirstTitle + kind));
       SetWindowKindIcon(window, kind);
       ChildWindowTable[kind] = window;
     }
@@ -387,8 +382,8 @@ void VN_Frame::HandleFirstPaint() {
       history->hide();
     }
     ChildWindowsCreated = 1;
-    if (hooks.windows_created) hooks.windows_created();
-    if (hooks.start_heartbeat) hooks.start_heartbeat();
+    services_.ChildWindowsMade();
+    services_.StartHeartbeat();
     heartbeat_running_ = true;
     RescaleChildWindows();
     ReadProjectSection(*this, kSectionBreakpoints);
@@ -519,7 +514,7 @@ bool VN_Frame::CanClose() {
         ShowMessageBoxEx(kExitTitle, StringResource(kStringCloseQuestion), kBoxInformationOkCancel);
     // The children answer before anything is saved or disconnected, so that a refusal leaves
     // the program as it was.
-    if (answer != kBoxAnswerOk || (hooks.children_can_close && !hooks.children_can_close())) {
+    if (answer != kBoxAnswerOk || !services_.ChildWindowsCanClose()) {
       EngineSession::RestoreCommandPhase(phase);
       return false;
     }
@@ -539,7 +534,7 @@ void VN_Frame::SaveSettings() {
     frame.bottom = outer.bottom() + 1;
   }
   SaveProjectSections(*this, kExitProjectSections);
-  CloseFrameTarget();
+  services_.CloseTarget();
 }
 
 void VN_Frame::closeEvent(QCloseEvent* event) {
@@ -575,8 +570,8 @@ void VN_Frame::GiveEngineCloseKey() {
 void VN_Frame::HandleDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  if (hooks.unload_plugin) hooks.unload_plugin();
-  if (hooks.stop_heartbeat) hooks.stop_heartbeat();
+  services_.UnloadPlugin();
+  services_.StopHeartbeat();
   if (engine_started_ && engine_reached_prompt_) {
     // An error still pending is shown and cleared first: the engine saves its state file only
     // when nothing is pending.
@@ -590,7 +585,7 @@ void VN_Frame::HandleDestroy() {
   }
   if (engine_started_) engine_.End();
   // A frame that closed without its question (a failed later read) still disconnects.
-  if (EngineSession::ExitRequest() != 0 && engine_started_) CloseFrameTarget();
+  if (EngineSession::ExitRequest() != 0 && engine_started_) services_.CloseTarget();
   const bool exit_requested = EngineSession::ExitRequest() != 0;
   if (EngineSession::SetupOnExitOption() && EngineSession::RunSetupAtExit() && exit_requested) {
     if (!RunSetupTool(false))

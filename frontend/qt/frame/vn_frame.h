@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "frontend/project/project_file.h"
+#include "frontend/qt/frame/frame_services.h"
 #include "frontend/qt/wrappers/wrappers.h"
 #include "frontend/window_side/engine_session.h"
 
@@ -54,40 +55,14 @@ inline constexpr char kSetupBoardSwitch[] = "/Z850UZO1C";
 
 extern uint16_t ChildWindowsCreated;  // 0 until the first paint has made the child windows
 
-// The target connection the frame opens while it reads "%SYS" and closes at the end; the
-// program's composition fills it (unset: there is nothing to connect, opening succeeds).
-struct TargetConnection {
-  int (*open)() = nullptr;  // 0 connected; nonzero failed (after its own error box)
-  void (*close)() = nullptr;
-};
-extern TargetConnection FrameTargetConnection;
-
-// What the frame needs of the window side around it.
-struct FrameHooks {
-  // Makes the window of `kind` with its title (the MDI client adds it).
-  std::function<QMdiSubWindow*(int kind, const QString& title)> create_window;
-  // The heartbeat's start at the first paint (55 ms ticks) and its end.
-  std::function<void()> start_heartbeat;
-  std::function<void()> stop_heartbeat;
-  // The engine screen windows' layout once they exist (the panes get their sizes).
-  std::function<void()> windows_created;
-  // A window's settings record applied to it (the modes of TVNWindow::ApplyWindowSettings).
-  std::function<void(int kind, int mode)> apply_window_settings;
-  // The child windows' close query once the exit is confirmed (the memo saves its text):
-  // false keeps the program running.
-  std::function<bool()> children_can_close;
-  // The plug-in's end, the first thing the frame's destruction does.
-  std::function<void()> unload_plugin;
-};
-
 class VN_Frame : public JMDIFrame, public ProjectWindowSide {
  public:
   // Places the frame and reads "%OPT" and "%SYS" (the target connection opens there). The
-  // engine is started, resumed and ended through `engine`, which outlives the frame.
-  VN_Frame(TMDICltNEW* client, const QString& title, EngineHost& engine);
+  // engine is started, resumed and ended through `engine`; what the frame needs of the window
+  // side around it comes from `services`. Both outlive the frame.
+  VN_Frame(TMDICltNEW* client, const QString& title, EngineHost& engine,
+           FrameServices& services);
   ~VN_Frame() override;
-
-  FrameHooks hooks;
 
   // Starts the engine and resumes it until it waits at its command line; the start-up error
   // box may end it. Nothing when ExitRequest is set.
@@ -120,6 +95,7 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
   void CmToggleHints();
 
   TMDICltNEW* client() const { return client_; }
+  FrameServices& services() const { return services_; }
   TVNStatusBar* status_bar() const { return status_bar_; }
   void set_status_bar(TVNStatusBar* bar);
   bool engine_reached_prompt() const { return engine_reached_prompt_; }
@@ -167,6 +143,7 @@ class VN_Frame : public JMDIFrame, public ProjectWindowSide {
 
   TMDICltNEW* client_;
   EngineHost& engine_;
+  FrameServices& services_;
   TVNStatusBar* status_bar_ = nullptr;
   bool first_paint_done_ = false;
   bool engine_started_ = false;

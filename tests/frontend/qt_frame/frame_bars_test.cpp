@@ -259,7 +259,7 @@ TEST_F(BarsTest, AnItemsHintCoversTheStatusBarAndTheHeartbeatHearsOfIt) {
   auto* bar = new TVNStatusBar;
   frame_->setStatusBar(bar);
   int heard = 0;
-  bar->on_hint = [&] { ++heard; };
+  QObject::connect(bar, &QStatusBar::messageChanged, [&] { ++heard; });
   bar->SetStatusText("alert", TVNStatusBar::kAlert);
   QApplication::processEvents();
   ASSERT_TRUE(bar->message_field()->isVisible());

@@ -174,7 +174,7 @@ TEST_F(FrameEngineTest, AChildThatRefusesTheCloseKeepsTheProgramWithNothingSaved
   frame->HandleFirstPaint();
   int asked = 0;
   bool refuse = true;
-  frame->hooks.children_can_close = [&] {
+  plain_services_.children_can_close = [&] {
     ++asked;
     return !refuse;
   };
@@ -311,7 +311,7 @@ TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasRetur
 
 TEST_F(WindowSideTest, AFailedLaterReadClosesFromTheEventLoopAndTheStateFileIsStillSaved) {
   auto* client = new TMDICltNEW;
-  frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
+  frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(), qt_services_);
   QtWindowSide::Get().Install(frame_.get(), "");
   frame_->SetupWindow();
   ASSERT_TRUE(frame_->engine_reached_prompt());

@@ -24,11 +24,22 @@ namespace {
 
 std::vector<std::string> g_steps;
 
-int RecordOpen() {
-  g_steps.push_back("open target");
-  return 0;
-}
-void RecordClose() { g_steps.push_back("close target"); }
+// The frame's services, recording the connection and the plug-in's end.
+class RecordingServices final : public FrameServices {
+ public:
+  int OpenTarget() override {
+    g_steps.push_back("open target");
+    return 0;
+  }
+  void CloseTarget() override { g_steps.push_back("close target"); }
+  QMdiSubWindow* CreateChildWindow(TMDICltNEW*, int, const QString&) override { return nullptr; }
+  void ChildWindowsMade() override {}
+  void StartHeartbeat() override {}
+  void StopHeartbeat() override {}
+  void ApplyWindowSettings(int, int) override {}
+  bool ChildWindowsCanClose() override { return true; }
+  void UnloadPlugin() override { g_steps.push_back("plug-in exit"); }
+};
 
 // An engine that answers each resume from its script: the resumes before its prompt yield with
 // nothing, or raise the error box once; the close key makes it park with GuiRequest 100.
@@ -84,7 +95,6 @@ class FrameStepsTest : public frametest::FrameEngineTest {
   void SetUp() override {
     FrameEngineTest::SetUp();
     g_steps.clear();
-    FrameTargetConnection = {RecordOpen, RecordClose};
     std::memcpy(saved_directory_, ProgramDirectory, sizeof saved_directory_);
     // No program directory: the set-up tool cannot start, and its box says so.
     ProgramDirectory[0] = '\0';
@@ -139,8 +149,8 @@ TEST_F(FrameStepsTest, TheStartAndTheEndTakeTheirStepsInOrderThroughTheHost) {
     host.error_box_first = c.error_box_first;
     auto* client = new TMDICltNEW;
     {
-      VN_Frame frame(client, kProductTitle, host);
-      frame.hooks.unload_plugin = [] { g_steps.push_back("plug-in exit"); };
+      RecordingServices services;
+      VN_Frame frame(client, kProductTitle, host, services);
       frame.SetupWindow();
       EXPECT_EQ(g_steps, c.start);
       // The start reached what it was set up for: the prompt, or no engine at all.

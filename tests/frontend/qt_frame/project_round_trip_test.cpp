@@ -53,6 +53,7 @@
 #include "symbols/readers/transfer_progress.h"
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
+#include "tests/frontend/qt_frame/frame_services_doubles.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -87,7 +88,6 @@ class ProjectRoundTripTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("ZVNDRV_COM1", "sim", 1);
-    FrameTargetConnection = {OpenTarget, CloseTarget};
     Fresh();
     directory_.CopyRunConfiguration();
     std::ifstream in(VANTREL_SOURCE_DIR "/run/ZVNZ850UZO1C.JPJ", std::ios::binary);
@@ -106,8 +106,6 @@ class ProjectRoundTripTest : public ::testing::Test {
     ResetProjectFile();
     ExitRequest = 0;
     ChildWindowsCreated = 0;
-    // The connection and its board go with the test: a later frame must not open one.
-    FrameTargetConnection = {};
     unsetenv("ZVNDRV_COM1");
   }
   // A fresh process: the engine's and the window side's words at their start.
@@ -128,7 +126,7 @@ class ProjectRoundTripTest : public ::testing::Test {
   // The program's start as InitMainWindow makes it, up to its first paint.
   void Start() {
     auto* client = new TMDICltNEW;
-    frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
+    frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(), services_);
     InstallFrameCommands(frame_.get(), client);
     auto* status = new TVNStatusBar;
     frame_->set_status_bar(status);
@@ -161,6 +159,7 @@ class ProjectRoundTripTest : public ::testing::Test {
   vplatform::ScopedClock scoped_{&clock_};
   std::string shipped_;
   std::vector<std::string> boxes_;
+  frametest::TestQtFrameServices services_;
   std::unique_ptr<VN_Frame> frame_;
 };
 

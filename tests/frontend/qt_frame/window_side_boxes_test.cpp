@@ -25,6 +25,7 @@
 #include "frontend/window_side/window_side_host.h"
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
+#include "tests/frontend/qt_frame/frame_services_doubles.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {
@@ -46,7 +47,7 @@ class WindowSideBoxesTest : public ::testing::Test {
     // A connection an earlier test left open would be taken instead of opening the port; a
     // frame opens none unless the test says so.
     CloseTarget();
-    FrameTargetConnection = {};
+    services_.connect = false;
     directory_.CopyRunConfiguration();
   }
   void TearDown() override {
@@ -95,6 +96,8 @@ class WindowSideBoxesTest : public ::testing::Test {
 
   vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter, "vantrel_boxes"};
   std::vector<ShownBox> boxes_;
+  // A frame opens no connection unless the test says so.
+  frametest::TestQtFrameServices services_;
 };
 
 // The connection that fails while the frame's constructor reads "%SYS": the driver's text and
@@ -102,15 +105,14 @@ class WindowSideBoxesTest : public ::testing::Test {
 TEST_F(WindowSideBoxesTest, AConnectionFailureInTheFramesConstructorReachesTheBox) {
   directory_.WriteFile(kProjectFileName, "%SYS\r\n%END\r\n\x1A");
   setenv("ZVNDRV_COM1", "tcp:127.0.0.1:1", 1);  // a port that refuses
-  FrameTargetConnection = {OpenTarget, CloseTarget};
+  services_.connect = true;
   AnswerBoxes();
   QtWindowSide::Get().InstallBoxes("");
   TMDICltNEW* client = new TMDICltNEW;
   {
-    VN_Frame frame(client, kProductTitle, ProgramEngineHost());
+    VN_Frame frame(client, kProductTitle, ProgramEngineHost(), services_);
     EXPECT_EQ(ExitRequest, 1);
   }
-  FrameTargetConnection = {};
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_EQ(boxes_[0].title, kErrorTitle);
   EXPECT_EQ(boxes_[0].style, kBoxStopOk);
@@ -171,7 +173,7 @@ TEST_F(WindowSideBoxesTest, AnOpenBoxIsInTheDumpWithItsIconUntilItCloses) {
 TEST_F(WindowSideBoxesTest, TheHeartbeatsSystemErrorBoxIsInTheDumpWhileOpen) {
   TMDICltNEW* client = new TMDICltNEW;
   directory_.WriteFile(kProjectFileName, "%SYS\r\n%END\r\n\x1A");
-  VN_Frame frame(client, kProductTitle, ProgramEngineHost());
+  VN_Frame frame(client, kProductTitle, ProgramEngineHost(), services_);
   ASSERT_EQ(ExitRequest, 0);
   QtWindowSide::Get().Install(&frame, directory_.PathOf("dump.txt"));
   PendingErrorId = 808;

@@ -37,6 +37,7 @@
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
 #include "target/registers/register_table.h"
+#include "tests/frontend/qt_frame/frame_services_doubles.h"
 #include "tests/support/scratch_directory.h"
 
 namespace frametest {
@@ -46,7 +47,6 @@ class FrameEngineTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZVNDRV_COM1", "sim", 1);  // the built-in simulated board
     vplatform::ResetBuiltInBoard();
-    FrameTargetConnection = {OpenTarget, CloseTarget};
     TextExchangeBuffer[0] = '\0';
     // A key an earlier test left in the hand-over (an injected run command, say) would be the
     // new engine's first key.
@@ -77,24 +77,16 @@ class FrameEngineTest : public ::testing::Test {
     ResetProjectFile();
     ExitRequest = 0;
     ChildWindowsCreated = 0;
-    // The connection and its board go with the test: a later frame must not open one.
-    FrameTargetConnection = {};
     unsetenv("ZVNDRV_COM1");
   }
   // A frame whose windows are plain MDI children.
   std::unique_ptr<VN_Frame> MakeFrame() {
     auto* client = new TMDICltNEW;
-    auto frame = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
-    frame->hooks.create_window = [client](int kind, const QString& title) {
-      auto* window = new QMdiSubWindow;
-      window->setWidget(new QWidget);
-      window->setWindowTitle(title);
-      client->AddChild(window);
-      return window;
-    };
-    return frame;
+    return std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(),
+                                      plain_services_);
   }
 
+  PlainFrameServices plain_services_;
   vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter, "vantrel_frame"};
   vplatform::VirtualClock clock_{1000};
   vplatform::ScopedClock scoped_{&clock_};
@@ -116,7 +108,7 @@ class WindowSideTest : public FrameEngineTest {
   // The program's start up to its first paint, with the dump written to dump.txt.
   void Start() {
     auto* client = new TMDICltNEW;
-    frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost());
+    frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(), qt_services_);
     frame_->set_status_bar(new TVNStatusBar);
     QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
     frame_->SetupWindow();
@@ -138,6 +130,7 @@ class WindowSideTest : public FrameEngineTest {
     QTest::keyClicks(Window(kind)->view(), text);
     QTest::keyClick(Window(kind)->view(), Qt::Key_Return);
   }
+  TestQtFrameServices qt_services_;
   std::unique_ptr<VN_Frame> frame_;
 };
 

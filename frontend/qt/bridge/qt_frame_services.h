@@ -1,0 +1,21 @@
+// The frame's services as the window program's Qt window side gives them: the target's
+// connection, the child windows of every kind, the heartbeat of the window side, the cell
+// windows' settings and the memo's close query. The plug-in's end is the program's (its host
+// lies above the window side), so it stays for the program to give.
+#pragma once
+#include "frontend/qt/frame/frame_services.h"
+
+class QtFrameServices : public FrameServices {
+ public:
+  int OpenTarget() override;
+  void CloseTarget() override;
+  QMdiSubWindow* CreateChildWindow(TMDICltNEW* client, int kind, const QString& title) override;
+  // The Code and Code-1 windows are linked as twins, and the engine's panes take the sizes of
+  // the Command window and of the current code window.
+  void ChildWindowsMade() override;
+  void StartHeartbeat() override;
+  // The heartbeat stops and the window dump is written a last time.
+  void StopHeartbeat() override;
+  void ApplyWindowSettings(int kind, int mode) override;
+  bool ChildWindowsCanClose() override;
+};
