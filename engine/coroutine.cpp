@@ -64,6 +64,8 @@ struct Coroutine {
 Coroutine* g_coroutine = nullptr;
 thread_local bool t_on_engine_stack = false;
 
+bool g_link_waits = false;       // KeyAvailableWhileLinkWaits polls
+bool g_prompt_reached = false;   // the engine has waited for a key at its prompt
 int g_engine_restart_depth = 0;  // restart points active on the engine's stack
 bool g_backup_held = false;      // RetmainBackup's valid flag
 int g_gui_stack_depth = 0;
@@ -115,6 +117,7 @@ void CreateEngineCoroutine(void (*entry)()) {
   g_cached_answer = 0;
   g_hang_start = 0;
   g_hang_interval = 1000;
+  g_prompt_reached = false;
   // A new engine has not waited yet: the last engine's "finished" must not make its start look
   // like an end before it reaches its first wait.
   KeyEventRecord.EngineWaitState = 0;
@@ -258,6 +261,7 @@ void LeaveGuiStack() {
 uint16_t GetGuiEvent(uint16_t state) {
   KeyEventRecord.EngineWaitState = state;
   if (state == 1) {
+    g_prompt_reached = true;
     KeyEventRecord.LinkCheckState = 0;
     Symbols.CloseSourceReaderFile();
     if (TraceSampleState == 2) {
@@ -269,7 +273,8 @@ uint16_t GetGuiEvent(uint16_t state) {
     }
   }
   YieldToGui();
-  if (DeferredRequest != 0 && DeferredRequest != 0xFF) Hooks.RunDeferredRequest();
+  if (DeferredRequest != 0 && DeferredRequest != 0xFF && !g_link_waits)
+    Hooks.RunDeferredRequest();
   KeyEventRecord.EngineWaitState = kEngineWaitNone;
   ErrorBoxMode = 0;
   if (KeyEventRecord.KeyCode < 0x100) {
@@ -294,6 +299,28 @@ int16_t KeyAvailable() {
   g_poll_interval = 100;
   g_cached_answer = static_cast<int16_t>(GetGuiEvent(kEngineWaitBusy));
   return g_cached_answer;
+}
+
+int16_t KeyAvailableWhileLinkWaits() {
+  // Before its first prompt the engine is still starting (the window side's start resumes it
+  // until the prompt; its windows and screen do not stand yet): the link's waits there give no
+  // turn.
+  if (!EngineActive || !t_on_engine_stack || !g_coroutine || !g_prompt_reached || g_link_waits ||
+      GuiRequest != 0)
+    return 0;
+  // Restored also when the window side ends the engine in the yield (EngineTerminate).
+  struct LinkWaitPoll {
+    int depth = g_gui_stack_depth;
+    LinkWaitPoll() {
+      g_gui_stack_depth = 0;
+      g_link_waits = true;
+    }
+    ~LinkWaitPoll() {
+      g_link_waits = false;
+      g_gui_stack_depth = depth;
+    }
+  } poll;
+  return KeyAvailable();
 }
 
 void ResetKeyPollClock() {

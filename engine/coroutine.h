@@ -188,6 +188,15 @@ uint16_t GetGuiEvent(uint16_t state);
 // Throttled GetGuiEvent(kEngineWaitBusy): polls at most every 100 ms (300 ms after a key wait).
 int16_t KeyAvailable();
 void ResetKeyPollClock();
+// KeyAvailable for a wait of the link in the middle of an exchange with the board: the window
+// side gets its turn as during any busy command, also inside the EnterGuiStack brackets of the
+// driver's calls (they run on the engine's own thread, so the bracket holds nothing of the window
+// side's stack and is set aside for the yield). A request of the plug-in waits meanwhile for the
+// next poll outside the exchange, and no yield happens while a GuiRequest waits to be carried out
+// (the window side may read the target for it). 0 without a yield when the engine does not run
+// as the coroutine (engine code the window side runs) or has not yet reached its first prompt
+// (its start: the window side resumes it until the prompt).
+int16_t KeyAvailableWhileLinkWaits();
 
 // --- Target hang check ---
 int16_t CheckTargetHang();

@@ -294,13 +294,26 @@ bool TakeEscapeTypedAhead() {
   return false;
 }
 
+namespace {
+
+void KeepTypedCharacter() {
+  if (EngineKeyEvent.character == 0) return;
+  KeepTypeAhead(EngineKeyEvent);
+  EngineKeyEvent.character = 0;
+}
+
+}  // namespace
+
+void KeepKeysWhileLinkWaits() {
+  // A replay's keys go on once the wait is over: its ticks belong to the engine's own polls.
+  if (KeyReplayRunning()) return;
+  if (KeyAvailableWhileLinkWaits()) KeepTypedCharacter();
+}
+
 bool EscapeTypedAhead() {
   // A replay answers as PeekKey does (its carriage returns are for prompts, not for keeping).
   if (KeyReplayRunning()) return PeekKey() == kEsc;
-  if (KeyAvailable() && EngineKeyEvent.character != 0) {
-    KeepTypeAhead(EngineKeyEvent);
-    EngineKeyEvent.character = 0;
-  }
+  if (KeyAvailable()) KeepTypedCharacter();
   for (int i = 0; i < g_type_ahead_count; ++i)
     if (g_type_ahead[i].character == kEsc) return true;
   return false;

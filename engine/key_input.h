@@ -104,6 +104,10 @@ uint8_t PeekKey();
 // the command line still get it. True when an ESC is among the kept keys. Beyond the capacity
 // only an ESC is kept, in place of the oldest key; any other key is refused with a beep.
 bool EscapeTypedAhead();
+// The engine's part of a wait of the link for the board (LinkWaitTurn): the window side gets its
+// turn (KeyAvailableWhileLinkWaits), and a key typed meanwhile is kept for the next reader as
+// EscapeTypedAhead keeps it, so that an ESC still ends a run once the wait is over.
+void KeepKeysWhileLinkWaits();
 // Takes the first ESC out of the kept keys and leaves the others where they were; false when
 // none is kept.
 bool TakeEscapeTypedAhead();

@@ -91,6 +91,7 @@
 #include "symbols/storage/lookup_facade.h"
 #include "target/access/access_facade.h"
 #include "target/breakpoints/breakpoint_facade.h"
+#include "target/link/link_facade.h"
 #include "target/memory_commands/memory_facade.h"
 #include "target/memory_commands/value_text_facade.h"
 #include "target/registers/option_parser_facade.h"

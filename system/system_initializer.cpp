@@ -44,6 +44,7 @@
 #include "target/breakpoints/breakpoints.h"
 #include "target/disasm/disasm_services.h"
 #include "target/go/go_commands.h"
+#include "target/link/link_primitives.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_map.h"
 #include "target/registers/register_engine.h"
@@ -60,6 +61,8 @@ namespace {
 
 // The formatter's %s reads target memory through the target access layer.
 void InstallPrintfTargetReads() { PrintfReadTargetByte = PrintfTargetByte; }
+// The link's waits for the board let the window side run as a busy command's polls do.
+void InstallLinkWaitTurn() { LinkWaitTurn = KeepKeysWhileLinkWaits; }
 void InstallDisassemblerServices() { DisasmServices = kTargetDisasmServices; }
 
 // The target layer's part in the command shell's cycle, at its points and in this order. The
@@ -98,6 +101,7 @@ void ResetServiceTables() {
   DisasmServices = {};
   RegisterDriver = {};
   PrintfReadTargetByte = nullptr;
+  LinkWaitTurn = nullptr;
   for (CommandHandler& handler : CommandHandlerTable) handler = CommandNotSupported;
 }
 
@@ -116,6 +120,7 @@ constexpr Installer kInstallers[] = {
     {"InstallMacroLanguage", InstallMacroLanguage},
     {"InstallWindowCommands", InstallWindowCommands},
     {"InstallPrintfTargetReads", InstallPrintfTargetReads},
+    {"InstallLinkWaitTurn", InstallLinkWaitTurn},
     {"InstallDisassemblerServices", InstallDisassemblerServices},
     {"ResetRegisterDriver", ResetRegisterDriver},
     {"InstallTargetCommands", InstallTargetCommands},
@@ -154,6 +159,7 @@ std::string InstallComponentServices() {
       ServiceTableOf("DisasmServices", DisasmServices),
       ServiceTableOf("RegisterDriver", RegisterDriver),
       ServiceTableOf("PrintfReadTargetByte", PrintfReadTargetByte),
+      ServiceTableOf("LinkWaitTurn", LinkWaitTurn),
       ServiceTableOf("CommandHandlerTable", CommandHandlerTable),
   };
   SlotLedger ledger(tables);

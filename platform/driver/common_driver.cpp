@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/driver/driver_backend.h"
+#include "platform/driver/fd_wait.h"
 
 namespace {
 
@@ -96,5 +97,7 @@ int32_t TvxSendBreakCommonDriver(void) {
 }
 
 int32_t TvxPassTimeCommonDriver(uint32_t ms) { return g_line && g_line->PassTime(ms) ? 1 : 0; }
+
+void TvxSetWaitTurnCommonDriver(void (*turn)(void)) { vdriver::SetWaitTurn(turn); }
 
 }  // extern "C"

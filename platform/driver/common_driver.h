@@ -39,6 +39,8 @@ inline constexpr int32_t kDriverLptInterface = 11;
 
 // A send that cannot get its bytes out within this time fails with kDriverSendTimeout.
 inline constexpr uint32_t kDriverSendTimeoutMs = 5000;
+// How often a wait for the line gives its turn away (TvxSetWaitTurnCommonDriver).
+inline constexpr uint32_t kDriverWaitTurnMs = 100;
 
 extern "C" {
 
@@ -67,5 +69,11 @@ int32_t TvxSendBreakCommonDriver(void);
 // of its own (the built-in board) and returns 1; returns 0 for a serial line or a socket (and
 // while closed), where the caller waits on the host clock itself.
 int32_t TvxPassTimeCommonDriver(uint32_t ms);
+
+// Not one of the eight entry points: while a call waits for its serial line or socket (a reply,
+// room to send, a connection), `turn` is called once kDriverWaitTurnMs of the wait have passed
+// and again after each further kDriverWaitTurnMs, so that the caller's other work goes on
+// meanwhile; null for none. `turn` must not call the driver.
+void TvxSetWaitTurnCommonDriver(void (*turn)(void));
 
 }  // extern "C"

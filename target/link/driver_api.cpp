@@ -79,8 +79,11 @@ constexpr int kRegisterArraySlot[kTvxRegisterArraySize] = {
     kLinkSystemSlotBase + kSysCtbp,
 };
 
-// The busy rule: nothing reaches the line while it has failed or the target runs.
-bool LinkBusy() { return LinkError != 0 || (LinkStatus & kLinkStatusModeMask) != 0; }
+// The busy rule: nothing reaches the line while it has failed or the target runs, nor while a
+// wait of the link has given its turn away (the line is in the middle of an exchange).
+bool LinkBusy() {
+  return LinkError != 0 || (LinkStatus & kLinkStatusModeMask) != 0 || LinkWaitTurnActive();
+}
 
 void Begin(const char* name, const char* text, uint32_t value) {
   LogApiCall(kLogBegin, name, text, value);
@@ -189,11 +192,13 @@ void SetLinkLogOn(bool on) { LinkLogOn = on ? 1 : 0; }
 
 bool WaitForLinkReply(uint32_t ms) {
   const uint32_t start = TickCount();
+  LinkWaitTurns turns;
   for (;;) {
     if (LinkError != 0 || DriverOpen == 0) return false;
     if (TvxGetCheckCommonDriver() > 0) return true;
     if (TickCount() - start >= ms) return false;
     DelayMs(1);
+    turns.Due();
   }
 }
 
@@ -202,6 +207,8 @@ int32_t TvxOpen(TvxOpenRecord* record) {
   Begin("TvxOpen()", "ComDev", LinkPort);
   if (record->language != 0) LinkState.JapaneseTexts = 1;
   record->error = 0;
+  // The driver's waits for the line give their turns away as the link's own waits do.
+  TvxSetWaitTurnCommonDriver(GiveLinkWaitTurn);
   if (DriverOpen == 0) {
     if (LinkPort == 0) LinkPort = 1;
     const uint32_t before = TickCount();
@@ -319,6 +326,11 @@ int32_t TvxCommand(int32_t handle, char* buffer, int32_t length) {
 
 int32_t TvxReset(int32_t handle) {
   Begin("TvxReset()", "zvnerr", ErrorWord());
+  if (LinkWaitTurnActive()) {
+    // The line is in the middle of an exchange: its reset waits for the exchange's end.
+    End("TvxReset()", "zvnerr", ErrorWord());
+    return LinkError;
+  }
   ZvnConnect(0);
   RestoreOutstandingBreaks();
   RemoveLinkBreaks(0, kBreakStepKind);
@@ -332,7 +344,7 @@ int32_t TvxInit(int32_t handle) {
   if (LinkState.InitCalled == 0) {
     LinkState.InitCalled = 1;
     DeleteErrorLog();
-  } else {
+  } else if (!LinkWaitTurnActive()) {
     ZvnConnect(1);
     RestoreOutstandingBreaks();
     ClearLinkBreakTables();
@@ -394,7 +406,7 @@ int32_t TvxRemoveBreakPoint(int32_t handle, const TvxAccessRecord* record) {
 int32_t TvxInfo(int32_t handle, uint16_t* state) {
   Begin("TvxInfo()", "status", 0);
   uint32_t status = 0;
-  PollBreakStatus(&status);
+  if (!LinkWaitTurnActive()) PollBreakStatus(&status);
   Info("TvxInfo()", "status", status);
   *state = (LinkStatus & 0xF) != 0 ? kTvxInfoRunning : kTvxInfoStopped;
   if (LinkError != 0)
@@ -406,8 +418,8 @@ int32_t TvxInfo(int32_t handle, uint16_t* state) {
 
 int32_t TvxGetBreakStatus(int32_t handle, uint32_t* status) {
   Begin("TvxGetBreakStatus()", "status", 0);
-  uint32_t value = 0;
-  PollBreakStatus(&value);
+  uint32_t value = LinkStatus;
+  if (!LinkWaitTurnActive()) PollBreakStatus(&value);
   if ((value == kStopStepDone || value == kStopBreakSignal) &&
       FindLinkBreak(kBreakUserKind, LinkRegisterCache[kLinkPcSlot].value) >= 0)
     value = kStopSoftwareBreak;
@@ -660,7 +672,7 @@ int32_t TvxStep(int32_t handle) {
 
 int32_t TvxBreak(int32_t handle) {
   Begin("TvxBreak()", "status", 0);
-  if ((LinkStatus & kLinkStatusModeMask) != 0) {
+  if ((LinkStatus & kLinkStatusModeMask) != 0 && !LinkWaitTurnActive()) {
     uint32_t status = 0;
     PollBreakStatus(&status);
     if ((LinkStatus & kLinkStatusModeMask) != 0) LinkSendBreak();

@@ -414,10 +414,12 @@ int32_t ZvnRun(int mode) {
   if (mode != kLinkStatusStepping) return LinkError;
 
   const uint32_t start = TickCount();
+  LinkWaitTurns turns;
   for (;;) {
     uint32_t status = 0;
     PollBreakStatus(&status);
     if (LinkError != 0 || (LinkStatus & kLinkStatusModeMask) == 0) break;
+    turns.Due();
     if (TickCount() - start >= kLinkStepTimeoutMs) {
       SetLinkError(kTvxErrCpuHung);
       LogPrimitiveFailure("ZvnRun()", "ZvnRun()", "status  ", LinkStatus, LinkError, start,

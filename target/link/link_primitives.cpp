@@ -227,13 +227,46 @@ int32_t ZvnRcvAck(uint8_t* byte, uint32_t timeout_ms) {
   return LinkError;
 }
 
+void (*LinkWaitTurn)() = nullptr;
+
+namespace {
+
+bool g_wait_turn_active = false;
+// The slices of the link's own waits: short enough that the turns come on time.
+constexpr uint32_t kWaitSliceMs = 20;
+
+}  // namespace
+
+bool LinkWaitTurnActive() { return g_wait_turn_active; }
+
+void GiveLinkWaitTurn() {
+  // A turn inside a turn (a wait of engine code the window side ran meanwhile) gives nothing.
+  if (!LinkWaitTurn || g_wait_turn_active) return;
+  // Cleared also when the window side ends the engine in its turn (the engine's stack unwinds).
+  struct ActiveTurn {
+    ActiveTurn() { g_wait_turn_active = true; }
+    ~ActiveTurn() { g_wait_turn_active = false; }
+  } turn;
+  LinkWaitTurn();
+}
+
+LinkWaitTurns::LinkWaitTurns() : last_(TickCount()) {}
+
+void LinkWaitTurns::Due() {
+  if (TickCount() - last_ < kDriverWaitTurnMs) return;
+  GiveLinkWaitTurn();
+  last_ = TickCount();
+}
+
 void BusyWait(uint32_t ms) {
   uint32_t start = TickCount();
+  LinkWaitTurns turns;
   for (;;) {
     uint32_t elapsed = TickCount() - start;
     if (elapsed >= ms) return;
     uint32_t left = ms - elapsed;
-    DelayMs(static_cast<uint16_t>(left > 0xFFFF ? 0xFFFF : left));
+    DelayMs(static_cast<uint16_t>(left > kWaitSliceMs ? kWaitSliceMs : left));
+    turns.Due();
   }
 }
 

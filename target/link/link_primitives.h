@@ -10,6 +10,7 @@
 #pragma once
 #include <cstdint>
 
+#include "target/link/link_facade.h"
 #include "target/link/link_log.h"
 
 // Time-outs of the link (milliseconds).
@@ -41,7 +42,26 @@ int32_t LinkSendValue(uint32_t value, uint32_t unit);
 int32_t LinkReceiveValue(uint32_t* value, uint32_t unit);
 // Receives an acknowledgement (preset 0xFF); a failure becomes error 20.
 int32_t ZvnRcvAck(uint8_t* byte, uint32_t timeout_ms);
-// Waits on the host clock.
+// The engine's turn while the link waits for its board: a yield as a busy command, so that the
+// window side paints and the keys typed meanwhile are kept. Null for none; set by the
+// composition root.
+extern void (*LinkWaitTurn)();
+// LinkWaitTurnActive (target/link/link_facade.h) is true during such a turn.
+// One turn of a wait: LinkWaitTurn with LinkWaitTurnActive set. The driver's waits for the line
+// call it (TvxSetWaitTurnCommonDriver) and the link's own waits through LinkWaitTurns.
+void GiveLinkWaitTurn();
+// The turns of one wait of the link's own: Due() gives one when kDriverWaitTurnMs have passed
+// since the wait began or since its last turn.
+class LinkWaitTurns {
+ public:
+  LinkWaitTurns();
+  void Due();
+
+ private:
+  uint32_t last_;
+};
+
+// Waits on the host clock, giving the wait's turns away meanwhile.
 void BusyWait(uint32_t ms);
 // The fixed waits of the connection: on the built-in board they pass on the board's own clock
 // at once; on a serial line or a socket they are BusyWait.

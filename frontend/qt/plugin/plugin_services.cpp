@@ -17,6 +17,10 @@ constexpr int kSystemRegisterSlot = 33;
 static_assert(VANTREL_TIP_REQUEST_FILE_SIZE <= kTextExchangeBufferSize);
 
 bool Busy() { return PluginTargetRuns(); }
+// The services that reach the target at once: refused as while the target runs also while the
+// link waits for the board in the middle of an exchange (the plug-in got its call in that wait's
+// turn), where a read would get only 0xFF bytes and a write would be dropped.
+bool TargetOutOfReach() { return Busy() || LinkWaitTurnActive(); }
 
 // Copies a NUL-ended text into a buffer of `size` bytes, cut to fit with its NUL.
 void CopyBounded(char* out, size_t size, const char* text) {
@@ -60,7 +64,7 @@ int32_t Capability(int32_t, int32_t, int32_t* out) {
 }
 
 int32_t ReadMemory(uint32_t address, uint16_t count, uint16_t* done, uint8_t* buffer) {
-  if (Busy()) return VANTREL_TIP_RESULT_TARGET_RUNS;
+  if (TargetOutOfReach()) return VANTREL_TIP_RESULT_TARGET_RUNS;
   *done = 0;
   // Memory outside the map is refused as the commands refuse it: it reaches no board.
   if (!TargetRangeInMemoryMap(address, count)) return VANTREL_TIP_RESULT_READ_FAILED;
@@ -71,7 +75,7 @@ int32_t ReadMemory(uint32_t address, uint16_t count, uint16_t* done, uint8_t* bu
 }
 
 int32_t WriteMemory(uint32_t address, uint16_t count, const uint8_t* buffer, uint16_t* done) {
-  if (Busy()) return VANTREL_TIP_RESULT_TARGET_RUNS;
+  if (TargetOutOfReach()) return VANTREL_TIP_RESULT_TARGET_RUNS;
   *done = 0;
   if (!TargetRangeInMemoryMap(address, count)) return VANTREL_TIP_RESULT_WRITE_FAILED;
   if (!AccessTarget([&] { WriteTargetBlock(buffer, address, count); }))
@@ -82,7 +86,7 @@ int32_t WriteMemory(uint32_t address, uint16_t count, const uint8_t* buffer, uin
 }
 
 int32_t ReadRegister(uint16_t number, uint32_t* value) {
-  if (Busy()) return VANTREL_TIP_RESULT_TARGET_RUNS;
+  if (TargetOutOfReach()) return VANTREL_TIP_RESULT_TARGET_RUNS;
   const int slot = RegisterSlot(number);
   if (slot < 0) return VANTREL_TIP_RESULT_BAD_REGISTER;
   uint32_t read = 0;
@@ -92,7 +96,7 @@ int32_t ReadRegister(uint16_t number, uint32_t* value) {
 }
 
 int32_t WriteRegister(uint16_t number, uint32_t value) {
-  if (Busy()) return VANTREL_TIP_RESULT_TARGET_RUNS;
+  if (TargetOutOfReach()) return VANTREL_TIP_RESULT_TARGET_RUNS;
   const int slot = RegisterSlot(number);
   if (slot < 0) return VANTREL_TIP_RESULT_BAD_REGISTER;
   if (!AccessTarget([&] { RegisterValues[slot] = value; }))

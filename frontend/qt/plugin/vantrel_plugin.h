@@ -109,7 +109,9 @@ extern "C" {
  * Services that need the target refuse with VANTREL_TIP_RESULT_TARGET_RUNS from the start of
  * a run until its stop was processed (notice VANTREL_TIP_STATUS_STOPPED): READ_MEMORY,
  * WRITE_MEMORY, READ_REGISTER, WRITE_REGISTER, SHOW_ADDRESS, SHOW_MEMORY, GO, TRACE,
- * SET_BREAKPOINT, CLEAR_BREAKPOINT; a refused call writes nothing.
+ * SET_BREAKPOINT, CLEAR_BREAKPOINT; a refused call writes nothing. READ_MEMORY, WRITE_MEMORY,
+ * READ_REGISTER and WRITE_REGISTER refuse the same way while the debugger waits for an answer
+ * of the board (a call made meanwhile): the call may be made again once it came.
  *
  * Requests: WRITE_MEMORY and WRITE_REGISTER (the windows are refreshed; a PC write also
  * redraws the code), SHOW_SOURCE_LINE, SHOW_ADDRESS, SHOW_MEMORY, GO, TRACE, STOP,

@@ -59,7 +59,7 @@ static_assert(One(&RebuildBacktrace) && One(&GetBacktraceLine));
 static_assert(One(&BreakpointLineCount) && One(&FormatBreakpointLine) &&
               One(&KeepSavedBreakpointText) && One(&BreakpointSectionForSave));
 static_assert(One(&DumpViewUnits) && One(&DumpUnitBytes) && One(&FormatMemoryWindowLine) &&
-              One(&FindMemoryMapRange));
+              One(&FindMemoryMapRange) && One(&LinkWaitTurnActive));
 static_assert(One(&RefreshWatchLines) && One(&GetWatchLineText) && One(&SetWatchItemExpand) &&
               One(&WatchCount));
 static_assert(kLineItemText == kItemTextRequest);

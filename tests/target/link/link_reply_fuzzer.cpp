@@ -59,6 +59,7 @@ int32_t TvxGetCheckCommonDriver(void) {
 int32_t TvxSendBreakCommonDriver(void) { return 0; }
 // The line keeps no clock of its own: the link's fixed waits pass on the host clock, as before.
 int32_t TvxPassTimeCommonDriver(uint32_t) { return 0; }
+void TvxSetWaitTurnCommonDriver(void (*)(void)) {}
 }
 
 // The few engine services the link uses, without files.

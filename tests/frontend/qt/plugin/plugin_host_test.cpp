@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/driver/builtin_board.h"
 #include "symbols/storage/symbol_table.h"
 #include "system/system_initializer.h"
+#include "target/link/link_primitives.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
 #include "target/target_state.h"
@@ -505,6 +507,81 @@ TEST_F(PluginServiceTest, WhileTheTargetRunsTheTargetServicesRefuseAndWriteNothi
   PluginTargetBusy = 0;
   EXPECT_EQ(Service<TipQueryFn>(VANTREL_TIP_IS_RUNNING)(&running), 0);
   EXPECT_EQ(running, 0);
+}
+
+// A call the plug-in makes in the turn the link's wait for the board gives the window side (the
+// line is in the middle of an exchange): the services that reach the target at once refuse as
+// while the target runs, reach no board and write nothing; the same calls work after the turn.
+TEST_F(PluginServiceTest, InTheTurnOfTheLinksWaitTheTargetServicesRefuseAndWriteNothing) {
+  const uint32_t ram = 0x00400300;
+  const uint8_t old_bytes[4] = {0x10, 0x20, 0x30, 0x40};
+  const uint8_t new_bytes[4] = {0xA1, 0xB2, 0xC3, 0xD4};
+  uint16_t done = 0;
+  ASSERT_EQ(Service<TipWriteMemoryFn>(VANTREL_TIP_WRITE_MEMORY)(ram, 4, old_bytes, &done), 0);
+  ASSERT_EQ(TakePosted(), std::vector<uint32_t>{9u});
+  const uint32_t r10 = RegisterValues[10];
+  vboard::Transcript& transcript = vplatform::BuiltInBoard().transcript();
+  transcript.Enable(true);
+
+  struct Case {
+    const char* name;
+    std::function<int32_t()> call;
+  };
+  uint8_t back[4];
+  uint32_t value = 0;
+  const Case cases[] = {
+      {"READ_MEMORY",
+       [&] { return Service<TipReadMemoryFn>(VANTREL_TIP_READ_MEMORY)(ram, 4, &done, back); }},
+      {"WRITE_MEMORY",
+       [&] {
+         return Service<TipWriteMemoryFn>(VANTREL_TIP_WRITE_MEMORY)(ram, 4, new_bytes, &done);
+       }},
+      {"READ_REGISTER",
+       [&] { return Service<TipReadRegisterFn>(VANTREL_TIP_READ_REGISTER)(10, &value); }},
+      {"WRITE_REGISTER",
+       [&] { return Service<TipWriteRegisterFn>(VANTREL_TIP_WRITE_REGISTER)(10, r10 + 4); }},
+  };
+  static std::function<void()> in_turn;
+  void (*const installed)() = LinkWaitTurn;
+  LinkWaitTurn = [] { in_turn(); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t result = -1;
+    bool active = false;
+    int16_t running = -1;
+    done = 0xBEEF;
+    value = 0xDEADBEEF;
+    std::memset(back, 0xCC, sizeof back);
+    transcript.Clear();
+    NewCall();
+    in_turn = [&] {
+      active = LinkWaitTurnActive();
+      result = c.call();
+      Service<TipQueryFn>(VANTREL_TIP_IS_RUNNING)(&running);
+    };
+    GiveLinkWaitTurn();
+    ASSERT_TRUE(active) << "the call was made in the wait's turn";
+    EXPECT_EQ(result, VANTREL_TIP_RESULT_TARGET_RUNS);
+    EXPECT_EQ(running, 0) << "the target does not run";
+    EXPECT_EQ(done, 0xBEEF);
+    EXPECT_EQ(value, 0xDEADBEEFu);
+    EXPECT_EQ(back[0], 0xCC);
+    EXPECT_TRUE(transcript.FromHost().empty()) << "nothing reached the board";
+    EXPECT_TRUE(TakePosted().empty());
+    EXPECT_FALSE(LinkWaitTurnActive());
+  }
+  LinkWaitTurn = installed;
+  in_turn = nullptr;
+  // Nothing was written; outside the turn the same calls reach the board.
+  EXPECT_EQ(RegisterValues[10], r10);
+  done = 0;
+  ASSERT_EQ(cases[0].call(), 0);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(old_bytes, old_bytes + 4));
+  ASSERT_EQ(cases[1].call(), 0);
+  ASSERT_EQ(cases[0].call(), 0);
+  EXPECT_EQ(std::vector<uint8_t>(back, back + 4), std::vector<uint8_t>(new_bytes, new_bytes + 4));
+  EXPECT_EQ(cases[2].call(), 0);
+  EXPECT_EQ(value, r10);
 }
 
 TEST_F(PluginServiceTest, SymbolsSourceLinesAndTheBoundsOfTheirBuffers) {
