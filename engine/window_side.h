@@ -24,7 +24,7 @@
 //   - StatusMessageCode, read with DecodeStatusMessage, PendingErrorId, BeepPending, and the
 //     services it installs in WindowSide: the message box, the beep and the plug-in's status
 //     notices (engine/messages.h, PluginStatus in engine/gui_request.h).
-// What it may send (engine/window_commands.h): window commands (a WindowCommandCode in
+// What it may send (engine/shell/window_command_facade.h, engine/gui_request.h): window commands (a WindowCommandCode in
 //   KeyEventRecord, the sender's ChildWindowKind in SenderKind), RunLineRequest for one engine
 //   operation on a text (LineRequestKind), DeferredRequest for the plug-in's requests
 //   (DeferredRequestCode); MouseCell and StopRequest.
@@ -36,7 +36,7 @@
 //   rectangles, CodePaneHidden when no code pane is shown; SetScreenLayout after it wrote
 //   PaneHeights for a new window size, then RedrawConsoleAfterLayout of engine/scrollback.h to
 //   fill the console's rows anew from the scroll-back ring, and RunLineRequest kind 11 to fill
-//   the code pane's) with the text caret at EngineCaret (engine/line_editor.h), or, for a text
+//   the code pane's) with the text caret at EngineCaret (engine/screen.h), or, for a text
 //   console, the console stream (engine/console_output.h: TakeConsoleStream, with
 //   ConsoleListingsUnpaged set where the stream has no pages); texts are CP932
 //   (TextExchangeBuffer and CopyText: shared_buffers.h).
@@ -70,15 +70,14 @@
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
 #include "engine/shell/key_function_facade.h"
+#include "engine/shell/window_command_facade.h"
 #include "engine/key_replay.h"
-#include "engine/line_editor.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/version.h"
-#include "engine/window_commands.h"
 #include "engine/window_records.h"
 #include "iowin/defs/io_definitions_facade.h"
 #include "iowin/defs/io_records.h"
