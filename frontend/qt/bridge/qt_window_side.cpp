@@ -155,10 +155,15 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
 
   // A dialog's help button: there is no help file. The status line is not redrawn while a modal
   // dialog is up, so the dialog's help says so in a box over it.
-  OpenDialogHelp = [](int) {
-    ShowMessageBoxEx(kErrorTitle, FromCp932(ErrorBoxOf(StringText(kErrorNoHelpFile + 1)).text),
-                     kBoxStopOk);
+  class NoHelpFileBox final : public DialogHelp {
+   public:
+    void Open(int) override {
+      ShowMessageBoxEx(kErrorTitle, FromCp932(ErrorBoxOf(StringText(kErrorNoHelpFile + 1)).text),
+                       kBoxStopOk);
+    }
   };
+  static NoHelpFileBox no_help_file;
+  InstallDialogHelp(&no_help_file);
 
   // The menus' enabler pass opens the gate too.
   FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
@@ -184,7 +189,7 @@ void QtWindowSide::Uninstall() {
   heartbeat_services_.set_frame(nullptr);
   window_services_.set_frame(nullptr);
   FrameCommandHooks.arm_heartbeat_gate = nullptr;
-  OpenDialogHelp = nullptr;
+  InstallDialogHelp(nullptr);
   frame_ = nullptr;
   dump_.reset();
   CheckPaintAfterEveryYield(false);

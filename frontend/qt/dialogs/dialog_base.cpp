@@ -7,12 +7,28 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QtGlobal>
 #include <algorithm>
+#include <cassert>
+#include <utility>
 
 #include "frontend/qt/text/cp932_text.h"
 #include "platform/text_encoding.h"
 
-std::function<void(int topic)> OpenDialogHelp;
+namespace {
+DialogHelp* g_dialog_help = nullptr;
+}  // namespace
+
+DialogHelp* InstallDialogHelp(DialogHelp* help) { return std::exchange(g_dialog_help, help); }
+
+void OpenDialogHelp(int topic) {
+  assert(g_dialog_help && "no dialog help installed");
+  if (!g_dialog_help) {
+    qCritical("no dialog help installed: help topic %d not opened", topic);
+    return;
+  }
+  g_dialog_help->Open(topic);
+}
 
 QPoint CenteredDialogPosition(const QRect& frame, QSize dialog, QSize screen) {
   // The divisions round towards zero, as C's do.
@@ -108,7 +124,7 @@ DialogButtons MakeDialogButtons(QDialog* dialog, std::function<int()> help_topic
   QObject::connect(buttons.ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(buttons.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   QObject::connect(buttons.help, &QPushButton::clicked, dialog, [topic = std::move(help_topic)] {
-    if (OpenDialogHelp) OpenDialogHelp(topic());
+    OpenDialogHelp(topic());
   });
   return buttons;
 }

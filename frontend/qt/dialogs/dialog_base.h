@@ -52,8 +52,21 @@ void AddComboHistory(QComboBox* box, std::string* text);
 // The box's list back into `history` (with `text` as its current text).
 void TakeComboIntoHistory(const QComboBox* box, const std::string& text, ComboHistory* history);
 
-// The dialogs' help buttons open a fixed topic through this hook; unset: nothing.
-extern std::function<void(int topic)> OpenDialogHelp;
+// What the dialogs' help buttons open: a topic's help, shown over the dialog. The window side
+// implements it and installs it before any dialog can be opened.
+class DialogHelp {
+ public:
+  virtual void Open(int topic) = 0;
+
+ protected:
+  ~DialogHelp() = default;
+};
+// Makes `help` the one the help buttons open (nullptr takes it out); gives the one installed
+// before, so a caller can put it back.
+DialogHelp* InstallDialogHelp(DialogHelp* help);
+// Opens `topic` through the installed help. A request with none installed is a wiring fault, never
+// a quiet no-op: a debug build stops on an assertion; otherwise the error is logged.
+void OpenDialogHelp(int topic);
 
 // A button with its id as object name.
 QPushButton* MakeDialogButton(QDialog* dialog, int id, const QString& label);

@@ -98,9 +98,7 @@ TFileLoadVNDialog::TFileLoadVNDialog(QWidget* frame, const QString& title,
     QPushButton* help = box->addButton(QStringLiteral("ﾍﾙﾌﾟ(&H)"), QDialogButtonBox::HelpRole);
     help->setObjectName(QString::number(kIdHelp));
     help->setAutoDefault(false);
-    connect(help, &QPushButton::clicked, this, [] {
-      if (OpenDialogHelp) OpenDialogHelp(0);
-    });
+    connect(help, &QPushButton::clicked, this, [] { OpenDialogHelp(0); });
   }
 }
 

@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QtGlobal>
+#include <string>
+#include <vector>
 
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/find_dialog.h"
@@ -20,6 +23,7 @@
 #include "frontend/qt/dialogs/vn_list_box.h"
 #include "frontend/qt/dialogs/watch_dialog.h"
 #include "platform/text_encoding.h"
+#include "tests/frontend/qt/recording_dialog_help.h"
 
 namespace {
 
@@ -319,8 +323,7 @@ TEST(ListDialogs, ASymbolListIsShownAsItIsWithTheFirstSelected) {
 }
 
 TEST(DialogHelp, EachHelpButtonOpensItsTopic) {
-  std::vector<int> topics;
-  OpenDialogHelp = [&topics](int topic) { topics.push_back(topic); };
+  qttest::RecordingDialogHelp help;
   uint16_t word = 1;
   std::string text;
   FindDialog find(nullptr, &word, &text);
@@ -329,10 +332,40 @@ TEST(DialogHelp, EachHelpButtonOpensItsTopic) {
   HistSymExtDialog symbols(nullptr, false, {"main"});
   for (QDialog* dialog : std::initializer_list<QDialog*>{&find, &modules, &history, &symbols})
     dialog->findChild<QPushButton*>(QStringLiteral("9"))->click();
-  OpenDialogHelp = nullptr;
-  EXPECT_EQ(topics, (std::vector<int>{kFindHelpTopic, kModuleHelpTopic, kHistoryHelpTopic,
-                                      kSymbolHelpTopic}));
-  EXPECT_EQ(topics, (std::vector<int>{1076, 1073, 1009, 1012}));
+  EXPECT_EQ(help.topics, (std::vector<int>{kFindHelpTopic, kModuleHelpTopic, kHistoryHelpTopic,
+                                           kSymbolHelpTopic}));
+  EXPECT_EQ(help.topics, (std::vector<int>{1076, 1073, 1009, 1012}));
+}
+
+std::vector<std::string> g_logged_errors;
+void KeepLoggedErrors(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtCriticalMsg) g_logged_errors.push_back(text.toStdString());
+}
+
+// A help button pressed before any help is installed is a wiring fault, never a quiet no-op: a
+// debug build stops on it, any other build logs it.
+TEST(DialogHelp, AHelpRequestWithNoHelpInstalledIsAFault) {
+  DialogHelp* before = InstallDialogHelp(nullptr);
+  uint16_t word = 1;
+  std::string text;
+  FindDialog find(nullptr, &word, &text);
+  QPushButton* button = find.findChild<QPushButton*>(QStringLiteral("9"));
+  ASSERT_NE(button, nullptr);
+  g_logged_errors.clear();
+  QtMessageHandler previous = qInstallMessageHandler(KeepLoggedErrors);
+  EXPECT_DEBUG_DEATH(button->click(), "no dialog help installed");
+  qInstallMessageHandler(previous);
+#ifdef NDEBUG
+  EXPECT_EQ(g_logged_errors,
+            std::vector<std::string>{"no dialog help installed: help topic 1076 not opened"});
+#endif
+  {
+    // The same button reaches a help once one is installed, and the one before comes back.
+    qttest::RecordingDialogHelp help;
+    button->click();
+    EXPECT_EQ(help.topics, std::vector<int>{kFindHelpTopic});
+  }
+  EXPECT_EQ(InstallDialogHelp(before), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/frame_dialogs/input_dialogs.h"
 #include "frontend/qt/frame_dialogs/settings_dialogs.h"
+#include "tests/frontend/qt/recording_dialog_help.h"
 #include "tests/support/run_test_support.h"
 
 namespace {
@@ -295,16 +296,14 @@ TEST(OptionModeDialog, OpensOnTheStoredModeAndOkKeepsTheSwitchBitsAndAModeOfThre
 }
 
 TEST(InputDialogHelp, EachHelpButtonOpensItsTopic) {
-  std::vector<int> topics;
-  OpenDialogHelp = [&topics](int topic) { topics.push_back(topic); };
+  qttest::RecordingDialogHelp help;
   uint16_t word = 0;
   BreakPointDialog breakpoint(nullptr);
   HistFadrDialog frame(nullptr, &word);
   TOptDlg options(nullptr);
   for (QDialog* dialog : std::initializer_list<QDialog*>{&breakpoint, &frame, &options})
     dialog->findChild<QPushButton*>(QStringLiteral("9"))->click();
-  OpenDialogHelp = nullptr;
-  EXPECT_EQ(topics, (std::vector<int>{1051, 1070, 74}));
+  EXPECT_EQ(help.topics, (std::vector<int>{1051, 1070, 74}));
 }
 
 }  // namespace

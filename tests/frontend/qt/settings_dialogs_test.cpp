@@ -33,6 +33,7 @@
 #include "frontend/qt/frame_dialogs/dialog_hooks.h"
 #include "frontend/qt/frame_dialogs/input_dialogs.h"
 #include "frontend/qt/windows/history_window.h"
+#include "tests/frontend/qt/recording_dialog_help.h"
 
 namespace {
 
@@ -502,14 +503,12 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
 }
 
 TEST(SettingsDialogHelp, EachHelpButtonOpensItsTopic) {
-  std::vector<int> topics;
-  OpenDialogHelp = [&topics](int topic) { topics.push_back(topic); };
+  qttest::RecordingDialogHelp help;
   SetupColorDialog colours(nullptr);
   TCustomDialog tool_bar(nullptr);
   for (QDialog* dialog : std::initializer_list<QDialog*>{&colours, &tool_bar})
     dialog->findChild<QPushButton*>(QStringLiteral("9"))->click();
-  OpenDialogHelp = nullptr;
-  EXPECT_EQ(topics, (std::vector<int>{1056, 1015}));
+  EXPECT_EQ(help.topics, (std::vector<int>{1056, 1015}));
 }
 
 }  // namespace

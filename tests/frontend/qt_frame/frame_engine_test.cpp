@@ -1016,7 +1016,6 @@ TEST_F(WindowSideTest, TheRequestsItHasWindowsForReachTheFrame) {
   EXPECT_EQ(frame_->status_bar()->message_text().toStdString(), no_help.substr(2));
   EXPECT_EQ(StatusMessageCode, 0);
   // A dialog's help button says it in a box: the status line is not redrawn behind a dialog.
-  ASSERT_TRUE(OpenDialogHelp);
   OpenDialogHelp(7);
   ASSERT_EQ(boxes_.size(), 2u);
   EXPECT_EQ(boxes_[1], "VANTREL ERROR: " + no_help.substr(2));

@@ -8,10 +8,12 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+#include <vector>
 
 #include "frontend/qt/app/tmdi_app.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame_dialogs/settings_dialogs.h"
+#include "tests/frontend/qt/recording_dialog_help.h"
 
 namespace {
 
@@ -50,9 +52,7 @@ TEST(LibraryTextsTest, StandardButtonsAndTheFileDialogSpeakJapanese) {
 // The load dialog has the help button of every dialog; it opens the dialog help, which says that
 // there is no help file.
 TEST(LibraryTextsTest, TheLoadDialogsHelpButtonOpensTheDialogHelp) {
-  int helps = 0;
-  auto saved = OpenDialogHelp;
-  OpenDialogHelp = [&helps](int) { ++helps; };
+  qttest::RecordingDialogHelp help_opened;
   {
     TFileLoadVNDialog dialog(nullptr, QString::fromUtf8("ﾛｰﾄﾞ"), QString());
     auto* help = dialog.findChild<QPushButton*>(QString::number(kIdHelp));
@@ -62,10 +62,9 @@ TEST(LibraryTextsTest, TheLoadDialogsHelpButtonOpensTheDialogHelp) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->buttonRole(help), QDialogButtonBox::HelpRole);
     help->click();
-    EXPECT_EQ(helps, 1);
+    EXPECT_EQ(help_opened.topics, std::vector<int>{0});
     EXPECT_FALSE(dialog.isVisible());
   }
-  OpenDialogHelp = saved;
 }
 
 }  // namespace
