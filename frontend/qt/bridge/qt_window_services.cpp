@@ -2,8 +2,10 @@
 #include "frontend/qt/bridge/qt_window_services.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 
 #include "engine/window_side.h"
+#include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/bridge/dialog_requests.h"
 #include "frontend/qt/cells/selection.h"
@@ -46,6 +48,27 @@ TVNStatusBar* QtHeartbeatServices::StatusBar() { return frame_ ? frame_->status_
 bool QtHeartbeatServices::CtrlAltHeld() {
   Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
   return (held & Qt::ControlModifier) && (held & Qt::AltModifier);
+}
+
+// ---- the window manager's services ----
+
+void QtWindowManagerServices::ProcessKey() { QtWindowSide::Get().ProcessKey(); }
+
+void QtWindowManagerServices::PostTick() {
+  QTimer::singleShot(0, [] { QtWindowSide::Get().Tick(); });
+}
+
+void QtWindowManagerServices::SetSelectionIdle(QMdiSubWindow* window) {
+  if (auto* cell = dynamic_cast<TVNWindow*>(window)) cell->selection_state = kSelectionIdle;
+}
+
+void QtWindowManagerServices::ApplyLayout(int layout) {
+  if (frame_) ReadProjectSection(*frame_, kProjectLayoutRequest + layout);
+}
+
+int QtWindowManagerServices::MinimumClientHeight(const QMdiSubWindow* window) {
+  const auto* cell = dynamic_cast<const TVNWindow*>(window);
+  return cell ? cell->MinimumHeight() : 0;
 }
 
 // ---- the windows' services ----

@@ -6,6 +6,7 @@
 // its heartbeat and to every window it creates.
 #pragma once
 #include "frontend/qt/bridge/heartbeat.h"
+#include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/window_services.h"
 
 class VN_Frame;
@@ -23,6 +24,24 @@ class QtHeartbeatServices final : public HeartbeatServices {
   void Reinitialize() override;
   TVNStatusBar* StatusBar() override;
   bool CtrlAltHeld() override;
+
+ private:
+  VN_Frame* frame_ = nullptr;
+};
+
+// The window manager's: the code window's key loop and tick, the cell windows' selection state
+// and rows, the project's layouts over the frame.
+class QtWindowManagerServices final : public WindowManagerServices {
+ public:
+  // The frame whose project holds the layouts; null: there is none yet (or no longer), and no
+  // layout is applied.
+  void set_frame(VN_Frame* frame) { frame_ = frame; }
+
+  void ProcessKey() override;
+  void PostTick() override;
+  void SetSelectionIdle(QMdiSubWindow* window) override;
+  void ApplyLayout(int layout) override;
+  int MinimumClientHeight(const QMdiSubWindow* window) override;
 
  private:
   VN_Frame* frame_ = nullptr;

@@ -138,20 +138,8 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   };
   OptionDialogParent = frame;
 
-  WindowManager.process_key = [] { QtWindowSide::Get().ProcessKey(); };
-  WindowManager.post_tick = [] {
-    QTimer::singleShot(0, [] { QtWindowSide::Get().Tick(); });
-  };
-  WindowManager.set_selection_idle = [](QMdiSubWindow* window) {
-    if (TVNWindow* cell = CellWindowOf(window)) cell->selection_state = kSelectionIdle;
-  };
-  WindowManager.minimum_client_height = [](const QMdiSubWindow* window) {
-    const auto* cell = dynamic_cast<const TVNWindow*>(window);
-    return cell ? cell->MinimumHeight() : 0;
-  };
-  WindowManager.apply_layout = [frame](int layout) {
-    ReadProjectSection(*frame, kProjectLayoutRequest + layout);
-  };
+  window_manager_services_.set_frame(frame);
+  InstallWindowManager(window_manager_services_);
 
   // A dialog's help button: there is no help file. The status line is not redrawn while a modal
   // dialog is up, so the dialog's help says so in a box over it.
@@ -184,7 +172,7 @@ void QtWindowSide::Uninstall() {
   WindowSide.Beep = kNoWindowSide.Beep;
   WindowSide.ChildWindowsCreated = kNoWindowSide.ChildWindowsCreated;
   WindowSide.OpensInspectors = kNoWindowSide.OpensInspectors;
-  WindowManager = {};
+  window_manager_services_.set_frame(nullptr);
   OptionDialogParent = nullptr;
   heartbeat_services_.set_frame(nullptr);
   window_services_.set_frame(nullptr);
@@ -375,7 +363,7 @@ void QtWindowSide::GoToLineDialog() {
 }
 
 void QtWindowSide::ProjectAction() {
-  if (WindowManager.apply_layout) WindowManager.apply_layout(0);
+  window_manager_services_.ApplyLayout(0);
 }
 
 void QtWindowSide::Tick() {

@@ -138,6 +138,7 @@ class QtWindowSide : public WindowSideHost {
   QtHeartbeatServices heartbeat_services_;
   THeartbeat heartbeat_{heartbeat_services_};
   QtWindowServices window_services_;
+  QtWindowManagerServices window_manager_services_;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<QTimer> box_dump_timer_;
   std::unique_ptr<WindowDumpWriter> dump_;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/window_side/engine_session.h"
@@ -17,12 +19,13 @@ uint16_t ActiveWindowIndex = 0;
 uint16_t ReturnWindowIndex = 0;
 uint16_t InspectorBusy = 0;
 uint16_t HintCode = 0;
-WindowManagerHooks WindowManager;
 
 namespace {
 
+WindowManagerServices* g_window_manager = nullptr;
+
 void SetIdle(QMdiSubWindow* window) {
-  if (window && WindowManager.set_selection_idle) WindowManager.set_selection_idle(window);
+  if (window) InstalledWindowManager().SetSelectionIdle(window);
 }
 
 void BringToTop(QMdiSubWindow* window) {
@@ -144,23 +147,31 @@ void InjectCommandKey(uint16_t code) {
       default: break;
     }
   }
-  if (CurrentCodeWindowKind >= 0 && ChildWindowTable[CurrentCodeWindowKind] &&
-      WindowManager.post_tick)
-    WindowManager.post_tick();
+  if (CurrentCodeWindowKind >= 0 && ChildWindowTable[CurrentCodeWindowKind])
+    InstalledWindowManager().PostTick();
 }
 
 void BreakWait() {
   vplatform::Clock& clock = vplatform::CurrentClock();
   uint32_t start = clock.NowMs();
   while (EngineSession::Busy() && CurrentCodeWindowKind >= 0 &&
-         ChildWindowTable[CurrentCodeWindowKind] && EngineSession::PendingErrorId() == 0 &&
-         WindowManager.process_key) {
+         ChildWindowTable[CurrentCodeWindowKind] && EngineSession::PendingErrorId() == 0) {
     EngineSession::GiveBreakKey();
-    WindowManager.process_key();
+    InstalledWindowManager().ProcessKey();
     EngineSession::RequestBreakOfBackgroundRun();
     if (static_cast<uint32_t>(clock.NowMs() - start) > kBreakWaitLimitMs) break;
   }
   EngineSession::ClearLinkCheckState();
+}
+
+void InstallWindowManager(WindowManagerServices& services) { g_window_manager = &services; }
+
+WindowManagerServices& InstalledWindowManager() {
+  if (!g_window_manager) {
+    std::fputs("window manager: asked before its services were installed\n", stderr);
+    std::abort();
+  }
+  return *g_window_manager;
 }
 
 HotKey ClassifyHotKey(int key, bool shift, bool ctrl, bool alt) {
@@ -212,7 +223,7 @@ bool RunHotKey(const HotKey& hot) {
     case HotKey::kActivate: ActivateChildWindow(hot.argument); break;
     case HotKey::kCycle: CycleChildWindow(0); break;
     case HotKey::kLayout:
-      if (WindowManager.apply_layout) WindowManager.apply_layout(hot.argument);
+      InstalledWindowManager().ApplyLayout(hot.argument);
       break;
     case HotKey::kNone: break;
   }
@@ -225,5 +236,5 @@ void ResetWindowManager() {
   InspectorList.clear();
   CurrentCodeWindowKind = -1;
   ActiveWindowIndex = ReturnWindowIndex = InspectorBusy = HintCode = 0;
-  WindowManager = {};
+  g_window_manager = nullptr;
 }

@@ -6,7 +6,6 @@
 #include <QMdiSubWindow>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 class QMdiArea;
@@ -45,21 +44,31 @@ extern uint16_t HintCode;           // 0x4000 | hint index
 inline constexpr uint16_t kHintCodeBit = 0x4000;
 inline constexpr uint16_t kWindowKeyHint = 14;
 
-// What the window manager needs of the rest of the window side.
-struct WindowManagerHooks {
+// What the window manager needs of the rest of the window side; the Qt window side implements
+// it and installs it once with InstallWindowManager.
+class WindowManagerServices {
+ public:
   // ProcessKey of the current code window: resumes the engine with KeyEventRecord until it
   // waits again, serving its requests.
-  std::function<void()> process_key;
+  virtual void ProcessKey() = 0;
   // The timer message to the current code window: the next heartbeat tick comes at once.
-  std::function<void()> post_tick;
+  virtual void PostTick() = 0;
   // Sets a window's selection state to idle (its just-activated mark goes).
-  std::function<void(QMdiSubWindow*)> set_selection_idle;
+  virtual void SetSelectionIdle(QMdiSubWindow* window) = 0;
   // Re-applies a saved layout: 0 the running one, 1 to 3 the user layouts.
-  std::function<void(int)> apply_layout;
+  virtual void ApplyLayout(int layout) = 0;
   // The smallest client height a child window may be given (its rows' minimum); none: 0.
-  std::function<int(const QMdiSubWindow*)> minimum_client_height;
+  virtual int MinimumClientHeight(const QMdiSubWindow* window) = 0;
+
+ protected:
+  ~WindowManagerServices() = default;
 };
-extern WindowManagerHooks WindowManager;
+// The services the window manager asks from now on; they must outlive the installation (until
+// ResetWindowManager).
+void InstallWindowManager(WindowManagerServices& services);
+// The installed services. Asking before any were installed is a wiring fault: it says so on
+// stderr and aborts rather than letting the key, the tick or the layout go nowhere.
+WindowManagerServices& InstalledWindowManager();
 
 // The kind of a window in the table, -1 when it is none of them.
 int KindOfWindow(const QMdiSubWindow* window);
@@ -111,5 +120,5 @@ HotKey ClassifyHotKey(int key, bool shift, bool ctrl, bool alt);
 // Carries the hot key out; returns its consumed flag.
 bool RunHotKey(const HotKey& hot_key);
 
-// Back to the first state (tests): no windows, no hooks.
+// Back to the first state (tests): no windows, no services installed.
 void ResetWindowManager();

@@ -364,12 +364,12 @@ void RunApplicationCommand(int id) {
   }
   if (int kind = WindowOfCommand(id); kind >= 0) {
     ActivateChildWindow(kind);
-    if (id == kCodeWindow && WindowManager.set_selection_idle && ChildWindowClient)
-      WindowManager.set_selection_idle(ChildWindowClient->activeSubWindow());
+    if (id == kCodeWindow && ChildWindowClient)
+      InstalledWindowManager().SetSelectionIdle(ChildWindowClient->activeSubWindow());
     return;
   }
   if (id >= kUserLayout1 && id < kUserLayout1 + 3) {
-    if (WindowManager.apply_layout) WindowManager.apply_layout(id - kUserLayout1 + 1);
+    InstalledWindowManager().ApplyLayout(id - kUserLayout1 + 1);
     return;
   }
   if (id >= kSaveLayout1 && id < kSaveLayout1 + 3) {

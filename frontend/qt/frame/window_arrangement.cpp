@@ -199,8 +199,7 @@ void CascadeChildWindows(int client_width, int client_height) {
       // The title bar and the frame around the window's contents.
       const QRect contents = window->contentsRect();
       const int frame_height = window->height() - contents.height();
-      const int rows =
-          WindowManager.minimum_client_height ? WindowManager.minimum_client_height(window) : 0;
+      const int rows = InstalledWindowManager().MinimumClientHeight(window);
       const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
       windows.push_back({kind, window->width(), window->height(), least.width(),
                          std::max(least.height(), rows + frame_height)});

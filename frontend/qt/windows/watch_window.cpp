@@ -216,7 +216,7 @@ void TWatchWindow::AddWatch() {
     CopyText(TextExchangeBuffer, sizeof TextExchangeBuffer, text.c_str());
     InjectCommandKey(kWindowAddWatch);
     KeyEventRecord.SenderKind = static_cast<uint16_t>(kind);
-    if (WindowManager.process_key) WindowManager.process_key();
+    services().ResumeUntilWait();
     // The engine refused the watch (its status message says so): the dialog asks again.
     if (watches() > before) return;
     if (watches() >= kMaxWatches) return;

@@ -18,11 +18,13 @@
 #include "platform/text_encoding.h"
 #include "tests/frontend/qt/window_records.h"
 #include "tests/frontend/qt/fake_window_services.h"
+#include "tests/frontend/qt/fake_window_manager.h"
 
 namespace {
 
 class CodeWindowTest : public ::testing::Test {
  protected:
+  qttest::FakeWindowManager window_manager_;
   qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     InitScreen();
@@ -44,7 +46,8 @@ class CodeWindowTest : public ::testing::Test {
       KeyEventRecord.KeyCode = 0;
     };
     services_.pane_resized = [this](int kind, int, int) { panes_.push_back(kind); };
-    WindowManager.post_tick = [this] { ++posted_ticks_; };
+    InstallWindowManager(window_manager_);
+    window_manager_.post_tick = [this] { ++posted_ticks_; };
     area_.resize(900, 600);
     area_.show();
     ChildWindowClient = &area_;

@@ -22,6 +22,7 @@
 #include "platform/text_encoding.h"
 #include "tests/frontend/qt/fake_window_services.h"
 #include "tests/frontend/qt/window_records.h"
+#include "tests/frontend/qt/fake_window_manager.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ class HeartbeatTest : public ::testing::Test {
       qttest::SetWindowRecord(kind, left, 0, left + 380, 300);
     }
     ResetWindowManager();
+    InstallWindowManager(window_manager_);
     KeyEventRecord = {};
     KeyEventRecord.EngineWaitState = kEngineWaitKey;
     StatusMessageCode = 0;
@@ -117,6 +119,7 @@ class HeartbeatTest : public ::testing::Test {
    private:
     HeartbeatTest& test_;
   };
+  qttest::FakeWindowManager window_manager_;
   qttest::FakeWindowServices window_services_;  // before the windows, which ask it until they go
   QMdiArea area_;
   TVNStatusBar bar_;

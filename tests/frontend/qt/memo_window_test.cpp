@@ -37,6 +37,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/small_file_system.h"
 #include "tests/frontend/qt/fake_window_services.h"
+#include "tests/frontend/qt/fake_window_manager.h"
 
 namespace {
 
@@ -122,8 +123,10 @@ constexpr int32_t kText = 0x00E0D0C0;
 class MemoWindowTest : public ::testing::Test {
  protected:
   qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
+  qttest::FakeWindowManager window_manager_;
   void SetUp() override {
     ResetWindowSettings();
+    InstallWindowManager(window_manager_);
     WindowSettingsRecord& record = qttest::SetWindowRecord(window_kind::kMemo, 10, 10, 410, 310);
     record.colour_a = kBackground;
     record.colour_b = kText;
@@ -141,7 +144,7 @@ class MemoWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
-    ChildWindowTable.fill(nullptr);
+    ResetWindowManager();
     services_ = qttest::FakeWindowServices{};
     MemoUnavailable = 0;
   }
@@ -327,10 +330,12 @@ TEST_F(MemoWindowTest, RunAndWindowKeysGoToTheEngineAndTheWindowManager) {
   Key(window, Qt::Key_Escape);
   EXPECT_EQ(KeyEventRecord.Character, 27) << "the break went to the engine";
   EXPECT_EQ(editor->toPlainText(), QStringLiteral("abc\ndef"));
-  // F5 is Go.
+  // F5 is Go, and the next heartbeat tick is asked for at once.
   KeyEventRecord.KeyCode = 0;
+  const int ticks = window_manager_.post_ticks;
   Key(window, Qt::Key_F5);
   EXPECT_EQ(KeyEventRecord.KeyCode, 0x66);
+  EXPECT_EQ(window_manager_.post_ticks, ticks + 1);
   // Home turns to the code window and leaves the caret where it was.
   Key(window, Qt::Key_Home);
   EXPECT_EQ(area_.activeSubWindow(), code);

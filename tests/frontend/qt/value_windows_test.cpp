@@ -32,11 +32,13 @@
 #include "tests/frontend/qt/window_records.h"
 #include "tests/support/run_test_support.h"
 #include "tests/frontend/qt/fake_window_services.h"
+#include "tests/frontend/qt/fake_window_manager.h"
 
 namespace {
 
 class ValueWindowsTest : public runtest::EngineTest {
  protected:
+  qttest::FakeWindowManager window_manager_;
   qttest::FakeWindowServices services_;  // before the windows, which ask it until they go
   void SetUp() override {
     EngineTest::SetUp();
@@ -44,7 +46,9 @@ class ValueWindowsTest : public runtest::EngineTest {
     for (int kind : {window_kind::kWatch, window_kind::kLocal})
       qttest::SetWindowRecord(kind, 10, 10, 10 + 720, 10 + 500, qttest::kBlackOnWhite);
     services_ = qttest::FakeWindowServices{};
-    WindowManager.process_key = [this] { host().Tick(); };
+    services_.resume_until_wait = [this] { host().Tick(); };
+    InstallWindowManager(window_manager_);
+    window_manager_.process_key = [this] { host().Tick(); };
     LocalWindowOptions = 0;
     ResetBeepCount();
     area_.resize(1200, 900);
@@ -64,7 +68,7 @@ class ValueWindowsTest : public runtest::EngineTest {
   }
   void TearDown() override {
     services_ = qttest::FakeWindowServices{};
-    WindowManager = WindowManagerHooks{};
+    ResetWindowManager();
     ChildWindowTable.fill(nullptr);
     for (QMdiSubWindow* window : area_.subWindowList()) delete window;
     TargetRunState = 0;

@@ -22,6 +22,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "tests/frontend/qt/fake_window_manager.h"
 
 namespace {
 
@@ -127,7 +128,8 @@ class CommandTest : public ::testing::Test {
     }
     CurrentCodeWindowKind = window_kind::kCode;
     ActiveWindowIndex = window_kind::kCode;
-    WindowManager.post_tick = [this] { ++ticks_; };
+    InstallWindowManager(window_manager_);
+    window_manager_.post_tick = [this] { ++ticks_; };
     KeyEventRecord.KeyCode = 0;
     KeyEventRecord.ShiftBits = 0x55;
   }
@@ -142,6 +144,7 @@ class CommandTest : public ::testing::Test {
 
   static inline int16_t g_mode = 0;
   std::unique_ptr<QMdiArea> client_;
+  qttest::FakeWindowManager window_manager_;
   int ticks_ = 0;
 };
 

@@ -12,6 +12,7 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/window_arrangement.h"
+#include "tests/frontend/qt/fake_window_manager.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ class ArrangementTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowManager();
+    InstallWindowManager(window_manager_);
     ResetWindowSettings();
     client_ = std::make_unique<QMdiArea>();
     client_->resize(1002, 602);
@@ -156,6 +158,7 @@ class ArrangementTest : public ::testing::Test {
     client_.reset();
   }
   QRect Geometry(int kind) const { return ChildWindowTable[kind]->geometry(); }
+  qttest::FakeWindowManager window_manager_;
   std::unique_ptr<QMdiArea> client_;
 };
 
@@ -205,7 +208,7 @@ TEST_F(ArrangementTest, CascadeKeepsTheSizesInStackingOrderAndHoldsTheMinimumHei
   ChildWindowTable[window_kind::kStack]->resize(350, 220);
   ChildWindowTable[window_kind::kCode]->raise();
   const QMdiSubWindow* register_window = ChildWindowTable[window_kind::kRegister];
-  WindowManager.minimum_client_height = [&](const QMdiSubWindow* window) {
+  window_manager_.minimum_client_height = [&](const QMdiSubWindow* window) {
     return window == register_window ? 120 : 0;
   };
   QApplication::processEvents();

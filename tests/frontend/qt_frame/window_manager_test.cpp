@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <vector>
 
 #include "engine/command_phase.h"
@@ -18,6 +19,7 @@
 #include "frontend/qt/frame/status_bar.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "platform/clock.h"
+#include "tests/frontend/qt/fake_window_manager.h"
 
 namespace {
 
@@ -166,7 +168,8 @@ class WindowManagerTest : public ::testing::Test {
       window->show();
       ChildWindowTable[kind] = window;
     }
-    WindowManager.set_selection_idle = [this](QMdiSubWindow* w) { idled_.push_back(w); };
+    InstallWindowManager(window_manager_);
+    window_manager_.set_selection_idle = [this](QMdiSubWindow* w) { idled_.push_back(w); };
     QApplication::processEvents();
   }
   void TearDown() override {
@@ -180,6 +183,7 @@ class WindowManagerTest : public ::testing::Test {
   }
 
   std::unique_ptr<TMDICltNEW> client_;
+  qttest::FakeWindowManager window_manager_;
   std::vector<QMdiSubWindow*> idled_;
 };
 
@@ -328,7 +332,7 @@ class BreakWaitTest : public WindowManagerTest {
 
 TEST_F(BreakWaitTest, GivesUpAfterTenSecondsOfAnEngineThatStaysBusy) {
   int passes = 0;
-  WindowManager.process_key = [&] {
+  window_manager_.process_key = [&] {
     ++passes;
     EXPECT_EQ(KeyEventRecord.Character, kEsc);
     EXPECT_EQ(KeyEventRecord.KeyCode, 0);
@@ -346,7 +350,7 @@ TEST_F(BreakWaitTest, GivesUpAfterTenSecondsOfAnEngineThatStaysBusy) {
 
 TEST_F(BreakWaitTest, StopsAsSoonAsTheEngineLeavesItsBusyState) {
   int passes = 0;
-  WindowManager.process_key = [&] {
+  window_manager_.process_key = [&] {
     if (++passes == 3) EngineWaitState = kEngineWaitKey;
   };
   EngineWaitState = kEngineWaitBusy;
@@ -356,7 +360,7 @@ TEST_F(BreakWaitTest, StopsAsSoonAsTheEngineLeavesItsBusyState) {
 
 TEST_F(BreakWaitTest, AnIdleEngineOrAPendingErrorOnlyClearsTheLinkCheck) {
   int passes = 0;
-  WindowManager.process_key = [&] { ++passes; };
+  window_manager_.process_key = [&] { ++passes; };
   EngineWaitState = kEngineWaitKey;
   KeyEventRecord.LinkCheckState = 1;
   BreakWait();
@@ -369,7 +373,7 @@ TEST_F(BreakWaitTest, AnIdleEngineOrAPendingErrorOnlyClearsTheLinkCheck) {
 
 TEST_F(BreakWaitTest, InjectedRunCommandsBecomeTheirKeys) {
   int ticks = 0;
-  WindowManager.post_tick = [&] { ++ticks; };
+  window_manager_.post_tick = [&] { ++ticks; };
   InjectCommandKey(6);  // Return: Ctrl+F5
   EXPECT_EQ(KeyEventRecord.KeyCode, 0x66);
   EXPECT_EQ(KeyEventRecord.ShiftBits, kCtrlBit);
@@ -388,6 +392,60 @@ TEST_F(BreakWaitTest, InjectedRunCommandsBecomeTheirKeys) {
   EXPECT_EQ(KeyEventRecord.KeyCode, 0x6B);
   EXPECT_EQ(ticks, 3);
 }
+
+// --- The window manager's services ---
+
+// Each way in to the window manager's services: installed, it reaches them; with none installed
+// the program stops with a message instead of losing the key, the tick or the layout.
+struct ServicesCase {
+  const char* name;
+  std::function<void()> act;
+  std::function<bool(const qttest::FakeWindowManager&)> reached;
+};
+
+class WindowManagerServicesTest : public BreakWaitTest,
+                                  public ::testing::WithParamInterface<ServicesCase> {};
+
+TEST_P(WindowManagerServicesTest, ReachesTheInstalledServicesAndAbortsWithoutThem) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  window_manager_.process_key = [] { EngineWaitState = kEngineWaitKey; };
+  GetParam().act();
+  EXPECT_TRUE(GetParam().reached(window_manager_)) << "the installed services were not asked";
+  QMdiSubWindow* const code = ChildWindowTable[kCode];
+  QMdiSubWindow* const watch = ChildWindowTable[kWatch];
+  EXPECT_DEATH(
+      {
+        ResetWindowManager();
+        ChildWindowClient = client_.get();
+        ChildWindowTable[kCode] = code;
+        ChildWindowTable[kWatch] = watch;
+        CurrentCodeWindowKind = kCode;
+        GetParam().act();
+      },
+      "window manager: asked before its services were installed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, WindowManagerServicesTest,
+    ::testing::Values(
+        ServicesCase{"LayoutHotKey",
+                     [] { RunHotKey(HotKey{HotKey::kLayout, 2, true, false}); },
+                     [](const qttest::FakeWindowManager& f) {
+                       return f.layouts == std::vector<int>{2};
+                     }},
+        ServicesCase{"InjectedRunCommand", [] { InjectCommandKey(3); },
+                     [](const qttest::FakeWindowManager& f) { return f.post_ticks == 1; }},
+        ServicesCase{"BreakWaitOfABusyEngine",
+                     [] {
+                       EngineWaitState = kEngineWaitBusy;
+                       BreakWait();
+                     },
+                     [](const qttest::FakeWindowManager& f) { return f.process_keys == 1; }},
+        ServicesCase{"Activation", [] { ActivateChildWindow(kWatch); },
+                     [](const qttest::FakeWindowManager& f) {
+                       return !f.idled.empty() && f.idled.back() == ChildWindowTable[kWatch];
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- The status bar ---
 
