@@ -55,7 +55,6 @@ PluginCallScope::PluginCallScope() { ++g_open_calls; }
 PluginCallScope::~PluginCallScope() { --g_open_calls; }
 bool PluginCallScope::Active() { return g_open_calls > 0; }
 
-PluginHostHooks PluginHost;
 
 int32_t PluginEntryStub() { return -1; }
 

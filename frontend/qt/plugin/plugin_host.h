@@ -9,7 +9,6 @@
 // another service, is refused (VANTREL_TIP_RESULT_REENTERED).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "frontend/qt/plugin/vantrel_plugin.h"
@@ -41,12 +40,19 @@ void CallTipNtcStsChg(int status);
 inline constexpr int32_t kNoPluginLevel = 256;
 int32_t CallTipGetImpLvl(int32_t argument0, int32_t argument1, int32_t argument2);
 
-// What posting a request needs of the window side: one heartbeat tick of the Code window, sent
-// synchronously (unset: the Code window's own timer handler).
-struct PluginHostHooks {
-  std::function<void()> send_timer;
+// What posting a request needs of the window side: one heartbeat tick, sent synchronously.
+class PluginTimer {
+ public:
+  virtual void SendTimer() = 0;
+
+ protected:
+  ~PluginTimer() = default;
 };
-extern PluginHostHooks PluginHost;
+// The Code window's own timer handler (nothing while there is no Code window): the host's timer
+// until it is given another.
+PluginTimer& CodeWindowTimer();
+// Gives the host `timer`, or CodeWindowTimer() for nullptr; gives the one it had before.
+PluginTimer* UsePluginTimer(PluginTimer* timer);
 
 // The attempts PostPluginRequest makes before it leaves a request posted.
 inline constexpr int kPluginRequestTries = 1000;

@@ -1,6 +1,7 @@
 // The plug-in's service table: target memory and registers, the symbol and source-line
 // look-ups, and the requests it leaves for the engine.
 #include <cstring>
+#include <utility>
 
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
@@ -197,17 +198,36 @@ TipServiceEntry Entry() {
 
 }  // namespace
 
+namespace {
+
+class CodeWindowHeartbeat final : public PluginTimer {
+ public:
+  void SendTimer() override {
+    if (auto* code_window = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode]))
+      code_window->HandleTimer();
+  }
+};
+
+PluginTimer* g_plugin_timer = &CodeWindowTimer();
+
+}  // namespace
+
+PluginTimer& CodeWindowTimer() {
+  static CodeWindowHeartbeat timer;
+  return timer;
+}
+
+PluginTimer* UsePluginTimer(PluginTimer* timer) {
+  return std::exchange(g_plugin_timer, timer ? timer : &CodeWindowTimer());
+}
+
 int PostPluginRequest(uint32_t code, uint32_t argument) {
   DeferredRequestArgument = argument;
   DeferredRequest = code;
   int sent = 0;
   while (sent < kPluginRequestTries) {
     ++sent;
-    if (PluginHost.send_timer) {
-      PluginHost.send_timer();
-    } else if (auto* code_window = dynamic_cast<TCODEWindow*>(ChildWindowTable[window_kind::kCode])) {
-      code_window->HandleTimer();
-    }
+    g_plugin_timer->SendTimer();
     if (DeferredRequest == static_cast<uint32_t>(DeferredRequestCode::kNone)) break;
   }
   return sent;

@@ -266,6 +266,13 @@ Function Service(int index) {
   return reinterpret_cast<Function>(TipServiceTable[index]);
 }
 
+// The host's timer in a test: each tick does what the test arranged.
+class ArrangedTimer final : public PluginTimer {
+ public:
+  void SendTimer() override { tick(); }
+  std::function<void()> tick;
+};
+
 class PluginServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -287,17 +294,18 @@ class PluginServiceTest : public ::testing::Test {
     ASSERT_NE(loaded.find("Complete"), std::string::npos) << loaded;
     ASSERT_TRUE(host_.AtCommandLine());
     // The heartbeat tick of the Code window: the engine's resume, recording what it is given.
-    PluginHost.send_timer = [this] {
+    timer_.tick = [this] {
       if (ticks_++ == 0) posted_.push_back(DeferredRequest);
       host_.Tick();
     };
+    ASSERT_EQ(UsePluginTimer(&timer_), &CodeWindowTimer());
     uint32_t address = 0;
     ASSERT_EQ(Service<TipSymbolAddressFn>(VANTREL_TIP_SYMBOL_ADDRESS)("_hanoi", &address), 0);
     hanoi_ = address;
     ASSERT_EQ(hanoi_, 0x1006B4u);
   }
   void TearDown() override {
-    PluginHost = {};
+    UsePluginTimer(nullptr);
     PluginTargetBusy = 0;
     PendingErrorId = 0;
     StopRequest = 0;
@@ -320,6 +328,7 @@ class PluginServiceTest : public ::testing::Test {
   vplatform::ScopedClock scoped_{&clock_};
   vtest::ScratchDirectory dir_{vtest::ScratchDirectory::kEnter, "vantrel_plugin_services"};
   RecordingHost host_;
+  ArrangedTimer timer_;
   int ticks_ = 0;
   std::vector<uint32_t> posted_;
   uint32_t hanoi_ = 0;
@@ -666,7 +675,7 @@ TEST_F(PluginServiceTest, RequestsReachTheEngineAndOneItDoesNotTakeStaysPosted) 
 
   // An engine that never reaches its key wait: 1000 ticks, then the request stays posted and
   // the service still answers 0.
-  PluginHost.send_timer = [this] { ++ticks_; };
+  timer_.tick = [this] { ++ticks_; };
   NewCall();
   EXPECT_EQ(Service<TipNoArguments>(VANTREL_TIP_GO)(), 0);
   EXPECT_EQ(ticks_, kPluginRequestTries);
@@ -708,7 +717,7 @@ TEST_F(PluginServiceTest, ConstantServicesAndServicesCalledInsideAServiceAreRefu
 
   // A service called while a request's heartbeat runs (from a notice or a timer inside it).
   std::vector<int32_t> nested;
-  PluginHost.send_timer = [&] {
+  timer_.tick = [&] {
     uint32_t value = 0;
     nested.push_back(Service<TipReadRegisterFn>(VANTREL_TIP_READ_REGISTER)(10, &value));
     nested.push_back(Service<TipNoArguments>(VANTREL_TIP_GO)());
