@@ -12,15 +12,10 @@ extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\nleak:libfontconfig.so\n";
 }
 
-// The program's composition, through the window side's surface: the menu commands read
-// whether the target runs, the download's progress mode and the project directory; a load's
-// progress shows in the frame's dialog. (The frame connects to the board through the Qt window
-// side's frame services.)
+// The program's composition, through the window side's surface: a load's progress shows in the
+// frame's dialog. (The frame connects to the board and the menu commands read the engine's
+// words through the Qt window side's services.)
 int main(int argc, char** argv) {
-  CommandWords.target_running = [] { return (TargetRunState & kRunStateRunning) != 0; };
-  CommandWords.progress_mode = [] { return Progress.mode; };
-  CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };
-  CommandWords.project_directory = [] { return static_cast<const char*>(ProjectDirectory); };
   ProgressDialog = {OpenProgressDialog, ShowProgressPercent, CloseProgressDialog};
   return ProgramMain(argc, argv);
 }

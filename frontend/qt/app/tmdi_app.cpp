@@ -43,7 +43,6 @@ TMDIApp::TMDIApp(int& argc, char** argv) : JWinApp(argc, argv) {
 }
 
 TMDIApp::~TMDIApp() {
-  UninstallDialogHooks();
   QtWindowSide::Get().Uninstall();
   delete frame_;
 }
@@ -89,24 +88,35 @@ bool ChangeActiveWindowFont(int kind) {
   return true;
 }
 
+namespace {
+
+// The commands' services of the program: the Qt window side's, and the load and font choosers,
+// the frame's dialogs and the frame's own commands over `frame`.
+class ProgramCommandServices final : public QtCommandServices {
+ public:
+  explicit ProgramCommandServices(VN_Frame* frame) : frame_(frame) {}
+  std::string ChooseLoadFile(const std::string& directory) override {
+    return ChooseProgramToLoad(directory);
+  }
+  bool ChooseFont(int kind) override { return ChangeActiveWindowFont(kind); }
+  void RunDialog(int id) override { RunFrameDialog(frame_, id); }
+  void FrameCommand(int id) override { frame_->HandleCommand(id); }
+
+ private:
+  VN_Frame* frame_;
+};
+
+}  // namespace
+
 void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
-  new FrameCommands(frame);
+  // The services live as long as the frame's commands (the frame owns both).
+  auto* services = new ProgramCommandServices(frame);
+  auto* commands = new FrameCommands(frame, *services);
+  QObject::connect(commands, &QObject::destroyed, [services] { delete services; });
   CreateFrameBars(frame);
   QObject::connect(client, &QMdiArea::subWindowActivated, frame, [](QMdiSubWindow* window) {
     if (FrameCommands* commands = FrameCommands::Get()) commands->ChildActivated(window);
   });
-  FrameCommandHooks.frame_command = [frame](int id) { frame->HandleCommand(id); };
-  InstallChildWindowCommands();
-  FrameCommandHooks.refresh_after_load = RefreshWindowsAfterLoad;
-  FrameCommandHooks.choose_load_file = ChooseProgramToLoad;
-  FrameCommandHooks.choose_font = ChangeActiveWindowFont;
-  FrameCommandHooks.wait_cursor = [](bool on) {
-    if (on) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-      QGuiApplication::restoreOverrideCursor();
-    }
-  };
   // The heartbeat pauses while a load shows its progress: the engine is busy with it here. It
   // runs again afterwards only when it ran before: the Timer command may have stopped it.
   ProgressFrame.pause_heartbeat = [frame] { frame->services().StopHeartbeat(); };
@@ -136,7 +146,6 @@ void TMDIApp::InitMainWindow() {
   if (FrameCommands* commands = FrameCommands::Get())
     commands->SetViewChecked(command_id::kStatusBarView, StatusBarVisible != 0);
   QtWindowSide::Get().Install(frame_, WindowDumpWriter::PathFromEnvironment());
-  InstallDialogHooks(frame_);
   frame_->SetupWindow();
   frame_->show();
   // The optional plug-in, given the program's own handle; it ends with the frame.

@@ -172,15 +172,19 @@ void RunChildWindowCommand(QWidget* window, int id) {
   }
 }
 
-void InstallChildWindowCommands() {
-  auto active = []() -> QWidget* {
-    return ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
-  };
-  ActiveChildCommands.has = [active](int id, bool* enabled) {
-    QWidget* window = active();
-    return window && ChildWindowHasCommand(window, id, enabled);
-  };
-  ActiveChildCommands.run = [active](int id) {
-    if (QWidget* window = active()) RunChildWindowCommand(window, id);
-  };
+namespace {
+
+QWidget* ActiveChildWindow() {
+  return ChildWindowClient ? ChildWindowClient->activeSubWindow() : nullptr;
+}
+
+}  // namespace
+
+bool ActiveChildHasCommand(int id, bool* enabled) {
+  QWidget* window = ActiveChildWindow();
+  return window && ChildWindowHasCommand(window, id, enabled);
+}
+
+void RunActiveChildCommand(int id) {
+  if (QWidget* window = ActiveChildWindow()) RunChildWindowCommand(window, id);
 }

@@ -19,15 +19,16 @@ class TPlainCellWindow : public TVNWindow {
 TVNWindow* CreateChildWindow(QWidget* client, WindowServices& services, int kind,
                              const QString& title);
 // The commands the frame leaves to the active child window (frame/menu_commands.h,
-// ChildCommandHooks): whether `window` has command `id`, with its enabler's verdict in
+// CommandServices): whether `window` has command `id`, with its enabler's verdict in
 // `enabled`, and running it (after its enabler). Every cell window but the memo copies its page
 // (410); the Command window pastes (409); the engine windows find (482) and find next (483) by
 // the engine's own keys; the code windows have their popup's commands; the list windows and the
 // memo theirs.
 bool ChildWindowHasCommand(QWidget* window, int id, bool* enabled);
 void RunChildWindowCommand(QWidget* window, int id);
-// Installs them for the active child window of the child-window table.
-void InstallChildWindowCommands();
+// The same for the active child window of the child-window table (none: no command).
+bool ActiveChildHasCommand(int id, bool* enabled);
+void RunActiveChildCommand(int id);
 
 // The frame's refresh after a load, failed or not: the code windows' locks reset, the data
 // windows and the Break window refreshed, the code pane shown again at the new PC by the

@@ -1,7 +1,11 @@
 // The frame's services of the Qt window side.
 #include "frontend/qt/bridge/qt_frame_services.h"
 
+#include <QGuiApplication>
+
+#include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/qt/bridge/heartbeat.h"
 #include "frontend/qt/bridge/engine_windows.h"
 #include "frontend/qt/bridge/qt_window_side.h"
 #include "frontend/qt/cells/tvn_window.h"
@@ -42,3 +46,29 @@ void QtFrameServices::ApplyWindowSettings(int kind, int mode) {
 }
 
 bool QtFrameServices::ChildWindowsCanClose() { return ::ChildWindowsCanClose(); }
+
+bool QtCommandServices::TargetRunning() { return (TargetRunState & kRunStateRunning) != 0; }
+
+int16_t QtCommandServices::ProgressMode() { return Progress.mode; }
+
+void QtCommandServices::SetProgressMode(int16_t mode) { Progress.mode = mode; }
+
+std::string QtCommandServices::ProjectDirectory() { return ::ProjectDirectory; }
+
+void QtCommandServices::ArmHeartbeatGate() { HeartbeatGate = 1; }
+
+void QtCommandServices::RefreshAfterLoad() { RefreshWindowsAfterLoad(); }
+
+void QtCommandServices::WaitCursor(bool on) {
+  if (on) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
+  }
+}
+
+bool QtCommandServices::ChildHasCommand(int id, bool* enabled) {
+  return ActiveChildHasCommand(id, enabled);
+}
+
+void QtCommandServices::RunChildCommand(int id) { RunActiveChildCommand(id); }

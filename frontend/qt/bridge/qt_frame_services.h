@@ -4,6 +4,7 @@
 // lies above the window side), so it stays for the program to give.
 #pragma once
 #include "frontend/qt/frame/frame_services.h"
+#include "frontend/qt/frame/menu_commands.h"
 
 class QtFrameServices : public FrameServices {
  public:
@@ -18,4 +19,21 @@ class QtFrameServices : public FrameServices {
   void StopHeartbeat() override;
   void ApplyWindowSettings(int kind, int mode) override;
   bool ChildWindowsCanClose() override;
+};
+
+// The menu commands' services as the Qt window side gives them: the engine's words, the
+// heartbeat's gate, the refresh after a load, the wait cursor and the active child window's
+// commands. The load and font choosers, the dialogs and the frame's own commands are the
+// program's (they lie above the window side).
+class QtCommandServices : public CommandServices {
+ public:
+  bool TargetRunning() override;
+  int16_t ProgressMode() override;
+  void SetProgressMode(int16_t mode) override;
+  std::string ProjectDirectory() override;
+  void ArmHeartbeatGate() override;
+  void RefreshAfterLoad() override;
+  void WaitCursor(bool on) override;
+  bool ChildHasCommand(int id, bool* enabled) override;
+  void RunChildCommand(int id) override;
 };

@@ -121,7 +121,7 @@ QSize QtWindowServices::ClientSize() {
 
 // While a download runs the windows take no clicks.
 bool QtWindowServices::DownloadActive() {
-  const int16_t mode = CommandWords.progress_mode ? CommandWords.progress_mode() : kDownloadOff;
+  const int16_t mode = Progress.mode;
   return mode == kDownloadRunning || mode == kDownloadRunning + 1;
 }
 

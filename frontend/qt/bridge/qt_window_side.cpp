@@ -153,8 +153,6 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   static NoHelpFileBox no_help_file;
   InstallDialogHelp(&no_help_file);
 
-  // The menus' enabler pass opens the gate too.
-  FrameCommandHooks.arm_heartbeat_gate = [] { HeartbeatGate = 1; };
   frame->client()->forward_key = [](QMdiSubWindow* active, QKeyEvent* event) {
     if (TVNWindow* cell = CellWindowOf(active))
       cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
@@ -176,7 +174,6 @@ void QtWindowSide::Uninstall() {
   OptionDialogParent = nullptr;
   heartbeat_services_.set_frame(nullptr);
   window_services_.set_frame(nullptr);
-  FrameCommandHooks.arm_heartbeat_gate = nullptr;
   InstallDialogHelp(nullptr);
   frame_ = nullptr;
   dump_.reset();
@@ -351,7 +348,7 @@ void QtWindowSide::ShowPc() {
 }
 
 void QtWindowSide::OptionDialog() {
-  if (FrameCommandHooks.run_dialog) FrameCommandHooks.run_dialog(command_id::kOptions);
+  RunApplicationCommand(command_id::kOptions);
 }
 
 void QtWindowSide::GoToLineDialog() {

@@ -48,7 +48,8 @@ QAction* FrameCommands::MakeAction(int id, const QString& text) {
   return action;
 }
 
-FrameCommands::FrameCommands(QMainWindow* frame) : QObject(frame), frame_(frame) {
+FrameCommands::FrameCommands(QMainWindow* frame, CommandServices& services)
+    : QObject(frame), services_(services), frame_(frame) {
   g_commands = this;
   menu_bar_ = new QMenuBar(frame);
   menu_bar_->setObjectName("menuBar");

@@ -16,14 +16,16 @@
 #include <map>
 #include <vector>
 
+#include "frontend/qt/frame/menu_commands.h"
+
 class QMainWindow;
 class QMdiSubWindow;
 
 class FrameCommands : public QObject {
  public:
   // Builds the menu bar of `frame` with every popup of menu 100 and the actions of every
-  // command; the idle pass is installed.
-  explicit FrameCommands(QMainWindow* frame);
+  // command; the idle pass is installed, and `services` are the commands' while it lives.
+  FrameCommands(QMainWindow* frame, CommandServices& services);
   ~FrameCommands() override;
 
   static FrameCommands* Get();  // the frame's, null without one
@@ -48,6 +50,7 @@ class FrameCommands : public QObject {
  private:
   QAction* MakeAction(int id, const QString& text);
 
+  CommandServicesInstall services_;
   QMainWindow* frame_;
   QMenuBar* menu_bar_;
   std::map<int, QAction*> actions_;

@@ -12,8 +12,22 @@
 #include "frontend/window_side/engine_session.h"
 
 uint16_t HintMode = 2;
-CommandHooks FrameCommandHooks;
-CommandEngineWords CommandWords;
+
+namespace {
+CommandServices* g_command_services = nullptr;
+}  // namespace
+
+CommandServicesInstall::CommandServicesInstall(CommandServices& services)
+    : previous_(g_command_services) {
+  g_command_services = &services;
+}
+
+CommandServicesInstall::~CommandServicesInstall() { g_command_services = previous_; }
+
+CommandServices& InstalledCommandServices() {
+  if (!g_command_services) qFatal("the menu commands run without their services");
+  return *g_command_services;
+}
 
 namespace {
 
@@ -24,12 +38,12 @@ constexpr char kLoadErrorTitle[] = "ﾛｰﾄﾞｴﾗｰ";
 constexpr uint16_t kStatusSucceededBit = 0x8000;
 
 bool DownloadRunning() {
-  int16_t mode = CommandWords.progress_mode ? CommandWords.progress_mode() : kDownloadOff;
+  const int16_t mode = InstalledCommandServices().ProgressMode();
   return mode == kDownloadRunning || mode == kDownloadRunning + 1;
 }
 
 void SetProgressMode(int16_t mode) {
-  if (CommandWords.set_progress_mode) CommandWords.set_progress_mode(mode);
+  InstalledCommandServices().SetProgressMode(mode);
 }
 
 constexpr MenuItem kFileMenu[] = {
@@ -191,7 +205,7 @@ int WindowOfCommand(int id) {
 
 EnablerState CurrentEnablerState() {
   EnablerState state;
-  state.target_running = CommandWords.target_running && CommandWords.target_running();
+  state.target_running = InstalledCommandServices().TargetRunning();
   state.engine_busy = EngineSession::Busy();
   state.inspector_open = !InspectorList.empty();
   state.active_kind = ActiveWindowIndex;
@@ -264,8 +278,6 @@ CommandHint CommandHintOf(int id) {
   return {};
 }
 
-ChildCommandHooks ActiveChildCommands;
-
 bool IsChildCommand(int id) {
   switch (id) {
     case kPaste: case kPageCopy: case kFind: case kFindNext: case kWatch: case kInspect:
@@ -280,7 +292,7 @@ namespace {
 CommandEnable ChildCommandEnable(int id) {
   CommandEnable e;
   bool enabled = false;
-  e.enabled = ActiveChildCommands.has && ActiveChildCommands.has(id, &enabled) && enabled;
+  e.enabled = InstalledCommandServices().ChildHasCommand(id, &enabled) && enabled;
   return e;
 }
 
@@ -290,8 +302,7 @@ void RunCommandEnablers(const std::function<void(int id, const CommandEnable&)>&
   const EnablerState state = CurrentEnablerState();
   for (int id : kCommandIds) {
     // Asking the Force break command's state reopens the heartbeat.
-    if (id == kForceBreak && FrameCommandHooks.arm_heartbeat_gate)
-      FrameCommandHooks.arm_heartbeat_gate();
+    if (id == kForceBreak) InstalledCommandServices().ArmHeartbeatGate();
     if (apply) apply(id, IsChildCommand(id) ? ChildCommandEnable(id) : EvaluateEnabler(id, state));
   }
 }
@@ -305,7 +316,8 @@ void ToggleHintMode() { HintMode = HintMode == 1 ? 2 : 1; }
 
 void LoadProgramFromGui(const std::string& name, bool path_flag) {
   std::string text = (path_flag ? "LP " : "L ") + name;
-  if (FrameCommandHooks.wait_cursor) FrameCommandHooks.wait_cursor(true);
+  CommandServices& services = InstalledCommandServices();
+  services.WaitCursor(true);
   // The load shows its progress in the dialog.
   SetProgressMode(kDownloadDialogWanted);
   // Only a load that failed shows its message in the box: a load that succeeded may have left
@@ -324,9 +336,9 @@ void LoadProgramFromGui(const std::string& name, bool path_flag) {
   }
   // A display that is still up (a load that failed before its end) goes now.
   SetProgressMode(kDownloadOff);
-  if (FrameCommandHooks.refresh_after_load) FrameCommandHooks.refresh_after_load();
+  services.RefreshAfterLoad();
   InjectCommandKey(kWindowScrollAfterLoad);
-  if (FrameCommandHooks.wait_cursor) FrameCommandHooks.wait_cursor(false);
+  services.WaitCursor(false);
 }
 
 namespace {
@@ -334,11 +346,8 @@ namespace {
 void Load() {
   if (DownloadRunning()) return;
   CloseTopInspector();
-  const char* directory =
-      CommandWords.project_directory ? CommandWords.project_directory() : "";
-  std::string name = FrameCommandHooks.choose_load_file
-                         ? FrameCommandHooks.choose_load_file(directory ? directory : "")
-                         : std::string();
+  CommandServices& services = InstalledCommandServices();
+  std::string name = services.ChooseLoadFile(services.ProjectDirectory());
   if (name.empty()) return;
   LoadProgramFromGui(name, false);
   EngineSession::NotifyProgramLoaded();
@@ -351,7 +360,7 @@ void Reload() {
 }
 
 void Frame(int id) {
-  if (FrameCommandHooks.frame_command) FrameCommandHooks.frame_command(id);
+  InstalledCommandServices().FrameCommand(id);
 }
 
 }  // namespace
@@ -359,7 +368,7 @@ void Frame(int id) {
 void RunApplicationCommand(int id) {
   if (HasApplicationEnabler(id) && !EvaluateEnabler(id, CurrentEnablerState()).enabled) return;
   if (IsChildCommand(id)) {
-    if (ChildCommandEnable(id).enabled && ActiveChildCommands.run) ActiveChildCommands.run(id);
+    if (ChildCommandEnable(id).enabled) InstalledCommandServices().RunChildCommand(id);
     return;
   }
   if (int kind = WindowOfCommand(id); kind >= 0) {
@@ -392,10 +401,10 @@ void RunApplicationCommand(int id) {
     case kWindowResize: ToggleWindowResizeMode(); break;
     case kHint: Frame(id); break;
     case kFont:
-      if (FrameCommandHooks.choose_font) FrameCommandHooks.choose_font(ActiveWindowIndex);
+      InstalledCommandServices().ChooseFont(ActiveWindowIndex);
       break;
     case kColours: case kOptions: case kToolBarSettings: case kAbout:
-      if (FrameCommandHooks.run_dialog) FrameCommandHooks.run_dialog(id);
+      InstalledCommandServices().RunDialog(id);
       break;
     default: Frame(id); break;
   }

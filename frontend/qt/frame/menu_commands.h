@@ -83,19 +83,10 @@ inline constexpr uint16_t kInjectBreakpoint = 7;
 // Window command after a load: the code window's scroll thumb is computed again.
 inline constexpr uint16_t kWindowScrollAfterLoad = 0x8009;
 
-// The engine's words the commands read beyond the frame's own headers; the program's
-// composition fills them (unset: the target is stopped, no download runs, no project
-// directory).
+// The download progress mode word's values.
 inline constexpr int16_t kDownloadOff = 0;
 inline constexpr int16_t kDownloadDialogWanted = 1;  // set before the engine is asked to load
 inline constexpr int16_t kDownloadRunning = 2;       // 3 is taken as 2
-struct CommandEngineWords {
-  bool (*target_running)() = nullptr;        // TargetRunState bit 0
-  int16_t (*progress_mode)() = nullptr;      // the download progress mode word
-  void (*set_progress_mode)(int16_t) = nullptr;
-  const char* (*project_directory)() = nullptr;  // ProjectDirectory
-};
-extern CommandEngineWords CommandWords;
 
 // HintMode: 1 the hints show in the status bar only, 2 the bars show them as tips too.
 extern uint16_t HintMode;
@@ -150,38 +141,61 @@ struct CommandHint {
 };
 CommandHint CommandHintOf(int id);
 
-// What the commands need of the window program around them; unset hooks do nothing.
-struct CommandHooks {
+// What the commands need of the window program around them: the engine's words they read, the
+// dialogs and the frame's own commands, and the active child window's commands. The Qt window
+// side implements it (frontend/qt/bridge/qt_frame_services.h) and the program adds what lies
+// above it; nothing has a default, so a missing answer does not compile.
+class CommandServices {
+ public:
+  virtual ~CommandServices() = default;
+
+  // Whether the target runs (TargetRunState bit 0).
+  virtual bool TargetRunning() = 0;
+  // The download progress mode word, read and written.
+  virtual int16_t ProgressMode() = 0;
+  virtual void SetProgressMode(int16_t mode) = 0;
+  // The project directory (ProjectDirectory), the load dialog's first directory.
+  virtual std::string ProjectDirectory() = 0;
   // Opens the heartbeat's gate (the Force break enabler runs this at every pass).
-  std::function<void()> arm_heartbeat_gate;
+  virtual void ArmHeartbeatGate() = 0;
   // The program file to load, chosen in the load dialog: "" when cancelled. `directory` is the
   // dialog's first directory ("" for the current one).
-  std::function<std::string(const std::string& directory)> choose_load_file;
+  virtual std::string ChooseLoadFile(const std::string& directory) = 0;
   // After a load, failed or not: the code windows' locks reset, the data windows and the Break
   // window refreshed, both code windows repainted.
-  std::function<void()> refresh_after_load;
+  virtual void RefreshAfterLoad() = 0;
   // The font chooser over the active window's font; false when cancelled.
-  std::function<bool(int kind)> choose_font;
-  // The colour, options, tool-bar and about dialogs (they come with the dialogs' developers).
-  std::function<void(int id)> run_dialog;
+  virtual bool ChooseFont(int kind) = 0;
+  // The colour, options, tool-bar and about dialogs.
+  virtual void RunDialog(int id) = 0;
   // Commands of the frame itself: bars, arrangement, layouts, help, exit.
-  std::function<void(int id)> frame_command;
+  virtual void FrameCommand(int id) = 0;
   // The wait cursor around a load.
-  std::function<void(bool on)> wait_cursor;
+  virtual void WaitCursor(bool on) = 0;
+  // The commands the frame leaves to the active child window (paste, page copy, find, find
+  // next, watch, inspect, the code window's view and module commands): whether the active
+  // window has command `id` (its enabler's verdict in `enabled`), and running it there (the
+  // window checks its enabler itself). Where the active window has none the item is greyed.
+  virtual bool ChildHasCommand(int id, bool* enabled) = 0;
+  virtual void RunChildCommand(int id) = 0;
 };
-extern CommandHooks FrameCommandHooks;
 
-// The commands the frame leaves to the active child window (paste, page copy, find, find next,
-// watch, inspect, the code window's view and module commands): the window's own handler and
-// enabler decide, and where the active window has none the item is greyed. The window side
-// installs the hooks; unset, no window has such a command.
-struct ChildCommandHooks {
-  // Whether the active child window has command `id`; its enabler's verdict in `enabled`.
-  std::function<bool(int id, bool* enabled)> has;
-  // Runs command `id` in the active child window (which checks its enabler itself).
-  std::function<void(int id)> run;
+// The commands' services while an object of this type lives (FrameCommands holds one; a test
+// without a frame holds its own); the one installed before comes back at its end. A command
+// run with none installed is a fault of the program's composition and stops the program.
+class CommandServicesInstall {
+ public:
+  explicit CommandServicesInstall(CommandServices& services);
+  ~CommandServicesInstall();
+  CommandServicesInstall(const CommandServicesInstall&) = delete;
+  CommandServicesInstall& operator=(const CommandServicesInstall&) = delete;
+
+ private:
+  CommandServices* previous_;
 };
-extern ChildCommandHooks ActiveChildCommands;
+// The installed services.
+CommandServices& InstalledCommandServices();
+
 // Whether the frame leaves command `id` to the active child window.
 bool IsChildCommand(int id);
 

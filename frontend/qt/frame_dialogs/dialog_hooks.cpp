@@ -16,11 +16,3 @@ void RunFrameDialog(QWidget* frame, int id) {
     default: break;
   }
 }
-
-void InstallDialogHooks(QWidget* frame) {
-  FrameCommandHooks.run_dialog = [frame](int id) { RunFrameDialog(frame, id); };
-}
-
-void UninstallDialogHooks() {
-  FrameCommandHooks.run_dialog = nullptr;
-}

@@ -6,9 +6,5 @@
 
 class QWidget;
 
-// Fills the hooks with the dialogs over `frame`; UninstallDialogHooks empties them again.
-void InstallDialogHooks(QWidget* frame);
-void UninstallDialogHooks();
-
-// Command `id` of the frame's dialog hook (FrameCommandHooks.run_dialog).
+// Command `id` of the frame's dialogs over `frame` (the program's CommandServices::RunDialog).
 void RunFrameDialog(QWidget* frame, int id);

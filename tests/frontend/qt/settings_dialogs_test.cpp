@@ -34,6 +34,7 @@
 #include "frontend/qt/frame_dialogs/input_dialogs.h"
 #include "frontend/qt/windows/history_window.h"
 #include "tests/frontend/qt/recording_dialog_help.h"
+#include "tests/frontend/qt_frame/command_services_double.h"
 
 namespace {
 
@@ -443,10 +444,12 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
   ToolBarDefinition[1] = kToolBarEnd;
   BarOptions = kToolBarShown;
   auto frame = std::make_unique<QMainWindow>();
-  new FrameCommands(frame.get());
+  // The program's dialogs over the frame, as its commands' services open them.
+  frametest::FakeCommandServices command_services;
+  command_services.run_dialog = [over = frame.get()](int id) { RunFrameDialog(over, id); };
+  new FrameCommands(frame.get(), command_services);
   CreateFrameBars(frame.get());
   ASSERT_EQ(Bars.tool_bar->Entries(), (std::vector<int>{406}));
-  InstallDialogHooks(frame.get());
   struct Case {
     int id;
     const char* dialog;
@@ -495,8 +498,6 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
   });
   EXPECT_EQ(services.AskHistoryFrame(), std::optional<int32_t>(12));
   DialogLineRequest = [](const char* text, int kind) { return RunLineRequest(text, kind); };
-  UninstallDialogHooks();
-  EXPECT_FALSE(FrameCommandHooks.run_dialog);
   frame.reset();
   Bars = {};
   ResetWindowSettings();

@@ -26,16 +26,13 @@ using namespace command_id;
 
 class ChildCommandsTest : public frametest::WindowSideTest {
  protected:
-  void TearDown() override {
-    ActiveChildCommands = {};
-    WindowSideTest::TearDown();
-  }
   void StartWithDemo() {
     Start();
     Type(window_kind::kCommand, "L " VANTREL_SOURCE_DIR "/run/demo/demo.elf");
     ASSERT_NE(Rows(window_kind::kCommand).find("Complete"), std::string::npos)
         << Rows(window_kind::kCommand);
-    InstallChildWindowCommands();
+    command_services_.child_has = ActiveChildHasCommand;
+    command_services_.child_run = RunActiveChildCommand;
     QGuiApplication::clipboard()->setText(QStringLiteral("? 20"));
   }
   // Whether the window of `kind` has command `id`, and its enabler's verdict.

@@ -18,6 +18,7 @@
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/menu_commands.h"
 #include "frontend/qt/frame/status_bar.h"
+#include "tests/frontend/qt_frame/command_services_double.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ class BarsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowSettings();
-    FrameCommandHooks = {};
-    CommandWords = {};
+    services_ = {};
     Bars = {};
     // The engine waits at its command line, whatever an earlier test left it doing: the run
     // commands' enablers read it. The hand-over record is given back afterwards: a later test's
@@ -50,11 +50,12 @@ class BarsTest : public ::testing::Test {
     BarOptions = options;
     frame_ = std::make_unique<QMainWindow>();
     frame_->resize(800, 600);
-    new FrameCommands(frame_.get());
+    new FrameCommands(frame_.get(), services_);
     CreateFrameBars(frame_.get());
     frame_->show();
     QApplication::processEvents();
   }
+  frametest::FakeCommandServices services_;
   std::unique_ptr<QMainWindow> frame_;
   KeyEventRecordType saved_key_record_{};
 };
@@ -64,7 +65,7 @@ TEST_F(BarsTest, AProjectWithoutAToolBarLineGivesAnEmptyToolBar) {
   ASSERT_EQ(ToolBarDefinition[0], kToolBarEnd);
   frame_ = std::make_unique<QMainWindow>();
   BarOptions = kToolBarShown | kWindowBarShown;
-  new FrameCommands(frame_.get());
+  new FrameCommands(frame_.get(), services_);
   CreateFrameBars(frame_.get());
   EXPECT_TRUE(Bars.tool_bar->Entries().empty());
   EXPECT_FALSE(Bars.window_bar->Entries().empty());
@@ -187,7 +188,7 @@ TEST_F(BarsTest, MovingAShownBarDocksItVerticallyAtTheLeft) {
   ASSERT_EQ(frame_->toolBarArea(Bars.window_bar), Qt::TopToolBarArea);
   RunApplicationCommand(kWindowBarSide);  // without the frame's hook nothing moves
   ASSERT_EQ(frame_->toolBarArea(Bars.window_bar), Qt::TopToolBarArea);
-  FrameCommandHooks.frame_command = [](int id) {
+  services_.frame_command = [](int id) {
     if (id == kWindowBarSide) ToggleBarSide(1);
   };
   RunApplicationCommand(kWindowBarSide);

@@ -779,7 +779,7 @@ TEST_F(WindowSideTest, TheDumpListsTheBarsAsTheyAreAndAPopupMenuWhileItIsOpen) {
   const int definition[] = {406, kToolBarSeparator, 420, kToolBarEnd};
   std::copy(std::begin(definition), std::end(definition), ToolBarDefinition);
   BarOptions = kToolBarShown | kWindowBarShown;
-  new FrameCommands(frame_.get());
+  new FrameCommands(frame_.get(), command_services_);
   CreateFrameBars(frame_.get());
   ASSERT_EQ(Bars.tool_bar->Entries(), (std::vector<int>{406, -1, 420}));
   Bars.tool_bar->actions()[0]->setEnabled(true);

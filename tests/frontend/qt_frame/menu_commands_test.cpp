@@ -23,6 +23,7 @@
 #include "frontend/qt/frame/frame_menus.h"
 #include "frontend/qt/frame/menu_commands.h"
 #include "tests/frontend/qt/fake_window_manager.h"
+#include "tests/frontend/qt_frame/command_services_double.h"
 
 namespace {
 
@@ -104,6 +105,31 @@ TEST(Enablers, TheHooksOfTheRunControlAndTheChecksFollowTheirWords) {
   EXPECT_TRUE(EvaluateEnabler(kHint, s).checkable);
 }
 
+// --- The commands' services ---
+
+// The services installed last answer while their install lives; the ones before come back
+// after it, and with none a command stops the program rather than doing nothing.
+TEST(CommandServicesInstallTest, TheLastInstalledAnswerAndAMissingOneStopsTheProgram) {
+  frametest::FakeCommandServices outer;
+  frametest::FakeCommandServices inner;
+  inner.target_running = true;
+  {
+    CommandServicesInstall outer_install(outer);
+    EXPECT_FALSE(CurrentEnablerState().target_running);
+    {
+      CommandServicesInstall inner_install(inner);
+      EXPECT_TRUE(CurrentEnablerState().target_running);
+      RunCommandEnablers(nullptr);
+    }
+    EXPECT_FALSE(CurrentEnablerState().target_running);
+    RunCommandEnablers(nullptr);
+  }
+  EXPECT_EQ(inner.gates_armed, 1);
+  EXPECT_EQ(outer.gates_armed, 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(RunApplicationCommand(command_id::kGo), "without their services");
+}
+
 // --- The commands on the engine's words ---
 
 class CommandTest : public ::testing::Test {
@@ -111,11 +137,6 @@ class CommandTest : public ::testing::Test {
   void SetUp() override {
     ResetWindowManager();
     ResetWindowSettings();
-    FrameCommandHooks = {};
-    CommandWords = {};
-    CommandWords.progress_mode = [] { return g_mode; };
-    CommandWords.set_progress_mode = [](int16_t mode) { g_mode = mode; };
-    g_mode = kDownloadOff;
     EngineWaitState = kEngineWaitKey;
     LoadNameBuffer[0] = '\0';
     client_ = std::make_unique<QMdiArea>();
@@ -135,14 +156,14 @@ class CommandTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetWindowManager();
-    FrameCommandHooks = {};
-    CommandWords = {};
     ChildWindowClient = nullptr;
     // A test that made the engine busy leaves the bars' enablers of the next test alone.
     EngineWaitState = kEngineWaitKey;
   }
 
-  static inline int16_t g_mode = 0;
+  frametest::FakeCommandServices services_;
+  CommandServicesInstall install_{services_};
+  int16_t& g_mode = services_.progress_mode;
   std::unique_ptr<QMdiArea> client_;
   qttest::FakeWindowManager window_manager_;
   int ticks_ = 0;
@@ -186,7 +207,7 @@ TEST_F(CommandTest, ARunCommandWhoseEnablerIsOffSendsNothing) {
 
 TEST_F(CommandTest, LoadDuringADownloadAndReloadWithoutANameDoNothing) {
   int dialogs = 0;
-  FrameCommandHooks.choose_load_file = [&](const std::string&) {
+  services_.choose_load_file = [&](const std::string&) {
     ++dialogs;
     return std::string();
   };
@@ -199,18 +220,15 @@ TEST_F(CommandTest, LoadDuringADownloadAndReloadWithoutANameDoNothing) {
   // A cancelled dialog loads nothing: no heartbeat, no progress wanted.
   EXPECT_EQ(ticks_, 0);
   EXPECT_EQ(g_mode, kDownloadOff);
-  int refreshes = 0;
-  FrameCommandHooks.refresh_after_load = [&] { ++refreshes; };
   RunApplicationCommand(kReload);  // LoadNameBuffer is empty
-  EXPECT_EQ(refreshes, 0);
+  EXPECT_EQ(services_.refreshes, 0);
 }
 
 TEST_F(CommandTest, TheEnablersPassOpensTheHeartbeatGateEveryTime) {
-  int armed = 0;
-  FrameCommandHooks.arm_heartbeat_gate = [&] { ++armed; };
+  ASSERT_EQ(services_.gates_armed, 0);
   RunCommandEnablers(nullptr);
   RunCommandEnablers([](int, const CommandEnable&) {});
-  EXPECT_EQ(armed, 2);
+  EXPECT_EQ(services_.gates_armed, 2);
 }
 
 TEST_F(CommandTest, WindowResizeFlipsTheModeAndClearsEveryChildsPlacementFlag) {
@@ -239,7 +257,7 @@ class MenuBarTest : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     frame_ = std::make_unique<QMainWindow>();
-    commands_ = new FrameCommands(frame_.get());
+    commands_ = new FrameCommands(frame_.get(), services_);
   }
   void TearDown() override {
     frame_.reset();

@@ -147,7 +147,6 @@ class ProjectRoundTripTest : public ::testing::Test {
     frame_.reset();
     QtWindowSide::Get().Uninstall();
     DestroyEngineCoroutine();
-    FrameCommandHooks = {};
     Bars = {};
     ChildWindowsCreated = 0;
     ResetWindowManager();
@@ -392,9 +391,6 @@ namespace {
 
 // The composition's words and dialog hooks, as the program's main installs them.
 void InstallLoadServices() {
-  CommandWords.target_running = [] { return false; };
-  CommandWords.progress_mode = [] { return Progress.mode; };
-  CommandWords.set_progress_mode = [](int16_t mode) { Progress.mode = mode; };
   ProgressDialog = {OpenProgressDialog, ShowProgressPercent, CloseProgressDialog};
 }
 

@@ -37,6 +37,7 @@
 #include "system/system_initializer.h"
 #include "target/access/target_environment.h"
 #include "target/registers/register_table.h"
+#include "tests/frontend/qt_frame/command_services_double.h"
 #include "tests/frontend/qt_frame/frame_services_doubles.h"
 #include "tests/support/scratch_directory.h"
 
@@ -87,6 +88,9 @@ class FrameEngineTest : public ::testing::Test {
   }
 
   PlainFrameServices plain_services_;
+  // The menu commands' services: the target stopped, no download, no chooser or dialog.
+  FakeCommandServices command_services_;
+  CommandServicesInstall command_install_{command_services_};
   vtest::ScratchDirectory directory_{vtest::ScratchDirectory::kEnter, "vantrel_frame"};
   vplatform::VirtualClock clock_{1000};
   vplatform::ScopedClock scoped_{&clock_};
