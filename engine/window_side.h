@@ -84,7 +84,7 @@
 #include "iowin/io_database_facade.h"
 #include "symbols/codepane/code_pane_facade.h"
 #include "symbols/data_facade.h"
-#include "symbols/inspect_facade.h"
+#include "symbols/ins_facade.h"
 #include "symbols/load_facade.h"
 #include "symbols/readers/progress_facade.h"
 #include "symbols/storage/lookup_facade.h"

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "symbols/inspect_facade.h"
+#include "symbols/ins_facade.h"
 
 // InspectExpression modes.
 constexpr int kInspectOpenWindow = 0;    // an inspector window (GuiRequest 1)
@@ -44,7 +44,7 @@ int InspectExpression(int mode, uint32_t scope);
 const char* InspectLineText();
 
 // The inspector's checks (CheckScalarExpression, CheckExpression, ParseAddressRangeText,
-// ParseIndexRangeText): symbols/inspect_facade.h.
+// ParseIndexRangeText): symbols/ins_facade.h.
 
 // The INS command (the expression, with an optional scope after ',' as "?" takes it): engine
 // error 1 when it does not evaluate or names no variable of known scope.

@@ -5,5 +5,5 @@
 // Every formatter runs under a trap and a line capture of its own (symbols/value_lines.h): an
 // error ends only its line, which keeps what was captured, and nothing reaches the console.
 #pragma once
-// The value record and its formatters: symbols/inspect_facade.h.
-#include "symbols/inspect_facade.h"
+// The value record and its formatters: symbols/ins_facade.h.
+#include "symbols/ins_facade.h"
