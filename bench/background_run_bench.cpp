@@ -13,7 +13,7 @@
 #include "bench/engine_on_board.h"
 #include "engine/coroutine.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // owners' headers (the records a window keeps: engine/window_records.h,
 // iowin/defs/io_records.h).
 //
-// Start, resume and end (engine/coroutine.h, engine/engine_main.h): CreateEngineCoroutine
+// Start, resume and end (engine/coroutine.h, engine/shell/engine_main.h): CreateEngineCoroutine
 //   (EngineMain), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; OpenTarget and
 //   CloseTarget (target/access/access_facade.h) around the engine's life.
 // The hand-over record (engine/coroutine.h): KeyEventRecord with the key or WindowCommandCode,
@@ -66,7 +66,7 @@
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/engine_main.h"
+#include "engine/shell/engine_main.h"
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
 #include "engine/shell/key_function_facade.h"

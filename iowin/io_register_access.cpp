@@ -5,7 +5,7 @@
 
 #include "iowin/io_guard.h"
 #include "target/access/target_access.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "target/access/target_access.h"
 #include "target/disasm/disasm_services.h"
 #include "target/registers/register_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 namespace {
 bool ReadHalfForDisassembly(uint32_t address, uint16_t* value) {

@@ -15,7 +15,7 @@
 #include "target/access/config_file.h"
 #include "target/link/driver_api.h"
 #include "target/link/link_state.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/target_test_support.h"
 

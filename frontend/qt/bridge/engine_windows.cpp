@@ -10,7 +10,7 @@
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "engine/window_records.h"
 #include "engine/window_side.h"
 #include "frontend/qt/cells/selection.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/coroutine.h"
-#include "engine/line_editor.h"
+#include "engine/shell/line_editor.h"
 #include "engine/screen.h"
 #include "system/system_initializer.h"
 #include "tests/support/recording_host.h"

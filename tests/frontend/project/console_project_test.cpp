@@ -14,7 +14,7 @@
 #include "system/system_initializer.h"
 #include "engine/coroutine.h"
 #include "engine/settings.h"
-#include "engine/state_file.h"
+#include "engine/shell/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/console_project.h"
 #include "tests/support/recording_host.h"

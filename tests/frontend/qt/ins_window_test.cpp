@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/keys.h"
+#include "engine/shell/keys.h"
 #include "engine/window_side.h"
 #include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/ins_dialogs.h"

@@ -25,7 +25,7 @@
 #include "iowin/window/io_info_dialog.h"
 #include "iowin/window/io_info_fields.h"
 #include "iowin/window/io_window_state.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/iowin/io_test_support.h"
 #include "tests/support/run_test_support.h"
 

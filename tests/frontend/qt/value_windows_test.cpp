@@ -24,7 +24,7 @@
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/local_window.h"
 #include "frontend/qt/windows/watch_window.h"
-#include "engine/options.h"
+#include "engine/shell/options.h"
 #include "engine/settings.h"
 #include "platform/text_encoding.h"
 #include "target/access/target_access.h"

@@ -27,7 +27,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/heartbeat.h"

@@ -14,7 +14,7 @@
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/window_side/engine_session.h"

@@ -17,7 +17,7 @@
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "platform/text_encoding.h"
 #include "symbols/value_printing.h"
 #include "tests/support/gdb_reference.h"

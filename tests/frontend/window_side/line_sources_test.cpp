@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/interpreter.h"
+#include "engine/shell/interpreter.h"
 #include "tests/support/run_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <type_traits>
 
-#include "engine/keys.h"
+#include "engine/shell/keys.h"
 #include "iowin/defs/io_parser.h"
 #include "iowin/defs/io_store.h"
 #include "iowin/defs/io_tree.h"
@@ -32,7 +32,7 @@
 #include "target/registers/register_table.h"
 #include "target/run/run_commands.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "target/trace/trace_history.h"
 #include "target/trace/trace_switch.h"
 #include "target/unwind/backtrace_list.h"

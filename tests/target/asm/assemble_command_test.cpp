@@ -12,7 +12,7 @@
 #include "engine/subsystem_hooks.h"
 #include "engine/code_pane_services.h"
 #include "engine/symbol_services.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "tests/support/target_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 
 struct FakeTarget {
   struct Symbol {

@@ -12,7 +12,7 @@
 #include "engine/messages.h"
 #include "engine/symbol_services.h"
 #include "target/disasm/disassembler.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/target/disasm/disasm_fake_target.h"
 
 namespace {

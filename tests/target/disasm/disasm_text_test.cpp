@@ -6,7 +6,7 @@
 #include "engine/symbol_services.h"
 #include "target/disasm/disasm_text.h"
 #include "target/disasm/disassembler.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/target/disasm/disasm_fake_target.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/opcode_table.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/target/disasm/disasm_fake_target.h"
 
 namespace {

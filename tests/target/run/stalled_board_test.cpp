@@ -14,7 +14,7 @@
 #include "target/access/target_access.h"
 #include "target/link/link_primitives.h"
 #include "target/link/link_state.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/support/board_process.h"
 #include "tests/support/run_test_support.h"
 #include "tests/support/scratch_directory.h"

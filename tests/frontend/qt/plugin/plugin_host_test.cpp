@@ -21,7 +21,7 @@
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
-#include "engine/window_commands.h"
+#include "engine/shell/window_commands.h"
 #include "engine/window_side.h"
 #include "tests/support/recording_host.h"
 #include "platform/clock.h"
@@ -31,7 +31,7 @@
 #include "target/link/link_primitives.h"
 #include "target/registers/register_table.h"
 #include "target/run/run_control.h"
-#include "target/target_state.h"
+#include "target/state/target_state.h"
 #include "tests/support/scratch_directory.h"
 
 namespace {

@@ -1,4 +1,0 @@
-// Moved to engine/shell/keys.h; this forwarder stays for one step so that work started
-// before the move still builds. Include the new path.
-#pragma once
-#include "engine/shell/keys.h"
