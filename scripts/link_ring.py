@@ -15,7 +15,13 @@ change that shrinks it.
 It fails as well on any ring, of whatever size, whose units lie in two or more libraries: a
 library is a layer, and a ring across two of them means that the lower one calls up.
 
-Usage: link_ring.py [--limit-file FILE] [--list] ARCHIVE...
+And it fails on any ring that holds a unit of scripts/link_ring_outside.txt: units that must lie
+in no ring (the instruction-set code, which the go commands and the code pane use and which
+uses nothing of theirs), named as the check names units, "library(member)". A
+listed unit that none of the archives holds fails the check too, so that a renamed or moved
+source cannot leave the list guarding nothing.
+
+Usage: link_ring.py [--limit-file FILE] [--outside-file FILE] [--list] ARCHIVE...
 """
 import argparse
 import os
@@ -138,10 +144,29 @@ def rings_across_libraries(edges):
     return [group for group in rings(edges) if len({library_of(unit) for unit in group}) > 1]
 
 
+def read_unit_list(path):
+    """The units named in a list file, one a line; blank lines and "#" comments are skipped."""
+    with open(path, encoding="utf-8") as text:
+        lines = (line.split("#", 1)[0].strip() for line in text)
+        return [line for line in lines if line]
+
+
+def rings_holding(edges, kept_out):
+    """[(ring, the units of kept_out in it)] for every ring holding one of kept_out."""
+    found = []
+    for group in rings(edges):
+        held = [unit for unit in group if unit in kept_out]
+        if held:
+            found.append((group, held))
+    return found
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--limit-file", default=os.path.join(here, "link_ring_limit.txt"))
+    parser.add_argument("--outside-file", default=os.path.join(here, "link_ring_outside.txt"),
+                        help="the units that must lie in no ring")
     parser.add_argument("--list", action="store_true", help="print the largest ring's members")
     parser.add_argument("archives", nargs="+")
     args = parser.parse_args()
@@ -164,6 +189,18 @@ def main():
               "composition root, or a subscriber, instead)", file=sys.stderr)
         for member in group:
             print(f"  {member}", file=sys.stderr)
+    kept_out = read_unit_list(args.outside_file)
+    outside_name = os.path.basename(args.outside_file)
+    missing = sorted(set(kept_out) - {unit for unit, _, _ in units})
+    if missing:
+        print(f"{outside_name} names units that no archive holds (renamed or moved? name them "
+              f"as this check does): {', '.join(missing)}", file=sys.stderr)
+    held_rings = rings_holding(edges, set(kept_out))
+    for group, held in held_rings:
+        print(f"a ring of {len(group)} translation units holds {', '.join(held)}, which must "
+              f"lie in no ring ({outside_name}): cut the use back into it", file=sys.stderr)
+        for member in group:
+            print(f"  {member}", file=sys.stderr)
     if len(ring) > limit:
         print(f"the largest ring grew from {limit} to {len(ring)} translation units: cut the new "
               "use (a component calls down, never up; a slot filled by the composition root "
@@ -173,7 +210,7 @@ def main():
         print(f"the ring shrank to {len(ring)}: lower {os.path.basename(args.limit_file)} to it",
               file=sys.stderr)
         return 1
-    return 1 if across else 0
+    return 1 if across or missing or held_rings else 0
 
 
 if __name__ == "__main__":

@@ -1,11 +1,10 @@
-// Text operations of the disassembler and the symbol annotation of addresses.
+// Text operations of the disassembler and the label text of its symbol annotations.
 #include "target/disasm/disasm_text.h"
 
 #include <bit>
 #include <cstring>
 
 #include "target/disasm/disasm_services.h"
-#include "target/disasm/disassembler.h"
 
 void FormatHexValue(uint32_t value, TextCursor& output) {
   const size_t count = value ? (static_cast<size_t>(std::bit_width(value)) + 3) / 4 : 1;
@@ -57,30 +56,6 @@ void AppendLabelText(TextCursor& output, const char* name) {
 
 void FormatSymbolLabel(const DisasmSymbol& symbol, uint32_t offset, char* label, size_t size) {
   Symbols.FormatAddressLabel(symbol, offset, label, size);
-}
-
-void AnnotateAddress(TextCursor& output, uint32_t address, bool always) {
-  DisasmSymbol candidates[3];
-  bool found[3] = {
-      Symbols.NearestGlobalSymbol(address, &candidates[0]),
-      Symbols.StaticVariableAt(DisassemblyAddress, address, &candidates[1]),
-      Symbols.LocalVariable(DisassemblyAddress, address, 129, &candidates[2]),
-  };
-  int best = -1;
-  uint32_t best_offset = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (!found[i] || !candidates[i].name) continue;
-    uint32_t offset = address - candidates[i].address;
-    // Strictly smaller: on equal offsets the earlier candidate keeps its place.
-    if (best < 0 || offset < best_offset) {
-      best = i;
-      best_offset = offset;
-    }
-  }
-  if (best < 0 || (!always && best_offset != 0)) return;
-  char label[128];
-  FormatSymbolLabel(candidates[best], best_offset, label, sizeof label);
-  AppendLabelText(output, label);
 }
 
 bool IsSymbolChar(int c) {

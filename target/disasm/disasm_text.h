@@ -1,5 +1,7 @@
 // Text operations of the disassembler: bounded text building, hexadecimal and register
-// formatting, and the symbol annotations that follow addresses, registers and displacements.
+// formatting, and the label text of the symbol annotations that follow addresses, registers and
+// displacements. They use nothing of the decoding state: the annotations that search for the
+// instruction being decoded (AnnotateAddress) are the disassembler's own.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -105,9 +107,6 @@ void FormatSymbolLabel(const DisasmSymbol& symbol, uint32_t offset, char* label,
 // A blank, the name, a blank; a name of 29 characters or more is cut after 28, and the
 // console's attribute-reset byte 0xFE takes the 29th place.
 void AppendLabelText(TextCursor& output, const char* name);
-// The label of the symbol or static variable nearest at or below `address` (searched for the
-// instruction at DisassemblyAddress), when `always` is set or the address is the symbol's own.
-void AnnotateAddress(TextCursor& output, uint32_t address, bool always);
 
 // A digit, a letter, an underscore or an apostrophe.
 bool IsSymbolChar(int c);

@@ -599,6 +599,30 @@ DisasmResult Unreadable(TextCursor& out, bool fetched) {
 
 }  // namespace
 
+void AnnotateAddress(TextCursor& output, uint32_t address, bool always) {
+  DisasmSymbol candidates[3];
+  bool found[3] = {
+      Symbols.NearestGlobalSymbol(address, &candidates[0]),
+      Symbols.StaticVariableAt(DisassemblyAddress, address, &candidates[1]),
+      Symbols.LocalVariable(DisassemblyAddress, address, 129, &candidates[2]),
+  };
+  int best = -1;
+  uint32_t best_offset = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (!found[i] || !candidates[i].name) continue;
+    uint32_t offset = address - candidates[i].address;
+    // Strictly smaller: on equal offsets the earlier candidate keeps its place.
+    if (best < 0 || offset < best_offset) {
+      best = i;
+      best_offset = offset;
+    }
+  }
+  if (best < 0 || (!always && best_offset != 0)) return;
+  char label[128];
+  FormatSymbolLabel(candidates[best], best_offset, label, sizeof label);
+  AppendLabelText(output, label);
+}
+
 void AppendConditionName(uint16_t code) {
   TextCursor out = MakeTextCursor(MnemonicBuffer, sizeof MnemonicBuffer);
   // The row name is copied first: CurrentMnemonic may already point at MnemonicBuffer.

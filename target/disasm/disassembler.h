@@ -69,6 +69,12 @@ const OpcodeRow* DecodeInstructionWords(uint32_t address);
 // The length in halfwords (1 to 4) of the instruction DecodeInstructionWords matched.
 int DecodedInstructionLength();
 
+struct TextCursor;
+// Appends, through AppendLabelText, the label of the symbol or static variable nearest at or
+// below `address` (the static and local variables are searched for the instruction at
+// DisassemblyAddress), when `always` is set or the address is the symbol's own.
+void AnnotateAddress(TextCursor& output, uint32_t address, bool always);
+
 // Copies the current mnemonic into MnemonicBuffer, appends the disassembler's name of the
 // condition `code` and makes the copy the current mnemonic.
 void AppendConditionName(uint16_t code);
