@@ -136,7 +136,7 @@ class ProgramFrameServices final : public QtFrameServices {
 }  // namespace
 
 void TMDIApp::InitMainWindow() {
-  client_ = new TMDICltNEW;
+  client_ = new TMDICltNEW(QtClientKeys());
   static ProgramFrameServices services;
   frame_ = new VN_Frame(client_, kProductTitle, ProgramEngineHost(), services);
   InstallFrameCommands(frame_, client_);

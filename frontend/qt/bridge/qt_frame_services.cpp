@@ -72,3 +72,13 @@ bool QtCommandServices::ChildHasCommand(int id, bool* enabled) {
 }
 
 void QtCommandServices::RunChildCommand(int id) { RunActiveChildCommand(id); }
+
+void QtClientKeyServices::ForwardKey(QMdiSubWindow* active, QKeyEvent* event) {
+  if (auto* cell = dynamic_cast<TVNWindow*>(active))
+    cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
+}
+
+ClientKeyServices& QtClientKeys() {
+  static QtClientKeyServices keys;
+  return keys;
+}

@@ -4,6 +4,7 @@
 // lies above the window side), so it stays for the program to give.
 #pragma once
 #include "frontend/qt/frame/frame_services.h"
+#include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
 
 class QtFrameServices : public FrameServices {
@@ -37,3 +38,12 @@ class QtCommandServices : public CommandServices {
   bool ChildHasCommand(int id, bool* enabled) override;
   void RunChildCommand(int id) override;
 };
+
+// The MDI client's keys as the Qt window side takes them: a key that reaches the client goes to
+// the active cell window's key-down handler; an active window of another kind drops it.
+class QtClientKeyServices final : public ClientKeyServices {
+ public:
+  void ForwardKey(QMdiSubWindow* active, QKeyEvent* event) override;
+};
+// The program's one (the client is made before the frame and the window side's install).
+ClientKeyServices& QtClientKeys();

@@ -152,11 +152,6 @@ void QtWindowSide::Install(VN_Frame* frame, const std::string& dump_path) {
   };
   static NoHelpFileBox no_help_file;
   InstallDialogHelp(&no_help_file);
-
-  frame->client()->forward_key = [](QMdiSubWindow* active, QKeyEvent* event) {
-    if (TVNWindow* cell = CellWindowOf(active))
-      cell->HandleKeyDown(event->key(), event->modifiers(), event->isAutoRepeat());
-  };
 }
 
 void QtWindowSide::Uninstall() {

@@ -10,7 +10,8 @@
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/window_arrangement.h"
 
-TMDICltNEW::TMDICltNEW(QWidget* parent) : JMDIClient(parent) {
+TMDICltNEW::TMDICltNEW(ClientKeyServices& keys, QWidget* parent)
+    : JMDIClient(parent), keys_(keys) {
   setObjectName("mdiClient");
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -88,8 +89,9 @@ bool TMDICltNEW::eventFilter(QObject* watched, QEvent* event) {
 void TMDICltNEW::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 void TMDICltNEW::keyPressEvent(QKeyEvent* event) {
-  if (forward_key && activeSubWindow()) {
-    forward_key(activeSubWindow(), event);
+  // With no child active the library's own handling stays (there is nobody to hand it to).
+  if (QMdiSubWindow* active = activeSubWindow()) {
+    keys_.ForwardKey(active, event);
     return;
   }
   JMDIClient::keyPressEvent(event);

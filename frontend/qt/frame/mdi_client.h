@@ -8,19 +8,25 @@
 // own key path takes the key and the character it types.
 #pragma once
 #include <QKeyEvent>
-#include <functional>
 
 #include "frontend/qt/wrappers/wrappers.h"
 
+// Where the client hands a key that reaches it itself (the focus on a child's frame or on the
+// client, or a key the child's widget left) while a child is active: the active child window's
+// key-down handler. The window side implements it; the client is given it when it is made.
+class ClientKeyServices {
+ public:
+  virtual void ForwardKey(QMdiSubWindow* active, QKeyEvent* event) = 0;
+
+ protected:
+  ~ClientKeyServices() = default;
+};
+
 class TMDICltNEW : public JMDIClient {
  public:
-  explicit TMDICltNEW(QWidget* parent = nullptr);
+  // `keys` outlives the client.
+  explicit TMDICltNEW(ClientKeyServices& keys, QWidget* parent = nullptr);
   ~TMDICltNEW() override;
-
-  // Receives a key that reaches the client itself (the focus on a child's frame or on the
-  // client, or a key the child's widget left): the active child window's key-down handler.
-  // Without one the key is dropped.
-  std::function<void(QMdiSubWindow* active, QKeyEvent* event)> forward_key;
 
   // True for the keys the library would take: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+F4, Ctrl+W and
   // Ctrl+F6 (with or without Shift).
@@ -39,6 +45,8 @@ class TMDICltNEW : public JMDIClient {
  private:
   bool Holds(QObject* object) const;
   void FilterFirst();
+
+  ClientKeyServices& keys_;
 };
 
 // Keeps the frame's saved placement and the children's rectangles in step with the client's

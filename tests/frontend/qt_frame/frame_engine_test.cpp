@@ -310,7 +310,7 @@ TEST_F(WindowSideTest, TheEnginesCloseRequestIsCarriedOutAfterTheKeyLoopHasRetur
 }
 
 TEST_F(WindowSideTest, AFailedLaterReadClosesFromTheEventLoopAndTheStateFileIsStillSaved) {
-  auto* client = new TMDICltNEW;
+  auto* client = new TMDICltNEW(QtClientKeys());
   frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(), qt_services_);
   QtWindowSide::Get().Install(frame_.get(), "");
   frame_->SetupWindow();
@@ -415,6 +415,19 @@ TEST_F(WindowSideTest, CtrlTabInAnEngineWindowGoesToTheNextWindowAndNoWindowClos
   QApplication::processEvents();
   EXPECT_EQ(ChildWindowClient->subWindowList().size(), windows);
   EXPECT_TRUE(Window(window_kind::kCode)->isVisible());
+}
+
+// A key that reaches the client itself (the focus on the client, or a key the child's widget
+// left) goes to the active engine window's key path: Ctrl+Tab there brings the next window
+// forward, as it does from inside the window.
+TEST_F(WindowSideTest, AKeyThatReachesTheClientGoesToTheActiveWindowsKeyPath) {
+  Start();
+  ActivateChildWindow(window_kind::kCommand);
+  QApplication::processEvents();
+  ASSERT_EQ(ActiveWindowIndex, window_kind::kCommand);
+  QTest::keyClick(frame_->client(), Qt::Key_Tab, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(ActiveWindowIndex, window_kind::kCode);
 }
 
 // The activation the window system announces can be lost on the way (the frame given the focus

@@ -147,7 +147,7 @@ TEST_F(FrameStepsTest, TheStartAndTheEndTakeTheirStepsInOrderThroughTheHost) {
     RecordingHost host;
     host.resumes_to_prompt = c.resumes_to_prompt;
     host.error_box_first = c.error_box_first;
-    auto* client = new TMDICltNEW;
+    auto* client = new TMDICltNEW(QtClientKeys());
     {
       RecordingServices services;
       VN_Frame frame(client, kProductTitle, host, services);

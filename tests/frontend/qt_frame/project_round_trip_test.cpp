@@ -125,7 +125,7 @@ class ProjectRoundTripTest : public ::testing::Test {
   }
   // The program's start as InitMainWindow makes it, up to its first paint.
   void Start() {
-    auto* client = new TMDICltNEW;
+    auto* client = new TMDICltNEW(QtClientKeys());
     frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(), services_);
     InstallFrameCommands(frame_.get(), client);
     auto* status = new TVNStatusBar;

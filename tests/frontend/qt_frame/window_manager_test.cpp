@@ -151,11 +151,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Activation, cycling, zoom ---
 
+// The keys the client hands on, with the window active then. The Ctrl key's own press reaches
+// the client too: only the other keys count.
+class RecordingClientKeys final : public ClientKeyServices {
+ public:
+  void ForwardKey(QMdiSubWindow* active, QKeyEvent* event) override {
+    if (event->key() != Qt::Key_Control) forwarded.push_back({active, event->key()});
+  }
+  std::vector<std::pair<QMdiSubWindow*, int>> forwarded;
+};
+
 class WindowManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetWindowManager();
-    client_ = std::make_unique<TMDICltNEW>();
+    client_ = std::make_unique<TMDICltNEW>(keys_);
     client_->resize(1000, 800);
     client_->show();
     ChildWindowClient = client_.get();
@@ -182,6 +192,7 @@ class WindowManagerTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  RecordingClientKeys keys_;
   std::unique_ptr<TMDICltNEW> client_;
   qttest::FakeWindowManager window_manager_;
   std::vector<QMdiSubWindow*> idled_;
@@ -280,11 +291,7 @@ class TakenKeyTest : public WindowManagerTest,
 
 TEST_P(TakenKeyTest, ReachesTheActiveEngineWindow) {
   auto [key, modifiers] = GetParam();
-  std::vector<std::pair<QMdiSubWindow*, int>> forwarded;
-  // The Ctrl key's own press reaches the client, which hands it on too: only the key counts.
-  client_->forward_key = [&](QMdiSubWindow* active, QKeyEvent* event) {
-    if (event->key() != Qt::Key_Control) forwarded.push_back({active, event->key()});
-  };
+  const std::vector<std::pair<QMdiSubWindow*, int>>& forwarded = keys_.forwarded;
   Activate(kCommand);
   QWidget* inside = ChildWindowTable[kCommand]->widget();
   inside->setFocusPolicy(Qt::StrongFocus);

@@ -108,7 +108,7 @@ TEST_F(WindowSideBoxesTest, AConnectionFailureInTheFramesConstructorReachesTheBo
   services_.connect = true;
   AnswerBoxes();
   QtWindowSide::Get().InstallBoxes("");
-  TMDICltNEW* client = new TMDICltNEW;
+  TMDICltNEW* client = new TMDICltNEW(QtClientKeys());
   {
     VN_Frame frame(client, kProductTitle, ProgramEngineHost(), services_);
     EXPECT_EQ(ExitRequest, 1);
@@ -171,7 +171,7 @@ TEST_F(WindowSideBoxesTest, AnOpenBoxIsInTheDumpWithItsIconUntilItCloses) {
 // The heartbeat's own box ("System Error" with OK for error 808) holds up the tick that opened
 // it: the dump still lists it while it is open.
 TEST_F(WindowSideBoxesTest, TheHeartbeatsSystemErrorBoxIsInTheDumpWhileOpen) {
-  TMDICltNEW* client = new TMDICltNEW;
+  TMDICltNEW* client = new TMDICltNEW(QtClientKeys());
   directory_.WriteFile(kProjectFileName, "%SYS\r\n%END\r\n\x1A");
   VN_Frame frame(client, kProductTitle, ProgramEngineHost(), services_);
   ASSERT_EQ(ExitRequest, 0);

@@ -82,7 +82,7 @@ class FrameEngineTest : public ::testing::Test {
   }
   // A frame whose windows are plain MDI children.
   std::unique_ptr<VN_Frame> MakeFrame() {
-    auto* client = new TMDICltNEW;
+    auto* client = new TMDICltNEW(QtClientKeys());
     return std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(),
                                       plain_services_);
   }
@@ -111,7 +111,7 @@ class WindowSideTest : public FrameEngineTest {
   }
   // The program's start up to its first paint, with the dump written to dump.txt.
   void Start() {
-    auto* client = new TMDICltNEW;
+    auto* client = new TMDICltNEW(QtClientKeys());
     frame_ = std::make_unique<VN_Frame>(client, kProductTitle, ProgramEngineHost(), qt_services_);
     frame_->set_status_bar(new TVNStatusBar);
     QtWindowSide::Get().Install(frame_.get(), directory_.PathOf("dump.txt"));
