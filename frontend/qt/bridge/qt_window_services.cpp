@@ -161,13 +161,26 @@ void QtWindowServices::UpdateCodeTitle() {
     if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
 }
 
-bool QtWindowServices::RunBreakPointDialog() { return frame_ && ::RunBreakPointDialog(frame_); }
+int QtDialogLineServices::RunLineRequest(const char* text, int kind) {
+  return ::RunLineRequest(text, kind);
+}
 
-bool QtWindowServices::RunCodeLineDialog() { return frame_ && ::RunCodeLineDialog(frame_); }
+uintptr_t QtDialogLineServices::RequestCount() { return GuiRequestBlock[1]; }
+
+DialogLineServices& QtDialogLines() {
+  static QtDialogLineServices lines;
+  return lines;
+}
+
+bool QtWindowServices::RunBreakPointDialog() {
+  return frame_ && ::RunBreakPointDialog(frame_, lines_);
+}
+
+bool QtWindowServices::RunCodeLineDialog() { return frame_ && ::RunCodeLineDialog(frame_, lines_); }
 
 std::optional<int32_t> QtWindowServices::AskHistoryFrame() {
   uint16_t number = 0;
-  if (!frame_ || !RunHistFadrDialog(frame_, &number)) return std::nullopt;
+  if (!frame_ || !RunHistFadrDialog(frame_, lines_, &number)) return std::nullopt;
   return number;
 }
 

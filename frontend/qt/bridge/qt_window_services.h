@@ -7,6 +7,7 @@
 #pragma once
 #include "frontend/qt/bridge/heartbeat.h"
 #include "frontend/qt/frame/child_window_table.h"
+#include "frontend/qt/frame_dialogs/input_dialogs.h"
 #include "frontend/qt/windows/window_services.h"
 
 class VN_Frame;
@@ -47,8 +48,21 @@ class QtWindowManagerServices final : public WindowManagerServices {
   VN_Frame* frame_ = nullptr;
 };
 
+// The input dialogs' engine: the engine's RunLineRequest and the count it read.
+class QtDialogLineServices final : public DialogLineServices {
+ public:
+  int RunLineRequest(const char* text, int kind) override;
+  uintptr_t RequestCount() override;
+};
+// The program's one.
+DialogLineServices& QtDialogLines();
+
 class QtWindowServices final : public WindowServices {
  public:
+  // The input dialogs it opens hand their texts to `lines` (which outlives it).
+  QtWindowServices() : QtWindowServices(QtDialogLines()) {}
+  explicit QtWindowServices(DialogLineServices& lines) : lines_(lines) {}
+
   // The frame the dialogs open over; null: there is none yet (or no longer), and no dialog opens.
   void set_frame(QWidget* frame) { frame_ = frame; }
 
@@ -86,4 +100,5 @@ class QtWindowServices final : public WindowServices {
 
  private:
   QWidget* frame_ = nullptr;
+  DialogLineServices& lines_;
 };

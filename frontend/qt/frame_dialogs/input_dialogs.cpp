@@ -15,11 +15,6 @@
 #include "frontend/qt/frame/vn_frame.h"
 #include "platform/text_encoding.h"
 
-std::function<int(const char* text, int kind)> DialogLineRequest = [](const char* text,
-                                                                       int kind) {
-  return RunLineRequest(text, kind);
-};
-
 namespace {
 
 constexpr int kSetBreakpoint = static_cast<int>(LineRequestKind::kSetBreakpoint);
@@ -35,8 +30,9 @@ ComboHistory& BreakPointHistory() {
   return history;
 }
 
-TInputDialog::TInputDialog(QWidget* frame, const QString& object_name, const QString& title)
-    : QDialog(frame), frame_(frame) {
+TInputDialog::TInputDialog(QWidget* frame, DialogLineServices& engine,
+                           const QString& object_name, const QString& title)
+    : QDialog(frame), frame_(frame), engine_(engine) {
   setObjectName(object_name);
   setWindowTitle(title);
   setModal(true);
@@ -76,8 +72,8 @@ void TInputDialog::Refuse(unsigned id) {
                      kBoxExclamationOk);
 }
 
-CodeLineDialog::CodeLineDialog(QWidget* frame)
-    : TInputDialog(frame, QStringLiteral("CodeLineDialog"), QString()) {
+CodeLineDialog::CodeLineDialog(QWidget* frame, DialogLineServices& engine)
+    : TInputDialog(frame, engine, QStringLiteral("CodeLineDialog"), QString()) {
   const bool source = CodeViewMode == kCodeViewSource;
   setWindowTitle(source ? QStringLiteral("行番号指定") : QStringLiteral("ｱﾄﾞﾚｽ指定"));
   set_help_topic(source ? kCodeLineSourceHelpTopic : kCodeLineAddressHelpTopic);
@@ -90,11 +86,11 @@ CodeLineDialog::CodeLineDialog(QWidget* frame)
 void CodeLineDialog::accept() {
   std::string text = Cells(edit_->text());
   if (text.empty()) return;
-  if (DialogLineRequest(text.c_str(), kCodeJump) == 0) QDialog::accept();
+  if (engine().RunLineRequest(text.c_str(), kCodeJump) == 0) QDialog::accept();
 }
 
-BreakPointDialog::BreakPointDialog(QWidget* frame)
-    : TInputDialog(frame, QStringLiteral("BreakPointDialog"),
+BreakPointDialog::BreakPointDialog(QWidget* frame, DialogLineServices& engine)
+    : TInputDialog(frame, engine, QStringLiteral("BreakPointDialog"),
                    QStringLiteral("ﾌﾞﾚｰｸﾎﾟｲﾝﾄの設定")) {
   set_help_topic(kBreakPointHelpTopic);
   address_ = MakeHistoryComboBox(this, 100);
@@ -126,11 +122,12 @@ void BreakPointDialog::accept() {
     Refuse(kIoErrorStringBase + kIoErrorStringTooLong);
     return;
   }
-  if (DialogLineRequest(text.c_str(), kSetBreakpoint) == 0) QDialog::accept();
+  if (engine().RunLineRequest(text.c_str(), kSetBreakpoint) == 0) QDialog::accept();
 }
 
-HistFadrDialog::HistFadrDialog(QWidget* frame, uint16_t* frame_number)
-    : TInputDialog(frame, QStringLiteral("HistFadrDialog"), QStringLiteral("ﾌﾚｰﾑ番号へｼﾞｬﾝﾌﾟ")),
+HistFadrDialog::HistFadrDialog(QWidget* frame, DialogLineServices& engine, uint16_t* frame_number)
+    : TInputDialog(frame, engine, QStringLiteral("HistFadrDialog"),
+                   QStringLiteral("ﾌﾚｰﾑ番号へｼﾞｬﾝﾌﾟ")),
       frame_number_(frame_number) {
   set_help_topic(kHistFadrHelpTopic);
   edit_ = MakeEdit(100, kDialogTextLimit);
@@ -142,10 +139,10 @@ void HistFadrDialog::accept() {
   std::string text = Cells(edit_->text());
   if (text.empty()) return;
   text = "0," + text;
-  if (DialogLineRequest(text.c_str(), kAddressAndCount) != 0) return;
+  if (engine().RunLineRequest(text.c_str(), kAddressAndCount) != 0) return;
   // The count the engine read is 32 bits wide; a frame number the word cannot hold is refused
   // rather than taken modulo 65536.
-  const uintptr_t number = GuiRequestBlock[1];
+  const uintptr_t number = engine().RequestCount();
   if (number > 0xFFFF) {
     Refuse(kErrorBadValue + 1);
     return;
@@ -154,17 +151,17 @@ void HistFadrDialog::accept() {
   QDialog::accept();
 }
 
-bool RunCodeLineDialog(QWidget* frame) {
-  CodeLineDialog dialog(frame);
+bool RunCodeLineDialog(QWidget* frame, DialogLineServices& engine) {
+  CodeLineDialog dialog(frame, engine);
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool RunBreakPointDialog(QWidget* frame) {
-  BreakPointDialog dialog(frame);
+bool RunBreakPointDialog(QWidget* frame, DialogLineServices& engine) {
+  BreakPointDialog dialog(frame, engine);
   return dialog.exec() == QDialog::Accepted;
 }
 
-bool RunHistFadrDialog(QWidget* frame, uint16_t* frame_number) {
-  HistFadrDialog dialog(frame, frame_number);
+bool RunHistFadrDialog(QWidget* frame, DialogLineServices& engine, uint16_t* frame_number) {
+  HistFadrDialog dialog(frame, engine, frame_number);
   return dialog.exec() == QDialog::Accepted;
 }

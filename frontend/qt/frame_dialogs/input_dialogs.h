@@ -3,14 +3,13 @@
 //
 // Each opens centred over the frame and stays open while the engine refuses the text (the
 // engine's status message says why), so that the user can correct it; OK closes only when the
-// engine took it. Their texts go through DialogLineRequest, which is the engine's
-// RunLineRequest. What the engine cannot be given whole (a breakpoint text longer than the
+// engine took it. Their texts go to the engine through the DialogLineServices each dialog is
+// given. What the engine cannot be given whole (a breakpoint text longer than the
 // dialog keeps, a frame number beyond 16 bits) the dialog refuses itself, in a box.
 #pragma once
 #include <QDialog>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "frontend/qt/dialogs/dialog_base.h"
@@ -29,8 +28,19 @@ inline constexpr int kHistFadrHelpTopic = 1070;
 inline constexpr int kBreakPointCommandLimit = 127;
 inline constexpr size_t kBreakPointTextLimit = 127;
 
-// The engine's one-line request (text CP932, a LineRequestKind): 0 done, else refused.
-extern std::function<int(const char* text, int kind)> DialogLineRequest;
+// What the input dialogs ask of the engine. The window side implements it over the engine's
+// RunLineRequest and gives it to every dialog it opens.
+class DialogLineServices {
+ public:
+  // The engine's one-line request (text CP932, a LineRequestKind): 0 done, else refused (the
+  // engine's status message says why).
+  virtual int RunLineRequest(const char* text, int kind) = 0;
+  // The count the engine read from the last "address,count" text it took.
+  virtual uintptr_t RequestCount() = 0;
+
+ protected:
+  ~DialogLineServices() = default;
+};
 
 // The breakpoint dialog's address history.
 ComboHistory& BreakPointHistory();
@@ -39,7 +49,9 @@ ComboHistory& BreakPointHistory();
 // centring over the frame when they show.
 class TInputDialog : public QDialog {
  public:
-  TInputDialog(QWidget* frame, const QString& object_name, const QString& title);
+  // `engine` outlives the dialog.
+  TInputDialog(QWidget* frame, DialogLineServices& engine, const QString& object_name,
+               const QString& title);
   void set_help_topic(int topic) { help_topic_ = topic; }
   int help_topic() const { return help_topic_; }
 
@@ -52,9 +64,11 @@ class TInputDialog : public QDialog {
   // Says in a box over the dialog why it refuses a text itself (the string-table text `id`);
   // the dialog stays open.
   void Refuse(unsigned id);
+  DialogLineServices& engine() { return engine_; }
 
  private:
   QWidget* frame_;
+  DialogLineServices& engine_;
   QFormLayout* rows_;
   int help_topic_ = 0;
 };
@@ -63,7 +77,7 @@ class TInputDialog : public QDialog {
 // kind 8. An empty field keeps the dialog open.
 class CodeLineDialog : public TInputDialog {
  public:
-  explicit CodeLineDialog(QWidget* frame);
+  CodeLineDialog(QWidget* frame, DialogLineServices& engine);
   void accept() override;
   QLabel* label() const { return label_; }
   QLineEdit* edit() const { return edit_; }
@@ -77,7 +91,7 @@ class CodeLineDialog : public TInputDialog {
 // "address,pass,command" (without the last comma when the command is empty).
 class BreakPointDialog : public TInputDialog {
  public:
-  explicit BreakPointDialog(QWidget* frame);
+  BreakPointDialog(QWidget* frame, DialogLineServices& engine);
   void accept() override;
   QComboBox* address() const { return address_; }
   QLineEdit* pass_count() const { return pass_count_; }
@@ -95,7 +109,7 @@ class BreakPointDialog : public TInputDialog {
 // engine reads the number (RunLineRequest kind 4 on "0,<number>"); one above 16 bits is refused.
 class HistFadrDialog : public TInputDialog {
  public:
-  HistFadrDialog(QWidget* frame, uint16_t* frame_number);
+  HistFadrDialog(QWidget* frame, DialogLineServices& engine, uint16_t* frame_number);
   void accept() override;
   QLineEdit* edit() const { return edit_; }
 
@@ -105,6 +119,6 @@ class HistFadrDialog : public TInputDialog {
 };
 
 // Modal runs: true for OK.
-bool RunCodeLineDialog(QWidget* frame);
-bool RunBreakPointDialog(QWidget* frame);
-bool RunHistFadrDialog(QWidget* frame, uint16_t* frame_number);
+bool RunCodeLineDialog(QWidget* frame, DialogLineServices& engine);
+bool RunBreakPointDialog(QWidget* frame, DialogLineServices& engine);
+bool RunHistFadrDialog(QWidget* frame, DialogLineServices& engine, uint16_t* frame_number);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,19 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 
+// The engine as the dialogs are given it: each text a dialog hands on is recorded, then the
+// engine carries it out, unless the test gives the engine's answer itself.
+class RecordingLines final : public DialogLineServices {
+ public:
+  int RunLineRequest(const char* text, int kind) override {
+    requests.push_back({text, kind});
+    return answer ? *answer : ::RunLineRequest(text, kind);
+  }
+  uintptr_t RequestCount() override { return GuiRequestBlock[1]; }
+  std::vector<Request> requests;
+  std::optional<int> answer;
+};
+
 // Records each text a dialog hands to the engine, then lets the engine carry it out; the boxes
 // the dialogs show are recorded and answered with OK.
 class InputDialogsTest : public runtest::EngineTest {
@@ -39,14 +53,9 @@ class InputDialogsTest : public runtest::EngineTest {
       boxes_.push_back((title + QStringLiteral(": ") + text).toStdString());
       return kBoxAnswerOk;
     };
-    DialogLineRequest = [this](const char* text, int kind) {
-      requests_.push_back({text, kind});
-      return RunLineRequest(text, kind);
-    };
     BreakPointHistory() = ComboHistory{};
   }
   void TearDown() override {
-    DialogLineRequest = [](const char* text, int kind) { return RunLineRequest(text, kind); };
     ShowMessageBoxEx = saved_box_;
     BreakPointHistory() = ComboHistory{};
     EngineTest::TearDown();
@@ -65,7 +74,8 @@ class InputDialogsTest : public runtest::EngineTest {
     return lines;
   }
 
-  std::vector<Request> requests_;
+  RecordingLines lines_;
+  std::vector<Request>& requests_ = lines_.requests;
   std::vector<std::string> boxes_;
   std::function<int(const QString&, const QString&, int)> saved_box_;
 };
@@ -89,7 +99,7 @@ TEST_F(InputDialogsTest, TheBreakpointDialogHandsBpItsTextAndClosesOnlyWhenItWas
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent);
     requests_.clear();
-    BreakPointDialog dialog(nullptr);
+    BreakPointDialog dialog(nullptr, lines_);
     ASSERT_EQ(dialog.pass_count()->text(), QStringLiteral("1")) << "the pass count starts at 1";
     dialog.show();
     dialog.address()->setEditText(QString::fromUtf8(c.address));
@@ -112,7 +122,7 @@ TEST_F(InputDialogsTest, TheBreakpointDialogHandsBpItsTextAndClosesOnlyWhenItWas
 }
 
 TEST_F(InputDialogsTest, TheBreakpointDialogsCancelSetsNothing) {
-  BreakPointDialog dialog(nullptr);
+  BreakPointDialog dialog(nullptr, lines_);
   dialog.show();
   dialog.address()->setEditText(QStringLiteral("100000"));
   dialog.findChild<QPushButton*>(QStringLiteral("2"))->click();
@@ -126,7 +136,7 @@ TEST_F(InputDialogsTest, ABreakpointTextLongerThanTheDialogKeepsIsRefusedNeverCu
   // "100000,1," is 9 bytes: a command of 118 fills the 127 exactly, one more is too long.
   const std::string fits = "D 100000" + std::string(109, ' ') + "X";
   ASSERT_EQ(9 + fits.size(), kBreakPointTextLimit);
-  BreakPointDialog dialog(nullptr);
+  BreakPointDialog dialog(nullptr, lines_);
   dialog.show();
   dialog.address()->setEditText(QStringLiteral("100000"));
   dialog.command()->setText(QString::fromStdString(fits + "Y"));
@@ -150,14 +160,14 @@ TEST_F(InputDialogsTest, ABreakpointTextLongerThanTheDialogKeepsIsRefusedNeverCu
 
 TEST_F(InputDialogsTest, TheBreakpointAddressHistoryKeepsARepeatOnceAtTheTop) {
   for (const char* address : {"100000", "100010", "100000"}) {
-    BreakPointDialog dialog(nullptr);
+    BreakPointDialog dialog(nullptr, lines_);
     dialog.show();
     dialog.address()->setEditText(QString::fromUtf8(address));
     dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
     ASSERT_FALSE(dialog.isVisible()) << address;
   }
   EXPECT_EQ(BreakPointHistory().entries, (std::vector<std::string>{"100000", "100010"}));
-  BreakPointDialog next(nullptr);
+  BreakPointDialog next(nullptr, lines_);
   ASSERT_EQ(next.address()->count(), 2) << "the next dialog opens with the history";
   EXPECT_EQ(next.address()->itemText(0), QStringLiteral("100000"));
   EXPECT_EQ(next.address()->currentText(), QStringLiteral("100000"));
@@ -167,7 +177,7 @@ TEST_F(InputDialogsTest, TheBreakpointAddressHistoryOffersButNeverCompletesWhatI
   // An entry that begins with the typed address stays in the list: OK hands BP the address as
   // typed.
   BreakPointHistory().entries = {"100880,21", "1008"};
-  BreakPointDialog dialog(nullptr);
+  BreakPointDialog dialog(nullptr, lines_);
   dialog.show();
   ASSERT_EQ(dialog.address()->count(), 2);
   dialog.address()->setEditText(QString());
@@ -199,7 +209,7 @@ TEST_F(InputDialogsTest, TheFrameNumberDialogTakesSixteenBitsAndRefusesMore) {
     requests_.clear();
     boxes_.clear();
     uint16_t word = 0x1234;
-    HistFadrDialog dialog(nullptr, &word);
+    HistFadrDialog dialog(nullptr, lines_, &word);
     dialog.show();
     dialog.edit()->setText(QString::fromUtf8(c.typed));
     dialog.findChild<QPushButton*>(QStringLiteral("1"))->click();
@@ -233,12 +243,9 @@ TEST_F(InputDialogsTest, TheCodeLineDialogFollowsTheViewAndClosesWhenTheEngineJu
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     requests_.clear();
-    DialogLineRequest = [this, &c](const char* text, int kind) {
-      requests_.push_back({text, kind});
-      return c.answer;
-    };
+    lines_.answer = c.answer;
     CodeViewMode = c.view;
-    CodeLineDialog dialog(nullptr);
+    CodeLineDialog dialog(nullptr, lines_);
     EXPECT_EQ(dialog.windowTitle().toStdString(), c.title);
     EXPECT_EQ(dialog.label()->text().toStdString(), c.label);
     EXPECT_EQ(dialog.help_topic(), c.help);
@@ -298,8 +305,9 @@ TEST(OptionModeDialog, OpensOnTheStoredModeAndOkKeepsTheSwitchBitsAndAModeOfThre
 TEST(InputDialogHelp, EachHelpButtonOpensItsTopic) {
   qttest::RecordingDialogHelp help;
   uint16_t word = 0;
-  BreakPointDialog breakpoint(nullptr);
-  HistFadrDialog frame(nullptr, &word);
+  RecordingLines lines;
+  BreakPointDialog breakpoint(nullptr, lines);
+  HistFadrDialog frame(nullptr, lines, &word);
   TOptDlg options(nullptr);
   for (QDialog* dialog : std::initializer_list<QDialog*>{&breakpoint, &frame, &options})
     dialog->findChild<QPushButton*>(QStringLiteral("9"))->click();

@@ -479,17 +479,20 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
   RunApplicationCommand(command_id::kToolBarSettings);
   EXPECT_EQ(Bars.tool_bar->Entries(), (std::vector<int>{406, 407, -1, 411, 413, 414, 415, 416, -1,
                                                         422, 423, -1, 419, -1, 420}));
-  // The History window's jump asks the frame-number dialog over the frame, whose number the
-  // engine read; without a frame it asks nothing.
-  QtWindowServices services;
+  // The History window's jump asks the frame-number dialog over the frame, which hands its
+  // text to the engine the services were given and takes the number that engine read; without
+  // a frame it asks nothing.
+  struct FrameNumberLines final : DialogLineServices {
+    int RunLineRequest(const char* text, int kind) override {
+      asked.push_back(std::to_string(kind) + " " + text);
+      return 0;
+    }
+    uintptr_t RequestCount() override { return 12; }
+    std::vector<std::string> asked;
+  } lines;
+  QtWindowServices services(lines);
   EXPECT_EQ(services.AskHistoryFrame(), std::nullopt);
   services.set_frame(frame.get());
-  DialogLineRequest = [](const char* text, int kind) {
-    EXPECT_STREQ(text, "0,12");
-    EXPECT_EQ(kind, 4);
-    GuiRequestBlock[1] = 12;
-    return 0;
-  };
   QTimer::singleShot(0, [] {
     auto* dialog = dynamic_cast<HistFadrDialog*>(QApplication::activeModalWidget());
     ASSERT_NE(dialog, nullptr);
@@ -497,7 +500,7 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
     dialog->accept();
   });
   EXPECT_EQ(services.AskHistoryFrame(), std::optional<int32_t>(12));
-  DialogLineRequest = [](const char* text, int kind) { return RunLineRequest(text, kind); };
+  EXPECT_EQ(lines.asked, (std::vector<std::string>{"4 0,12"}));
   frame.reset();
   Bars = {};
   ResetWindowSettings();
