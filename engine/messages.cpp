@@ -12,12 +12,6 @@
 #include "target/state/target_state.h"
 
 char MessageText[kMessageTextSize] = {};
-int16_t CommandError = 0;
-uint16_t ErrorBoxMode = 0;
-uint16_t StatusMessageCode = 0;
-uint16_t SuppressBeep = 0;
-uint16_t ExitRequest = 0;
-uint16_t MemoUnavailable = 0;
 
 namespace {
 

@@ -15,6 +15,7 @@
 constexpr int kMessageTextSize = 1024;
 extern char MessageText[kMessageTextSize];
 
+// The error, status and exit words (engine/message_words.cpp, which uses nothing).
 extern int16_t CommandError;        // 0 none, 1 reported; parsers also leave 2, -1, -2
 extern uint16_t ErrorBoxMode;       // engine errors shown in a box (runs from function keys)
 extern uint16_t StatusMessageCode;  // coded status-bar message; 0 none
