@@ -106,23 +106,27 @@ class ProgramCommandServices final : public QtCommandServices {
   VN_Frame* frame_;
 };
 
+// What the frame's commands need of the program while they live: their services, and the
+// heartbeat the progress dialog of a load pauses (the engine is busy with the load on this
+// side), installed for that time.
+struct ProgramCommandParts {
+  explicit ProgramCommandParts(VN_Frame* frame) : services(frame), heartbeat(*frame) {}
+  ProgramCommandServices services;
+  QtProgressHeartbeat heartbeat;
+  ProgressHeartbeatInstall heartbeat_install{heartbeat};
+};
+
 }  // namespace
 
 void InstallFrameCommands(VN_Frame* frame, TMDICltNEW* client) {
-  // The services live as long as the frame's commands (the frame owns both).
-  auto* services = new ProgramCommandServices(frame);
-  auto* commands = new FrameCommands(frame, *services);
-  QObject::connect(commands, &QObject::destroyed, [services] { delete services; });
+  // The parts live as long as the frame's commands (the frame owns both).
+  auto* parts = new ProgramCommandParts(frame);
+  auto* commands = new FrameCommands(frame, parts->services);
+  QObject::connect(commands, &QObject::destroyed, [parts] { delete parts; });
   CreateFrameBars(frame);
   QObject::connect(client, &QMdiArea::subWindowActivated, frame, [](QMdiSubWindow* window) {
     if (FrameCommands* commands = FrameCommands::Get()) commands->ChildActivated(window);
   });
-  // The heartbeat pauses while a load shows its progress: the engine is busy with it here. It
-  // runs again afterwards only when it ran before: the Timer command may have stopped it.
-  ProgressFrame.pause_heartbeat = [frame] { frame->services().StopHeartbeat(); };
-  ProgressFrame.resume_heartbeat = [frame] {
-    if (frame->heartbeat_running()) frame->services().StartHeartbeat();
-  };
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "frontend/qt/cells/tvn_window.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/mdi_client.h"
+#include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/windows/code_window.h"
 #include "frontend/qt/windows/main_window.h"
 #include "target/access/access_facade.h"
@@ -72,6 +73,12 @@ bool QtCommandServices::ChildHasCommand(int id, bool* enabled) {
 }
 
 void QtCommandServices::RunChildCommand(int id) { RunActiveChildCommand(id); }
+
+void QtProgressHeartbeat::Pause() { frame_.services().StopHeartbeat(); }
+
+void QtProgressHeartbeat::Resume() {
+  if (frame_.heartbeat_running()) frame_.services().StartHeartbeat();
+}
 
 void QtClientKeyServices::ForwardKey(QMdiSubWindow* active, QKeyEvent* event) {
   if (auto* cell = dynamic_cast<TVNWindow*>(active))

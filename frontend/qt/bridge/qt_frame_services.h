@@ -6,6 +6,9 @@
 #include "frontend/qt/frame/frame_services.h"
 #include "frontend/qt/frame/mdi_client.h"
 #include "frontend/qt/frame/menu_commands.h"
+#include "frontend/qt/frame_dialogs/progress_dialog.h"
+
+class VN_Frame;
 
 class QtFrameServices : public FrameServices {
  public:
@@ -37,6 +40,19 @@ class QtCommandServices : public CommandServices {
   void WaitCursor(bool on) override;
   bool ChildHasCommand(int id, bool* enabled) override;
   void RunChildCommand(int id) override;
+};
+
+// The progress dialog's pause of the heartbeat: the frame's services stop it; afterwards it runs
+// again only when it ran before (the Timer command may have stopped it).
+class QtProgressHeartbeat final : public ProgressHeartbeat {
+ public:
+  // `frame` outlives it.
+  explicit QtProgressHeartbeat(VN_Frame& frame) : frame_(frame) {}
+  void Pause() override;
+  void Resume() override;
+
+ private:
+  VN_Frame& frame_;
 };
 
 // The MDI client's keys as the Qt window side takes them: a key that reaches the client goes to

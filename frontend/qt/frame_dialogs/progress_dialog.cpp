@@ -11,13 +11,24 @@
 
 #include "platform/text_encoding.h"
 
-ProgressDialogFrame ProgressFrame;
-
 namespace {
 
 TProgressDialog* g_dialog = nullptr;
+ProgressHeartbeat* g_heartbeat = nullptr;
+
+ProgressHeartbeat& InstalledHeartbeat() {
+  if (!g_heartbeat) qFatal("the progress dialog opens without the frame's heartbeat");
+  return *g_heartbeat;
+}
 
 }  // namespace
+
+ProgressHeartbeatInstall::ProgressHeartbeatInstall(ProgressHeartbeat& heartbeat)
+    : previous_(g_heartbeat) {
+  g_heartbeat = &heartbeat;
+}
+
+ProgressHeartbeatInstall::~ProgressHeartbeatInstall() { g_heartbeat = previous_; }
 
 TProgressDialog::TProgressDialog(QWidget* parent, const QString& caption) : QDialog(parent) {
   setObjectName("progressDialog");
@@ -57,7 +68,7 @@ TProgressDialog* CurrentProgressDialog() { return g_dialog; }
 
 bool OpenProgressDialog(const char* caption) {
   if (g_dialog) return false;
-  if (ProgressFrame.pause_heartbeat) ProgressFrame.pause_heartbeat();
+  InstalledHeartbeat().Pause();
   g_dialog = new TProgressDialog(
       QApplication::activeWindow(),
       QString::fromStdString(vplatform::Cp932ToUtf8(caption ? caption : "")));
@@ -88,5 +99,5 @@ void CloseProgressDialog() {
   // came meanwhile is undone, and the keys and menus are dead until another one.
   delete dialog;
   QCoreApplication::processEvents();
-  if (ProgressFrame.resume_heartbeat) ProgressFrame.resume_heartbeat();
+  InstalledHeartbeat().Resume();
 }

@@ -4,7 +4,6 @@
 // meanwhile, and the heartbeat pauses: the engine is busy with the load on this side.
 #pragma once
 #include <QDialog>
-#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -29,12 +28,30 @@ class TProgressDialog : public QDialog {
   bool cancelled_ = false;
 };
 
-// The heartbeat's pause and resume around the dialog (the frame's).
-struct ProgressDialogFrame {
-  std::function<void()> pause_heartbeat;
-  std::function<void()> resume_heartbeat;
+// What the dialog asks of the frame around it: the heartbeat pauses when the dialog opens and
+// runs again once it has closed. The window side implements it; the program installs it with
+// the frame's commands, before any load can run.
+class ProgressHeartbeat {
+ public:
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+
+ protected:
+  ~ProgressHeartbeat() = default;
 };
-extern ProgressDialogFrame ProgressFrame;
+// Installs `heartbeat` (which outlives the install) for the dialog while the install lives; the
+// one installed before comes back at its end. A dialog opened with none installed is a wiring
+// fault: the program stops with a message, never a dialog without its pause.
+class ProgressHeartbeatInstall {
+ public:
+  explicit ProgressHeartbeatInstall(ProgressHeartbeat& heartbeat);
+  ~ProgressHeartbeatInstall();
+  ProgressHeartbeatInstall(const ProgressHeartbeatInstall&) = delete;
+  ProgressHeartbeatInstall& operator=(const ProgressHeartbeatInstall&) = delete;
+
+ private:
+  ProgressHeartbeat* previous_;
+};
 
 // The engine's dialog hooks: open over the frame, show a percentage (true once cancelled),
 // close.
