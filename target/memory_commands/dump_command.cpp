@@ -19,7 +19,6 @@
 #include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"
 #include "target/memory_commands/float_format.h"
-#include "target/trace/trace_browser.h"
 
 DumpViewState DumpCommandState = {0, kDumpRadixHex, nullptr, 16, 'B'};
 DumpViewState MemoryViewState = {0, kDumpRadixHex, nullptr, 0, 'B'};
@@ -173,7 +172,8 @@ uint32_t FormatLine(uint32_t address, uint16_t radix, const char* format, uint16
   return next;
 }
 
-// The next-line key after a dump: one more line at the saved address.
+}  // namespace
+
 bool ContinueDump() {
   uint16_t saved_letter = SizeLetter;
   SizeLetter = DumpCommandState.letter;
@@ -183,6 +183,8 @@ bool ContinueDump() {
   SizeLetter = saved_letter;
   return true;
 }
+
+namespace {
 
 [[noreturn]] void BadDumpArgument() { AbortWithError(kErrorBadAddress); }
 
@@ -208,12 +210,6 @@ int DumpUnitBytes(uint16_t letter, bool window) {
     case 'T': return window ? 10 : 8;
     default: return 1;
   }
-}
-
-char DumpCharacter(uint8_t byte) {
-  if ((byte >= 0x20 && byte <= 0x7E) || (byte >= 0xA0 && byte <= 0xDF))
-    return static_cast<char>(byte);
-  return '.';
 }
 
 void DumpAsciiColumn::Put(uint8_t byte) {
@@ -406,9 +402,3 @@ void DumpCommand() {
 }
 
 void SetDumpPosition(uint32_t address) { DumpCommandState.address = address; }
-
-void ClearDumpContinuation() {
-  // The next command or typed key ends the continuation of the dump and of the trace display.
-  if (ContinueLastListing == ContinueDump || ContinueLastListing == ContinueTraceListing)
-    ContinueLastListing = nullptr;
-}

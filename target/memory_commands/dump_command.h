@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "engine/window_records.h"
+#include "target/memory_commands/dump_character.h"
+#include "target/memory_commands/dump_continuation.h"
 #include "target/memory_commands/memory_facade.h"
 
 // Radix index: also the first index of the format table.
@@ -48,8 +50,8 @@ void CaptureDumpLine(char* buffer, size_t size, uint32_t address, const DumpView
 
 // The next address of D without a start (INIT puts it at the PC).
 void SetDumpPosition(uint32_t address);
-// Ends the continuation of the last listing (a dump or the trace display) by the next-line key.
-void ClearDumpContinuation();
+// The next-line key after a dump (ContinueLastListing): one more line at the saved address.
+bool ContinueDump();
 
 // The ASCII column: printable bytes as they are, others as '.', a Shift-JIS pair in two cells.
 class DumpAsciiColumn {
@@ -62,5 +64,3 @@ class DumpAsciiColumn {
   size_t length_ = 0;
   uint8_t lead_ = 0;  // a held lead byte (its cell shows '.')
 };
-// The character a byte shows in the ASCII column ('.' for every other byte).
-char DumpCharacter(uint8_t byte);
