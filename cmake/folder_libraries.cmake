@@ -1,14 +1,17 @@
 # One folder, one library: a library of the debugger's own code is the sources of one folder,
 # compiled with that folder's include view.
 #
-# vantrel_folder_library(<target> SOURCES <file>... [VIEW <entry>...])
+# vantrel_folder_library(<target> SOURCES <file>... [VIEW <entry>...] [EXCEPT <folder>...])
 #   makes the static library <target> from the sources of the folder whose CMakeLists.txt calls
 #   it (named relative to that folder; a subfolder that no other library owns belongs to it as
 #   well). Its include view (vantrel_include_view) holds the folder itself and <entry>... ; the
 #   folder without its subfolders that other folder libraries own, so that a library does not see
 #   the headers of one made inside its folder (the folder's part of the view is made by
-#   vantrel_check_folders, once every library exists). A source outside the folder fails the
-#   configuration, and so does a second library made in the same folder.
+#   vantrel_check_folders, once every library exists). Each EXCEPT folder (named from the
+#   repository's root) lies inside a folder entry of VIEW and is left out of it, so that a library
+#   may see a lower library's folder without a higher one made inside it (the engine's base
+#   without engine/shell/). A source outside the folder fails the configuration, and so does a
+#   second library made in the same folder, or an EXCEPT folder inside none of the VIEW entries.
 # vantrel_check_folders()
 #   once every library exists: fails the configuration when a library of a folder compiles a
 #   source outside its folder (a target_sources() from elsewhere) or one from a subfolder another
@@ -79,9 +82,10 @@ function(_vantrel_folder_key folder out)
 endfunction()
 
 function(vantrel_folder_library target)
-  cmake_parse_arguments(PARSE_ARGV 1 library "" "" "SOURCES;VIEW")
+  cmake_parse_arguments(PARSE_ARGV 1 library "" "" "SOURCES;VIEW;EXCEPT")
   if(library_UNPARSED_ARGUMENTS OR NOT library_SOURCES)
-    message(FATAL_ERROR "vantrel_folder_library(${target} SOURCES <file>... [VIEW <entry>...])")
+    message(FATAL_ERROR "vantrel_folder_library(${target} SOURCES <file>... [VIEW <entry>...] "
+                        "[EXCEPT <folder>...])")
   endif()
   set(folder ${CMAKE_CURRENT_SOURCE_DIR})
   cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${VANTREL_SOURCE_DIR} OUTPUT_VARIABLE relative)
@@ -101,9 +105,46 @@ function(vantrel_folder_library target)
   endforeach()
   set_property(GLOBAL PROPERTY ${key} ${target})
   set_property(GLOBAL APPEND PROPERTY VANTREL_LIBRARY_FOLDERS ${folder})
+  # The VIEW entries that hold an EXCEPT folder are linked in as trees without it.
+  set(paths)
+  foreach(entry IN LISTS library_VIEW)
+    cmake_path(ABSOLUTE_PATH entry BASE_DIRECTORY ${VANTREL_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE path)
+    list(APPEND paths ${path})
+  endforeach()
+  set(hidden)
+  set(trees)
+  foreach(except IN LISTS library_EXCEPT)
+    cmake_path(ABSOLUTE_PATH except BASE_DIRECTORY ${VANTREL_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE hide)
+    list(APPEND hidden ${hide})
+    set(found FALSE)
+    foreach(path IN LISTS paths)
+      cmake_path(IS_PREFIX path "${hide}" NORMALIZE inside)
+      if(inside AND NOT path STREQUAL hide)
+        list(APPEND trees ${path})
+        set(found TRUE)
+      endif()
+    endforeach()
+    if(NOT found)
+      message(FATAL_ERROR "${target}: EXCEPT ${except} lies inside none of its VIEW entries; it "
+                          "can leave out only a folder its view would hold")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES trees)
+  set(entries)
+  foreach(entry path IN ZIP_LISTS library_VIEW paths)
+    if(NOT path IN_LIST trees)
+      list(APPEND entries ${entry})
+    endif()
+  endforeach()
   add_library(${target} STATIC ${library_SOURCES})
   set_property(TARGET ${target} PROPERTY VANTREL_FOLDER ${folder})
-  vantrel_include_view(${target} ${library_VIEW})
+  vantrel_include_view(${target} ${entries})
+  get_target_property(view ${target} VANTREL_INCLUDE_VIEW)
+  foreach(tree IN LISTS trees)
+    _vantrel_link_tree(${view} ${tree} "${hidden}")
+  endforeach()
 endfunction()
 
 function(vantrel_check_folders)

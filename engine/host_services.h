@@ -8,6 +8,12 @@
 
 #include "engine/host_os_services.h"
 
+// The engine's own files in the working folder: the state file (the command history, the
+// function-key texts and the expression macros between runs: engine/shell/state_file.h) and the
+// memo, which the state file's load creates when it is missing.
+constexpr const char* kStateFileName = "ZVNZ850UZO1C.DAT";
+constexpr const char* kMemoFileName = "Memo.VN";
+
 // Installs the engine's answer to a memory block the OS cannot give as the OS half's memory-full
 // handler: an error box, then the restart point. Called at the engine's start.
 void InstallEngineHostServices();

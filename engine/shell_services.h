@@ -10,6 +10,10 @@
 #pragma once
 #include <cstdint>
 
+// The longest command line, without its NUL: every buffer given to Shell.EditCommandLine holds
+// kMaxCommandLineLength + 1 bytes.
+constexpr int kMaxCommandLineLength = 1023;
+
 struct ShellServices {
   // RunKeyFunction: slot `slot` of KeyFunctionTable for the key just read; 0 when the key was
   // consumed, or 27 with an escape letter in EngineKeyEvent for the line editor.

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <string>
 
+// The position before every symbol for SearchSymbolNames: the next search begins at the first
+// symbol (upwards) or at the last (downwards).
+constexpr uint32_t kSymbolBrowseStart = 0xFFFFFFFFu;
+
 // A symbol or variable found by one of the address lookups of the disassembler.
 struct DisasmSymbol {
   const char* name;  // NUL-terminated; must stay valid until the disassembly call returns
@@ -29,7 +33,7 @@ struct SymbolServices {
   // After every command: the sorted order follows the user symbols the command changed.
   void (*UpdateSymbolOrder)();
   // The symbol walk of the completion: from the symbol after *index (upwards; downwards with
-  // `older`; kSymbolBrowseStart of history.h starts at the first), the first name that matches the
+  // `older`; kSymbolBrowseStart starts at the first), the first name that matches the
   // pattern by MatchWildcard (a leading '_' of the name ignored unless the pattern begins with '_')
   // goes to out and *index becomes its position. 0 when none is left.
   int (*SearchSymbolNames)(const char* pattern, char* out, size_t out_size, int older,

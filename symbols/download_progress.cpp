@@ -4,7 +4,7 @@
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/shell/keys.h"
+#include "engine/key_input.h"
 #include "engine/messages.h"
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/symbol_table.h"

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
 #include "engine/symbol_services.h"
-#include "engine/shell/history.h"
 #include "symbols/address_labels.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"

@@ -7,7 +7,7 @@
 
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
-#include "engine/shell/macro_language.h"
+#include "engine/listing.h"
 #include "engine/messages.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"

@@ -2,7 +2,7 @@
 #include "symbols/type_printing.h"
 
 #include "engine/console_output.h"
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "symbols/storage/type_records.h"
 
 namespace {

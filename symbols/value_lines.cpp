@@ -8,7 +8,6 @@
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "engine/console_output.h"
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "support/byte_cursor.h"

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/symbol_services.h"
+
 constexpr int kCommandHistorySize = 1400;
 
 struct CommandHistoryType {
@@ -53,6 +55,6 @@ bool HistoryBrowseAtNewest();
 int NewestHistoryLine(char* out, size_t out_size);
 
 // Position of the symbol search used by the symbol completion: the last symbol matched.
-// kSymbolBrowseStart makes the next upward search begin at the first symbol.
-constexpr uint32_t kSymbolBrowseStart = 0xFFFFFFFFu;
+// kSymbolBrowseStart (engine/symbol_services.h) makes the next upward search begin at the first
+// symbol.
 extern uint32_t SymbolBrowseIndex;

@@ -10,8 +10,9 @@
 #include <cstdint>
 
 #include "engine/screen.h"
+#include "engine/shell_services.h"
 
-constexpr int kMaxCommandLineLength = 1023;
+// kMaxCommandLineLength, the longest line: engine/shell_services.h.
 constexpr int kDialogLineSize = 256;
 
 extern uint16_t LineEndFlag;  // 1 while the editor's cursor stands at the end of the line

@@ -4,8 +4,9 @@
 #include <cstddef>
 #include <string>
 
-constexpr const char* kStateFileName = "ZVNZ850UZO1C.DAT";
-constexpr const char* kMemoFileName = "Memo.VN";
+#include "engine/host_services.h"
+
+// kStateFileName and kMemoFileName: engine/host_services.h.
 constexpr size_t kStateTextSectionSize = 4096;
 
 // Start-up: makes sure the memo file exists, then reads the state file. A damaged part is

@@ -13,7 +13,6 @@
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"
 #include "engine/text_routines.h"
-#include "engine/shell/window_commands.h"
 #include "symbols/address_labels.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/source/source_files.h"

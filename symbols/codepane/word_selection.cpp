@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "engine/coroutine.h"
-#include "engine/shell/keys.h"
+#include "engine/key_input.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/shared_buffers.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/messages.h"
 #include "engine/symbol_services.h"
 #include "symbols/evaluator/evaluator_internal.h"

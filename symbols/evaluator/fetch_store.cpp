@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/messages.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/evaluator/evaluator_internal.h"

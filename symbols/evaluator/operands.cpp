@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/messages.h"
 #include "engine/settings.h"
 #include "symbols/evaluator/evaluator.h"

@@ -2,7 +2,7 @@
 // start of a line, and the first step after a load, which goes to main.
 #include "target/go/go_commands.h"
 
-#include "engine/shell/keys.h"
+#include "engine/key_input.h"
 #include "engine/messages.h"
 #include "symbols/storage/modules_lines.h"
 #include "target/breakpoints/breakpoints.h"

@@ -2,7 +2,6 @@
 // breakpoints after a step.
 #include "target/go/step_support.h"
 
-#include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"

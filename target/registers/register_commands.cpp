@@ -5,7 +5,7 @@
 
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/messages.h"
 #include "engine/shared_buffers.h"
 #include "target/memory_commands/dump_command.h"

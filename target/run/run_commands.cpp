@@ -2,7 +2,7 @@
 // CPU-environment and emulation-ROM settings, which this board does not have.
 #include "target/run/run_commands.h"
 
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/run/run_control.h"

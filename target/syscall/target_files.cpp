@@ -7,10 +7,10 @@
 #include <string>
 
 #include "engine/coroutine.h"
-#include "engine/shell/keys.h"
+#include "engine/key_input.h"
 #include "engine/messages.h"
-#include "engine/shell/state_file.h"
-#include "engine/shell/window_commands.h"
+#include "engine/gui_request.h"
+#include "engine/host_services.h"
 #include "platform/host_files.h"
 #include "platform/text_encoding.h"
 #include "target/access/config_file.h"

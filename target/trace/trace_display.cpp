@@ -2,7 +2,7 @@
 // requests, and its reset.
 #include "target/trace/trace_display.h"
 
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/subsystem_hooks.h"
 #include "target/trace/trace_browser.h"
 #include "target/trace/trace_cache.h"

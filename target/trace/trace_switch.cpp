@@ -3,7 +3,7 @@
 #include "target/trace/trace_switch.h"
 
 #include "engine/gui_request.h"
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/messages.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"

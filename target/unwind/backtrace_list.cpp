@@ -3,7 +3,7 @@
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/shell/keys.h"
+#include "engine/key_input.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"

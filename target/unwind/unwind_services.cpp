@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/shell/interpreter.h"
+#include "engine/command_table.h"
 #include "engine/shared_buffers.h"
 #include "symbols/storage/scopes.h"
 #include "target/registers/register_table.h"
