@@ -10,6 +10,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/shared_buffers.h"
+#include "engine/version.h"
 #include "engine/shell/engine_main.h"
 #include "engine/shell/window_commands.h"
 
@@ -57,6 +58,29 @@ std::string EngineSession::LoadNameBuffer() {
 }
 
 int16_t EngineSession::CodeViewMode() { return ::CodeViewMode; }
+
+bool EngineSession::CodeViewIsSource() { return ::CodeViewMode == kCodeViewSource; }
+
+uint16_t& EngineSession::ExecutionOptions() { return ::ExecutionOptions; }
+
+uint16_t& EngineSession::CaseSensitiveSymbols() { return ::CaseSensitiveSymbols; }
+
+bool EngineSession::JapaneseMessages() { return ::JapaneseMessages != 0; }
+
+std::string EngineSession::ProductName() {
+  return std::string(VersionTexts.product_name,
+                     strnlen(VersionTexts.product_name, sizeof VersionTexts.product_name));
+}
+
+std::string EngineSession::FileVersion() {
+  return std::string(VersionTexts.file_version,
+                     strnlen(VersionTexts.file_version, sizeof VersionTexts.file_version));
+}
+
+std::string EngineSession::Copyright() {
+  return std::string(VersionTexts.copyright,
+                     strnlen(VersionTexts.copyright, sizeof VersionTexts.copyright));
+}
 
 uint16_t& EngineSession::StatusMessageCode() { return ::StatusMessageCode; }
 

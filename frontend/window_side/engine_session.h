@@ -64,6 +64,18 @@ class EngineSession {
   static std::string LoadNameBuffer();
   // The code pane's view: 2 source, else disassembly.
   static int16_t CodeViewMode();
+  // The code pane shows the source (CodeViewMode 2).
+  static bool CodeViewIsSource();
+  // The execution options (the mode in bits 0-1, the switches above) and whether symbols are
+  // told apart by case, as the execution-mode dialog sets them.
+  static uint16_t& ExecutionOptions();
+  static uint16_t& CaseSensitiveSymbols();
+  // The engine's messages are in Japanese.
+  static bool JapaneseMessages();
+  // The program's version texts (CP932), each up to its end or its field's.
+  static std::string ProductName();
+  static std::string FileVersion();
+  static std::string Copyright();
   // The coded status-bar message (0 none) and the text a code stands for (CP932).
   static uint16_t& StatusMessageCode();
   static std::string StatusMessageText(uint16_t code);

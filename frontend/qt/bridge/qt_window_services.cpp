@@ -161,11 +161,19 @@ void QtWindowServices::UpdateCodeTitle() {
     if (const char* title = TakePendingCodeTitle()) code->UpdateTitle(title);
 }
 
-int QtDialogLineServices::RunLineRequest(const char* text, int kind) {
-  return ::RunLineRequest(text, kind);
+int QtDialogLineServices::ShowCodeAt(const char* text) {
+  return ::RunLineRequest(text, LineRequestKind::kCodeJump);
 }
 
-uintptr_t QtDialogLineServices::RequestCount() { return GuiRequestBlock[1]; }
+int QtDialogLineServices::SetBreakpoint(const char* text) {
+  return ::RunLineRequest(text, LineRequestKind::kSetBreakpoint);
+}
+
+int QtDialogLineServices::ReadAddressAndCount(const char* text, uintptr_t* count) {
+  const int failed = ::RunLineRequest(text, LineRequestKind::kAddressAndCount);
+  if (failed == 0) *count = GuiRequestBlock[1];
+  return failed;
+}
 
 DialogLineServices& QtDialogLines() {
   static QtDialogLineServices lines;

@@ -48,11 +48,13 @@ class QtWindowManagerServices final : public WindowManagerServices {
   VN_Frame* frame_ = nullptr;
 };
 
-// The input dialogs' engine: the engine's RunLineRequest and the count it read.
+// The input dialogs' engine: the engine's RunLineRequest of each kind (the code jump, BP, the
+// address and count, whose count the engine leaves in the request block).
 class QtDialogLineServices final : public DialogLineServices {
  public:
-  int RunLineRequest(const char* text, int kind) override;
-  uintptr_t RequestCount() override;
+  int ShowCodeAt(const char* text) override;
+  int SetBreakpoint(const char* text) override;
+  int ReadAddressAndCount(const char* text, uintptr_t* count) override;
 };
 // The program's one.
 DialogLineServices& QtDialogLines();

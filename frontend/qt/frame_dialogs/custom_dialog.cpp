@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
+#include "frontend/window_side/engine_session.h"
 #include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/frame/frame_bars.h"
@@ -60,7 +60,7 @@ const QPixmap& ButtonFace() {
 QString DescriptionOf(const QListWidgetItem* item) {
   if (!item) return QString();
   if (item->data(Qt::UserRole).toInt() != kToolBarSeparator) return item->text();
-  return JapaneseMessages ? QStringLiteral("ｾﾊﾟﾚｰﾀ") : QStringLiteral("Separator");
+  return EngineSession::JapaneseMessages() ? QStringLiteral("ｾﾊﾟﾚｰﾀ") : QStringLiteral("Separator");
 }
 
 }  // namespace
@@ -73,7 +73,8 @@ int ButtonIndex(int id) {
 
 QString ToolItemLabel(int id) {
   if (id == kToolBarSeparator)
-    return JapaneseMessages ? QStringLiteral("- ｾﾊﾟﾚｰﾀ -") : QStringLiteral("- Separator -");
+    return EngineSession::JapaneseMessages() ? QStringLiteral("- ｾﾊﾟﾚｰﾀ -")
+                                             : QStringLiteral("- Separator -");
   return CommandHintOf(id).short_text;
 }
 
@@ -344,18 +345,16 @@ TAboutDlg::TAboutDlg(QWidget* frame) : QDialog(frame), frame_(frame) {
   auto* layout = new QVBoxLayout(this);
   const struct {
     int id;
-    const char* text;
-    size_t size;
+    std::string text;
   } kTexts[] = {
-      {100, VersionTexts.product_name, sizeof VersionTexts.product_name},
-      {101, VersionTexts.file_version, sizeof VersionTexts.file_version},
-      {102, VersionTexts.copyright, sizeof VersionTexts.copyright},
+      {100, EngineSession::ProductName()},
+      {101, EngineSession::FileVersion()},
+      {102, EngineSession::Copyright()},
   };
   for (const auto& entry : kTexts) {
     auto* label = new QLabel(entry.id == 100 ? QStringLiteral("VANTREL") : QString(), this);
     label->setObjectName(QString::number(entry.id));
-    if (entry.text[0] != '\0')
-      label->setText(FromCp932(std::string_view(entry.text, strnlen(entry.text, entry.size))));
+    if (!entry.text.empty()) label->setText(FromCp932(entry.text));
     layout->addWidget(label, 0, Qt::AlignHCenter);
   }
   QPushButton* ok = MakeDialogButton(this, kIdOk, QStringLiteral("OK"));

@@ -11,15 +11,12 @@
 
 #include <algorithm>
 
-#include "engine/window_side.h"
 #include "frontend/qt/frame/vn_frame.h"
+#include "frontend/window_side/engine_session.h"
 #include "platform/text_encoding.h"
+#include "resources/engine_message_ids.h"
 
 namespace {
-
-constexpr int kSetBreakpoint = static_cast<int>(LineRequestKind::kSetBreakpoint);
-constexpr int kAddressAndCount = static_cast<int>(LineRequestKind::kAddressAndCount);
-constexpr int kCodeJump = static_cast<int>(LineRequestKind::kCodeJump);
 
 std::string Cells(const QString& text) { return vplatform::Utf8ToCp932(text.toStdString()); }
 
@@ -64,7 +61,7 @@ QLineEdit* TInputDialog::MakeEdit(int id, int limit) {
 }
 
 void TInputDialog::Refuse(unsigned id) {
-  std::string text = StringText(id);
+  std::string text = EngineSession::StringText(id);
   // An engine message begins with a line feed and blanks.
   text.erase(0, std::min(text.find_first_not_of("\n "), text.size()));
   if (ShowMessageBoxEx)
@@ -74,7 +71,7 @@ void TInputDialog::Refuse(unsigned id) {
 
 CodeLineDialog::CodeLineDialog(QWidget* frame, DialogLineServices& engine)
     : TInputDialog(frame, engine, QStringLiteral("CodeLineDialog"), QString()) {
-  const bool source = CodeViewMode == kCodeViewSource;
+  const bool source = EngineSession::CodeViewIsSource();
   setWindowTitle(source ? QStringLiteral("行番号指定") : QStringLiteral("ｱﾄﾞﾚｽ指定"));
   set_help_topic(source ? kCodeLineSourceHelpTopic : kCodeLineAddressHelpTopic);
   edit_ = MakeEdit(101, kDialogTextLimit);
@@ -86,7 +83,7 @@ CodeLineDialog::CodeLineDialog(QWidget* frame, DialogLineServices& engine)
 void CodeLineDialog::accept() {
   std::string text = Cells(edit_->text());
   if (text.empty()) return;
-  if (engine().RunLineRequest(text.c_str(), kCodeJump) == 0) QDialog::accept();
+  if (engine().ShowCodeAt(text.c_str()) == 0) QDialog::accept();
 }
 
 BreakPointDialog::BreakPointDialog(QWidget* frame, DialogLineServices& engine)
@@ -122,7 +119,7 @@ void BreakPointDialog::accept() {
     Refuse(kIoErrorStringBase + kIoErrorStringTooLong);
     return;
   }
-  if (engine().RunLineRequest(text.c_str(), kSetBreakpoint) == 0) QDialog::accept();
+  if (engine().SetBreakpoint(text.c_str()) == 0) QDialog::accept();
 }
 
 HistFadrDialog::HistFadrDialog(QWidget* frame, DialogLineServices& engine, uint16_t* frame_number)
@@ -139,10 +136,10 @@ void HistFadrDialog::accept() {
   std::string text = Cells(edit_->text());
   if (text.empty()) return;
   text = "0," + text;
-  if (engine().RunLineRequest(text.c_str(), kAddressAndCount) != 0) return;
+  uintptr_t number = 0;
+  if (engine().ReadAddressAndCount(text.c_str(), &number) != 0) return;
   // The count the engine read is 32 bits wide; a frame number the word cannot hold is refused
   // rather than taken modulo 65536.
-  const uintptr_t number = engine().RequestCount();
   if (number > 0xFFFF) {
     Refuse(kErrorBadValue + 1);
     return;

@@ -28,15 +28,17 @@ inline constexpr int kHistFadrHelpTopic = 1070;
 inline constexpr int kBreakPointCommandLimit = 127;
 inline constexpr size_t kBreakPointTextLimit = 127;
 
-// What the input dialogs ask of the engine. The window side implements it over the engine's
-// RunLineRequest and gives it to every dialog it opens.
+// What the input dialogs ask of the engine, each a text (CP932) the engine reads as its commands
+// do: 0 when it took the text, else refused (the engine's status message says why). The window
+// side implements it over the engine's RunLineRequest and gives it to every dialog it opens.
 class DialogLineServices {
  public:
-  // The engine's one-line request (text CP932, a LineRequestKind): 0 done, else refused (the
-  // engine's status message says why).
-  virtual int RunLineRequest(const char* text, int kind) = 0;
-  // The count the engine read from the last "address,count" text it took.
-  virtual uintptr_t RequestCount() = 0;
+  // The code pane shows the line (source view) or the address.
+  virtual int ShowCodeAt(const char* text) = 0;
+  // BP on "address,pass[,command]".
+  virtual int SetBreakpoint(const char* text) = 0;
+  // Reads "address,count": the count it read into `count` when it took the text.
+  virtual int ReadAddressAndCount(const char* text, uintptr_t* count) = 0;
 
  protected:
   ~DialogLineServices() = default;

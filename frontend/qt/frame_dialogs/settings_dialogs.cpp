@@ -11,8 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "engine/window_side.h"
 #include "frontend/qt/dialogs/dialog_base.h"
+#include "frontend/window_side/engine_session.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ TOptDlg::TOptDlg(QWidget* frame) : QDialog(frame), frame_(frame) {
   layout->addWidget(case_sensitive_);
   layout->addLayout(buttons);
 
-  const int stored = ExecutionOptions & kModeBits;
+  const int stored = EngineSession::ExecutionOptions() & kModeBits;
   if (stored < 3) modes_[stored]->setChecked(true);
-  case_sensitive_->setChecked(CaseSensitiveSymbols != 0);
+  case_sensitive_->setChecked(EngineSession::CaseSensitiveSymbols() != 0);
 }
 
 void TOptDlg::showEvent(QShowEvent* event) {
@@ -59,11 +59,12 @@ void TOptDlg::showEvent(QShowEvent* event) {
 
 void TOptDlg::accept() {
   // With no radio checked (a stored mode of 3 or more) the stored mode stays.
-  uint16_t mode = ExecutionOptions & kModeBits;
+  uint16_t& options = EngineSession::ExecutionOptions();
+  uint16_t mode = options & kModeBits;
   for (uint16_t n = 0; n < 3; ++n)
     if (modes_[n]->isChecked()) mode = n;
-  ExecutionOptions = static_cast<uint16_t>(mode | (ExecutionOptions & kSwitchBits));
-  CaseSensitiveSymbols = case_sensitive_->isChecked() ? 1 : 0;
+  options = static_cast<uint16_t>(mode | (options & kSwitchBits));
+  EngineSession::CaseSensitiveSymbols() = case_sensitive_->isChecked() ? 1 : 0;
   QDialog::accept();
 }
 

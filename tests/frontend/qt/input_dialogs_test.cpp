@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/window_side.h"
+#include "frontend/qt/bridge/qt_window_services.h"
 #include "frontend/qt/frame/vn_frame.h"
 #include "frontend/qt/frame_dialogs/input_dialogs.h"
 #include "frontend/qt/frame_dialogs/settings_dialogs.h"
@@ -29,17 +30,30 @@ struct Request {
   bool operator==(const Request&) const = default;
 };
 
-// The engine as the dialogs are given it: each text a dialog hands on is recorded, then the
-// engine carries it out, unless the test gives the engine's answer itself.
+// The engine as the dialogs are given it: each text a dialog hands on is recorded with the
+// engine's kind of line request it asks for, then the window side's engine carries it out,
+// unless the test gives the engine's answer itself.
 class RecordingLines final : public DialogLineServices {
  public:
-  int RunLineRequest(const char* text, int kind) override {
-    requests.push_back({text, kind});
-    return answer ? *answer : ::RunLineRequest(text, kind);
+  int ShowCodeAt(const char* text) override {
+    Record(text, LineRequestKind::kCodeJump);
+    return answer ? *answer : QtDialogLines().ShowCodeAt(text);
   }
-  uintptr_t RequestCount() override { return GuiRequestBlock[1]; }
+  int SetBreakpoint(const char* text) override {
+    Record(text, LineRequestKind::kSetBreakpoint);
+    return answer ? *answer : QtDialogLines().SetBreakpoint(text);
+  }
+  int ReadAddressAndCount(const char* text, uintptr_t* count) override {
+    Record(text, LineRequestKind::kAddressAndCount);
+    return answer ? *answer : QtDialogLines().ReadAddressAndCount(text, count);
+  }
   std::vector<Request> requests;
   std::optional<int> answer;
+
+ private:
+  void Record(const char* text, LineRequestKind kind) {
+    requests.push_back({text, static_cast<int>(kind)});
+  }
 };
 
 // Records each text a dialog hands to the engine, then lets the engine carry it out; the boxes

@@ -483,11 +483,17 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
   // text to the engine the services were given and takes the number that engine read; without
   // a frame it asks nothing.
   struct FrameNumberLines final : DialogLineServices {
-    int RunLineRequest(const char* text, int kind) override {
-      asked.push_back(std::to_string(kind) + " " + text);
+    int ShowCodeAt(const char* text) override { return Refused("code", text); }
+    int SetBreakpoint(const char* text) override { return Refused("BP", text); }
+    int ReadAddressAndCount(const char* text, uintptr_t* count) override {
+      asked.push_back(std::string("count ") + text);
+      *count = 12;
       return 0;
     }
-    uintptr_t RequestCount() override { return 12; }
+    int Refused(const char* what, const char* text) {
+      asked.push_back(std::string(what) + " " + text);
+      return 1;
+    }
     std::vector<std::string> asked;
   } lines;
   QtWindowServices services(lines);
@@ -500,7 +506,7 @@ TEST(FrameDialogCommands, EachCommandOpensItsDialogAndTheToolBarIsRebuiltAfterOk
     dialog->accept();
   });
   EXPECT_EQ(services.AskHistoryFrame(), std::optional<int32_t>(12));
-  EXPECT_EQ(lines.asked, (std::vector<std::string>{"4 0,12"}));
+  EXPECT_EQ(lines.asked, (std::vector<std::string>{"count 0,12"}));
   frame.reset();
   Bars = {};
   ResetWindowSettings();
