@@ -1,28 +1,11 @@
-// The run-control command ESC and the settings hooks of the hardware-break, trace,
-// CPU-environment and emulation-ROM settings, which this board does not have.
+// The run-control command ESC and the commands of the hardware-break, CPU-environment and
+// emulation-ROM settings, which call their settings hooks (settings_hooks.cpp).
 #include "target/run/run_commands.h"
 
 #include "engine/command_table.h"
-#include "engine/messages.h"
 #include "engine/subsystem_hooks.h"
 #include "target/run/run_control.h"
 #include "target/state/target_state.h"
-
-namespace {
-
-// Every settings hook: a command asking for the setting is told it does not exist here.
-int RefuseFromCommand(int kind) {
-  if (kind == kHookFromCommand) PrintErrorMessage(kErrorCommand);
-  return 1;
-}
-
-}  // namespace
-
-int HardwareBreakHook(int kind, int index) { return RefuseFromCommand(kind); }
-int TraceAddressHook(int kind) { return RefuseFromCommand(kind); }
-int TraceModeHook(int kind) { return RefuseFromCommand(kind); }
-int CpuEnvironmentHook(int kind) { return RefuseFromCommand(kind); }
-int EmulationRomHook(int kind) { return RefuseFromCommand(kind); }
 
 void EscCommand() {
   if ((TargetRunState & kRunStateRunning) == 0) return;

@@ -7,7 +7,7 @@
 #include "engine/messages.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"
-#include "target/run/run_commands.h"
+#include "target/run/settings_hooks.h"
 #include "target/state/target_state.h"
 
 uint16_t HistoryDisplayMode = 0;
