@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
 

@@ -12,10 +12,15 @@
 #   may see a lower library's folder without a higher one made inside it (the engine's base
 #   without engine/shell/). A source outside the folder fails the configuration, and so does a
 #   second library made in the same folder, or an EXCEPT folder inside none of the VIEW entries.
-# vantrel_check_folders()
+# vantrel_check_folders([TEST_FOLDERS <folder>...])
 #   once every library exists: fails the configuration when a library of a folder compiles a
 #   source outside its folder (a target_sources() from elsewhere) or one from a subfolder another
-#   library owns; and puts each library's folder into its view.
+#   library owns; and puts each library's folder into its view. Libraries not made by
+#   vantrel_folder_library are held to the rule as well: the configuration fails when one
+#   compiles a source of a folder library's folder (or of a subfolder of it that no other library
+#   owns: the folder library's own), and when two of them compile sources of one folder. A
+#   library of a test folder (TEST_FOLDERS, named from the repository's root, with their
+#   subfolders) may share its folder with other test libraries.
 
 # The folder that owns `path` (absolute) among the folders libraries were made in, in `out`:
 # the nearest one above it; empty when none is.
@@ -147,7 +152,101 @@ function(vantrel_folder_library target)
   endforeach()
 endfunction()
 
+# The library targets made in `dir` and the folders below it, in `out`.
+function(_vantrel_libraries_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  set(libraries)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+      list(APPEND libraries ${target})
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    _vantrel_libraries_below(${subdirectory} below)
+    list(APPEND libraries ${below})
+  endforeach()
+  set(${out} ${libraries} PARENT_SCOPE)
+endfunction()
+
+# Fails the configuration when a library not made by vantrel_folder_library compiles a source of
+# a folder library's folder, or shares the folder of a source with another such library (outside
+# the folders in `test_folders`, absolute).
+function(_vantrel_check_other_libraries test_folders)
+  _vantrel_libraries_below(${CMAKE_SOURCE_DIR} libraries)
+  set(plain_folders)
+  set(plain_owners)
+  foreach(library IN LISTS libraries)
+    get_target_property(made ${library} VANTREL_FOLDER)
+    if(made)
+      continue()
+    endif()
+    get_target_property(base ${library} SOURCE_DIR)
+    get_target_property(sources ${library} SOURCES)
+    if(NOT sources)
+      continue()
+    endif()
+    foreach(source IN LISTS sources)
+      if(source MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${base} NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE generated)
+      cmake_path(IS_PREFIX VANTREL_SOURCE_DIR "${path}" NORMALIZE ours)
+      if(generated OR NOT ours)
+        continue()
+      endif()
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${VANTREL_SOURCE_DIR} OUTPUT_VARIABLE relative)
+      _vantrel_owning_folder("${path}" owning)
+      if(owning)
+        _vantrel_folder_key(${owning} key)
+        get_property(owner GLOBAL PROPERTY ${key})
+        message(FATAL_ERROR "${library} compiles ${relative}, which is in the folder of ${owner}; "
+                            "one folder makes one library, made by vantrel_folder_library (give "
+                            "${library} a folder of its own)")
+      endif()
+      set(shared FALSE)
+      foreach(test_folder IN LISTS test_folders)
+        cmake_path(IS_PREFIX test_folder "${path}" NORMALIZE inside)
+        if(inside)
+          set(shared TRUE)
+        endif()
+      endforeach()
+      if(shared)
+        continue()
+      endif()
+      cmake_path(GET path PARENT_PATH folder)
+      list(FIND plain_folders "${folder}" at)
+      if(at EQUAL -1)
+        list(APPEND plain_folders "${folder}")
+        list(APPEND plain_owners ${library})
+        continue()
+      endif()
+      list(GET plain_owners ${at} other)
+      if(NOT other STREQUAL library)
+        cmake_path(RELATIVE_PATH folder BASE_DIRECTORY ${VANTREL_SOURCE_DIR}
+                   OUTPUT_VARIABLE relative_folder)
+        message(FATAL_ERROR "${library} compiles ${relative}, and ${other} compiles sources of "
+                            "${relative_folder}/ as well; one folder makes one library (give "
+                            "${library} a folder of its own)")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 function(vantrel_check_folders)
+  cmake_parse_arguments(PARSE_ARGV 0 check "" "" "TEST_FOLDERS")
+  if(check_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "vantrel_check_folders([TEST_FOLDERS <folder>...])")
+  endif()
+  set(test_folders)
+  foreach(test_folder IN LISTS check_TEST_FOLDERS)
+    cmake_path(ABSOLUTE_PATH test_folder BASE_DIRECTORY ${VANTREL_SOURCE_DIR} NORMALIZE
+               OUTPUT_VARIABLE absolute)
+    list(APPEND test_folders ${absolute})
+  endforeach()
+  _vantrel_check_other_libraries("${test_folders}")
   get_property(folders GLOBAL PROPERTY VANTREL_LIBRARY_FOLDERS)
   foreach(folder IN LISTS folders)
     _vantrel_folder_key(${folder} key)

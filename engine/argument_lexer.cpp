@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 
 const char* CommandCursor = "";

@@ -6,7 +6,7 @@
 #include "engine/macro_state.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 
 uint16_t HelpContext = 0;

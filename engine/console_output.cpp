@@ -8,8 +8,8 @@
 #include "engine/macro_state.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell_services.h"
 
 uint8_t ConsoleEcho = 1;

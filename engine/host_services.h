@@ -1,12 +1,12 @@
 // The engine's host services. The OS half (memory, files, time, directory, environment) is
-// engine/host_os_services.h, a leaf library below the link; this half holds the services that
-// print on the console, hand input to the engine or answer the window side, and so belong to
-// the engine.
+// engine/host_os/host_os_services.h, a leaf library below the link; this half holds the services
+// that print on the console, hand input to the engine or answer the window side, and so belong
+// to the engine.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 
 // The engine's own files in the working folder: the state file (the command history, the
 // function-key texts and the expression macros between runs: engine/shell/state_file.h) and the

@@ -8,7 +8,7 @@
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/subsystem_hooks.h"
 #include "target/link/link_log.h"
 #include "target/state/target_state.h"

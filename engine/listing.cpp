@@ -6,7 +6,7 @@
 #include "engine/macro_state.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 int AskContinue() {
   char key = static_cast<char>(PeekKey());

@@ -7,7 +7,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "resources/string_tables.h"
 #include "target/state/target_state.h"
 

@@ -10,7 +10,7 @@
 // The names of the engine's message numbers (kError..., kMessage..., kStatus..., kString...),
 // generated from the string table.
 #include "resources/engine_message_ids.h"
-#include "engine/command_phase.h"  // CommandPhase, shared with the link
+#include "engine/settings/command_phase.h"  // CommandPhase, shared with the link
 
 constexpr int kMessageTextSize = 1024;
 extern char MessageText[kMessageTextSize];

@@ -16,7 +16,7 @@
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
 #include "engine/scrollback.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/subsystem_hooks.h"
 
 namespace {

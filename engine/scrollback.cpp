@@ -17,7 +17,7 @@
 #include "engine/gui_request.h"
 #include "engine/host_services.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/shell_services.h"
 
 bool (*ContinueLastListing)() = nullptr;

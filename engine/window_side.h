@@ -28,7 +28,8 @@
 //   KeyEventRecord, the sender's ChildWindowKind in SenderKind), RunLineRequest for one engine
 //   operation on a text (LineRequestKind), DeferredRequest for the plug-in's requests
 //   (DeferredRequestCode); MouseCell and StopRequest.
-// The program's version texts (engine/version.h: VersionTexts, filled at the engine's start).
+// The program's version texts (engine/settings/version.h: VersionTexts, filled at the engine's
+// start).
 // The small window services (engine/host_services.h): FormatValueLocation,
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
@@ -75,9 +76,9 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
-#include "engine/version.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
+#include "engine/settings/version.h"
 #include "engine/window_records.h"
 #include "iowin/defs/io_definitions_facade.h"
 #include "iowin/defs/io_records.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/argument_lexer.h"
-#include "engine/host_os_services.h"
-#include "engine/shared_buffers.h"
+#include "engine/host_os/host_os_services.h"
+#include "engine/settings/shared_buffers.h"
 #include "iowin/defs/io_preprocessor.h"
 #include "iowin/io_guard.h"
 #include "target/access/config_file.h"

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "iowin/defs/io_format.h"
 #include "iowin/defs/io_help.h"
 #include "iowin/defs/io_parser.h"
@@ -25,8 +25,8 @@
 #include "iowin/io_database_facade.h"
 #include "iowin/io_register_access.h"
 
-// The definition file is looked for in ProgramDirectory (engine/shared_buffers.h; empty: the
-// working directory).
+// The definition file is looked for in ProgramDirectory (engine/settings/shared_buffers.h; empty:
+// the working directory).
 inline constexpr char kIoDefinitionFileName[] = "ZVNZ850UZO1.IO";
 // Definition files larger than this are refused with kIoErrorNoMemory.
 constexpr uint32_t kIoDefinitionFileLimit = 4u << 20;

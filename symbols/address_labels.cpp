@@ -4,7 +4,7 @@
 #include "engine/coroutine.h"
 #include "engine/engine_printf.h"
 #include "engine/gui_request.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/value_lines.h"
 
 namespace {

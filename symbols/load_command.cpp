@@ -13,7 +13,7 @@
 #include "engine/key_input.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/code_pane_services.h"
 #include "engine/symbol_services.h"
 #include "symbols/codepane/code_pane.h"

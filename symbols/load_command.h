@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 // 1 when the last full load produced source modules.
 extern uint16_t LoadedWithSource;

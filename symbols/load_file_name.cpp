@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/object_file.h"
 

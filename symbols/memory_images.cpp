@@ -10,7 +10,7 @@
 #include "engine/argument_lexer.h"
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 #include "engine/command_table.h"
 #include "engine/key_input.h"
 #include "engine/messages.h"

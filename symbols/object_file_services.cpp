@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/source/source_files.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 
 char ProjectDirectory[kProjectDirectorySize] = {};
 

@@ -11,7 +11,7 @@
 #include "engine/listing.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "engine/gui_request.h"
 #include "symbols/evaluator/evaluator.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/command_table.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "symbols/address_labels.h"
 #include "symbols/storage/modules_lines.h"

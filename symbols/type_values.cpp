@@ -1,7 +1,7 @@
 // Member selection and indexing over the type records; pointers are read from target memory.
 #include "symbols/type_values.h"
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/type_records.h"
 #include "target/access/target_access.h"

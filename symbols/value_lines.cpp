@@ -10,7 +10,7 @@
 #include "engine/coroutine.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/type_records.h"
 #include "symbols/type_printing.h"

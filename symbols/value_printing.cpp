@@ -10,7 +10,7 @@
 #include "engine/console_output.h"
 #include "engine/command_table.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "support/byte_cursor.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/scopes.h"

@@ -12,7 +12,7 @@
 #include "engine/gui_request.h"
 #include "engine/command_table.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "resources/engine_message_ids.h"
 #include "symbols/codepane/word_selection.h"

@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 namespace {
 

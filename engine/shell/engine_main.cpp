@@ -17,14 +17,14 @@
 #include "engine/messages.h"
 #include "engine/shell/options.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/state_file.h"
 #include "engine/symbol_services.h"
-#include "engine/version.h"
+#include "engine/settings/version.h"
 #include "engine/shell/history.h"
 #include "engine/shell/line_editor.h"
-#include "symbols/define_macros.h"
+#include "symbols/storage/define_macros.h"
 #include "target/access/target_environment.h"
 
 namespace {

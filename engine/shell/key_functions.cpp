@@ -17,7 +17,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell_services.h"
 #include "engine/subsystem_hooks.h"
 #include "target/breakpoints/breakpoints.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/host_services.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/argument_lexer.h"
 #include "engine/shell/interpreter.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 namespace {
 

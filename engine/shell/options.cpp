@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "engine/host_services.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "platform/text_encoding.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/host_files.h"
 #include "support/byte_cursor.h"
 #include "support/byte_writer.h"
-#include "symbols/define_macros.h"
+#include "symbols/storage/define_macros.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "engine/host_services.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
-#include "engine/version.h"
+#include "engine/settings/shared_buffers.h"
+#include "engine/settings/version.h"
 #include "engine/window_side.h"
 #include "platform/host_files.h"
 

@@ -3,14 +3,14 @@
 
 #include <cstring>
 
-#include "engine/command_phase.h"
+#include "engine/settings/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
-#include "engine/version.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
+#include "engine/settings/version.h"
 #include "engine/shell/engine_main.h"
 #include "engine/shell/window_commands.h"
 

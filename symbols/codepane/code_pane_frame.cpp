@@ -6,7 +6,7 @@
 
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/storage/symbol_table.h"
 

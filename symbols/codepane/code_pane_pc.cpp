@@ -9,7 +9,7 @@
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"

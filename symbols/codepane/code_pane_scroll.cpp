@@ -11,7 +11,7 @@
 #include "engine/key_replay.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/text_routines.h"
 #include "symbols/address_labels.h"
 #include "symbols/codepane/code_pane.h"

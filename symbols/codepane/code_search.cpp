@@ -11,7 +11,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/source/source_files.h"
 #include "target/disasm/disasm_listing.h"

@@ -10,7 +10,7 @@
 #include "engine/key_input.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/ins_command.h"
 #include "symbols/source/source_files.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/code_pane_services.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/evaluator/evaluator.h"

@@ -6,7 +6,7 @@
 
 #include "engine/command_table.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/evaluator/evaluator_internal.h"
 #include "symbols/storage/modules_lines.h"

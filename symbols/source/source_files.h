@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 // --- Sizes ---
 

@@ -11,10 +11,10 @@
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/text_routines.h"
 #include "platform/text_encoding.h"
 #include "symbols/source/source_files.h"

@@ -4,7 +4,7 @@
 // the other end when it is full), any other line starts it afresh.
 #include <cstring>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/source/source_files.h"
 
 SourceRingState SourceRing;

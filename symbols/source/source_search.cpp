@@ -8,9 +8,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "engine/host_os_services.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/host_os/host_os_services.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/load_command.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/source/source_files.h"

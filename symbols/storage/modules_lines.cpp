@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/comb_sort.h"
 #include "symbols/storage/page_pool.h"
 

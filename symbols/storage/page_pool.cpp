@@ -6,7 +6,7 @@
 
 #include <sanitizer/asan_interface.h>
 
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 
 PoolCapacityTable PoolCapacity = ComputePoolCapacity(kMinimumPoolPageLimit);
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/type_records.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/comb_sort.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/page_pool.h"

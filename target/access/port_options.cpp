@@ -6,8 +6,8 @@
 
 #include "engine/argument_lexer.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "target/link/driver_api.h"
 
 namespace {

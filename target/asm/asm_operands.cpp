@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/argument_lexer.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "target/asm/asm_names.h"
 #include "target/disasm/disasm_text.h"

@@ -13,7 +13,7 @@
 #include "engine/key_input.h"
 #include "engine/macro_state.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell_services.h"
 #include "engine/symbol_services.h"
 #include "target/access/target_access.h"

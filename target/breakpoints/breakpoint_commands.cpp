@@ -14,7 +14,7 @@
 #include "engine/key_input.h"
 #include "engine/listing.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "support/byte_writer.h"

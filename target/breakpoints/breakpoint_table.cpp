@@ -5,7 +5,7 @@
 #include "engine/argument_lexer.h"
 #include "engine/code_pane_services.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"

@@ -15,7 +15,7 @@
 #include "engine/key_input.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "target/access/target_access.h"

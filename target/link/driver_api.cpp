@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/host_os_services.h"
-#include "engine/settings.h"
-#include "engine/version.h"
+#include "engine/host_os/host_os_services.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/version.h"
 #include "platform/driver/common_driver.h"
 #include "platform/text_encoding.h"
 #include "support/byte_cursor.h"

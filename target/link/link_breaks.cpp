@@ -1,8 +1,8 @@
 // Break tables, break instructions, step targets, stop detection, go, step and the break signal.
 #include "target/link/link_breaks.h"
 
-#include "engine/command_phase.h"
-#include "engine/host_os_services.h"
+#include "engine/settings/command_phase.h"
+#include "engine/host_os/host_os_services.h"
 #include "platform/driver/common_driver.h"
 #include "target/link/driver_api.h"
 #include "target/link/link_commands.h"

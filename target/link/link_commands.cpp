@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 #include "platform/driver/common_driver.h"
 #include "target/link/driver_api.h"
 #include "target/link/link_log.h"

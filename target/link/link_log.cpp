@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 #include "platform/clock.h"
 #include "target/link/link_state.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "engine/host_os_services.h"
-#include "engine/settings.h"
+#include "engine/host_os/host_os_services.h"
+#include "engine/settings/settings.h"
 #include "platform/driver/common_driver.h"
 #include "support/byte_cursor.h"
 #include "target/link/driver_api.h"

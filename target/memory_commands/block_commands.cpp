@@ -11,7 +11,7 @@
 #include "engine/key_input.h"
 #include "engine/macro_state.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/gui_request.h"
 #include "target/access/target_access.h"
 #include "target/memory_commands/entry_command.h"

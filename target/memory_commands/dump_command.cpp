@@ -13,7 +13,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "support/byte_cursor.h"
 #include "target/access/target_access.h"
 #include "engine/symbol_services.h"

@@ -6,7 +6,7 @@
 
 #include "engine/argument_lexer.h"
 #include "engine/command_table.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "target/state/target_state.h"
 
 uint16_t ReadByteWordDoubleSize(size_t keyword_length) {

@@ -7,7 +7,7 @@
 #include "engine/console_output.h"
 #include "engine/command_table.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "target/memory_commands/dump_command.h"
 #include "target/memory_commands/float_format.h"
 #include "target/registers/register_engine.h"

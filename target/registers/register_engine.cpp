@@ -9,7 +9,7 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell_services.h"
 #include "target/access/target_access.h"
 #include "target/link/driver_api.h"

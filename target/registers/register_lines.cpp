@@ -5,7 +5,7 @@
 #include "engine/coroutine.h"
 #include "engine/host_services.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "target/access/target_access.h"
 #include "engine/symbol_services.h"
 #include "target/disasm/disasm_services.h"

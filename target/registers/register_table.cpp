@@ -1,7 +1,7 @@
 // The register table and the register copies.
 #include "target/registers/register_table.h"
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/engine_printf.h"
 
 uint32_t RegisterValues[kRegisterValueCount] = {};

@@ -14,7 +14,7 @@
 #include "engine/key_input.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "target/access/target_access.h"
 #include "target/breakpoints/breakpoints.h"

@@ -12,7 +12,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell_services.h"
 #include "target/trace/trace_cache.h"
 #include "target/trace/trace_lines.h"

@@ -8,8 +8,8 @@
 
 #include "engine/console_output.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "symbols/address_labels.h"
 #include "symbols/storage/scopes.h"

@@ -1,7 +1,7 @@
 // Prologue reading for the stack unwinder, per tool chain.
 #include "target/unwind/prologue_decode.h"
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/registers/register_table.h"
 #include "target/unwind/prologue_match.h"
 #include "target/unwind/unwind_state.h"

@@ -1,7 +1,7 @@
 // The prologue match table and the operand decoding of its instructions.
 #include "target/unwind/prologue_match.h"
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/disasm/opcode_table.h"
 
 const PrologueMatch kPrologueMatchTable[] = {

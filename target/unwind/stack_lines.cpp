@@ -4,7 +4,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
 #include "target/state/target_state.h"
 #include "target/unwind/unwind_state.h"

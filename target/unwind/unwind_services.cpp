@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/command_table.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/storage/scopes.h"
 #include "target/registers/register_table.h"
 #include "target/unwind/backtrace_list.h"

@@ -2,7 +2,7 @@
 // target.
 #include "target/unwind/unwind_state.h"
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/access/target_access.h"
 #include "target/registers/register_table.h"
 #include "target/state/target_state.h"

@@ -10,7 +10,7 @@
 #include "engine/coroutine.h"
 #include "engine/messages.h"
 #include "system/system_initializer.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "tests/support/recording_host.h"
 #include "platform/clock.h"
 #include "tests/support/scratch_directory.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "system/system_initializer.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 namespace {
 

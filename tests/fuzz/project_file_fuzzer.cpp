@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "frontend/project/project_file.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_commands.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/load_command.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "iowin/io_database.h"
 #include "platform/text_encoding.h"
 #include "target/access/config_file.h"

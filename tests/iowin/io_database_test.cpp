@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "iowin/io_database.h"
 #include "target/access/config_file.h"
 #include "tests/iowin/io_test_support.h"

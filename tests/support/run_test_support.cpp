@@ -15,7 +15,7 @@
 #include "engine/shell/interpreter.h"
 #include "engine/messages.h"
 #include "system/system_initializer.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/shell/window_commands.h"
 #include "platform/driver/builtin_board.h"
 #include "symbols/project_directory.h"

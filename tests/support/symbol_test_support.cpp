@@ -2,7 +2,7 @@
 #include "tests/support/symbol_test_support.h"
 
 #include "engine/console_output.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 

@@ -10,7 +10,7 @@
 #include "engine/coroutine.h"
 #include "engine/messages.h"
 #include "system/system_initializer.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "platform/driver/builtin_board.h"
 #include "platform/text_encoding.h"
 #include "target/access/target_access.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/gui_request.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"

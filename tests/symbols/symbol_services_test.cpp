@@ -20,7 +20,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/shell/history.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/page_pool.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/symbol_database.h"
 #include "tests/support/symbol_test_support.h"
 

@@ -9,7 +9,7 @@
 #include "engine/host_services.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/window_commands.h"
 #include "engine/window_records.h"
 #include "engine/window_side.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 
 std::string DirectoryOfProgram(std::string_view path) {
   size_t slash = path.rfind('/');

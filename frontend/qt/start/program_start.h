@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-// Sets ProgramDirectory (engine/shared_buffers.h: the help, .IO and plug-in files are looked up
-// there) to the directory of the running program file, taken from /proc/self/exe: a program
-// started through the search path finds its own files, not those of the directory it was
+// Sets ProgramDirectory (engine/settings/shared_buffers.h: the help, .IO and plug-in files are
+// looked up there) to the directory of the running program file, taken from /proc/self/exe: a
+// program started through the search path finds its own files, not those of the directory it was
 // started from. At most 255 bytes.
 void SetProgramDirectoryFromExecutable();
 // The directory part of `path` with its '/', cut to fit ProgramDirectory ("" when it has none).

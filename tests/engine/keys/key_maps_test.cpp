@@ -7,7 +7,7 @@
 #include "engine/shell/keys.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "tests/engine/keys/key_test_support.h"
 
 namespace {

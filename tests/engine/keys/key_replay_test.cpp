@@ -7,7 +7,7 @@
 #include "engine/coroutine.h"
 #include "engine/key_replay.h"
 #include "engine/shell/keys.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "tests/engine/keys/key_test_support.h"
 
 namespace {

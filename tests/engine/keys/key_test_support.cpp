@@ -21,8 +21,8 @@
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "system/system_initializer.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/subsystem_hooks.h"
 #include "target/state/target_state.h"
 

@@ -15,7 +15,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/subsystem_hooks.h"
 #include "engine/symbol_services.h"
 #include "tests/engine/keys/key_test_support.h"

@@ -8,7 +8,7 @@
 #include "engine/screen.h"
 #include "engine/scrollback.h"
 #include "system/system_initializer.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 class ScreenTest : public ::testing::Test {
  protected:

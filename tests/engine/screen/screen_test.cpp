@@ -9,7 +9,7 @@
 #include "engine/console_output.h"
 #include "engine/gui_request.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "tests/engine/screen/screen_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/gui_request.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "tests/engine/screen/screen_fixture.h"
 
 namespace {

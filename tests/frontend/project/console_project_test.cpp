@@ -13,7 +13,7 @@
 
 #include "system/system_initializer.h"
 #include "engine/coroutine.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/shell/state_file.h"
 #include "engine/subsystem_hooks.h"
 #include "frontend/console/console_project.h"

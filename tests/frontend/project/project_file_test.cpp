@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/version.h"
+#include "engine/settings/version.h"
 #include "engine/window_records.h"
 #include "engine/window_side.h"
 #include "symbols/local_lines.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "frontend/project/project_file.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/run/run_commands.h"

@@ -25,7 +25,7 @@
 #include "frontend/qt/windows/local_window.h"
 #include "frontend/qt/windows/watch_window.h"
 #include "engine/shell/options.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "platform/text_encoding.h"
 #include "target/access/target_access.h"
 #include "target/go/go_commands.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/coroutine.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "frontend/qt/bridge/engine_windows.h"
 #include "frontend/qt/dialogs/dialog_base.h"
 #include "frontend/qt/dialogs/find_dialog.h"

@@ -15,7 +15,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/window_side.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/windows/code_window.h"

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/command_phase.h"
+#include "engine/settings/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/window_commands.h"
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/start/program_start.h"
 #include "frontend/qt/frame/vn_frame.h"

@@ -17,7 +17,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"
 #include "frontend/qt/frame/frame_menus.h"

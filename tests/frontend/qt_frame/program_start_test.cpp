@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "frontend/qt/start/program_start.h"
 #include "tests/support/scratch_directory.h"
 

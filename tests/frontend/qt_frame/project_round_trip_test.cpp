@@ -23,12 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/command_phase.h"
+#include "engine/settings/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/app/tmdi_app.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/command_phase.h"
+#include "engine/settings/command_phase.h"
 #include "engine/coroutine.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/frame/child_window_table.h"

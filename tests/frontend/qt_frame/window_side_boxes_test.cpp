@@ -14,7 +14,7 @@
 
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/engine_host.h"

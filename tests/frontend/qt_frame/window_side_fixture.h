@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/command_phase.h"
+#include "engine/settings/command_phase.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/window_side.h"
 #include "frontend/project/project_file.h"
 #include "frontend/qt/bridge/engine_host.h"

@@ -15,8 +15,8 @@
 
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/window_commands.h"
 #include "platform/text_encoding.h"
 #include "symbols/value_printing.h"

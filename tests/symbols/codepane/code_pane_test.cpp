@@ -12,7 +12,7 @@
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/shell/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/storage/modules_lines.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/listing_commands.h"
 #include "symbols/readers/object_file.h"

@@ -13,7 +13,7 @@
 #include "engine/messages.h"
 #include "engine/screen.h"
 #include "engine/scrollback.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/window_commands.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/codepane/code_search.h"

@@ -1,7 +1,7 @@
 // Builders of DWARF 2 sections for the reader tests.
 #include "tests/symbols/dwarf/dwarf_builder.h"
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/elf_reader.h"

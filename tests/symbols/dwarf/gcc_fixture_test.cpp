@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/readers/compilation_directories.h"
 #include "symbols/readers/line_table.h"
 #include "symbols/readers/load_result.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/readers/reader_helpers.h"
 #include "symbols/readers/dwarf2_reader.h"
 #include "symbols/readers/elf_reader.h"

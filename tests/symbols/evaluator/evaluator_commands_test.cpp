@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "symbols/define_macros.h"
+#include "engine/settings/settings.h"
+#include "symbols/storage/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
 #include "target/breakpoints/breakpoints.h"
 #include "target/registers/register_table.h"

@@ -11,7 +11,7 @@
 #include "engine/host_services.h"
 #include "engine/messages.h"
 #include "engine/symbol_services.h"
-#include "symbols/define_macros.h"
+#include "symbols/storage/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"

@@ -8,8 +8,8 @@
 
 #include "engine/messages.h"
 #include "system/system_initializer.h"
-#include "engine/settings.h"
-#include "symbols/define_macros.h"
+#include "engine/settings/settings.h"
+#include "symbols/storage/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/scopes.h"
 #include "target/registers/register_table.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/evaluator/evaluator.h"
 #include "tests/fuzz/expression_fuzz.h"
 #include "tests/symbols/evaluator/evaluator_program.h"

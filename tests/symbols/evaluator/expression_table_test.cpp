@@ -8,8 +8,8 @@
 
 #include "engine/shell/interpreter.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
-#include "symbols/define_macros.h"
+#include "engine/settings/settings.h"
+#include "symbols/storage/define_macros.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/storage/type_records.h"
 #include "symbols/storage/scopes.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/codepane/code_pane.h"
 #include "symbols/evaluator/evaluator.h"
 #include "symbols/source/source_files.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/load_command.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/coff_loader.h"

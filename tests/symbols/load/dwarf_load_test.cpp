@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
 #include "symbols/readers/object_file.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/readers/object_file.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"

@@ -15,7 +15,7 @@
 #include <sys/resource.h>
 
 #include "engine/coroutine.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/window_commands.h"
 #include "symbols/project_directory.h"
 #include "symbols/readers/srecords.h"

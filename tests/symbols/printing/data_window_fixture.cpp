@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/shell/options.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/local_lines.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/shell/options.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/local_lines.h"
 #include "symbols/watch_list.h"
 #include "target/registers/register_table.h"

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"

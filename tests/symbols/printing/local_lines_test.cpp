@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/local_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/watch_list.h"

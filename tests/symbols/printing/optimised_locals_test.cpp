@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/data_window_fixture.h"
 

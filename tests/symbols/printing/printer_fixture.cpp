@@ -3,7 +3,7 @@
 
 #include "engine/coroutine.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/value_printing.h"

@@ -18,7 +18,7 @@
 #include "engine/shell/macro_language.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/query_command.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/shell/options.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/registers/register_table.h"
 #include "tests/support/gdb_reference.h"
 #include "tests/symbols/printing/data_window_fixture.h"

@@ -10,7 +10,7 @@
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/type_records.h"
 #include "symbols/value_printing.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/window_commands.h"
 #include "platform/text_encoding.h"
 #include "symbols/data_lines.h"

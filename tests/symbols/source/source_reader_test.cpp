@@ -10,8 +10,8 @@
 
 #include "engine/console_output.h"
 #include "engine/coroutine.h"
-#include "engine/settings.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/shared_buffers.h"
 #include "symbols/source/source_files.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/name_pool.h"

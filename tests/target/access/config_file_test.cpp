@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/access/config_file.h"
 #include "target/access/target_access.h"
 #include "tests/support/target_test_support.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/access/port_options.h"
 #include "target/link/link_state.h"
 #include "tests/support/scoped_evaluator.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/asm/asm_names.h"
 #include "target/asm/asm_operands.h"
 #include "target/disasm/disassembler.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/asm/asm_encoders.h"
 #include "target/asm/asm_operands.h"
 #include "target/disasm/disasm_services.h"

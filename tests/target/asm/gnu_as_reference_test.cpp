@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "target/asm/assembler.h"
 #include "target/disasm/disasm_services.h"
 #include "target/disasm/disassembler.h"

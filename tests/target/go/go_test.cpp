@@ -16,7 +16,7 @@
 #include "engine/code_pane_services.h"
 #include "engine/shell/interpreter.h"
 #include "engine/messages.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "engine/symbol_services.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"

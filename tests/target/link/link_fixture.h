@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "engine/command_phase.h"
-#include "engine/host_os_services.h"
-#include "engine/settings.h"
+#include "engine/settings/command_phase.h"
+#include "engine/host_os/host_os_services.h"
+#include "engine/settings/settings.h"
 #include "platform/clock.h"
 #include "platform/driver/builtin_board.h"
 #include "platform/driver/common_driver.h"

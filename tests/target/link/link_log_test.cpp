@@ -2,9 +2,9 @@
 // entries and the LOGON/LOGOFF/ERRON/ERROFF switches. Expected files are in
 // tests/fixtures/link; the banner's date is the only part that is not fixed by the virtual
 // clock, so it is masked before comparing.
-#include "engine/version.h"
+#include "engine/settings/version.h"
 #include "platform/host_files.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "tests/target/link/link_fixture.h"
 
 namespace link_test {

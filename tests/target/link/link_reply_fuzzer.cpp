@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/command_phase.h"
-#include "engine/host_os_services.h"
-#include "engine/settings.h"
-#include "engine/version.h"
+#include "engine/settings/command_phase.h"
+#include "engine/host_os/host_os_services.h"
+#include "engine/settings/settings.h"
+#include "engine/settings/version.h"
 #include "platform/clock.h"
 #include "platform/driver/common_driver.h"
 #include "target/link/driver_api.h"

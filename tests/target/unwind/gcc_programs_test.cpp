@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "engine/code_pane_services.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"

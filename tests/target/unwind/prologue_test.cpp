@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/symbol_database.h"
 #include "target/registers/register_table.h"
 #include "target/unwind/backtrace_step.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/shell/options.h"
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 #include "symbols/storage/modules_lines.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"

@@ -20,7 +20,7 @@
 #include "engine/coroutine.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 #include "engine/shell/window_commands.h"
 #include "engine/window_side.h"
 #include "tests/support/recording_host.h"

@@ -1,4 +1,4 @@
 // The command phase word.
-#include "engine/command_phase.h"
+#include "engine/settings/command_phase.h"
 
 uint16_t CommandPhase = 0;

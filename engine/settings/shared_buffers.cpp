@@ -1,5 +1,5 @@
 // The engine's shared text buffers.
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The program's version texts.
-#include "engine/version.h"
+#include "engine/settings/version.h"
 
-#include "engine/shared_buffers.h"
+#include "engine/settings/shared_buffers.h"
 
 #ifndef VANTREL_VERSION
 #define VANTREL_VERSION "0.0.0"

@@ -1,5 +1,5 @@
 // The engine's settings words and their defaults.
-#include "engine/settings.h"
+#include "engine/settings/settings.h"
 
 EngineSettingsType EngineSettings;
 

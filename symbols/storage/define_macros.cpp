@@ -1,5 +1,5 @@
 // The list of expression macro texts: a fixed table of 32 slots, the used ones first.
-#include "symbols/define_macros.h"
+#include "symbols/storage/define_macros.h"
 
 #include <cstring>
 

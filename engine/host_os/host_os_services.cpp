@@ -1,5 +1,5 @@
 // The OS half of the host services over the platform layer (files, clock, memory).
-#include "engine/host_os_services.h"
+#include "engine/host_os/host_os_services.h"
 
 #include <unistd.h>
 

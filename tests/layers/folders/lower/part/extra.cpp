@@ -1,0 +1,1 @@
+int ProbePartExtra() { return 6; }

@@ -1,0 +1,1 @@
+int ProbePlain() { return 3; }

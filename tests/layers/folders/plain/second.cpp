@@ -1,0 +1,1 @@
+int ProbePlainSecond() { return 4; }

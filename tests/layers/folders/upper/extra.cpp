@@ -1,0 +1,1 @@
+int ProbeUpperExtra() { return 5; }
