@@ -3,8 +3,6 @@
 // symbol pass and the entry at "__start".
 #include "symbols/readers/coff_loader.h"
 
-#include <cstring>
-
 #include "support/byte_cursor.h"
 #include "symbols/readers/elf_reader.h"
 #include "symbols/readers/load_result.h"
@@ -13,8 +11,6 @@
 #include "symbols/readers/transfer_progress.h"
 #include "symbols/storage/symbol_table.h"
 #include "symbols/readers/download_sink.h"
-
-CoffFileFacts CoffFile = {};
 
 namespace {
 
@@ -160,39 +156,6 @@ int32_t ReadCoffBody(uint16_t flags) {
 }
 
 }  // namespace
-
-uint16_t CoffAuxU16(const CoffSymbol& symbol, uint32_t at) {
-  vsupport::ByteCursor c(symbol.aux, sizeof symbol.aux);
-  c.Seek(at);
-  return c.U16();
-}
-
-uint32_t CoffAuxU32(const CoffSymbol& symbol, uint32_t at) {
-  vsupport::ByteCursor c(symbol.aux, sizeof symbol.aux);
-  c.Seek(at);
-  return c.U32();
-}
-
-bool CoffSymbolName(const CoffSymbol& symbol, bool keep_underscore, char* name, uint32_t size) {
-  if (size == 0) return false;
-  name[0] = '\0';
-  const char* text = nullptr;
-  char inline_name[kCoffInlineNameBytes + 1] = {};
-  vsupport::ByteCursor c(symbol.name, sizeof symbol.name);
-  if (c.U32() == 0) {
-    text = ReadStringTableEntry(c.U32());
-    if (!text) return false;
-  } else {
-    std::memcpy(inline_name, symbol.name, kCoffInlineNameBytes);
-    text = inline_name;
-  }
-  if (text[0] == '.') return true;
-  if (!keep_underscore && text[0] == '_') ++text;
-  const size_t n = strnlen(text, size - 1);
-  std::memcpy(name, text, n);
-  name[n] = '\0';
-  return true;
-}
 
 int32_t LoadCoffFile(const char* name, uint16_t flags) {
   if (!OpenObjectFile(name)) return kLoadCannotOpen;

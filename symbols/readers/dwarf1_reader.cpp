@@ -14,8 +14,6 @@
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_table.h"
 
-Dwarf1ReaderState Dwarf1Reader = {};
-
 namespace {
 
 using vsupport::ByteCursor;

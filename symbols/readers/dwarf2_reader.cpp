@@ -12,8 +12,6 @@
 #include "symbols/readers/reader_helpers.h"
 #include "symbols/storage/scopes.h"
 
-Dwarf2ReaderState Dwarf2Reader = {};
-
 namespace {
 
 using vsupport::ByteCursor;
@@ -177,31 +175,6 @@ bool ReadUnit(ByteCursor unit, DwarfEntry& entry) {
 }
 
 }  // namespace
-
-bool DwarfFail(uint16_t error) {
-  if (Dwarf2Reader.error == 0) Dwarf2Reader.error = error;
-  return false;
-}
-
-bool DwarfCancelled() {
-  const volatile uint16_t* flag = Dwarf2Reader.options.cancelled;
-  return flag && *flag != 0;
-}
-
-uint8_t DwarfParentTag() {
-  const Dwarf2ReaderState& reader = Dwarf2Reader;
-  return reader.depth > 0 ? reader.nesting[reader.depth - 1] : 0;
-}
-
-TypeIndex EntrySlotType(uint32_t key) {
-  uint32_t* slot = TypeMapSlot(key);
-  if (!slot) {
-    DwarfFail(kLoadBadFormat);
-    return 0;
-  }
-  if (*slot == 0) *slot = TakeNewTypeIndex();
-  return *slot;
-}
 
 int ReadDwarf2Info(const DwarfSections& sections, const DwarfReadOptions& options) {
   Dwarf2ReaderState& reader = Dwarf2Reader;

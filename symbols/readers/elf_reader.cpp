@@ -14,16 +14,6 @@
 #include "symbols/storage/symbol_table.h"
 #include "symbols/storage/type_records.h"
 
-ElfSectionFacts ElfSections = {};
-ElfHeaderFields ElfHeader = {};
-uint32_t DefaultEntry = kNoDefaultEntry;
-uint16_t UnknownTagSeen = 0;
-char ObjectDriveLetter = 0;
-LoadSegment LoadSegmentMap[kLoadSegmentMapSize] = {};
-uint16_t LoadSegmentCount = 0;
-RomCopyWindow RomCopy = {};
-uint32_t PrebuiltTypeLimit = 0;
-
 namespace {
 
 constexpr uint8_t kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
@@ -178,14 +168,6 @@ int32_t LoadElfFile(const char* name, uint16_t flags) {
   EndCodeRange();
   CloseObjectFile();
   return result;
-}
-
-uint32_t MapRunToLoadAddress(uint32_t address) {
-  for (uint16_t i = 0; i < LoadSegmentCount; ++i) {
-    const LoadSegment& s = LoadSegmentMap[i];
-    if (address - s.run < s.size) return address - s.run + s.load;
-  }
-  return address;
 }
 
 void ResetElfReader() {
