@@ -17,6 +17,13 @@
 // symbol (upwards) or at the last (downwards).
 constexpr uint32_t kSymbolBrowseStart = 0xFFFFFFFFu;
 
+// An address label (FrameLabel, the symbol side's FormatAddressLabel): the room a caller gives
+// one, and the bytes around a name the console shows highlighted. A label made while the engine
+// coroutine runs or a line request is active has its name between them.
+constexpr size_t kAddressLabelSize = 1024;
+constexpr uint8_t kLabelHighlightStart = 0xFF;
+constexpr uint8_t kLabelHighlightEnd = 0xFE;
+
 // A symbol or variable found by one of the address lookups of the disassembler.
 struct DisasmSymbol {
   const char* name;  // NUL-terminated; must stay valid until the disassembly call returns
@@ -64,7 +71,7 @@ struct SymbolServices {
   void (*FormatAddressLabel)(const DisasmSymbol& symbol, uint32_t offset, char* label, size_t size);
   // The back-trace's label of the function whose name handle is `handle`, at `offset` from its
   // start (`address`): with `with_line` "file:line : address " in front. Valid until the next
-  // label; empty without symbols.
+  // label, at most kAddressLabelSize bytes with its NUL; empty without symbols.
   const char* (*FrameLabel)(uint32_t handle, uint32_t offset, bool with_line, uint32_t address);
 
   // --- Modules and the PC's context (host services) ---

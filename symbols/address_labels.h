@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/symbol_services.h"
 #include "symbols/storage/name_pool.h"
 
-constexpr size_t kAddressLabelSize = 1024;
-constexpr uint8_t kLabelHighlightStart = 0xFF;  // the console shows the name highlighted
-constexpr uint8_t kLabelHighlightEnd = 0xFE;
+// kAddressLabelSize and the highlight bytes kLabelHighlightStart, kLabelHighlightEnd:
+// engine/symbol_services.h.
 
 // Builds a label and returns it (valid until the next label). While the engine coroutine runs
 // or a line request is active, the name is enclosed in the highlight bytes. `with_line` puts

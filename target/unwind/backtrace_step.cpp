@@ -11,7 +11,6 @@
 #include "engine/settings/settings.h"
 #include "engine/settings/shared_buffers.h"
 #include "engine/symbol_services.h"
-#include "symbols/address_labels.h"
 #include "symbols/storage/scopes.h"
 #include "symbols/storage/symbol_database.h"
 #include "symbols/storage/symbol_table.h"
