@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
+#include "engine/console_output_facade.h"
 #include "engine/engine_printf.h"
 
 extern uint8_t ConsoleEcho;     // 1 shows console output
 extern uint8_t LastOutputChar;  // the last byte that reached the console
-// Set by a window side that shows the console as a stream without pages (a pipe): listings are
-// never paged, as in output redirected into a file, so that no paging prompt waits for a key.
-extern uint8_t ConsoleListingsUnpaged;
+// ConsoleListingsUnpaged, set by a window side that shows the console as a stream without
+// pages: engine/console_output_facade.h.
 
 // While `pointer` is set, console output is stored there instead of being shown: at most
 // ScreenColumns - 1 characters. The caller sets the pointer and a count of 0, adds the
@@ -61,9 +61,8 @@ void ConsolePrintf(const char* format, const Args&... args) {
 // The PRINTF command's formatting: '&' conversions, s reading target memory.
 void ConsolePrintfMode(const char* format, const uint32_t* values, int count);
 
-// The console byte stream as written (console output that passed the echo switch), for a
-// window side that shows text rather than the screen. Returns and clears it.
-std::string TakeConsoleStream();
+// TakeConsoleStream, the console byte stream for a window side that shows text:
+// engine/console_output_facade.h.
 // The stream cannot take text back. Where the screen and the scroll-back ring drop the prompt
 // line to continue a listing in its place, the stream keeps the prompt: between these two calls
 // the first byte the stream receives starts a line of its own (unless it is a line feed).

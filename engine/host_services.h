@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/host_os/host_os_services.h"
+#include "engine/host_services_facade.h"
 
 // The engine's own files in the working folder: the state file (the command history, the
 // function-key texts and the expression macros between runs: engine/shell/state_file.h) and the
@@ -22,23 +23,9 @@ void InstallEngineHostServices();
 // `restart` (TIME CLR) sets the reference point to now.
 void PrintTimeStamp(int restart);
 
-// Copies at most 1023 characters into PendingInputBuffer; with `activate` the engine then reads
-// them as typed keys.
-void SetPendingInput(const char* text, int activate);
-
-// Small services for the window side.
-// "(name)" for a value in a register, else "(@%08lx)" with its address.
-void FormatValueLocation(char* buffer, size_t size);
-// The file name of source module n, its last path component with -XGX; "" when none.
-void GetSourceModuleName(int module, char* buffer, size_t size);
-// Kind 0 the function, 1 the module holding the PC: the name goes into MessageText and
-// range receives {start, size}. 1, or 0 when nothing holds the PC.
-int GetPcContext(int kind, uint32_t range[2]);
-// The code pane's scroll position in per mille.
-uint16_t GetCodeScrollPosition();
-// With a text: keeps a copy as the saved breakpoint text and returns it. Without: the saved
-// text, built from the breakpoint list.
-const char* BreakpointSectionText(const char* text);
+// SetPendingInput and the small services for the window side (FormatValueLocation,
+// GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText):
+// engine/host_services_facade.h.
 
 // Register-group hooks of the R and NDP commands: no extra group on this board.
 int ExtraRegisterGroupHook();

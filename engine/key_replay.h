@@ -12,6 +12,8 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/key_replay_facade.h"
+
 constexpr int kReplayLineSize = 1024;
 
 extern int32_t KeyReplayFile;  // 0 when none
@@ -34,7 +36,6 @@ void ResetKeyReplay();
 
 // 1 when a key is in EngineKeyEvent (or a window command waits in KeyEventRecord), 0 otherwise.
 int StepKeyReplay();
-// True while keys come from the replay file.
-bool KeyReplayRunning();
+// KeyReplayRunning: engine/key_replay_facade.h.
 // PeekKey during a replay: one tick of the replay's wait, no key taken.
 void TickKeyReplay();

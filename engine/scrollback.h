@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/scrollback_facade.h"
+
 constexpr uint32_t kScrollBackRingSize = 16384;
 constexpr uint16_t kScrollBackViewAtEnd = 0xFFFF;  // view sentinel: the console shows the end
 constexpr size_t kScrollBackCopyLimit = 1023;      // bytes a page copy takes at most
@@ -74,10 +76,8 @@ void DrawScrollBackLines(int32_t first_line, uint16_t first_row, uint16_t count)
 // The live console: the ring lines before the last one fill the console rows, the last line
 // (with the prompt) goes to the bottom row, and the cursor is put back on it.
 void RedrawConsolePane();
-// After a new layout of the screen (SetScreenLayout, which leaves the console's rows as they
-// were): the console is drawn again as RedrawConsolePane draws it, and a line being edited goes
-// on on its bottom row, the caret with it. For the window side; nothing yields.
-void RedrawConsoleAfterLayout();
+// RedrawConsoleAfterLayout, the console drawn anew after a new layout of the screen:
+// engine/scrollback_facade.h.
 
 // Text of ring line `line` (0 the oldest; line_count is the unfinished last line), without
 // its line feed, NUL-terminated and cut to the buffer. Returns the length, or -1 when there is

@@ -10,9 +10,10 @@
 // owners' headers (the records a window keeps: engine/window_records.h,
 // iowin/defs/io_records.h).
 //
-// Start, resume and end (engine/coroutine.h, engine/shell/engine_main.h): CreateEngineCoroutine
-//   (EngineMain), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; OpenTarget and
-//   CloseTarget (target/access/access_facade.h) around the engine's life.
+// Start, resume and end (engine/coroutine.h): CreateEngineCoroutine (with the program's engine
+//   main), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; EngineShutdownHook
+//   (engine/shell/engine_main_facade.h) when the frame closes; OpenTarget and CloseTarget
+//   (target/access/access_facade.h) around the engine's life.
 // The hand-over record (engine/coroutine.h): KeyEventRecord with the key or WindowCommandCode,
 //   EngineWaitState (bit 0: the engine waits; 1 at the command line, 9 busy, 5 finished) and
 //   PendingErrorId (a string id the window side shows in a box); RunUnderWindowTrap around
@@ -30,21 +31,22 @@
 //   (DeferredRequestCode); MouseCell and StopRequest.
 // The program's version texts (engine/settings/version.h: VersionTexts, filled at the engine's
 // start).
-// The small window services (engine/host_services.h): FormatValueLocation,
+// The small window services (engine/host_services_facade.h): FormatValueLocation,
 //   GetSourceModuleName, GetPcContext, GetCodeScrollPosition, BreakpointSectionText,
 //   SetPendingInput.
 // What it shows: the engine screen (engine/screen.h: ScreenBuffer, the panes and their dirty
 //   rectangles, CodePaneHidden when no code pane is shown; SetScreenLayout after it wrote
-//   PaneHeights for a new window size, then RedrawConsoleAfterLayout of engine/scrollback.h to
-//   fill the console's rows anew from the scroll-back ring, and RunLineRequest kind 11 to fill
-//   the code pane's) with the text caret at EngineCaret (engine/screen.h), or, for a text
-//   console, the console stream (engine/console_output.h: TakeConsoleStream, with
+//   PaneHeights for a new window size, then RedrawConsoleAfterLayout of
+//   engine/scrollback_facade.h to fill the console's rows anew from the scroll-back ring, and
+//   RunLineRequest kind 11 to fill the code pane's) with the text caret at EngineCaret
+//   (engine/screen.h), or, for a text
+//   console, the console stream (engine/console_output_facade.h: TakeConsoleStream, with
 //   ConsoleListingsUnpaged set where the stream has no pages); texts are CP932
 //   (TextExchangeBuffer and CopyText: shared_buffers.h).
 // Whether the target runs (TargetRunState, target/state_facade.h: bit 0, kRunStateRunning in
 //   engine/window_records.h), for what the window side enables and shows while it runs.
-// While a key replay runs (engine/key_replay.h: KeyReplayRunning) the engine takes no typed
-//   keys: a window side keeps them until the replay has ended.
+// While a key replay runs (engine/key_replay_facade.h: KeyReplayRunning) the engine takes no
+//   typed keys: a window side keeps them until the replay has ended.
 // The list windows' lines: the providers of the facades, asked again at every paint (the window
 //   keeps no copy), one LineSource per kind in frontend/window_side/line_sources.h.
 // The facades: the target's state, access, registers, stack and back-trace, breakpoints, Memory
@@ -65,17 +67,17 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/console_output.h"
+#include "engine/console_output_facade.h"
 #include "engine/coroutine.h"
-#include "engine/shell/engine_main.h"
+#include "engine/shell/engine_main_facade.h"
 #include "engine/gui_request.h"
-#include "engine/host_services.h"
+#include "engine/host_services_facade.h"
 #include "engine/shell/key_function_facade.h"
 #include "engine/shell/window_command_facade.h"
-#include "engine/key_replay.h"
+#include "engine/key_replay_facade.h"
 #include "engine/messages.h"
 #include "engine/screen.h"
-#include "engine/scrollback.h"
+#include "engine/scrollback_facade.h"
 #include "engine/settings/settings.h"
 #include "engine/settings/shared_buffers.h"
 #include "engine/settings/version.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/host_services.h"
+#include "engine/host_os/host_os_services.h"
 #include "engine/messages.h"
 #include "engine/settings/shared_buffers.h"
 #include "engine/settings/version.h"

@@ -11,8 +11,8 @@
 #include "engine/settings/settings.h"
 #include "engine/settings/shared_buffers.h"
 #include "engine/settings/version.h"
-#include "engine/shell/engine_main.h"
-#include "engine/shell/window_commands.h"
+#include "engine/shell/engine_main_facade.h"
+#include "engine/shell/window_command_facade.h"
 
 // The type's values are the word's.
 static_assert(static_cast<uint16_t>(EngineWait::kYielded) == kEngineWaitNone);

@@ -6,11 +6,11 @@
 #include <QMdiSubWindow>
 
 #include "engine/coroutine.h"
-#include "engine/host_services.h"
+#include "engine/host_services_facade.h"
 #include "engine/gui_request.h"
 #include "engine/messages.h"
 #include "engine/settings/shared_buffers.h"
-#include "engine/shell/window_commands.h"
+#include "engine/shell/window_command_facade.h"
 #include "engine/window_records.h"
 #include "engine/window_side.h"
 #include "frontend/qt/cells/selection.h"

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/scrollback.h"
+#include "engine/scrollback_facade.h"
 #include "engine/window_side.h"
 #include "frontend/project/window_settings.h"
 #include "frontend/qt/bridge/dialog_requests.h"

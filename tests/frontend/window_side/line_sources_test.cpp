@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/console_output.h"
 #include "engine/shell/interpreter.h"
 #include "tests/support/run_test_support.h"
 
