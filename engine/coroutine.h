@@ -15,59 +15,18 @@
 #pragma once
 #include <cstdint>
 
-// The window side's hand-over record, in the order the two sides agree on.
-struct KeyEventRecordType {
-  uint16_t EngineWaitState;       // 1 key at the command line, 9 busy polling, 5 finished, else 0
-  uint16_t LinkCheckState;        // 1: the heartbeat already stopped a hung target
-  uint16_t CodeWindowColumns;     // text columns of the current code window
-  uint16_t CommandWindowColumns;  // text columns of the Command window
-  uint16_t Character;             // typed character (ESC 27, Enter 13)
-  uint16_t KeyCode;               // EngineKeyCode, or a WindowCommandCode (bit 15)
-  uint16_t ShiftBits;             // 1 Shift, 8 Alt, 16 Ctrl
-  uint16_t PendingErrorId;        // string id the window side must show; 0 none
-  uint16_t ThumbPosition;         // scroll-thumb position of a thumb window command
-  uint16_t SenderKind;            // ChildWindowTable index of the sending window
-};
-extern KeyEventRecordType KeyEventRecord;
-inline uint16_t& EngineWaitState = KeyEventRecord.EngineWaitState;
-inline uint16_t& PendingErrorId = KeyEventRecord.PendingErrorId;
+#include "engine/coroutine_facade.h"
 
-// EngineWaitState values: bit 0 the engine waits for a key, bit 3 it is busy inside a command.
-inline constexpr uint16_t kEngineWaitNone = 0;
-inline constexpr uint16_t kEngineWaitKey = 1;       // at the command line
-inline constexpr uint16_t kEngineWaitBusy = 9;      // busy, polling
-inline constexpr uint16_t kEngineWaitFinished = 5;  // the engine has ended
-inline constexpr uint16_t kEngineWaitKeyBit = 1;
-inline constexpr uint16_t kEngineWaitBusyBit = 8;
+// The hand-over record (KeyEventRecord, EngineWaitState, PendingErrorId) with the wait states,
+// the engine key codes and the shift bits: engine/coroutine_facade.h.
 
-// Engine key codes (the key-code word of KeyEventRecord).
-enum EngineKeyCode : uint16_t {
-  kKeyPageDown = 0x36,
-  kKeyPageUp = 0x37,
-  kKeyInsert = 0x38,
-  kKeyDelete = 0x39,
-  kKeyUp = 0x3A,
-  kKeyLeft = 0x3B,
-  kKeyRight = 0x3C,
-  kKeyDown = 0x3D,
-  kKeyHome = 0x3E,
-  kKeyEnd = 0x3F,
-  kKeyF1 = 0x62,  // F1 to F10 are 0x62 to 0x6B
-  kKeyF10 = 0x6B,
-};
-enum ShiftBit : uint16_t { kShiftBit = 1, kAltBit = 8, kCtrlBit = 16 };
-
-// Characters the engine's key handling treats specially.
-inline constexpr uint8_t kCtrlC = 3;
+// Characters the engine's key handling treats specially (kCtrlC, kBackspace, kTab, kReturn and
+// kEsc, which a window side sends: engine/coroutine_facade.h).
 inline constexpr uint8_t kCtrlD = 4;
 inline constexpr uint8_t kCtrlE = 5;
-inline constexpr uint8_t kBackspace = 8;
-inline constexpr uint8_t kTab = 9;
-inline constexpr uint8_t kReturn = 13;
 inline constexpr uint8_t kCtrlR = 18;
 inline constexpr uint8_t kCtrlS = 19;
 inline constexpr uint8_t kCtrlX = 24;
-inline constexpr uint8_t kEsc = 27;
 
 // The engine's copy of the last key.
 struct EngineKeyEventType {
@@ -82,30 +41,19 @@ extern uint32_t EngineActive;   // 1 while the engine side runs
 extern uint32_t RetmainArmed;   // set before the first command; never cleared
 extern uint32_t ForceGuiStack;  // EnterGuiStack/LeaveGuiStack act although EngineActive is 0
 
-// Thrown by AbortToRetmain; caught only at restart points and window-side traps.
-struct RetmainAbort {};
+// RetmainAbort, thrown by AbortToRetmain: engine/coroutine_facade.h.
 
 // --- Coroutine life (the frame's set-up and destruction) ---
 
-// Creates the engine coroutine with `entry` as its start (normally EngineMain). Resets the
-// restart-point state: a new coroutine is a new engine.
-void CreateEngineCoroutine(void (*entry)());
-// Ends a coroutine that is parked or waiting: its stack is unwound and the thread joined.
-void DestroyEngineCoroutine();
-// True between CreateEngineCoroutine and the engine's end (it returned or was halted).
-bool EngineCoroutineAlive();
+// CreateEngineCoroutine, DestroyEngineCoroutine, EngineCoroutineAlive:
+// engine/coroutine_facade.h.
 // True when the calling code runs on the engine's own stack.
 bool OnEngineStack();
 
-// Window side: continues the engine until it yields. Does nothing when no live engine exists.
-void ResumeEngine();
+// ResumeEngine (window side): engine/coroutine_facade.h.
 // Engine side: gives control to the window side; returns at once when EngineActive is 0.
 void YieldToGui();
-// Runs `call(context)` on the window side's thread and returns when it has returned; the
-// engine does not yield (nothing of the window side but the call runs, and a ResumeEngine
-// inside it does nothing). Off the engine's stack it simply calls. For services that must run
-// on the program's own thread while the engine is in the middle of its work.
-void CallOnWindowStack(void (*call)(void*), void* context);
+// CallOnWindowStack, a call run on the window side's thread: engine/coroutine_facade.h.
 // True while the window side runs a call the engine handed it with CallOnWindowStack.
 bool InWindowStackCall();
 
@@ -138,47 +86,9 @@ void ArmRetmainPoint();
 // Leaves the current command for the restart point. Never returns.
 [[noreturn]] void AbortToRetmain();
 
-void SaveRetmainTrap();
-void RestoreRetmainTrap();
-bool IsRetmainTrapSaved();
-
-// The window-side trap around engine code run by the window side: the work runs only when no
-// error is pending, and an abort inside it comes back here (the error is then in
-// PendingErrorId, since EngineActive is 0).
-template <typename Work>
-void RunUnderWindowTrap(Work&& work) {
-  SaveRetmainTrap();
-  try {
-    if (PendingErrorId == 0) work();
-  } catch (const RetmainAbort&) {
-  }
-  RestoreRetmainTrap();
-}
-
-// Runs `work` under a restart trap of its own, also inside another trap: an abort inside it (at
-// any depth) ends only `work`. The trap that was held before, and PendingErrorId, are as they
-// were afterwards. True when `work` finished.
-template <typename Work>
-bool RunUnderOwnTrap(Work&& work) {
-  const bool trap_held = IsRetmainTrapSaved();
-  const uint16_t pending = PendingErrorId;
-  bool finished = true;
-  SaveRetmainTrap();
-  try {
-    work();
-  } catch (const RetmainAbort&) {
-    finished = false;
-  }
-  if (!trap_held) RestoreRetmainTrap();
-  PendingErrorId = pending;
-  return finished;
-}
-
-// Bracket engine code that needed the window side's own stack on the original platform. On
-// this host no service needs it; the brackets keep their bookkeeping so that a yield between
-// them is caught.
-void EnterGuiStack();
-void LeaveGuiStack();
+// The window-side traps (SaveRetmainTrap, RestoreRetmainTrap, IsRetmainTrapSaved,
+// RunUnderWindowTrap, RunUnderOwnTrap) and the EnterGuiStack/LeaveGuiStack brackets:
+// engine/coroutine_facade.h.
 
 // --- Key wait ---
 
@@ -203,8 +113,7 @@ int16_t CheckTargetHang();
 void ResetTimeoutClock();
 void SetTimeoutInterval(uint32_t ms);
 
-// Window side, after the user agreed to re-initialise.
-void ReinitializeEnvironment();
+// ReinitializeEnvironment (window side): engine/coroutine_facade.h.
 
 // The engine's end: answers every resume with GuiRequest 100.
 [[noreturn]] void EngineParkLoop();

@@ -7,85 +7,42 @@
 #include <cstdint>
 #include <string>
 
-// The names of the engine's message numbers (kError..., kMessage..., kStatus..., kString...),
-// generated from the string table.
-#include "resources/engine_message_ids.h"
+// MessageText, the words a window side reads and sets, the error box, the status-bar message
+// and its decoding, StringText and the window side's services (WindowSide): the message ids
+// come with it.
+#include "engine/messages_facade.h"
 #include "engine/settings/command_phase.h"  // CommandPhase, shared with the link
 
-constexpr int kMessageTextSize = 1024;
-extern char MessageText[kMessageTextSize];
-
-// The error, status and exit words (engine/message_words.cpp, which uses nothing).
-extern int16_t CommandError;        // 0 none, 1 reported; parsers also leave 2, -1, -2
-extern uint16_t ErrorBoxMode;       // engine errors shown in a box (runs from function keys)
-extern uint16_t StatusMessageCode;  // coded status-bar message; 0 none
-extern uint16_t SuppressBeep;
-extern uint16_t ExitRequest;  // bit 0: the program is to end
+// The other error, status and exit words (engine/message_words.cpp, which uses nothing).
+extern uint16_t ErrorBoxMode;  // engine errors shown in a box (runs from function keys)
 extern uint16_t MemoUnavailable;
 
 // Loads string-table text n+1 into MessageText and returns it.
 const char* LoadMessageText(int n);
-// The CP932 text of string-table id `id` (not n+1), empty when none.
-std::string StringText(unsigned id);
+// StringText, the CP932 text of a string-table id: engine/messages_facade.h.
 
 void PrintErrorMessage(int16_t n);
 void PrintMessage(int n);
-// n = 0xFFFF: TargetMessage; other nonzero n: string n+1; 0: `text`, or string 115 without one.
-void ShowErrorBox(uint16_t n, const char* text);
+// ShowErrorBox: engine/messages_facade.h.
 constexpr uint16_t kErrorBoxText = 0;                // the box shows the text given
 constexpr uint16_t kErrorBoxTargetMessage = 0xFFFF;  // the box shows TargetMessage
 // A file the engine writes on its own (the key record, a link log) that could not be written
 // or closed: a box names it with "ディスクがいっぱいです" (CP932 `name`).
 void ReportFileWriteFailure(const char* name);
 
-void PostStatusMessage(uint16_t n, int16_t kind);
-// Kinds of PostStatusMessage: what n is and what the window side shows.
-constexpr int16_t kStatusKindError = 0;     // engine message n (string n+1); beep
-constexpr int16_t kStatusKindText = 1;      // status message n (string 721+n); beep
+// PostStatusMessage: engine/messages_facade.h, with the kinds 0, 1, 3 and 4. The others:
 constexpr int16_t kStatusKindWaitBusy = 2;  // MessageText; waits, EngineWaitState 9
-constexpr int16_t kStatusKindAlert = 3;     // engine message n in alert style; no beep
-constexpr int16_t kStatusKindCode = 4;      // n is the StatusMessageCode itself; beep
 constexpr int16_t kStatusKindLoadText = 5;  // status message n loaded into MessageText; beep
 constexpr int16_t kStatusKindWaitKey = 6;   // MessageText; waits, EngineWaitState 1
 
-// StatusMessageCode forms, as DecodeStatusMessage reads them.
-constexpr uint16_t kStatusCodeHint = 0x8000;  // string 700 + (code & kStatusCodeHintMask)
+// StatusMessageCode forms, as DecodeStatusMessage reads them (kStatusCodeHint,
+// kStatusCodeMessageText and kStatusCodeTargetMessage: engine/messages_facade.h).
 constexpr uint16_t kStatusCodeHintMask = 0x7FFF;
-constexpr uint16_t kStatusCodeMessageText = 0x4000;    // MessageText, alert style
-constexpr uint16_t kStatusCodeAlert = 0x2000;          // alert style
-constexpr uint16_t kStatusCodeTargetMessage = 0x1000;  // exactly this: TargetMessage
-constexpr uint16_t kStatusCodeStringMask = 0x0FFF;     // otherwise: string code & this mask
+constexpr uint16_t kStatusCodeAlert = 0x2000;       // alert style
+constexpr uint16_t kStatusCodeStringMask = 0x0FFF;  // otherwise: string code & this mask
 void RingBell();
-int RequireTargetStopped();
-int IsMemoUnavailable();
+// RequireTargetStopped, IsMemoUnavailable: engine/messages_facade.h.
 
-// The window side's reading of StatusMessageCode (the heartbeat shows the result).
-struct DecodedStatusMessage {
-  std::string text;  // CP932
-  bool alert = false;
-};
-DecodedStatusMessage DecodeStatusMessage(uint16_t code);
-
-// What the engine asks of the window side directly. The window side fills these before it
-// starts the engine; the defaults are those of a window side without a frame.
-struct WindowSideServices {
-  // Message box (the engine calls it only while the window side runs). `title` is ASCII,
-  // `text` CP932. icon: 0 exclamation, 1 stop, 2 information.
-  void (*ShowMessageBox)(const char* title, const char* text, int icon);
-  void (*Beep)();
-  // The frame has made its child windows (the start-up macro waits for them). Without a
-  // frame the windows exist from the start.
-  bool (*ChildWindowsCreated)();
-  // A redirection file name completed by the project file's directory (the name as given
-  // without a project).
-  std::string (*CompleteProjectPath)(const std::string& name);
-  // The plug-in host is told a PluginStatus (engine/gui_request.h): a run started, its stop was
-  // processed, a program was loaded.
-  void (*NotifyPluginStatus)(int status);
-  // The window side opens data inspector windows (GuiRequest 1); without them an inspection
-  // that asks for a new inspector prints its inspect line instead.
-  bool (*OpensInspectors)();
-};
-extern WindowSideServices WindowSide;
-// The table of a window side without a frame: no boxes, no beeps (tests restore it).
-extern const WindowSideServices kNoWindowSide;
+// DecodeStatusMessage, the window side's reading of StatusMessageCode, and the services the
+// engine asks of the window side (WindowSideServices, WindowSide, kNoWindowSide):
+// engine/messages_facade.h.

@@ -10,11 +10,11 @@
 // owners' headers (the records a window keeps: engine/window_records.h,
 // iowin/defs/io_records.h).
 //
-// Start, resume and end (engine/coroutine.h): CreateEngineCoroutine (with the program's engine
-//   main), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine; EngineShutdownHook
-//   (engine/shell/engine_main_facade.h) when the frame closes; OpenTarget and CloseTarget
-//   (target/access/access_facade.h) around the engine's life.
-// The hand-over record (engine/coroutine.h): KeyEventRecord with the key or WindowCommandCode,
+// Start, resume and end (engine/coroutine_facade.h): CreateEngineCoroutine (with the
+//   program's engine main), ResumeEngine, EngineCoroutineAlive, DestroyEngineCoroutine;
+//   EngineShutdownHook (engine/shell/engine_main_facade.h) when the frame closes; OpenTarget and
+//   CloseTarget (target/access/access_facade.h) around the engine's life.
+// The hand-over record (engine/coroutine_facade.h): KeyEventRecord with the key or WindowCommandCode,
 //   EngineWaitState (bit 0: the engine waits; 1 at the command line, 9 busy, 5 finished) and
 //   PendingErrorId (a string id the window side shows in a box); RunUnderWindowTrap around
 //   engine code the window side runs itself.
@@ -24,7 +24,7 @@
 //     requests and the answers of a window side that cannot show one);
 //   - StatusMessageCode, read with DecodeStatusMessage, PendingErrorId, BeepPending, and the
 //     services it installs in WindowSide: the message box, the beep and the plug-in's status
-//     notices (engine/messages.h, PluginStatus in engine/gui_request.h).
+//     notices (engine/messages_facade.h, PluginStatus in engine/gui_request.h).
 // What it may send (engine/shell/window_command_facade.h, engine/gui_request.h): window commands (a WindowCommandCode in
 //   KeyEventRecord, the sender's ChildWindowKind in SenderKind), RunLineRequest for one engine
 //   operation on a text (LineRequestKind), DeferredRequest for the plug-in's requests
@@ -42,7 +42,7 @@
 //   (engine/screen.h), or, for a text
 //   console, the console stream (engine/console_output_facade.h: TakeConsoleStream, with
 //   ConsoleListingsUnpaged set where the stream has no pages); texts are CP932
-//   (TextExchangeBuffer and CopyText: shared_buffers.h).
+//   (TextExchangeBuffer and CopyText: engine/settings/shared_buffers_facade.h).
 // Whether the target runs (TargetRunState, target/state_facade.h: bit 0, kRunStateRunning in
 //   engine/window_records.h), for what the window side enables and shows while it runs.
 // While a key replay runs (engine/key_replay_facade.h: KeyReplayRunning) the engine takes no
@@ -68,18 +68,18 @@
 #include <cstdint>
 
 #include "engine/console_output_facade.h"
-#include "engine/coroutine.h"
+#include "engine/coroutine_facade.h"
 #include "engine/shell/engine_main_facade.h"
 #include "engine/gui_request.h"
 #include "engine/host_services_facade.h"
 #include "engine/shell/key_function_facade.h"
 #include "engine/shell/window_command_facade.h"
 #include "engine/key_replay_facade.h"
-#include "engine/messages.h"
+#include "engine/messages_facade.h"
 #include "engine/screen.h"
 #include "engine/scrollback_facade.h"
-#include "engine/settings/settings.h"
-#include "engine/settings/shared_buffers.h"
+#include "engine/settings/settings_facade.h"
+#include "engine/settings/shared_buffers_facade.h"
 #include "engine/settings/version.h"
 #include "engine/window_records.h"
 #include "iowin/defs/io_definitions_facade.h"

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/host_os/host_os_facade.h"
+
 // A zeroed block. When the OS has none, the installed memory-full handler runs and must not
 // return (the engine's shows its error box and leaves for the restart point); without one the
 // process ends with a message on standard error.
@@ -41,6 +43,5 @@ uint32_t TickCount();
 void DelayMs(uint16_t ms);
 
 int ChangeDirectory(const char* path);
-// Fills a 256-byte buffer; -1 (and an empty buffer) when the path does not fit.
-int GetWorkingDirectory(char* buffer);
+// GetWorkingDirectory: engine/host_os/host_os_facade.h.
 char** GetEnvironmentBlock();

@@ -1,7 +1,7 @@
 // The console program's use of the project file.
 #include "frontend/console/console_project.h"
 
-#include "engine/messages.h"
+#include "engine/messages_facade.h"
 #include "platform/host_files.h"
 #include "platform/text_encoding.h"
 

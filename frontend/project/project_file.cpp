@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "engine/host_os/host_os_services.h"
-#include "engine/messages.h"
-#include "engine/settings/shared_buffers.h"
+#include "engine/host_os/host_os_facade.h"
+#include "engine/messages_facade.h"
+#include "engine/settings/shared_buffers_facade.h"
 #include "engine/settings/version.h"
 #include "engine/window_side.h"
 #include "platform/host_files.h"

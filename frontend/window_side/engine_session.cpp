@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "engine/settings/command_phase.h"
-#include "engine/coroutine.h"
+#include "engine/coroutine_facade.h"
 #include "engine/gui_request.h"
-#include "engine/messages.h"
+#include "engine/messages_facade.h"
 #include "engine/screen.h"
-#include "engine/settings/settings.h"
-#include "engine/settings/shared_buffers.h"
+#include "engine/settings/settings_facade.h"
+#include "engine/settings/shared_buffers_facade.h"
 #include "engine/settings/version.h"
 #include "engine/shell/engine_main_facade.h"
 #include "engine/shell/window_command_facade.h"

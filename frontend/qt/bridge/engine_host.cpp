@@ -1,7 +1,7 @@
 // The engine host over the engine coroutine.
 #include "frontend/qt/bridge/engine_host.h"
 
-#include "engine/coroutine.h"
+#include "engine/coroutine_facade.h"
 #include "system/system_initializer.h"
 
 void EngineCoroutineHost::Start() { CreateEngineCoroutine(SystemEngineMain); }

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <QMdiSubWindow>
 
-#include "engine/coroutine.h"
+#include "engine/coroutine_facade.h"
 #include "engine/host_services_facade.h"
 #include "engine/gui_request.h"
-#include "engine/messages.h"
-#include "engine/settings/shared_buffers.h"
+#include "engine/messages_facade.h"
+#include "engine/settings/shared_buffers_facade.h"
 #include "engine/shell/window_command_facade.h"
 #include "engine/window_records.h"
 #include "engine/window_side.h"

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/messages.h"
 #include "engine/window_side.h"
 #include "frontend/qt/window_dump/window_dump.h"
 #include "frontend/qt/dialogs/find_dialog.h"
